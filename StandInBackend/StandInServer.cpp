@@ -1,0 +1,343 @@
+#include "StandInBackend/StandInServer.h"
+
+#include "StandInBackend/modules/AccountModule.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace tessary::standin {
+namespace {
+
+QByteArray findHeader(const HeaderList& headers, const QByteArray& name)
+{
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    default: return "UNKNOWN";
+    }
+}
+
+QStringList splitPath(const QString& encodedPath)
+{
+    QStringList out;
+    for (const QString& part : encodedPath.split(u'/', Qt::SkipEmptyParts))
+        out << QUrl::fromPercentEncoding(part.toUtf8());
+    return out;
+}
+
+Request makeRequest(const QHttpServerRequest& raw)
+{
+    Request r;
+    r.method = methodName(raw.method());
+    const QUrl url = raw.url();
+    const QString encodedPath = url.path(QUrl::FullyEncoded);
+    r.path = url.path();
+    r.target = encodedPath.toUtf8();
+    if (url.hasQuery())
+        r.target += '?' + url.query(QUrl::FullyEncoded).toUtf8();
+    r.query = QUrlQuery(url);
+    r.headers = raw.headers();
+    r.body = raw.body();
+    return r;
+}
+
+} // namespace
+
+QByteArray Request::header(const QByteArray& name) const
+{
+    return findHeader(headers, name);
+}
+
+std::optional<QString> Request::bearerToken() const
+{
+    const QByteArray value = header("Authorization");
+    if (!value.startsWith("Bearer "))
+        return std::nullopt;
+    const QByteArray token = value.mid(7).trimmed();
+    if (token.isEmpty())
+        return std::nullopt;
+    return QString::fromUtf8(token);
+}
+
+std::optional<QJsonObject> Request::jsonObject() const
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+QByteArray RecordedRequest::header(const QByteArray& name) const
+{
+    return findHeader(headers, name);
+}
+
+Response Response::json(const QJsonValue& value, int status)
+{
+    Response r;
+    r.status = status;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    r.body = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                             : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    return r;
+}
+
+Response Response::error(int status, const QString& detail)
+{
+    return json(QJsonObject{{QStringLiteral("detail"), detail}}, status);
+}
+
+Response Response::empty(int status)
+{
+    Response r;
+    r.status = status;
+    return r;
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 307: return "Temporary Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+void writeResponse(QTcpSocket* socket, const Response& response)
+{
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    for (const auto& [key, value] : response.headers)
+        out += key + ": " + value + "\r\n";
+    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+    out += response.body;
+    socket->write(out);
+}
+
+StreamWriter::StreamWriter(QTcpSocket* socket)
+    : m_socket(socket)
+{
+}
+
+void StreamWriter::begin(int status, const HeaderList& headers)
+{
+    if (m_begun || !isOpen())
+        return;
+    m_begun = true;
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    for (const auto& [key, value] : headers)
+        out += key + ": " + value + "\r\n";
+    out += "Transfer-Encoding: chunked\r\n\r\n";
+    m_socket->write(out);
+    m_socket->flush();
+}
+
+void StreamWriter::write(const QByteArray& bytes)
+{
+    if (!m_begun || m_finished || !isOpen() || bytes.isEmpty())
+        return;
+    m_socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+    m_socket->flush();
+}
+
+void StreamWriter::finish()
+{
+    if (!m_begun || m_finished || !isOpen())
+        return;
+    m_finished = true;
+    m_socket->write("0\r\n\r\n");
+    m_socket->flush();
+}
+
+void StreamWriter::abort()
+{
+    m_finished = true;
+    if (m_socket)
+        m_socket->abort();
+}
+
+bool StreamWriter::isOpen() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+StandInServer::StandInServer(QObject* parent)
+    : QAbstractHttpServer(parent)
+{
+    route("GET", QStringLiteral("/healthz"), [](const Request&) { return Response::json(QJsonObject{{"ok", true}}); });
+    installModules(*this);
+}
+
+StandInServer::~StandInServer() = default;
+
+quint16 StandInServer::listenLoopback(quint16 port)
+{
+    m_port = listen(QHostAddress::LocalHost, port);
+    return m_port;
+}
+
+QUrl StandInServer::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+void StandInServer::route(const QByteArray& method, const QString& pattern, Handler handler)
+{
+    m_routes.push_back(Route{method, pattern.split(u'/', Qt::SkipEmptyParts), std::move(handler), {}});
+}
+
+void StandInServer::streamRoute(const QByteArray& method, const QString& pattern, StreamHandler handler)
+{
+    m_routes.push_back(Route{method, pattern.split(u'/', Qt::SkipEmptyParts), {}, std::move(handler)});
+}
+
+void StandInServer::script(const QByteArray& method, const QString& path, Scripted behaviour)
+{
+    m_scripts.push_back(Script{method, path, std::move(behaviour)});
+}
+
+std::optional<Scripted> StandInServer::takeScript(const QByteArray& method, const QString& path)
+{
+    for (auto it = m_scripts.begin(); it != m_scripts.end(); ++it) {
+        if (it->method != method || it->path != path)
+            continue;
+        Scripted found = it->behaviour;
+        if (it->behaviour.times > 0 && --it->behaviour.times == 0)
+            m_scripts.erase(it);
+        return found;
+    }
+    return std::nullopt;
+}
+
+void StandInServer::addModule(std::unique_ptr<StandInModule> module)
+{
+    module->install(*this);
+    m_modules.push_back(std::move(module));
+}
+
+AccountModule& StandInServer::accounts()
+{
+    return module<AccountModule>();
+}
+
+std::optional<QUuid> StandInServer::authenticate(const Request& request)
+{
+    const auto token = request.bearerToken();
+    if (!token)
+        return std::nullopt;
+    return accounts().userForToken(*token);
+}
+
+bool StandInServer::handleRequest(const QHttpServerRequest& raw, QTcpSocket* socket)
+{
+    Request request = makeRequest(raw);
+    m_log.append(RecordedRequest{request.method, request.target, request.headers, request.body});
+
+    std::optional<Scripted> scripted = takeScript(request.method, request.path);
+    if (!scripted) {
+        dispatch(request, socket);
+        return true;
+    }
+    QPointer<QTcpSocket> guard(socket);
+    auto answer = [this, request, guard, behaviour = *scripted]() {
+        if (!guard)
+            return;
+        if (behaviour.drop) {
+            guard->abort();
+            return;
+        }
+        if (behaviour.status) {
+            Response r;
+            r.status = *behaviour.status;
+            r.headers = behaviour.headers;
+            r.body = behaviour.body;
+            writeResponse(guard, r);
+            return;
+        }
+        dispatch(request, guard, behaviour.headers);
+    };
+    if (scripted->delayMs > 0)
+        QTimer::singleShot(scripted->delayMs, this, answer);
+    else
+        answer();
+    return true;
+}
+
+void StandInServer::dispatch(const Request& incoming, QTcpSocket* socket, const HeaderList& extraHeaders)
+{
+    const QStringList segments = splitPath(QUrl(QString::fromUtf8(incoming.target)).path(QUrl::FullyEncoded));
+    bool pathMatched = false;
+    for (const Route& route : m_routes) {
+        if (route.segments.size() != segments.size())
+            continue;
+        QMap<QString, QString> params;
+        bool match = true;
+        for (qsizetype i = 0; i < segments.size() && match; ++i) {
+            const QString& want = route.segments[i];
+            if (want.startsWith(u'{') && want.endsWith(u'}'))
+                params.insert(want.mid(1, want.size() - 2), segments[i]);
+            else
+                match = want == segments[i];
+        }
+        if (!match)
+            continue;
+        pathMatched = true;
+        if (route.method != incoming.method)
+            continue;
+        Request request = incoming;
+        request.params = params;
+        if (route.streamHandler) {
+            route.streamHandler(request, std::make_shared<StreamWriter>(socket));
+            return;
+        }
+        Response response = route.handler(request);
+        response.headers += extraHeaders;
+        writeResponse(socket, response);
+        return;
+    }
+    writeResponse(socket, pathMatched ? Response::error(405, QStringLiteral("Method not allowed"))
+                                      : Response::error(404, QStringLiteral("Not found")));
+}
+
+void StandInServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
+{
+    writeResponse(socket, Response::error(404, QStringLiteral("Not found")));
+}
+
+} // namespace tessary::standin

@@ -1,0 +1,171 @@
+#pragma once
+
+// The local stand-in backend: answers the endpoints the application calls,
+// with in-memory state, on a loopback port. Tests embed it; the application
+// runs against it through TESSARY_LOCAL_API_BASE_URL.
+//
+// Each feature area is a StandInModule that installs its routes in one place
+// (modules/…Module.cpp) and is listed once in Modules.cpp.
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTcpSocket;
+
+namespace tessary::standin {
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+struct Request {
+    QByteArray method;                 // "GET", "POST", …
+    QString path;                      // decoded path, "/auth/profile"
+    QByteArray target;                 // the request target as sent, path and query
+    QUrlQuery query;
+    HeaderList headers;
+    QByteArray body;
+    QMap<QString, QString> params;     // captures of {name} segments, decoded
+
+    QByteArray header(const QByteArray& name) const; // case-insensitive; empty when missing
+    std::optional<QString> bearerToken() const;
+    // The body as a JSON object; absent when it is not one.
+    std::optional<QJsonObject> jsonObject() const;
+};
+
+struct Response {
+    int status = 200;
+    HeaderList headers;
+    QByteArray body;
+
+    static Response json(const QJsonValue& value, int status = 200);
+    // {"detail": message}, the error shape screens read.
+    static Response error(int status, const QString& detail);
+    static Response empty(int status = 204);
+};
+
+// A response whose body is written over time (server-sent events).
+class StreamWriter {
+public:
+    explicit StreamWriter(QTcpSocket* socket);
+    void begin(int status, const HeaderList& headers);
+    void write(const QByteArray& bytes); // one chunk, sent at once
+    void finish();                       // the terminating chunk; the connection stays usable
+    void abort();                        // drop the connection without finishing
+    bool isOpen() const;
+
+private:
+    QPointer<QTcpSocket> m_socket;
+    bool m_begun = false;
+    bool m_finished = false;
+};
+
+using Handler = std::function<Response(const Request&)>;
+using StreamHandler = std::function<void(const Request&, std::shared_ptr<StreamWriter>)>;
+
+// A scripted answer for tests and demos: replaces or delays the next matching requests.
+struct Scripted {
+    std::optional<int> status;         // answer with this status and body instead of the route
+    QByteArray body;
+    HeaderList headers;                // added to whatever is answered
+    int delayMs = 0;                   // wait before answering
+    bool drop = false;                 // close the connection without answering
+    int times = 1;                     // how many requests it applies to; -1 for all
+};
+
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target;
+    HeaderList headers;
+    QByteArray body;
+    QByteArray header(const QByteArray& name) const;
+};
+
+class StandInServer;
+
+class StandInModule {
+public:
+    virtual ~StandInModule() = default;
+    virtual void install(StandInServer& server) = 0;
+};
+
+class AccountModule;
+
+class StandInServer : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    explicit StandInServer(QObject* parent = nullptr);
+    ~StandInServer() override;
+
+    // Listens on 127.0.0.1 only; port 0 lets the system choose. Returns the port, 0 on failure.
+    quint16 listenLoopback(quint16 port = 0);
+    QUrl baseUrl() const;
+
+    void route(const QByteArray& method, const QString& pattern, Handler handler);
+    void streamRoute(const QByteArray& method, const QString& pattern, StreamHandler handler);
+
+    void script(const QByteArray& method, const QString& path, Scripted behaviour);
+    QList<RecordedRequest> requests() const { return m_log; }
+    void clearRequests() { m_log.clear(); }
+
+    template <typename M>
+    M& module()
+    {
+        for (auto& m : m_modules)
+            if (auto* found = dynamic_cast<M*>(m.get()))
+                return *found;
+        throw std::logic_error("stand-in module not installed");
+    }
+    void addModule(std::unique_ptr<StandInModule> module);
+
+    // The user a bearer token belongs to; absent for a missing or unknown token.
+    std::optional<QUuid> authenticate(const Request& request);
+    AccountModule& accounts();
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    struct Route {
+        QByteArray method;
+        QStringList segments;
+        Handler handler;
+        StreamHandler streamHandler;
+    };
+    struct Script {
+        QByteArray method;
+        QString path;
+        Scripted behaviour;
+    };
+
+    void dispatch(const Request& request, QTcpSocket* socket, const HeaderList& extraHeaders = {});
+    std::optional<Scripted> takeScript(const QByteArray& method, const QString& path);
+
+    std::vector<Route> m_routes;
+    std::vector<Script> m_scripts;
+    std::vector<std::unique_ptr<StandInModule>> m_modules;
+    QList<RecordedRequest> m_log;
+    quint16 m_port = 0;
+};
+
+// Writes a whole response on a socket.
+void writeResponse(QTcpSocket* socket, const Response& response);
+QByteArray reasonPhrase(int status);
+
+// Every module of the stand-in, installed in order.
+void installModules(StandInServer& server);
+
+} // namespace tessary::standin

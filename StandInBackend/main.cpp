@@ -1,0 +1,42 @@
+// tessary-standin: serves the local stand-in backend on 127.0.0.1.
+//   tessary-standin [--port N] [--waitlist]
+#include "StandInBackend/StandInServer.h"
+#include "StandInBackend/modules/AccountModule.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tessary-standin"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local stand-in backend for Tessary (loopback only)."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0 picks one)."),
+                                        QStringLiteral("port"), QStringLiteral("8000"));
+    const QCommandLineOption waitlistOption(QStringLiteral("waitlist"), QStringLiteral("New accounts start on the waitlist."));
+    parser.addOption(portOption);
+    parser.addOption(waitlistOption);
+    parser.process(app);
+
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        std::fprintf(stderr, "tessary-standin: invalid port \"%s\"\n", qPrintable(parser.value(portOption)));
+        return 2;
+    }
+
+    tessary::standin::StandInServer server;
+    server.accounts().waitlistNewAccounts = parser.isSet(waitlistOption);
+    if (!server.listenLoopback(static_cast<quint16>(port))) {
+        std::fprintf(stderr, "tessary-standin: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    std::printf("tessary-standin listening on %s\n", qPrintable(server.baseUrl().toString()));
+    std::fflush(stdout);
+    return app.exec();
+}

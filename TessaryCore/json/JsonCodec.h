@@ -1,0 +1,382 @@
+#pragma once
+
+// Strict JSON coding of wire records.
+//
+// A record declares its fields once:
+//
+//   struct AuthVerifyResponse {
+//       QString token;
+//       QUuid user_id;
+//       static constexpr auto jsonFields() {
+//           using S = AuthVerifyResponse;
+//           return std::tuple{json::field("token", &S::token), json::field("user_id", &S::user_id)};
+//       }
+//   };
+//
+// and gets decoding and encoding with the same rules everywhere:
+// - a plain field is required: missing, null or a wrong type fails the whole record;
+// - a std::optional field may be missing or null (absent); a wrong type still fails;
+// - fieldOr() keeps the member's initial value when the key is missing or null;
+// - values are never coerced between JSON types; unknown keys are ignored;
+// - an absent optional is left out when encoding, never written as null.
+// Failures carry the path of the failing key ("messages[3].user_id").
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLatin1StringView>
+#include <QString>
+#include <QUuid>
+
+#include <array>
+#include <concepts>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace tessary::json {
+
+// Where in a document a value sits: a chain of keys and indexes kept on the
+// stack while decoding, turned into text only when something fails.
+struct Path {
+    const Path* parent = nullptr;
+    QLatin1StringView key;
+    qsizetype index = -1;
+
+    Path child(QLatin1StringView k) const { return Path{this, k, -1}; }
+    Path at(qsizetype i) const { return Path{this, {}, i}; }
+    QString toString() const;
+};
+
+class DecodeError : public std::runtime_error {
+public:
+    DecodeError(QString path, QString reason);
+    const QString& path() const { return m_path; }
+    const QString& reason() const { return m_reason; }
+    // "path: reason", or the reason alone at the root.
+    QString describe() const;
+
+private:
+    QString m_path;
+    QString m_reason;
+};
+
+[[noreturn]] void fail(const Path& path, const QString& reason);
+[[noreturn]] void failType(const Path& path, const char* expected, const QJsonValue& got);
+const char* typeName(const QJsonValue& value);
+
+// ---- value codecs -------------------------------------------------------
+
+template <typename T, typename = void>
+struct Codec; // specialised per value type below, or by a record with custom rules
+
+template <typename T>
+concept Record = requires { T::jsonFields(); };
+
+template <>
+struct Codec<bool> {
+    static bool decode(const QJsonValue& v, const Path& p);
+    static QJsonValue encode(bool v) { return v; }
+};
+
+template <>
+struct Codec<qint64> {
+    static qint64 decode(const QJsonValue& v, const Path& p);
+    static QJsonValue encode(qint64 v) { return v; }
+};
+
+template <>
+struct Codec<int> {
+    static int decode(const QJsonValue& v, const Path& p);
+    static QJsonValue encode(int v) { return v; }
+};
+
+template <>
+struct Codec<double> {
+    static double decode(const QJsonValue& v, const Path& p);
+    static QJsonValue encode(double v) { return v; }
+};
+
+template <>
+struct Codec<QString> {
+    static QString decode(const QJsonValue& v, const Path& p);
+    static QJsonValue encode(const QString& v) { return v; }
+};
+
+// 36-character hyphenated text; written upper case like the backend's own records.
+template <>
+struct Codec<QUuid> {
+    static QUuid decode(const QJsonValue& v, const Path& p);
+    static QJsonValue encode(const QUuid& v);
+};
+
+// ISO 8601 internet date-time, with or without fractional seconds; zone required.
+template <>
+struct Codec<QDateTime> {
+    static QDateTime decode(const QJsonValue& v, const Path& p);
+    static QJsonValue encode(const QDateTime& v);
+};
+
+// Raw JSON passed through untouched (free-form payloads).
+template <>
+struct Codec<QJsonValue> {
+    static QJsonValue decode(const QJsonValue& v, const Path&) { return v; }
+    static QJsonValue encode(const QJsonValue& v) { return v; }
+};
+
+template <>
+struct Codec<QJsonObject> {
+    static QJsonObject decode(const QJsonValue& v, const Path& p);
+    static QJsonValue encode(const QJsonObject& v) { return v; }
+};
+
+template <typename T>
+struct Codec<std::vector<T>> {
+    static std::vector<T> decode(const QJsonValue& v, const Path& p)
+    {
+        if (!v.isArray())
+            failType(p, "array", v);
+        const QJsonArray array = v.toArray();
+        std::vector<T> out;
+        out.reserve(static_cast<size_t>(array.size()));
+        qsizetype i = 0;
+        for (const QJsonValue& element : array) {
+            out.push_back(Codec<T>::decode(element, p.at(i)));
+            ++i;
+        }
+        return out;
+    }
+    static QJsonValue encode(const std::vector<T>& v)
+    {
+        QJsonArray array;
+        for (const T& element : v)
+            array.append(Codec<T>::encode(element));
+        return array;
+    }
+};
+
+// An object used as a map from its keys to values of one type.
+template <typename T>
+struct Codec<std::map<QString, T>> {
+    static std::map<QString, T> decode(const QJsonValue& v, const Path& p)
+    {
+        if (!v.isObject())
+            failType(p, "object", v);
+        const QJsonObject object = v.toObject();
+        std::map<QString, T> out;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const QByteArray key = it.key().toUtf8();
+            out.emplace(it.key(), Codec<T>::decode(it.value(), p.child(QLatin1StringView(key))));
+        }
+        return out;
+    }
+    static QJsonValue encode(const std::map<QString, T>& v)
+    {
+        QJsonObject object;
+        for (const auto& [key, value] : v)
+            object.insert(key, Codec<T>::encode(value));
+        return object;
+    }
+};
+
+// ---- string-backed enumerations ----------------------------------------
+//
+// template <> struct EnumStrings<AppTab> {
+//     static constexpr std::array values{std::pair{AppTab::chat, "chat"}, ...};
+// };
+// An unknown text fails the record; encoding writes the raw text.
+
+template <typename E>
+struct EnumStrings;
+
+template <typename E>
+concept StringEnum = std::is_enum_v<E> && requires { EnumStrings<E>::values; };
+
+template <StringEnum E>
+const char* enumToString(E value)
+{
+    for (const auto& [e, text] : EnumStrings<E>::values)
+        if (e == value)
+            return text;
+    return "";
+}
+
+template <StringEnum E>
+std::optional<E> enumFromString(QStringView text)
+{
+    for (const auto& [e, raw] : EnumStrings<E>::values)
+        if (text == QLatin1StringView(raw))
+            return e;
+    return std::nullopt;
+}
+
+template <StringEnum E>
+struct Codec<E> {
+    static E decode(const QJsonValue& v, const Path& p)
+    {
+        if (!v.isString())
+            failType(p, "string", v);
+        const QString text = v.toString();
+        if (auto e = enumFromString<E>(text))
+            return *e;
+        fail(p, QStringLiteral("unknown value \"%1\"").arg(text));
+    }
+    static QJsonValue encode(E v) { return QString::fromLatin1(enumToString(v)); }
+};
+
+// ---- record fields ------------------------------------------------------
+
+enum class Presence {
+    Required,   // missing or null fails
+    Optional,   // std::optional: missing or null is absent
+    Defaulted,  // missing or null keeps the member's initial value
+};
+
+template <typename S, typename M, typename C = Codec<M>>
+struct Field {
+    const char* key;
+    M S::*member;
+    Presence presence;
+};
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {
+    using Inner = T;
+};
+
+// A field whose presence follows its type: std::optional is optional, anything else required.
+template <typename S, typename M>
+constexpr auto field(const char* key, M S::*member)
+{
+    if constexpr (IsOptional<M>::value)
+        return Field<S, M, Codec<typename IsOptional<M>::Inner>>{key, member, Presence::Optional};
+    else
+        return Field<S, M, Codec<M>>{key, member, Presence::Required};
+}
+
+// Same with a codec of the caller's choice for the value (or the optional's inner value).
+template <typename C, typename S, typename M>
+constexpr auto fieldWith(const char* key, M S::*member)
+{
+    if constexpr (IsOptional<M>::value)
+        return Field<S, M, C>{key, member, Presence::Optional};
+    else
+        return Field<S, M, C>{key, member, Presence::Required};
+}
+
+// A field whose missing or null key leaves the member at its initial value.
+template <typename S, typename M>
+constexpr auto fieldOr(const char* key, M S::*member)
+{
+    return Field<S, M, Codec<M>>{key, member, Presence::Defaulted};
+}
+
+// Reads one key of an object by the field rules. Usable from hand-written codecs.
+template <typename C, typename M>
+void readKey(const QJsonObject& object, const char* key, Presence presence, M& out, const Path& p)
+{
+    const QLatin1StringView k(key);
+    const auto it = object.constFind(k);
+    const bool missing = it == object.constEnd() || it->isUndefined();
+    const Path here = p.child(k);
+    if (missing || it->isNull()) {
+        switch (presence) {
+        case Presence::Required:
+            fail(here, missing ? QStringLiteral("missing required key") : QStringLiteral("null for required key"));
+        case Presence::Optional:
+            if constexpr (IsOptional<M>::value)
+                out.reset();
+            return;
+        case Presence::Defaulted:
+            return;
+        }
+        return;
+    }
+    out = C::decode(*it, here);
+}
+
+template <typename C, typename M>
+void writeKey(QJsonObject& object, const char* key, const M& value)
+{
+    if constexpr (IsOptional<M>::value) {
+        if (value)
+            object.insert(QLatin1StringView(key), C::encode(*value));
+    } else {
+        object.insert(QLatin1StringView(key), C::encode(value));
+    }
+}
+
+template <Record T>
+struct Codec<T> {
+    static T decode(const QJsonValue& v, const Path& p)
+    {
+        if (!v.isObject())
+            failType(p, "object", v);
+        const QJsonObject object = v.toObject();
+        T out{};
+        std::apply([&](const auto&... f) { (readField(object, f, out, p), ...); }, T::jsonFields());
+        return out;
+    }
+    static QJsonValue encode(const T& v)
+    {
+        QJsonObject object;
+        std::apply([&](const auto&... f) { (writeField(object, f, v), ...); }, T::jsonFields());
+        return object;
+    }
+
+private:
+    template <typename S, typename M, typename C>
+    static void readField(const QJsonObject& object, const Field<S, M, C>& f, T& out, const Path& p)
+    {
+        readKey<C>(object, f.key, f.presence, out.*(f.member), p);
+    }
+    template <typename S, typename M, typename C>
+    static void writeField(QJsonObject& object, const Field<S, M, C>& f, const T& v)
+    {
+        writeKey<C>(object, f.key, v.*(f.member));
+    }
+};
+
+// ---- entry points -------------------------------------------------------
+
+// Decodes a value; throws DecodeError.
+template <typename T>
+T decode(const QJsonValue& value)
+{
+    const Path root;
+    return Codec<T>::decode(value, root);
+}
+
+// Parses JSON text and decodes it; malformed text is a DecodeError at the root.
+QJsonValue parse(const QByteArray& bytes);
+
+template <typename T>
+T decode(const QByteArray& bytes)
+{
+    return decode<T>(parse(bytes));
+}
+
+template <typename T>
+QJsonValue encode(const T& value)
+{
+    return Codec<T>::encode(value);
+}
+
+// Compact JSON text of an encoded object or array.
+QByteArray toBytes(const QJsonValue& value);
+
+template <typename T>
+QByteArray encodeBytes(const T& value)
+{
+    return toBytes(encode(value));
+}
+
+} // namespace tessary::json

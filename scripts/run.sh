@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the local stand-in backend and runs Tessary against it
+# (under Xvfb when there is no display). Extra arguments go to the application.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
+cmake --build build/app --parallel "${JOBS:-$(nproc)}"
+
+port="${TESSARY_STANDIN_PORT:-8000}"
+build/app/StandInBackend/tessary-standin --port "$port" &
+standin=$!
+trap 'kill $standin 2>/dev/null || true' EXIT
+export TESSARY_LOCAL_API_BASE_URL="http://127.0.0.1:$port"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  build/app/Tessary/Tessary "$@"
+else
+  xvfb-run -a -s "-screen 0 1280x900x24" build/app/Tessary/Tessary "$@"
+fi

@@ -1,0 +1,185 @@
+#include "TessaryCore/json/JsonCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+#include <QJsonDocument>
+
+using namespace tessary;
+
+namespace {
+
+enum class Colour { red, deepBlue };
+
+struct Inner {
+    qint64 n = 0;
+    static constexpr auto jsonFields() { return std::tuple{json::field("n", &Inner::n)}; }
+};
+
+struct Sample {
+    QString text;
+    qint64 count = 0;
+    bool flag = false;
+    double ratio = 0;
+    QUuid id;
+    std::optional<QString> note;
+    std::optional<QDateTime> at;
+    std::vector<Inner> items;
+    std::optional<Inner> child;
+    std::optional<Colour> colour;
+    bool defaultsTrue = true;
+
+    static constexpr auto jsonFields()
+    {
+        using S = Sample;
+        return std::tuple{json::field("text", &S::text),     json::field("count", &S::count),
+                          json::field("flag", &S::flag),     json::field("ratio", &S::ratio),
+                          json::field("id", &S::id),         json::field("note", &S::note),
+                          json::field("at", &S::at),         json::field("items", &S::items),
+                          json::field("child", &S::child),   json::field("colour", &S::colour),
+                          json::fieldOr("defaults_true", &S::defaultsTrue)};
+    }
+};
+
+} // namespace
+
+template <>
+struct tessary::json::EnumStrings<Colour> {
+    static constexpr std::array values{std::pair{Colour::red, "red"}, std::pair{Colour::deepBlue, "deep_blue"}};
+};
+
+namespace {
+
+// A valid object with one key replaced (or removed when the replacement is undefined).
+QByteArray sampleWith(const char* key, const QJsonValue& value)
+{
+    QJsonObject o{{"text", "hi"},
+                  {"count", 3},
+                  {"flag", true},
+                  {"ratio", 0.5},
+                  {"id", "0F8FAD5B-D9CB-469F-A165-70867728950E"},
+                  {"items", QJsonArray{QJsonObject{{"n", 1}}}}};
+    if (key) {
+        if (value.isUndefined())
+            o.remove(QLatin1StringView(key));
+        else
+            o.insert(QLatin1StringView(key), value);
+    }
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+struct FailCase {
+    const char* name;
+    const char* key;
+    QJsonValue value;
+    const char* path;
+};
+
+class CodecFailures : public ::testing::TestWithParam<FailCase> {};
+
+TEST_P(CodecFailures, FailWithThePathOfTheKey)
+{
+    const FailCase& c = GetParam();
+    try {
+        json::decode<Sample>(sampleWith(c.key, c.value));
+        FAIL() << "decoded although " << c.name;
+    } catch (const json::DecodeError& e) {
+        EXPECT_EQ(e.path(), QString::fromLatin1(c.path)) << qPrintable(e.describe());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strict, CodecFailures,
+    ::testing::Values(FailCase{"required missing", "text", QJsonValue(QJsonValue::Undefined), "text"},
+                      FailCase{"required null", "text", QJsonValue(), "text"},
+                      FailCase{"number for text", "text", 5, "text"},
+                      FailCase{"text for integer", "count", "3", "count"},
+                      FailCase{"fraction for integer", "count", 5.5, "count"},
+                      FailCase{"integer beyond 64 bits", "count", 1e19, "count"},
+                      FailCase{"number for boolean", "flag", 1, "flag"},
+                      FailCase{"text for boolean", "flag", "true", "flag"},
+                      FailCase{"text for double", "ratio", "0.5", "ratio"},
+                      FailCase{"braced uuid", "id", "{0F8FAD5B-D9CB-469F-A165-70867728950E}", "id"},
+                      FailCase{"short uuid", "id", "0F8FAD5B-D9CB-469F-A165", "id"},
+                      FailCase{"optional of wrong type", "note", 7, "note"},
+                      FailCase{"date without zone", "at", "2026-12-16T10:00:00", "at"},
+                      FailCase{"date only", "at", "2026-12-16", "at"},
+                      FailCase{"nested record", "items", QJsonArray{QJsonObject{{"n", 1}}, QJsonObject{{"n", "x"}}}, "items[1].n"},
+                      FailCase{"array for object", "child", QJsonArray{}, "child"},
+                      FailCase{"nested required missing", "child", QJsonObject{}, "child.n"},
+                      FailCase{"unknown enum text", "colour", "green", "colour"},
+                      FailCase{"defaulted of wrong type", "defaults_true", "yes", "defaults_true"}),
+    [](const auto& info) {
+        std::string s = info.param.name;
+        for (char& ch : s)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return s;
+    });
+
+TEST(Codec, DecodesAValidRecordAndIgnoresUnknownKeys)
+{
+    QJsonObject o = QJsonDocument::fromJson(sampleWith(nullptr, {})).object();
+    o.insert("unknown", QJsonObject{{"x", 1}});
+    o.insert("note", QJsonValue());
+    o.insert("at", "2026-12-16T10:00:00.250+01:00");
+    o.insert("colour", "deep_blue");
+    o.insert("count", 5.0); // a whole value written with a fraction is still an integer
+    const Sample s = json::decode<Sample>(QJsonValue(o));
+    EXPECT_EQ(s.text, "hi");
+    EXPECT_EQ(s.count, 5);
+    EXPECT_TRUE(s.flag);
+    EXPECT_FALSE(s.note.has_value());
+    ASSERT_TRUE(s.at.has_value());
+    EXPECT_EQ(s.at->toUTC(), QDateTime(QDate(2026, 12, 16), QTime(9, 0, 0, 250), QTimeZone::utc()));
+    EXPECT_EQ(s.colour, Colour::deepBlue);
+    EXPECT_TRUE(s.defaultsTrue) << "a missing defaulted key keeps the initial value";
+    ASSERT_EQ(s.items.size(), 1u);
+    EXPECT_EQ(s.items[0].n, 1);
+}
+
+TEST(Codec, IntegersKeepAll64Bits)
+{
+    const auto s = json::decode<Sample>(sampleWith("count", QJsonValue(qint64(9007199254740993))));
+    EXPECT_EQ(s.count, 9007199254740993);
+    const auto min = json::decode<Sample>(sampleWith("count", QJsonValue(std::numeric_limits<qint64>::min())));
+    EXPECT_EQ(min.count, std::numeric_limits<qint64>::min());
+}
+
+TEST(Codec, EncodingLeavesAbsentOptionalsOutAndRoundTrips)
+{
+    Sample s;
+    s.text = "";
+    s.id = QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
+    s.colour = Colour::red;
+    const QByteArray bytes = json::encodeBytes(s);
+    const QJsonObject o = QJsonDocument::fromJson(bytes).object();
+    EXPECT_FALSE(o.contains("note"));
+    EXPECT_FALSE(o.contains("at"));
+    EXPECT_FALSE(o.contains("child"));
+    EXPECT_FALSE(bytes.contains("null"));
+    EXPECT_EQ(o.value("text"), QJsonValue(""));
+    EXPECT_EQ(o.value("id"), QJsonValue("0F8FAD5B-D9CB-469F-A165-70867728950E"));
+    EXPECT_EQ(o.value("colour"), QJsonValue("red"));
+    EXPECT_EQ(o.value("items"), QJsonValue(QJsonArray{}));
+
+    s.at = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 60), QTimeZone::utc());
+    const Sample back = json::decode<Sample>(json::encodeBytes(s));
+    EXPECT_EQ(back.at, s.at);
+    EXPECT_EQ(back.id, s.id);
+}
+
+TEST(Codec, MalformedTextFailsAtTheRoot)
+{
+    EXPECT_THROW(json::decode<Sample>(QByteArray("{\"text\":")), json::DecodeError);
+    try {
+        json::decode<Sample>(QByteArray("[1]"));
+        FAIL();
+    } catch (const json::DecodeError& e) {
+        EXPECT_TRUE(e.path().isEmpty());
+        EXPECT_EQ(e.reason(), "expected object, got array");
+    }
+}
+
+} // namespace
