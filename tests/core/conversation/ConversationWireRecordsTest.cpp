@@ -2,6 +2,7 @@
 #include "TessaryCore/conversation/ConversationDatePresentation.h"
 #include "TessaryCore/conversation/ConversationMessage.h"
 #include "TessaryCore/conversation/ConversationPage.h"
+#include "TessaryCore/conversation/ConversationReceipt.h"
 #include "TessaryCore/conversation/ConversationRequest.h"
 #include "TessaryCore/conversation/ConversationSession.h"
 #include "TessaryCore/conversation/ConversationSnapshot.h"
@@ -62,6 +63,9 @@ TEST(ConversationWireRecords, DecodeFixtures)
         decodeCase<ConversationMessage>("message", R"({"id":"m1","content":[],"attachments":[]})", false),
         decodeCase<ConversationRequest>("request", R"({"turn_id":"t","status":"queued"})", true),
         decodeCase<ConversationRequest>("request", R"({"turn_id":"t"})", false),
+        decodeCase<ConversationReceipt>("receipt", R"({"status":"accepted","turn_id":"t"})", true),
+        decodeCase<ConversationReceipt>("receipt", R"({"status":null})", false),
+        decodeCase<ConversationReceipt>("receipt", R"({"ok":true})", false),
         decodeCase<ConversationSnapshot>("snapshot", R"({"session_id":"s","data":[]})", true),
         decodeCase<ConversationSnapshot>("snapshot", R"({"session_id":"s","data":[{"id":"m1"}]})", false),
         decodeCase<ConversationSnapshot>("snapshot", R"({"data":[]})", false),
