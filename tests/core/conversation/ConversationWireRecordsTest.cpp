@@ -117,6 +117,8 @@ TEST(ConversationWireRecords, FullPageDecodes)
     EXPECT_EQ(m.attachments.at(0).id(), "f1");
     EXPECT_EQ(m.context->subtitle, "Gmail");
     EXPECT_EQ(m.timestamp(), QDateTime(QDate(2026, 1, 1), QTime(10, 0, 0, 250), QTimeZone::utc()));
+    EXPECT_TRUE(test::roundTrips(m));
+    EXPECT_TRUE(test::roundTrips(page.data.at(0).attachments.at(0)));
 
     const auto bare = json::decode<ConversationPage>(QByteArray(R"({"data":[],"has_more":false,"uploads":[],"earlier_downloads":[],"browsers":[]})"));
     EXPECT_FALSE(bare.voiceCalls || bare.itemOrder || bare.activity || bare.session || bare.lastID);
