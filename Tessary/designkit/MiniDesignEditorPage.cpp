@@ -17,15 +17,17 @@ MiniDesignEditorPage::MiniDesignEditorPage(QWidget* content, QWidget* parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setAutoFillBackground(false);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll_->viewport()->setAutoFillBackground(false);
 
     auto* form = new QWidget;
-    form->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(20, 20, 20, 20);
-    column->addWidget(readableWidth(content_, MiniDesignPageLayout::form));
-    column->addStretch(1);
+    // Rows keep their natural height; the page scrolls when they outgrow it.
+    column->addWidget(readableWidth(content_, MiniDesignPageLayout::form), 0, Qt::AlignTop);
     scroll_->setWidget(form);
+    form->setAutoFillBackground(false);  // the scroll area turns it on
     canvas_->lower();
 }
 
