@@ -1,5 +1,6 @@
 #include "Tessary/shell/AccessWaitlistView.h"
 
+#include "Tessary/designkit/MiniDesignAction.h"
 #include "Tessary/shell/APIErrorMessage.h"
 #include "Tessary/shell/QuibbAvatarGlyph.h"
 #include "Tessary/shell/Theme.h"
@@ -95,16 +96,12 @@ AccessWaitlistView::AccessWaitlistView(Actions actions, QWidget* parent) : QWidg
     textLayout->addWidget(subtitle_);
     layout->addWidget(texts);
 
-    action_ = new QPushButton(column);
-    action_->setMaximumWidth(actionMaxWidth);
-    action_->setMinimumHeight(44);
-    action_->setCursor(Qt::PointingHandCursor);
-    connect(action_, &QPushButton::clicked, this, &AccessWaitlistView::pressCheck);
-    auto* actionRow = new QWidget(column);
-    auto* actionLayout = new QVBoxLayout(actionRow);
+    actionRow_ = new QWidget(column);
+    actionRow_->setMaximumWidth(actionMaxWidth);
+    auto* actionLayout = new QVBoxLayout(actionRow_);
     actionLayout->setContentsMargins(0, 8, 0, 0);
-    actionLayout->addWidget(action_);
-    layout->addWidget(actionRow, 0, Qt::AlignHCenter);
+    layout->addWidget(actionRow_);
+    layout->setAlignment(actionRow_, Qt::AlignHCenter);
 
     signOut_ = new QPushButton(column);
     signOut_->setFlat(true);
@@ -175,14 +172,24 @@ void AccessWaitlistView::refresh()
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(primary.name()));
     subtitle_->setText(presentation_.subtitle);
     subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name()));
-    action_->parentWidget()->setVisible(!checkingFace);
-    action_->setText(presentation_.actionTitle);
-    action_->setEnabled(presentation_.actionEnabled);
-    action_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
-                                          " padding: 12px 28px; font-weight: 600; }"
-                                          "QPushButton:disabled { background: %3; color: %4; }")
-                               .arg(Theme::accent().current().name(), Theme::elevatedSurface().current().name(),
-                                    Theme::canvas().current().name(), Theme::tertiaryText().current().name()));
+    actionRow_->setVisible(!checkingFace);
+    if (!checkingFace && (!action_ || action_->text() != presentation_.actionTitle)) {
+        // The kit action's title is fixed at construction: a new title is a new action.
+        // It may be the one being clicked right now: let it finish first.
+        if (action_) {
+            action_->hide();
+            action_->deleteLater();
+        }
+        action_ = new MiniDesignAction(presentation_.actionTitle, std::nullopt, MiniDesignActionKind::primary,
+                                       presentation_.actionBusy, std::nullopt, std::nullopt,
+                                       [this] { pressCheck(); }, actionRow_);
+        action_->setMinimumWidth(std::min(actionMaxWidth, action_->sizeHint().width()));
+        actionRow_->layout()->addWidget(action_);
+    }
+    if (action_) {
+        action_->setBusy(presentation_.actionBusy);
+        action_->setEnabled(presentation_.actionEnabled);
+    }
     signOut_->setText(presentation_.signOutTitle);
     signOut_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 500; }").arg(secondary.name()));
 }

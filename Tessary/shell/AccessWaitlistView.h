@@ -12,6 +12,7 @@ class QScrollArea;
 
 namespace tessary {
 
+class MiniDesignAction;
 class QuibbAvatarGlyph;
 
 // What the access check and waitlist screen shows for the access state and its own check.
@@ -46,6 +47,7 @@ public:
     void setAccess(std::optional<bool> accessAllowed, std::optional<QString> accessError);
     void setMotion(bool sceneActive, bool reduceMotion);
     const AccessWaitlistPresentation& presentation() const { return presentation_; }
+    MiniDesignAction* checkAction() const { return action_; }
     bool checking() const { return checking_; }
 
     void pressCheck();
@@ -73,7 +75,8 @@ private:
     QLabel* spinner_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
-    QPushButton* action_ = nullptr;
+    QWidget* actionRow_ = nullptr;
+    MiniDesignAction* action_ = nullptr;
     QPushButton* signOut_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "Tessary/shell/NativeFeatureDestinationView.h"
 
 #include "Tessary/shell/Theme.h"
+#include "TessaryCore/connectors/NativeConnector.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -78,6 +79,9 @@ void NativeFeatureDestinationView::rebuild()
     const FeatureRoute r = route();
     available_ = false;
     if (r.screen == FeatureScreen::empty)
+        return;
+    // An id only the catalogue knows opens that connector's connection page; an unknown one shows nothing.
+    if (r.screen == FeatureScreen::connectionDetail && !NativeConnector::find(r.connectorID))
         return;
     const FeatureScreens::Factory* factory = FeatureScreens::find(r.screen);
     if (!factory) {

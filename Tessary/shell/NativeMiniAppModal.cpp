@@ -1,5 +1,7 @@
 #include "Tessary/shell/NativeMiniAppModal.h"
 
+#include "Tessary/designkit/MiniDesignExitProtection.h"
+
 namespace tessary {
 
 NativeMiniAppModal::NativeMiniAppModal(NativeMiniAppSession* session, Guard guard, QObject* parent)
@@ -7,6 +9,12 @@ NativeMiniAppModal::NativeMiniAppModal(NativeMiniAppSession* session, Guard guar
 {
     if (session)
         connect(session, &NativeMiniAppSession::changed, this, &NativeMiniAppModal::changed);
+}
+
+NativeMiniAppModal::Guard NativeMiniAppModal::guardOf(const MiniDesignExitProtection* protection)
+{
+    QPointer<const MiniDesignExitProtection> guard(protection);
+    return {[guard] { return guard && guard->hasUnsavedChanges(); }, [guard] { return guard && guard->isSaving(); }};
 }
 
 void NativeMiniAppModal::pressClose()

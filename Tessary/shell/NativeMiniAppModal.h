@@ -9,6 +9,8 @@
 
 namespace tessary {
 
+class MiniDesignExitProtection;
+
 // The decisions of the modal hosting one mini-app session: its layers, its close controls and
 // the question before unsaved edits are discarded. The guard is read through two callbacks.
 class NativeMiniAppModal : public QObject {
@@ -20,6 +22,8 @@ public:
     };
 
     NativeMiniAppModal(NativeMiniAppSession* session, Guard guard, QObject* parent = nullptr);
+    // The guard every page of the modal's stack marks its editors in.
+    static Guard guardOf(const MiniDesignExitProtection* protection);
 
     NativeMiniAppSession* session() const { return session_; }
     // The launch screen shows until the hosted screen first reports how its load went.

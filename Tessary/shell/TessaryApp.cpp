@@ -6,6 +6,8 @@
 #include "Tessary/shell/TessaryWindow.h"
 #include "Tessary/shell/ThemeTraitsSource.h"
 #include "Tessary/shell/UnixSignalQuit.h"
+#include "TessaryCore/foundation/AppEnvironment.h"
+#include "TessaryCore/foundation/DeepLinkRouter.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -23,6 +25,13 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
     notifications_ = new DesktopNotificationCenter(QDBusConnection::sessionBus(), this);
     AppDelegateServices services;
     services.removeAllDeliveredNotifications = [n = notifications_] { n->removeAllDelivered(); };
+    services.productionBaseURL = QString::fromLatin1(AppEnvironment::productionBaseURL);
+    services.chatTarget = [](const QUrl& url) -> std::optional<std::optional<QUuid>> {
+        const auto link = DeepLinkRouter::parse(url);
+        if (!link)
+            return std::nullopt;
+        return link->sideChatID();
+    };
     delegate_ = new AppDelegate(AppDelegateSession{}, std::move(services), this);
     connect(notifications_, &DesktopNotificationCenter::activated, delegate_, &AppDelegate::didReceive);
 
@@ -33,6 +42,36 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
     connect(traits_, &ThemeTraitsSource::traitsChanged, window_.get(), [w = window_.get()] { w->update(); });
 
     delegate_->finishLaunching();
+}
+
+TessaryApp::PhaseReactions TessaryApp::reactionsTo(Phase from, Phase to)
+{
+    PhaseReactions r;
+    r.reloadHomeWidget = from == Phase::active && to != Phase::active;
+    r.stampBackground = to == Phase::background;
+    r.becameActive = to == Phase::active;
+    return r;
+}
+
+QStringList TessaryApp::dictationBindingKey(const std::optional<QString>& token, const std::optional<QUuid>& userID,
+                                            std::optional<bool> accessAllowed, bool hasCompletedOnboarding)
+{
+    return {token.value_or(QString()), userID ? userID->toString(QUuid::WithoutBraces).toUpper() : QString(),
+            accessAllowed == std::optional<bool>(true) ? QStringLiteral("true") : QStringLiteral("false"),
+            hasCompletedOnboarding ? QStringLiteral("true") : QStringLiteral("false")};
+}
+
+QString TessaryApp::accountSyncKey(const std::optional<QString>& token, const std::optional<QUuid>& userID)
+{
+    const size_t hash = token ? qHash(*token) : 0;
+    return QString::number(hash) + QLatin1Char('-')
+           + (userID ? userID->toString(QUuid::WithoutBraces).toUpper() : QString());
+}
+
+bool TessaryApp::claimedByDictation(const QUrl& url)
+{
+    return url.scheme().compare(QStringLiteral("tessaryhq"), Qt::CaseInsensitive) == 0
+           && url.host().compare(QStringLiteral("quillet"), Qt::CaseInsensitive) == 0;
 }
 
 TessaryApp::~TessaryApp()

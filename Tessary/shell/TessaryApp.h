@@ -2,8 +2,12 @@
 
 #include <QObject>
 #include <QSettings>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
 
 #include <memory>
+#include <optional>
 
 namespace tessary {
 
@@ -20,6 +24,24 @@ class TessaryApp : public QObject {
 public:
     explicit TessaryApp(QObject* parent = nullptr);
     ~TessaryApp() override;
+
+    // What a change of the scene's phase asks for.
+    enum class Phase { active, inactive, background };
+    struct PhaseReactions {
+        bool reloadHomeWidget = false;   // left the active phase
+        bool stampBackground = false;    // background: stamp the chat, flush analytics, let live voice react
+        bool becameActive = false;       // active: selection, watch, push binding, access and syncs
+        friend bool operator==(const PhaseReactions&, const PhaseReactions&) = default;
+    };
+    static PhaseReactions reactionsTo(Phase from, Phase to);
+
+    // The key whose change re-binds system-wide dictation to the account.
+    static QStringList dictationBindingKey(const std::optional<QString>& token, const std::optional<QUuid>& userID,
+                                           std::optional<bool> accessAllowed, bool hasCompletedOnboarding);
+    // The key whose change restarts the contacts and health account sync.
+    static QString accountSyncKey(const std::optional<QString>& token, const std::optional<QUuid>& userID);
+    // Dictation claims its own links ("tessaryhq://quillet…", any letter case) before the app router sees them.
+    static bool claimedByDictation(const QUrl& url);
 
     AppDelegate* delegate() const { return delegate_; }
     TessaryWindow* window() const { return window_.get(); }

@@ -1,3 +1,4 @@
+#include "Tessary/designkit/MiniDesignAction.h"
 #include "Tessary/shell/AccessWaitlistView.h"
 #include "Tessary/shell/RootFlow.h"
 
@@ -60,18 +61,15 @@ TEST(AccessWaitlistView, TheCheckRunsOnceAtATimeAndSignOutAlwaysWorks)
     view.resize(800, 600);
     view.show();
     view.setAccess(false, std::nullopt);
-    auto buttons = view.findChildren<QPushButton*>();
-    QPushButton* action = nullptr;
-    for (auto* b : buttons)
-        if (b->text() == QStringLiteral("Check access"))
-            action = b;
-    ASSERT_NE(action, nullptr);
-    EXPECT_LE(action->maximumWidth(), AccessWaitlistView::actionMaxWidth);
+    ASSERT_NE(view.checkAction(), nullptr);
+    EXPECT_EQ(view.checkAction()->text(), QStringLiteral("Check access"));
+    EXPECT_LE(view.checkAction()->width(), AccessWaitlistView::actionMaxWidth);
 
     view.pressCheck();
     EXPECT_TRUE(view.checking());
-    EXPECT_FALSE(action->isEnabled());
-    EXPECT_EQ(action->text(), QString::fromUtf8("Checking\u2026"));
+    EXPECT_FALSE(view.checkAction()->isEnabled());
+    EXPECT_TRUE(view.checkAction()->busy());
+    EXPECT_EQ(view.checkAction()->text(), QString::fromUtf8("Checking\u2026"));
     view.pressCheck();
     EXPECT_EQ(checks, 1);
     view.pressSignOut();
@@ -81,7 +79,7 @@ TEST(AccessWaitlistView, TheCheckRunsOnceAtATimeAndSignOutAlwaysWorks)
     while (view.checking())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_FALSE(view.checking());
-    EXPECT_TRUE(action->isEnabled());
+    EXPECT_TRUE(view.checkAction()->isEnabled());
 }
 
 TEST(RootFlow, RootFromSessionAccessAndOnboarding)

@@ -99,6 +99,9 @@ TEST(NativeFeatureDestinationView, ShowsRegisteredScreensAndSaysWhenOneIsMissing
     EXPECT_EQ(opened, QList<QUrl>{QUrl("tessaryhq://chat/voice")});
     FeatureScreens::remove(S::calls);
 
+    NativeFeatureDestinationView unknown("no-such-app", [&] { return token; }, {});
+    EXPECT_EQ(unknown.content(), nullptr);
+
     token.reset();
     NativeFeatureDestinationView health("health", [&] { return token; }, {});
     EXPECT_EQ(health.content(), nullptr);

@@ -1,3 +1,4 @@
+#include "Tessary/designkit/MiniDesignExitProtection.h"
 #include "Tessary/shell/ContentViewModel.h"
 #include "Tessary/shell/NativeMiniAppModal.h"
 
@@ -183,4 +184,26 @@ TEST_F(RootFixture, MenuCommands)
     root.perform(MacMenuCommand::apps); // not offered: ignored
     root.perform(MacMenuCommand::about);
     EXPECT_TRUE(root.showsMacAbout());
+}
+
+TEST(NativeMiniAppModal, ReadsTheKitGuard)
+{
+    NativeMiniAppSession session(D::feature("passwords"));
+    MiniDesignExitProtection protection;
+    NativeMiniAppModal modal(&session, NativeMiniAppModal::guardOf(&protection));
+    session.markPresented(true);
+    int closes = 0;
+    session.setClose([&](bool) { ++closes; });
+    protection.update(QStringLiteral("editor"), true, true);
+    EXPECT_FALSE(modal.closeEnabled());
+    modal.pressClose();
+    EXPECT_EQ(closes, 0);
+    protection.update(QStringLiteral("editor"), true, false);
+    modal.pressClose();
+    EXPECT_TRUE(modal.showDiscard());
+    // Hidden sessions never show the question.
+    session.markPresented(false);
+    EXPECT_FALSE(modal.showDiscard());
+    modal.pressLaunchClose();
+    EXPECT_EQ(closes, 1);
 }
