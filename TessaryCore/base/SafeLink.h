@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QUrl>
+
+namespace tessary {
+
+// The one rule for links that may be listed or opened: it parses, its scheme
+// is http or https (any case), it has a host, and it carries no user name or
+// password (not even an empty one, as in "https://@host").
+bool isSafeLink(const QUrl& url);
+
+} // namespace tessary

@@ -1,0 +1,91 @@
+#include "TessaryCore/base/SafeLink.h"
+#include "TessaryCore/connectors/ConversationActionPresentation.h"
+#include "TessaryCore/connectors/NativeConnector.h"
+#include "TessaryCore/connectors/ScheduledTiming.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+
+namespace {
+
+bool decodes(const char* text)
+{
+    try {
+        json::decode<ScheduledTiming>(QByteArray(text));
+        return true;
+    } catch (const json::DecodeError&) {
+        return false;
+    }
+}
+
+TEST(ScheduledTiming, Coding)
+{
+    const auto once = json::decode<ScheduledTiming>(QByteArray(R"({"type":"once","timezone":"UTC","run_at":-5,"x":1})"));
+    EXPECT_EQ(once, (ScheduledTiming{"once", "UTC", -5, std::nullopt}));
+    EXPECT_EQ(json::encodeBytes(once), R"({"run_at":-5,"timezone":"UTC","type":"once"})");
+
+    const ScheduledTiming cron{"cron", "Europe/Paris", std::nullopt, "0 9 * * 1"};
+    EXPECT_EQ(json::decode<ScheduledTiming>(json::encode(cron)), cron);
+    EXPECT_EQ(json::encodeBytes(ScheduledTiming{"t", "z", {}, {}}), R"({"timezone":"z","type":"t"})");
+
+    EXPECT_TRUE(decodes(R"({"type":"a","timezone":"b","run_at":null,"expression":null})"));
+    for (const char* bad : {R"({"timezone":"b"})", R"({"type":null,"timezone":"b"})", R"({"type":"a","timezone":1})",
+                            R"({"type":"a","timezone":"b","run_at":"5"})", R"({"type":"a","timezone":"b","run_at":1.5})",
+                            R"({"type":"a","timezone":"b","expression":3})"})
+        EXPECT_FALSE(decodes(bad)) << bad;
+    EXPECT_FALSE((ScheduledTiming{"a", "b", 1, {}} == ScheduledTiming{"a", "b", 2, {}}));
+}
+
+TEST(NativeConnector, FindsBuiltinsExactly)
+{
+    const struct {
+        const char* id;
+        const char* name;
+    } known[] = {{"scheduled", "Scheduled"}, {"sms", "SMS"},           {"calls", "Calls"},
+                 {"quibb-calendar", "Calendar"}, {"email", "Email"},   {"contacts", "Contacts"},
+                 {"files", "Files"},           {"browser", "Browser"}, {"passwords", "Vault"},
+                 {"trips", "Trips"},           {"settings", "Settings"}, {"connector-store", "Connect Store"},
+                 {"invites", "Invites"}};
+    ASSERT_EQ(NativeConnector::builtins().size(), std::size(known));
+    for (size_t i = 0; i < std::size(known); ++i) {
+        EXPECT_EQ(NativeConnector::builtins()[i].id, known[i].id);
+        const auto found = NativeConnector::find(QString::fromUtf8(known[i].id));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->name, known[i].name);
+    }
+    for (const char16_t* missing : {u"", u"SMS", u" sms", u"calendar", u"vault"})
+        EXPECT_FALSE(NativeConnector::find(missing)) << QString::fromUtf16(missing).toStdString();
+}
+
+TEST(SafeLink, Rule)
+{
+    const struct {
+        const char* url;
+        bool safe;
+    } cases[] = {
+        {"https://example.com/a?b=c", true},
+        {"http://example.com", true},
+        {"HTTPS://Example.com/x", true},
+        {"https://example.com:8443/", true},
+        {"ftp://example.com/file", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"mailto:someone@example.com", false},
+        {"https:///path-only", false},
+        {"https://user@example.com", false},
+        {"https://user:pw@example.com", false},
+        {"https://:pw@example.com", false},
+        {"https://@example.com", false},
+        {"/relative/path", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const QUrl url(QString::fromUtf8(c.url));
+        EXPECT_EQ(isSafeLink(url), c.safe) << c.url;
+        EXPECT_EQ(ConversationActionPresentation::isSafe(url), c.safe) << c.url;
+    }
+    EXPECT_FALSE(isSafeLink(QUrl()));
+}
+
+} // namespace
