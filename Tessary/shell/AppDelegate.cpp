@@ -2,6 +2,7 @@
 
 #include "Tessary/shell/ConsoleLog.h"
 #include "Tessary/shell/MacAppUpdater.h"
+#include "Tessary/platform/KeychainStore.h"
 #include "TessaryCore/base/UuidText.h"
 
 #include <QPointer>
@@ -43,7 +44,7 @@ void AppDelegate::didFailToRegisterForRemoteNotifications(const QString& descrip
     ConsoleLog::line(QStringLiteral("[AppDelegate] APNs registration failed: ") + description);
 }
 
-QString AppDelegate::bindingAccount() const { return QStringLiteral("quibbPushBinding-") + services_.productionBaseURL; }
+QString AppDelegate::bindingAccount() const { return KeychainStore::pushBindingKey(services_.productionBaseURL); }
 
 std::optional<AppDelegate::Binding> AppDelegate::loadBinding() const
 {

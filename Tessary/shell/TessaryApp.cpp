@@ -6,6 +6,7 @@
 #include "Tessary/shell/TessaryWindow.h"
 #include "Tessary/shell/ThemeTraitsSource.h"
 #include "Tessary/shell/UnixSignalQuit.h"
+#include "Tessary/platform/KeychainStore.h"
 #include "TessaryCore/foundation/AppEnvironment.h"
 #include "TessaryCore/foundation/DeepLinkRouter.h"
 
@@ -26,6 +27,10 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
     AppDelegateServices services;
     services.removeAllDeliveredNotifications = [n = notifications_] { n->removeAllDelivered(); };
     services.productionBaseURL = QString::fromLatin1(AppEnvironment::productionBaseURL);
+    services.readSecret = [](const QString& account) { return KeychainStore().string(account); };
+    // A refused write leaves the earlier binding; the next reconciliation deals with it.
+    services.writeSecret = [](const QString& account, const QString& value) { (void)KeychainStore().set(value, account); };
+    services.deleteSecret = [](const QString& account) { KeychainStore().deleteKey(account); };
     services.chatTarget = [](const QUrl& url) -> std::optional<std::optional<QUuid>> {
         const auto link = DeepLinkRouter::parse(url);
         if (!link)
