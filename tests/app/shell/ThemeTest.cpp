@@ -106,3 +106,20 @@ TEST(WatercolorCanvas, HighContrastShowsOnlyTheBackground)
     // The bottom-trailing wash tints the white page.
     EXPECT_NE(washed.pixel(300, 260), QColor(Qt::white).rgb());
 }
+
+#include "Tessary/shell/PrimaryCTAButtonStyle.h"
+
+TEST(PrimaryCTAButtonStyle, SageWhenEnabledFaintAccentWhenDisabled)
+{
+    const auto on = PrimaryCTAButtonStyle::look(true, false, {});
+    EXPECT_EQ(on.fill, Theme::sage());
+    EXPECT_EQ(on.text, QColor(Qt::black));
+    EXPECT_EQ(on.outline.alpha(), 0);
+    EXPECT_DOUBLE_EQ(PrimaryCTAButtonStyle::look(true, true, {}).opacity, 0.85);
+
+    const auto off = PrimaryCTAButtonStyle::look(false, false, {.dark = true});
+    EXPECT_EQ(off.fill.alpha(), 0);
+    EXPECT_EQ(off.text.rgb(), colorFromHex("#DDF4E5").rgb());
+    EXPECT_NEAR(off.text.alphaF(), 0.5, 0.01);
+    EXPECT_NEAR(off.outline.alphaF(), 0.3, 0.01);
+}
