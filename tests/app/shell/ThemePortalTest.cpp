@@ -1,12 +1,13 @@
 // The theme traits read from a settings portal on a private session bus.
 #include "Tessary/shell/ThemeTraitsSource.h"
 
+#include "PrivateSessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QEventLoop>
-#include <QProcess>
 #include <QThread>
 #include <QTimer>
 
@@ -36,18 +37,15 @@ public slots:
 
 // A private dbus-daemon with the fake portal served from its own thread.
 struct PortalBus : ::testing::Test {
-    QProcess daemon;
+    test::PrivateSessionBus bus;
     QString address;
     QThread thread;
     FakePortal* portal = nullptr;
 
     void SetUp() override
     {
-        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon.waitForStarted());
-        while (!daemon.canReadLine())
-            ASSERT_TRUE(daemon.waitForReadyRead(10000));
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        bus.start();
+        address = bus.address;
 
         portal = new FakePortal;
         portal->values.insert("org.freedesktop.appearance/color-scheme", uint(1));
@@ -68,8 +66,6 @@ struct PortalBus : ::testing::Test {
         QMetaObject::invokeMethod(portal, &QObject::deleteLater);
         thread.quit();
         thread.wait();
-        daemon.kill();
-        daemon.waitForFinished();
         Theme::setTraits({});
     }
 };
