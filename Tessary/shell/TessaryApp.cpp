@@ -44,7 +44,8 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
     window_->resize(960, 720);
     delegate_->buildMenu(window_->menuBar());
     windowHost_ = new MacWindowHost(window_.get(), &settings_, this);
-    connect(traits_, &ThemeTraitsSource::traitsChanged, window_.get(), [w = window_.get()] { w->update(); });
+    connect(traits_, &ThemeTraitsSource::traitsChanged, window_.get(), &TessaryWindow::themeChanged);
+    window_->themeChanged();
 
     delegate_->finishLaunching();
 }

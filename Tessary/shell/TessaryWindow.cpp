@@ -71,6 +71,16 @@ void TessaryWindow::setInputs(const Inputs& inputs)
     stack_->setAccessibleDescription(startup_->hidesContent() ? QStringLiteral("hidden") : QString());
 }
 
+void TessaryWindow::themeChanged()
+{
+    Inputs inputs = inputs_;
+    inputs.reduceMotion = Theme::traits().reduceMotion;
+    setInputs(inputs);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->update();
+    update();
+}
+
 void TessaryWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);

@@ -39,6 +39,8 @@ public:
     explicit TessaryWindow(Actions actions, QWidget* parent = nullptr);
 
     void setInputs(const Inputs& inputs);
+    // The desktop switched light/dark, contrast or motion: redraw with the new variants.
+    void themeChanged();
     RootFlow::Root root() const { return root_; }
     QWidget* rootWidget() const;
     AccessWaitlistView* waitlist() const { return waitlist_; }

@@ -60,3 +60,53 @@ TEST(MacWindowHost, SavedSizesWithinBoundsAreRestoredAndScreenFillingOnesNotSave
     EXPECT_FALSE(MacWindowHost::shouldSave({639, 800}, screen));
     EXPECT_FALSE(MacWindowHost::shouldSave({800, 499}, screen));
 }
+
+#include "Tessary/shell/AppDelegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+QAction* findAction(QMenuBar* bar, const QString& title)
+{
+    for (QAction* menu : bar->actions())
+        for (QAction* a : menu->menu()->actions())
+            if (a->text() == title)
+                return a;
+    return nullptr;
+}
+} // namespace
+
+TEST(MacMenuBar, ItemsFollowTheTargetsOfTheActiveWindow)
+{
+    QMainWindow window;
+    AppDelegate delegate({}, {});
+    delegate.buildMenu(window.menuBar());
+    auto* target = new MacMenuTarget(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    if (QApplication::activeWindow() != &window)
+        GTEST_SKIP() << "the platform does not activate windows";
+
+    QAction* settings = findAction(window.menuBar(), "Settings…");
+    QAction* back = findAction(window.menuBar(), "Back to Chat");
+    QAction* updates = findAction(window.menuBar(), "Check for Updates…");
+    ASSERT_TRUE(settings && back && updates);
+    EXPECT_EQ(settings->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(back->shortcut(), QKeySequence(Qt::Key_Escape));
+
+    MacMenuCommand received = MacMenuCommand::help;
+    target->setPerform([&](MacMenuCommand c) { received = c; });
+    target->setEnabledCommands({MacMenuCommand::settings});
+    EXPECT_TRUE(settings->isEnabled());
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_FALSE(updates->isEnabled()); // no updater plug-in loaded
+    settings->trigger();
+    EXPECT_EQ(received, MacMenuCommand::settings);
+
+    target->setEnabledCommands({});
+    EXPECT_FALSE(settings->isEnabled());
+}
