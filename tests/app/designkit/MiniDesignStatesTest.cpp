@@ -1,6 +1,7 @@
 #include "Tessary/designkit/MiniDesign.h"
 #include "Tessary/designkit/MiniDesignBadge.h"
 #include "Tessary/designkit/MiniDesignEmpty.h"
+#include "Tessary/designkit/MiniDesignFact.h"
 #include "Tessary/designkit/MiniDesignFooter.h"
 #include "Tessary/designkit/MiniDesignLoading.h"
 #include "Tessary/designkit/MiniDesignNotice.h"
@@ -73,4 +74,18 @@ TEST(MiniDesignTexts, LongTextsWrapAndFootersKeepTheirAlignment)
     MiniDesignBadge badge(QStringLiteral("Waiting for the bank to confirm"), Theme::accent());
     EXPECT_GT(badge.heightForWidth(80), badge.heightForWidth(600));
     EXPECT_NEAR(MiniDesignBadge::capsuleColour(QColor(0, 0, 0)).alphaF(), 0.1, 0.002);
+}
+
+TEST(MiniDesignFact, ValueIsSelectableAndTheFactSpansTheWidth)
+{
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* fact = new MiniDesignFact(QStringLiteral("Account"), QStringLiteral("1234"));
+    layout->addWidget(fact);
+    host.resize(500, 200);
+    host.show();
+    EXPECT_TRUE(fact->valueView()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(fact->valueView()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(fact->width(), host.contentsRect().width() - layout->contentsMargins().left() - layout->contentsMargins().right());
+    EXPECT_TRUE(fact->valueView()->alignment() & Qt::AlignLeft);
 }
