@@ -1,5 +1,7 @@
 #include "TessaryCore/foundation/APIDTOs.h"
 
+#include "tests/support/Decodes.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,16 +10,7 @@ using namespace tessary;
 
 namespace {
 
-template <typename T>
-bool decodes(const char* text)
-{
-    try {
-        json::decode<T>(QByteArray(text));
-        return true;
-    } catch (const json::DecodeError&) {
-        return false;
-    }
-}
+using test::decodes;
 
 struct DecodeCase {
     const char* record;

@@ -3,6 +3,8 @@
 #include "TessaryCore/connectors/NativeConnector.h"
 #include "TessaryCore/connectors/ScheduledTiming.h"
 
+#include "tests/support/Decodes.h"
+
 #include <gtest/gtest.h>
 
 using namespace tessary;
@@ -11,12 +13,7 @@ namespace {
 
 bool decodes(const char* text)
 {
-    try {
-        json::decode<ScheduledTiming>(QByteArray(text));
-        return true;
-    } catch (const json::DecodeError&) {
-        return false;
-    }
+    return test::decodes<ScheduledTiming>(text);
 }
 
 TEST(ScheduledTiming, Coding)

@@ -11,7 +11,7 @@ using namespace tessary;
 namespace {
 
 // Restores the variable whatever the test did with it.
-class LocalURLVariable : public ::testing::Test {
+class AppEnvironmentLocal : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -69,7 +69,7 @@ TEST(AppEnvironment, FixedAddressesHaveTheirShape)
     EXPECT_TRUE(dev.path().isEmpty());
 }
 
-TEST_F(LocalURLVariable, LocalReadsTheVariableEachTime)
+TEST_F(AppEnvironmentLocal, LocalReadsTheVariableEachTime)
 {
     const QUrl dev(QString::fromLatin1(AppEnvironment::localDevelopmentBaseURL));
     const AppEnvironment local = AppEnvironment::local;
@@ -84,8 +84,11 @@ TEST_F(LocalURLVariable, LocalReadsTheVariableEachTime)
     qputenv(AppEnvironment::localBaseURLVariable, "");
     EXPECT_EQ(local.baseURL(), dev);
 
-    qputenv(AppEnvironment::localBaseURLVariable, "http://exa mple.com:99999");
-    EXPECT_EQ(local.baseURL(), dev);
+    // Used without trimming: blanks make it unparseable.
+    for (const char* bad : {"http://exa mple.com", " http://127.0.0.1:41234", "http://[::1"}) {
+        qputenv(AppEnvironment::localBaseURLVariable, bad);
+        EXPECT_EQ(local.baseURL(), dev) << bad;
+    }
 }
 
 } // namespace

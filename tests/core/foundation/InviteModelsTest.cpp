@@ -1,21 +1,14 @@
 #include "TessaryCore/foundation/InviteModels.h"
 
+#include "tests/support/Decodes.h"
+
 #include <gtest/gtest.h>
 
 using namespace tessary;
 
 namespace {
 
-template <typename T>
-bool decodes(const char* text)
-{
-    try {
-        json::decode<T>(QByteArray(text));
-        return true;
-    } catch (const json::DecodeError&) {
-        return false;
-    }
-}
+using test::decodes;
 
 TEST(InviteModels, Decoding)
 {

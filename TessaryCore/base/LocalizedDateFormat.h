@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+#include <QTimeZone>
+
+namespace tessary {
+
+// Formats `dateTime`, as seen in `zone`, with the locale's own pattern for a
+// template of date fields ("MMMMd", "jm", "MMMd"), as the Gregorian calendar has it.
+QString formatDateTemplate(const QDateTime& dateTime, QStringView skeleton, const QTimeZone& zone,
+                           const QLocale& locale = QLocale());
+
+} // namespace tessary

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "TessaryCore/conversation/ConversationFile.h"
+#include "TessaryCore/json/JsonCodec.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tessary {
+
+// One part of a message's content.
+struct ConversationContent {
+    QString type;
+    QString text;
+    std::optional<ConversationFile> file{};
+
+    bool operator==(const ConversationContent&) const = default;
+
+    // "image", "file" and "attachment_unavailable"; every other type is text.
+    bool isAttachment() const { return type == u"image" || type == u"file" || type == u"attachment_unavailable"; }
+
+    static constexpr auto jsonFields()
+    {
+        using S = ConversationContent;
+        return std::tuple{json::field("type", &S::type), json::field("text", &S::text), json::field("file", &S::file)};
+    }
+};
+
+} // namespace tessary

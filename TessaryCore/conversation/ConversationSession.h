@@ -1,0 +1,27 @@
+#pragma once
+
+#include "TessaryCore/json/JsonCodec.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tessary {
+
+// The backend's agent session of a conversation.
+struct ConversationSession {
+    QString id;
+    std::optional<QString> status{};
+
+    bool operator==(const ConversationSession&) const = default;
+
+    bool isWorking() const { return status == u"in_progress"; }
+
+    static constexpr auto jsonFields()
+    {
+        using S = ConversationSession;
+        return std::tuple{json::field("id", &S::id), json::field("status", &S::status)};
+    }
+};
+
+} // namespace tessary

@@ -1,0 +1,40 @@
+#include "TessaryCore/base/TextCount.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+
+TEST(TextCount, GraphemesAndScalars)
+{
+    struct Case {
+        const char16_t* text;
+        qsizetype graphemes;
+        qsizetype scalars;
+    };
+    const Case cases[] = {
+        {u"", 0, 0},
+        {u"abc", 3, 3},
+        {u"\U0001F1E9\U0001F1EA", 1, 2},                     // flag: two regional indicators
+        {u"e\u0301", 1, 2},                                  // decomposed accent
+        {u"\u00E9", 1, 1},                                   // composed accent
+        {u"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1, 5}, // family: ZWJ sequence
+        {u"\U0001F44D\U0001F3FD", 1, 2},                     // thumbs up with skin tone
+        {u"\r\n", 1, 2},
+        {u"a\U0001F600b", 3, 3},
+        {u"\xD800x", 2, 2}, // a lone surrogate is one unit of its own
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(graphemeCount(text), c.graphemes) << text.toStdString();
+        EXPECT_EQ(scalarCount(text), c.scalars) << text.toStdString();
+    }
+}
+
+TEST(TextCount, LeftScalarsNeverSplitsAPair)
+{
+    const QString text = QString::fromUtf16(u"a\U0001F600b");
+    EXPECT_EQ(leftScalars(text, 0), "");
+    EXPECT_EQ(leftScalars(text, 1), "a");
+    EXPECT_EQ(leftScalars(text, 2), QString::fromUtf16(u"a\U0001F600"));
+    EXPECT_EQ(leftScalars(text, 10), text);
+}
