@@ -1,4 +1,7 @@
 #include "TessaryCore/conversation/ConversationBrowser.h"
+#include "TessaryCore/conversation/ConversationBrowserDestination.h"
+#include "TessaryCore/conversation/ConversationBrowserViewer.h"
+#include "TessaryCore/foundation/AppWebHost.h"
 #include "TessaryCore/conversation/ConversationMessage.h"
 #include "tests/core/conversation/ConversationFixtures.h"
 
@@ -168,4 +171,64 @@ TEST(ConversationBrowser, Anchors)
     };
     EXPECT_EQ(placed, expected);
     EXPECT_TRUE(ConversationBrowser::anchors(browsers, messages, {}).empty());
+}
+
+TEST(ConversationBrowser, ViewerJson)
+{
+    const test::DecodeCase cases[] = {
+        decodeCase<ConversationBrowserViewer>("viewer", R"({"paused":false})", true),
+        decodeCase<ConversationBrowserViewer>("viewer", R"({"paused":true,"live_url":null})", true),
+        decodeCase<ConversationBrowserViewer>("viewer", R"({"paused":true,"live_url":"https://live.example/v/1?t=2"})", true),
+        decodeCase<ConversationBrowserViewer>("viewer", R"({"live_url":"https://live.example/v/1"})", false),
+        decodeCase<ConversationBrowserViewer>("viewer", R"({"paused":"no"})", false),
+        decodeCase<ConversationBrowserViewer>("viewer", R"({"paused":true,"live_url":"https://exa mple/"})", false),
+        decodeCase<ConversationBrowserViewer>("viewer", R"({"paused":true,"live_url":""})", false),
+        decodeCase<ConversationBrowserViewer>("viewer", R"({"paused":true,"live_url":7})", false),
+    };
+    test::expectDecodeTable(cases);
+    const auto viewer = json::decode<ConversationBrowserViewer>(QByteArray(R"({"paused":true,"live_url":"https://live.example/v/1?t=2"})"));
+    EXPECT_TRUE(viewer.paused);
+    EXPECT_EQ(viewer.liveURL, QUrl("https://live.example/v/1?t=2"));
+}
+
+TEST(ConversationBrowser, DestinationLinks)
+{
+    const QString id = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    const QString prod = QStringLiteral("https://%1/browser/").arg(AppWebHost::production);
+    const QString staging = QStringLiteral("https://%1/browser/").arg(AppWebHost::staging);
+    struct Case {
+        QString link;
+        AppEnvironment environment;
+        std::optional<QString> id;
+    };
+    const Case cases[] = {
+        {prod + id, AppEnvironment::production, id},
+        {prod + id + "/", AppEnvironment::production, id},
+        {prod + id.toUpper(), AppEnvironment::production, id.toUpper()},
+        {staging + id, AppEnvironment::staging, id},
+        {prod + id + "?tab=2#top", AppEnvironment::production, id},
+        {prod + id, AppEnvironment::local, std::nullopt},
+        {prod + id, AppEnvironment::staging, std::nullopt},
+        {staging + id, AppEnvironment::production, std::nullopt},
+        {"http://" + prod.mid(8) + id, AppEnvironment::production, std::nullopt},
+        {"ftp://" + prod.mid(8) + id, AppEnvironment::production, std::nullopt},
+        {QStringLiteral("https://%1:443/browser/%2").arg(AppWebHost::production, id), AppEnvironment::production, std::nullopt},
+        {QStringLiteral("https://me@%1/browser/%2").arg(AppWebHost::production, id), AppEnvironment::production, std::nullopt},
+        {QStringLiteral("https://me:pw@%1/browser/%2").arg(AppWebHost::production, id), AppEnvironment::production, std::nullopt},
+        {QStringLiteral("https://%1/browsers/%2").arg(AppWebHost::production, id), AppEnvironment::production, std::nullopt},
+        {QStringLiteral("https://%1/Browser/%2").arg(AppWebHost::production, id), AppEnvironment::production, std::nullopt},
+        {prod + id + "/more", AppEnvironment::production, std::nullopt},
+        {prod + "not-a-uuid", AppEnvironment::production, std::nullopt},
+        {prod + id.left(35), AppEnvironment::production, std::nullopt},
+        {prod + "{" + id + "}", AppEnvironment::production, std::nullopt},
+        {prod + id + "?file=report.pdf", AppEnvironment::production, std::nullopt},
+        {prod + id + "?a=1&file", AppEnvironment::production, std::nullopt},
+        {QStringLiteral("https://evil.example/browser/%1").arg(id), AppEnvironment::production, std::nullopt},
+        {QStringLiteral("https://%1.evil.example/browser/%2").arg(AppWebHost::production, id), AppEnvironment::production, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto destination = ConversationBrowserDestination::from(QUrl(c.link), c.environment);
+        EXPECT_EQ(destination ? std::optional(destination->id) : std::nullopt, c.id)
+            << c.link.toStdString() << " " << c.environment.rawValue().toStdString();
+    }
 }

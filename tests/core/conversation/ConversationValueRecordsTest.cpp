@@ -27,6 +27,8 @@ TEST(ConversationValueRecords, DecodeFixtures)
         decodeCase<ConversationPreparedImage>("image", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","data":"AQID","mime_type":"image/jpeg","filename":"a.jpg","pixelWidth":3,"pixelHeight":4})", false),
         decodeCase<ConversationPreparedImage>("image", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","data":"AQID","mimeType":"image/jpeg","filename":"a.jpg","pixel_width":3,"pixelHeight":4})", false),
         decodeCase<ConversationPreparedImage>("image", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","data":"not base64!","mimeType":"image/jpeg","filename":"a.jpg","pixelWidth":3,"pixelHeight":4})", false),
+        decodeCase<ConversationPreparedImage>("image", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","data":"AQI","mimeType":"image/jpeg","filename":"a.jpg","pixelWidth":3,"pixelHeight":4})", false),
+        decodeCase<ConversationPreparedImage>("image", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","data":"AQI=","mimeType":"image/jpeg","filename":"a.jpg","pixelWidth":3,"pixelHeight":4})", true),
         decodeCase<ConversationPreparedImage>("image", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","data":[1,2],"mimeType":"image/jpeg","filename":"a.jpg","pixelWidth":3,"pixelHeight":4})", false),
         decodeCase<ConversationPreparedImage>("image", R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","data":"AQID","mimeType":"image/jpeg","filename":"a.jpg","pixelWidth":3.5,"pixelHeight":4})", false),
         decodeCase<ConversationPreparedImage>("image", R"({"id":null,"data":"AQID","mimeType":"image/jpeg","filename":"a.jpg","pixelWidth":3,"pixelHeight":4})", false),

@@ -2,6 +2,7 @@
 #include "TessaryCore/conversation/ConversationDatePresentation.h"
 #include "TessaryCore/conversation/ConversationMessage.h"
 #include "TessaryCore/conversation/ConversationPage.h"
+#include "TessaryCore/conversation/ConversationReceipt.h"
 #include "TessaryCore/conversation/ConversationRequest.h"
 #include "TessaryCore/conversation/ConversationSession.h"
 #include "TessaryCore/conversation/ConversationSnapshot.h"
@@ -62,6 +63,9 @@ TEST(ConversationWireRecords, DecodeFixtures)
         decodeCase<ConversationMessage>("message", R"({"id":"m1","content":[],"attachments":[]})", false),
         decodeCase<ConversationRequest>("request", R"({"turn_id":"t","status":"queued"})", true),
         decodeCase<ConversationRequest>("request", R"({"turn_id":"t"})", false),
+        decodeCase<ConversationReceipt>("receipt", R"({"status":"accepted","turn_id":"t"})", true),
+        decodeCase<ConversationReceipt>("receipt", R"({"status":null})", false),
+        decodeCase<ConversationReceipt>("receipt", R"({"ok":true})", false),
         decodeCase<ConversationSnapshot>("snapshot", R"({"session_id":"s","data":[]})", true),
         decodeCase<ConversationSnapshot>("snapshot", R"({"session_id":"s","data":[{"id":"m1"}]})", false),
         decodeCase<ConversationSnapshot>("snapshot", R"({"data":[]})", false),
@@ -113,6 +117,8 @@ TEST(ConversationWireRecords, FullPageDecodes)
     EXPECT_EQ(m.attachments.at(0).id(), "f1");
     EXPECT_EQ(m.context->subtitle, "Gmail");
     EXPECT_EQ(m.timestamp(), QDateTime(QDate(2026, 1, 1), QTime(10, 0, 0, 250), QTimeZone::utc()));
+    EXPECT_TRUE(test::roundTrips(m));
+    EXPECT_TRUE(test::roundTrips(page.data.at(0).attachments.at(0)));
 
     const auto bare = json::decode<ConversationPage>(QByteArray(R"({"data":[],"has_more":false,"uploads":[],"earlier_downloads":[],"browsers":[]})"));
     EXPECT_FALSE(bare.voiceCalls || bare.itemOrder || bare.activity || bare.session || bare.lastID);
