@@ -1,16 +1,16 @@
 // Tessary: the main application.
+#include "Tessary/shell/TessaryApp.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessary"));
+    QApplication::setOrganizationName(QStringLiteral("Tessary"));
     QApplication::setOrganizationDomain(QStringLiteral("tessaryhq.com"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tessary"));
-    window.resize(960, 720);
-    window.show();
+    tessary::TessaryApp tessary;
+    tessary.show();
     return app.exec();
 }

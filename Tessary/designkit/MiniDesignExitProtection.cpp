@@ -1,0 +1,69 @@
+#include "Tessary/designkit/MiniDesignExitProtection.h"
+
+#include <QPointer>
+#include <QVariant>
+
+namespace tessary {
+
+namespace {
+
+constexpr const char* kProperty = "tessary.miniDesignExitProtection";
+
+void mark(QSet<QString>& set, const QString& owner, bool member)
+{
+    if (member)
+        set.insert(owner);
+    else
+        set.remove(owner);
+}
+
+} // namespace
+
+void MiniDesignExitProtection::setDirtyOwners(const QSet<QString>& owners)
+{
+    if (owners == dirtyOwners_)
+        return;
+    dirtyOwners_ = owners;
+    emit dirtyOwnersChanged();
+}
+
+void MiniDesignExitProtection::setBusyOwners(const QSet<QString>& owners)
+{
+    if (owners == busyOwners_)
+        return;
+    busyOwners_ = owners;
+    emit busyOwnersChanged();
+}
+
+void MiniDesignExitProtection::update(const QString& owner, bool dirty, bool busy)
+{
+    mark(dirtyOwners_, owner, dirty);
+    emit dirtyOwnersChanged();
+    mark(busyOwners_, owner, busy);
+    emit busyOwnersChanged();
+}
+
+void MiniDesignExitProtection::release(const QString& owner)
+{
+    dirtyOwners_.remove(owner);
+    emit dirtyOwnersChanged();
+    busyOwners_.remove(owner);
+    emit busyOwnersChanged();
+}
+
+void MiniDesignExitProtection::install(QObject* host)
+{
+    host->setProperty(kProperty, QVariant::fromValue(QPointer<QObject>(this)));
+}
+
+MiniDesignExitProtection* MiniDesignExitProtection::find(const QObject* widget)
+{
+    for (const QObject* o = widget; o; o = o->parent()) {
+        const QVariant v = o->property(kProperty);
+        if (v.isValid())
+            return qobject_cast<MiniDesignExitProtection*>(v.value<QPointer<QObject>>().data());
+    }
+    return nullptr;
+}
+
+} // namespace tessary

@@ -1,0 +1,99 @@
+#include "Tessary/shell/TessaryWindow.h"
+
+#include "Tessary/shell/AccessWaitlistView.h"
+#include "Tessary/shell/MacMenuTarget.h"
+#include "Tessary/shell/PendingScreen.h"
+#include "Tessary/shell/StartupCoverView.h"
+#include "Tessary/shell/Theme.h"
+#include "TessaryCore/base/AppBundle.h"
+
+#include <QEvent>
+#include <QMessageBox>
+#include <QStackedWidget>
+
+namespace tessary {
+
+TessaryWindow::TessaryWindow(Actions actions, QWidget* parent) : QMainWindow(parent), actions_(std::move(actions))
+{
+    setWindowTitle(QStringLiteral("Tessary"));
+    stack_ = new QStackedWidget(this);
+    setCentralWidget(stack_);
+
+    onboarding_ = new PendingScreen(tr("Sign-in isn't available in this build yet."), stack_);
+    waitlist_ = new AccessWaitlistView({actions_.checkAccess, actions_.signOut}, stack_);
+    content_ = new PendingScreen(tr("The chat isn't available in this build yet."), stack_);
+    contentMenu_ = new MacMenuTarget(content_);
+    contentMenu_->setPerform([this](MacMenuCommand command) {
+        if (command == MacMenuCommand::about) {
+            const auto info = AppBundle::main().infoDictionary;
+            const QVariant version = info ? info->value(QStringLiteral("CFBundleShortVersionString")) : QVariant();
+            QMessageBox about(QMessageBox::NoIcon, QStringLiteral("Quibb"),
+                              RootFlow::aboutMessage(version.typeId() == QMetaType::QString
+                                                         ? std::optional<QString>(version.toString())
+                                                         : std::nullopt),
+                              QMessageBox::NoButton, this);
+            about.addButton(QStringLiteral("Done"), QMessageBox::RejectRole);
+            about.exec();
+        }
+    });
+    contentMenu_->setEnabledCommands(RootFlow::contentCommands(true, false));
+    stack_->addWidget(onboarding_);
+    stack_->addWidget(waitlist_);
+    stack_->addWidget(content_);
+
+    startup_ = new QuibbStartupPresentation({}, this);
+    cover_ = new StartupCoverView(startup_, actions_.signOut, centralWidget());
+    setInputs(inputs_);
+}
+
+QWidget* TessaryWindow::rootWidget() const { return stack_->currentWidget(); }
+
+void TessaryWindow::setInputs(const Inputs& inputs)
+{
+    inputs_ = inputs;
+    root_ = RootFlow::rootFor(inputs.token.has_value(), inputs.accessAllowed, inputs.hasCompletedOnboarding);
+    stack_->setCurrentWidget(root_ == RootFlow::Root::onboarding ? onboarding_
+                             : root_ == RootFlow::Root::waitlist ? static_cast<QWidget*>(waitlist_)
+                                                                 : content_);
+    waitlist_->setAccess(inputs.accessAllowed, inputs.accessError);
+    waitlist_->setMotion(isActiveWindow() || !isVisible(), inputs.reduceMotion);
+
+    QuibbStartupPresentation::Inputs cover;
+    cover.token = inputs.token;
+    cover.hasCompletedOnboarding = inputs.hasCompletedOnboarding;
+    cover.accessAllowed = inputs.accessAllowed;
+    cover.accessError = inputs.accessError;
+    cover.hasPresentedHistory = inputs.hasPresentedHistory;
+    cover.assistantAppearanceKnown = inputs.assistantAppearanceKnown;
+    cover.reduceMotion = inputs.reduceMotion;
+    startup_->update(cover);
+    // The root below the cover is hidden from accessibility while the cover shows.
+    stack_->setAccessibleDescription(startup_->hidesContent() ? QStringLiteral("hidden") : QString());
+}
+
+void TessaryWindow::themeChanged()
+{
+    Inputs inputs = inputs_;
+    inputs.reduceMotion = Theme::traits().reduceMotion;
+    setInputs(inputs);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->update();
+    update();
+}
+
+void TessaryWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    cover_->setGeometry(centralWidget()->rect());
+}
+
+void TessaryWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        waitlist_->setMotion(isActiveWindow(), inputs_.reduceMotion);
+        cover_->setSceneActive(isActiveWindow());
+    }
+}
+
+} // namespace tessary

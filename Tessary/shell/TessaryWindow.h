@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Tessary/shell/QuibbStartupPresentation.h"
+#include "Tessary/shell/RootFlow.h"
+
+#include <QCoroTask>
+#include <QMainWindow>
+
+#include <functional>
+#include <optional>
+
+class QStackedWidget;
+
+namespace tessary {
+
+class AccessWaitlistView;
+class MacMenuTarget;
+class StartupCoverView;
+
+// The application's one window: the root screen chosen from the session, with the startup cover over it.
+class TessaryWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Inputs {
+        std::optional<QString> token;
+        std::optional<bool> accessAllowed;
+        std::optional<QString> accessError;
+        bool hasCompletedOnboarding = false;
+        bool assistantAppearanceKnown = false;
+        bool hasPresentedHistory = false;
+        bool reduceMotion = false;
+        friend bool operator==(const Inputs&, const Inputs&) = default;
+    };
+    struct Actions {
+        std::function<QCoro::Task<>()> checkAccess;
+        std::function<void()> signOut;
+    };
+
+    explicit TessaryWindow(Actions actions, QWidget* parent = nullptr);
+
+    void setInputs(const Inputs& inputs);
+    // The desktop switched light/dark, contrast or motion: redraw with the new variants.
+    void themeChanged();
+    RootFlow::Root root() const { return root_; }
+    QWidget* rootWidget() const;
+    AccessWaitlistView* waitlist() const { return waitlist_; }
+    QuibbStartupPresentation* startup() const { return startup_; }
+    StartupCoverView* cover() const { return cover_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    Actions actions_;
+    Inputs inputs_;
+    RootFlow::Root root_ = RootFlow::Root::onboarding;
+    QStackedWidget* stack_ = nullptr;
+    QWidget* onboarding_ = nullptr;
+    AccessWaitlistView* waitlist_ = nullptr;
+    QWidget* content_ = nullptr;
+    MacMenuTarget* contentMenu_ = nullptr;
+    QuibbStartupPresentation* startup_ = nullptr;
+    StartupCoverView* cover_ = nullptr;
+};
+
+} // namespace tessary
