@@ -3,17 +3,69 @@
 #include "Tessary/shell/AppDelegate.h"
 #include "Tessary/shell/DesktopNotificationCenter.h"
 #include "Tessary/shell/MacWindowHost.h"
+#include "Tessary/shell/Theme.h"
 #include "Tessary/shell/TessaryWindow.h"
 #include "Tessary/shell/ThemeTraitsSource.h"
 #include "Tessary/shell/UnixSignalQuit.h"
+#include "Tessary/api/APIClient.h"
 #include "Tessary/platform/KeychainStore.h"
+#include "Tessary/state/AppState.h"
 #include "TessaryCore/foundation/AppEnvironment.h"
 #include "TessaryCore/foundation/DeepLinkRouter.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace tessary {
+
+namespace {
+
+using DeleteResult = AppDelegateServices::DeleteResult;
+
+QCoro::Task<DeleteResult> deleteBinding(QString path, QString bearer)
+{
+    try {
+        co_await APIClient::shared().deletePath(std::move(path), std::move(bearer), false);
+        co_return DeleteResult::ok;
+    } catch (const APIError& error) {
+        co_return error.kind() == APIError::Kind::unauthorized ? DeleteResult::unauthorized : DeleteResult::failed;
+    }
+}
+
+QCoro::Task<std::optional<DeviceRegisterResponse>> registerBinding(std::optional<QString> previous, QString pushToken,
+                                                                   QString token)
+{
+    try {
+        co_return co_await APIClient::shared().registerDevice(std::move(pushToken), std::move(token), std::move(previous));
+    } catch (const APIError&) {
+        co_return std::nullopt;
+    }
+}
+
+// A late failure of a request made with an earlier session must not touch the current one.
+QCoro::Task<> sessionInvalid(QPointer<AppState> state, QString token)
+{
+    if (state && state->token() == std::optional<QString>(token))
+        state->signOut();
+    co_return;
+}
+
+QCoro::Task<> accessDenied(QPointer<AppState> state, QString token)
+{
+    if (state && state->token() == std::optional<QString>(token))
+        state->setAccessAllowed(false);
+    co_return;
+}
+
+QCoro::Task<> checkAccess(QPointer<AppState> state)
+{
+    if (state)
+        co_await state->checkAccess(APIClient::shared());
+}
+
+} // namespace
 
 TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
 {
@@ -37,10 +89,44 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
             return std::nullopt;
         return link->sideChatID();
     };
-    delegate_ = new AppDelegate(AppDelegateSession{}, std::move(services), this);
+    AppDelegateSession session{
+        .read = [this]() -> std::optional<AppDelegateSession::Snapshot> {
+            if (!appState_)
+                return std::nullopt;
+            return AppDelegateSession::Snapshot{appState_->token(), appState_->userID(), appState_->selectedChatID(),
+                                                appState_->isConversationVisible()};
+        },
+        .reloadConversation = [this] {
+            if (appState_)
+                appState_->incrementConversationReloadVersion();
+        },
+        .handleIncomingURL = [this](const QUrl& url) {
+            if (appState_)
+                appState_->handleIncomingURL(url);
+        },
+    };
+    services.deleteDevice = [](QString path, QString bearer) { return deleteBinding(std::move(path), std::move(bearer)); };
+    services.registerDevice = [](std::optional<QString> previous, QString push, QString token) {
+        return registerBinding(std::move(previous), std::move(push), std::move(token));
+    };
+    delegate_ = new AppDelegate(std::move(session), std::move(services), this);
     connect(notifications_, &DesktopNotificationCenter::activated, delegate_, &AppDelegate::didReceive);
 
-    window_ = std::make_unique<TessaryWindow>(TessaryWindow::Actions{});
+    // The app-wide state: the session from the keychain, flags from the settings.
+    AppStateServices stateServices;
+    stateServices.productionBaseURL = QUrl(QString::fromLatin1(AppEnvironment::productionBaseURL));
+    appState_ = new AppState(std::move(stateServices), this);
+    appState_->configureAnalyticsIdentity();
+    installClientHandlers();
+
+    QPointer<AppState> state(appState_);
+    window_ = std::make_unique<TessaryWindow>(TessaryWindow::Actions{
+        .checkAccess = [state] { return checkAccess(state); },
+        .signOut = [state] {
+            if (state)
+                state->signOut();
+        },
+    });
     window_->resize(960, 720);
     delegate_->buildMenu(window_->menuBar());
     windowHost_ = new MacWindowHost(window_.get(), &settings_, this);
@@ -48,6 +134,67 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
     window_->themeChanged();
 
     delegate_->finishLaunching();
+
+    connect(appState_, &AppState::didChange, this, [this](AppState::Field field) {
+        if (field == AppState::Field::token)
+            tokenChanged();
+        updateWindow();
+    });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        phaseChanged(s == Qt::ApplicationActive ? Phase::active
+                     : s == Qt::ApplicationInactive ? Phase::inactive
+                                                    : Phase::background);
+    });
+    updateWindow();
+    // The first access check of this launch.
+    checkAccess(state);
+}
+
+void TessaryApp::installClientHandlers()
+{
+    QPointer<AppState> state(appState_);
+    APIClient::shared().setUserSessionInvalidationHandler([state](QString token) { return sessionInvalid(state, token); });
+    APIClient::shared().setAccessDeniedHandler([state](QString token) { return accessDenied(state, token); });
+}
+
+void TessaryApp::updateWindow()
+{
+    TessaryWindow::Inputs in;
+    in.token = appState_->token();
+    in.accessAllowed = appState_->accessAllowed();
+    in.accessError = appState_->accessError();
+    in.hasCompletedOnboarding = appState_->hasCompletedOnboarding();
+    in.assistantAppearanceKnown = appState_->assistantAppearanceKnown();
+    in.reduceMotion = Theme::traits().reduceMotion;
+    window_->setInputs(in);
+}
+
+void TessaryApp::tokenChanged()
+{
+    delegate_->refreshPushRegistration();
+    // Access is checked again for every new session.
+    checkAccess(QPointer<AppState>(appState_));
+}
+
+void TessaryApp::phaseChanged(Phase phase)
+{
+    const PhaseReactions r = reactionsTo(phase_, phase);
+    phase_ = phase;
+    if (r.stampBackground)
+        appState_->setChatBackgroundedAt(QDateTime::currentDateTimeUtc());
+    if (r.becameActive) {
+        appState_->sceneDidBecomeActive(QDateTime::currentDateTimeUtc(), false);
+        delegate_->refreshPushRegistration();
+        checkAccess(QPointer<AppState>(appState_));
+    }
+}
+
+void TessaryApp::openURL(const QUrl& url)
+{
+    // Dictation is not part of this build: its links are claimed and dropped.
+    if (claimedByDictation(url))
+        return;
+    appState_->handleIncomingURL(url);
 }
 
 TessaryApp::PhaseReactions TessaryApp::reactionsTo(Phase from, Phase to)

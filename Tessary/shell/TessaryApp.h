@@ -12,6 +12,7 @@
 namespace tessary {
 
 class AppDelegate;
+class AppState;
 class DesktopNotificationCenter;
 class MacWindowHost;
 class TessaryWindow;
@@ -44,11 +45,21 @@ public:
     static bool claimedByDictation(const QUrl& url);
 
     AppDelegate* delegate() const { return delegate_; }
+    AppState* appState() const { return appState_; }
+    // An opened link: dictation's own links first, then the app's router.
+    void openURL(const QUrl& url);
     TessaryWindow* window() const { return window_.get(); }
     void show();
 
 private:
+    void installClientHandlers();
+    void updateWindow();
+    void phaseChanged(Phase phase);
+    void tokenChanged();
+
     QSettings settings_;
+    AppState* appState_ = nullptr;
+    Phase phase_ = Phase::inactive;
     ThemeTraitsSource* traits_ = nullptr;
     UnixSignalQuit* signals_ = nullptr;
     DesktopNotificationCenter* notifications_ = nullptr;
