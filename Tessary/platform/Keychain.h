@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tessary {
+
+// Generic-password items addressed by service and account. Every call is synchronous.
+// Implementations never fall back to storing secrets in plain files.
+class Keychain {
+public:
+    enum class Status { success, notFound, failure };
+
+    struct ReadResult {
+        Status status = Status::notFound;
+        QByteArray data;
+    };
+
+    virtual ~Keychain() = default;
+
+    virtual ReadResult read(const QString& service, const QString& account) = 0;
+    // Creates the item or replaces its data in one step; an existing item is never removed first.
+    virtual Status write(const QString& service, const QString& account, const QByteArray& data) = 0;
+    // notFound when there was nothing to remove.
+    virtual Status remove(const QString& service, const QString& account) = 0;
+
+    // The desktop's Secret Service.
+    static Keychain& system();
+};
+
+} // namespace tessary

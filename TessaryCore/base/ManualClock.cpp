@@ -1,0 +1,65 @@
+#include "TessaryCore/base/ManualClock.h"
+
+#include <algorithm>
+
+namespace tessary {
+
+struct ManualClock::Awaiter {
+    ManualClock* clock;
+    std::chrono::milliseconds deadline;
+
+    bool await_ready() const noexcept { return clock->m_monotonic >= deadline; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        clock->m_waiters.push_back(Waiter{deadline, clock->m_order++, handle});
+    }
+    void await_resume() const noexcept {}
+};
+
+ManualClock::ManualClock(QDateTime start, QObject* parent)
+    : QObject(parent)
+    , m_now(std::move(start))
+{
+}
+
+ManualClock::~ManualClock() = default;
+
+QDateTime ManualClock::now() const { return m_now; }
+
+std::chrono::milliseconds ManualClock::monotonic() const { return m_monotonic; }
+
+QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds duration)
+{
+    m_sleeps.push_back(duration);
+    emit sleepRequested(duration);
+    if (m_autoAdvance) {
+        if (duration.count() > 0) {
+            m_monotonic += duration;
+            m_now = m_now.addMSecs(duration.count());
+        }
+        co_return;
+    }
+    co_await Awaiter{this, m_monotonic + duration};
+}
+
+void ManualClock::advance(std::chrono::milliseconds by)
+{
+    m_monotonic += by;
+    m_now = m_now.addMSecs(by.count());
+    // Resume one at a time: a resumed task may sleep again or advance the clock itself.
+    for (;;) {
+        auto due = std::min_element(m_waiters.begin(), m_waiters.end(), [](const Waiter& a, const Waiter& b) {
+            return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
+        });
+        if (due == m_waiters.end() || due->deadline > m_monotonic) {
+            return;
+        }
+        auto handle = due->handle;
+        m_waiters.erase(due);
+        handle.resume();
+    }
+}
+
+void ManualClock::setNow(const QDateTime& now) { m_now = now; }
+
+} // namespace tessary

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "TessaryCore/base/Clock.h"
+
+#include <QObject>
+#include <QTimeZone>
+
+#include <coroutine>
+#include <vector>
+
+namespace tessary {
+
+// A clock that only moves when told to. `sleep` suspends until `advance` moves the monotonic
+// time past the sleeper's deadline; with auto-advance on, `sleep` moves time forward itself
+// and completes at once. Every requested duration is recorded in `sleeps()`.
+class ManualClock : public QObject, public Clock {
+    Q_OBJECT
+public:
+    explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc()),
+                         QObject* parent = nullptr);
+    ~ManualClock() override;
+
+    QDateTime now() const override;
+    std::chrono::milliseconds monotonic() const override;
+    QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
+
+    // Moves wall and monotonic time forward and resumes every sleeper whose deadline passed,
+    // earliest deadline first.
+    void advance(std::chrono::milliseconds by);
+    // Moves wall time only (a clock change, not elapsed time).
+    void setNow(const QDateTime& now);
+    void setAutoAdvance(bool on) { m_autoAdvance = on; }
+
+    const std::vector<std::chrono::milliseconds>& sleeps() const { return m_sleeps; }
+    // Number of sleepers currently suspended.
+    int pendingSleepers() const { return static_cast<int>(m_waiters.size()); }
+
+signals:
+    // Emitted after each sleep request is recorded (useful to wait until a task reached its wait).
+    void sleepRequested(std::chrono::milliseconds duration);
+
+private:
+    struct Waiter {
+        std::chrono::milliseconds deadline;
+        quint64 order;
+        std::coroutine_handle<> handle;
+    };
+    struct Awaiter;
+
+    QDateTime m_now;
+    std::chrono::milliseconds m_monotonic{0};
+    bool m_autoAdvance = false;
+    quint64 m_order = 0;
+    std::vector<Waiter> m_waiters;
+    std::vector<std::chrono::milliseconds> m_sleeps;
+};
+
+} // namespace tessary
