@@ -1,0 +1,93 @@
+#pragma once
+
+#include "TessaryCore/conversation/ConversationActivity.h"
+#include "TessaryCore/conversation/ConversationFile.h"
+#include "TessaryCore/conversation/ConversationMessage.h"
+#include "TessaryCore/conversation/ConversationVoiceTranscript.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace tessary {
+
+// Keeps one entry per identity: a later item replaces the earlier one in place,
+// a new identity is appended.
+template <typename T, typename Identity>
+class IdentityMerge {
+public:
+    explicit IdentityMerge(Identity identity)
+        : m_identity(std::move(identity))
+    {
+    }
+
+    void add(const std::vector<T>& items)
+    {
+        for (const T& item : items) {
+            const QString key = m_identity(item);
+            const auto found = m_index.constFind(key);
+            if (found != m_index.constEnd()) {
+                m_result[*found] = item;
+            } else {
+                m_index.insert(key, m_result.size());
+                m_result.push_back(item);
+            }
+        }
+    }
+
+    std::vector<T> take() { return std::move(m_result); }
+
+private:
+    Identity m_identity;
+    QHash<QString, size_t> m_index;
+    std::vector<T> m_result;
+};
+
+// How the chat's timeline is rebuilt from overlapping sources.
+struct ConversationTimeline {
+    // `existing` is the timeline on screen, `newest` a page's or snapshot's data
+    // (newest first), `liveIDs` the messages still streaming to the caller.
+    // Drafts give way to the backend's message of the same client turn, the
+    // newest messages follow the kept ones oldest first, live messages return
+    // before the message that followed them, and a completed message is never
+    // replaced by an unfinished one nor a streaming one by a shorter one.
+    static std::vector<ConversationMessage> mergeMessages(const std::vector<ConversationMessage>& existing,
+                                                          const std::vector<ConversationMessage>& newest,
+                                                          const QSet<QString>& liveIDs);
+
+    // One entry per file identity, at its first position, with the last content seen.
+    template <typename... Lists>
+    static std::vector<ConversationFile> mergeFiles(const Lists&... lists)
+    {
+        IdentityMerge<ConversationFile, QString (*)(const ConversationFile&)> merge(
+            [](const ConversationFile& file) { return file.id(); });
+        (merge.add(lists), ...);
+        return merge.take();
+    }
+
+    static constexpr size_t maxActivities = 100;
+
+    // One entry per activity id, the later record in the place of the first;
+    // only the last 100 entries are kept.
+    template <typename... Lists>
+    static std::vector<ConversationActivity> mergeActivities(const Lists&... lists)
+    {
+        IdentityMerge<ConversationActivity, QString (*)(const ConversationActivity&)> merge(
+            [](const ConversationActivity& activity) { return activity.id; });
+        (merge.add(lists), ...);
+        std::vector<ConversationActivity> result = merge.take();
+        if (result.size() > maxActivities)
+            result.erase(result.begin(), result.end() - static_cast<std::ptrdiff_t>(maxActivities));
+        return result;
+    }
+
+    // Voice-call transcripts grouped by the message they follow; transcripts
+    // without a known anchor go under the empty key, empty ones are dropped.
+    static std::map<QString, std::vector<ConversationVoiceTranscript>> anchors(
+        const std::vector<ConversationVoiceTranscript>& transcripts, const std::vector<ConversationMessage>& messages);
+};
+
+} // namespace tessary

@@ -1,0 +1,136 @@
+#include "TessaryCore/conversation/ConversationTurnPayload.h"
+
+#include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/json/JsonCodec.h"
+
+namespace tessary {
+
+namespace {
+
+// The JSON body of a turn without images.
+struct Body {
+    QUuid client_turn_id;
+    QString text;
+    std::optional<QuibbSourceReference> source_reference;
+    std::optional<QuibbFileReference> file_reference;
+    std::optional<ConversationContextDisplay> context_display;
+    QString timezone;
+
+    static constexpr auto jsonFields()
+    {
+        using S = Body;
+        return std::tuple{json::field("client_turn_id", &S::client_turn_id), json::field("text", &S::text),
+                          json::field("source_reference", &S::source_reference),
+                          json::field("file_reference", &S::file_reference),
+                          json::field("context_display", &S::context_display), json::field("timezone", &S::timezone)};
+    }
+};
+
+// Text from callers that ends up inside a header line: no CR or LF may break it.
+QByteArray headerSafe(const QString& text, bool replaceQuotes)
+{
+    QByteArray bytes = text.toUtf8();
+    for (char& c : bytes) {
+        if (c == '\r' || c == '\n' || (replaceQuotes && c == '"'))
+            c = '_';
+    }
+    return bytes;
+}
+
+class MultipartWriter {
+public:
+    MultipartWriter(QByteArray& out, QByteArray boundary)
+        : m_out(out)
+        , m_boundary(std::move(boundary))
+    {
+    }
+
+    void textPart(const char* name, const QByteArray& value)
+    {
+        openPart();
+        m_out += "Content-Disposition: form-data; name=\"";
+        m_out += name;
+        m_out += "\"\r\n\r\n";
+        m_out += value;
+        m_out += "\r\n";
+    }
+
+    void filePart(const char* name, const QByteArray& filename, const QByteArray& mimeType, const QByteArray& data)
+    {
+        openPart();
+        m_out += "Content-Disposition: form-data; name=\"";
+        m_out += name;
+        m_out += "\"; filename=\"";
+        m_out += filename;
+        m_out += "\"\r\nContent-Type: ";
+        m_out += mimeType;
+        m_out += "\r\n\r\n";
+        m_out += data;
+        m_out += "\r\n";
+    }
+
+    void close()
+    {
+        m_out += "--";
+        m_out += m_boundary;
+        m_out += "--\r\n";
+    }
+
+private:
+    void openPart()
+    {
+        m_out += "--";
+        m_out += m_boundary;
+        m_out += "\r\n";
+    }
+
+    QByteArray& m_out;
+    QByteArray m_boundary;
+};
+
+} // namespace
+
+ConversationTurnPayload::ConversationTurnPayload(const QUuid& clientTurnID, const QString& text,
+                                                 const std::vector<ConversationPreparedImage>& attachments,
+                                                 const std::optional<QuibbHandoff>& context,
+                                                 const QString& timezone, const QString& boundary)
+{
+    std::optional<QuibbSourceReference> source;
+    std::optional<QuibbFileReference> file;
+    std::optional<ConversationContextDisplay> contextDisplay;
+    if (context) {
+        source = context->source;
+        file = context->file;
+        contextDisplay = context->contextDisplay();
+    }
+
+    if (attachments.empty()) {
+        m_contentType = QStringLiteral("application/json");
+        m_data = json::encodeBytes(Body{clientTurnID, text, source, file, contextDisplay, timezone});
+        return;
+    }
+
+    const QByteArray safeBoundary = headerSafe(boundary, false);
+    m_contentType = QStringLiteral("multipart/form-data; boundary=") + QString::fromUtf8(safeBoundary);
+
+    qsizetype imageBytes = 0;
+    for (const auto& image : attachments)
+        imageBytes += image.data.size();
+    m_data.reserve(imageBytes + 512 * (static_cast<qsizetype>(attachments.size()) + 6) + text.size() * 3);
+
+    MultipartWriter writer(m_data, safeBoundary);
+    writer.textPart("client_turn_id", uuidUpper(clientTurnID).toLatin1());
+    writer.textPart("text", text.toUtf8());
+    writer.textPart("timezone", timezone.toUtf8());
+    if (source)
+        writer.textPart("source_reference", json::encodeBytes(*source));
+    if (file)
+        writer.textPart("file_reference", json::encodeBytes(*file));
+    if (contextDisplay)
+        writer.textPart("context_display", json::encodeBytes(*contextDisplay));
+    for (const auto& image : attachments)
+        writer.filePart("attachments", headerSafe(image.filename, true), headerSafe(image.mimeType, false), image.data);
+    writer.close();
+}
+
+} // namespace tessary

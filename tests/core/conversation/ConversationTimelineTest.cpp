@@ -1,0 +1,256 @@
+#include "TessaryCore/conversation/ConversationTimeline.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <set>
+
+using namespace tessary;
+
+namespace {
+
+// A message written as "id", "id:status", "id:status:text" or with "@n" for client turn n.
+ConversationMessage msg(const char* spec)
+{
+    const QStringList parts = QString::fromUtf8(spec).split(u':');
+    ConversationMessage m;
+    m.role = QStringLiteral("assistant");
+    QString id = parts.value(0);
+    if (const qsizetype at = id.indexOf(u'@'); at >= 0) {
+        m.clientTurnID = QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(id.mid(at + 1).toInt(), 12, 10, QChar(u'0')));
+        id = id.left(at);
+    }
+    m.id = id;
+    if (parts.size() > 1 && !parts[1].isEmpty())
+        m.status = parts[1];
+    if (parts.size() > 2)
+        m.content.push_back(ConversationContent{QStringLiteral("text"), parts[2], std::nullopt});
+    return m;
+}
+
+std::vector<ConversationMessage> msgs(std::initializer_list<const char*> specs)
+{
+    std::vector<ConversationMessage> out;
+    for (const char* s : specs)
+        out.push_back(msg(s));
+    return out;
+}
+
+// Each result message as "id" or "id=text" when it has text, to tell versions apart.
+std::vector<QString> show(const std::vector<ConversationMessage>& messages)
+{
+    std::vector<QString> out;
+    for (const auto& m : messages)
+        out.push_back(m.content.empty() ? m.id : m.id + u'=' + m.content.front().text);
+    return out;
+}
+
+ConversationFile file(const char* artifactID, const char* url, const char* filename = "f")
+{
+    ConversationFile f;
+    if (artifactID)
+        f.artifactID = QString::fromUtf8(artifactID);
+    f.url = QString::fromUtf8(url);
+    f.filename = QString::fromUtf8(filename);
+    return f;
+}
+
+} // namespace
+
+TEST(ConversationTimeline, MergesMessages)
+{
+    struct Case {
+        const char* name;
+        std::vector<ConversationMessage> existing;
+        std::vector<ConversationMessage> newest; // newest first
+        QSet<QString> live;
+        std::vector<QString> expected;
+    };
+    const Case cases[] = {
+        {"nothing on screen", {}, msgs({"c", "b", "a"}), {}, {"a", "b", "c"}},
+        {"nothing new", msgs({"a", "b", "c"}), {}, {"b"}, {"a", "b", "c"}},
+        {"kept, then newest oldest first", msgs({"a", "b"}), msgs({"d", "c"}), {}, {"a", "b", "c", "d"}},
+        {"known messages move to the newest part", msgs({"a", "b", "c"}), msgs({"b"}), {}, {"a", "c", "b"}},
+        {"draft gives way to its turn", msgs({"a", "draft@1", "b"}), msgs({"srv@1:completed:hi"}), {},
+         {"a", "b", "srv=hi"}},
+        {"completed not replaced by running", msgs({"a:completed:old"}), msgs({"a:in_progress:new"}), {}, {"a=old"}},
+        {"completed not replaced by no status", msgs({"a:completed:old"}), msgs({"a::new"}), {}, {"a=old"}},
+        {"both completed: newest wins", msgs({"a:completed:old"}), msgs({"a:completed:new"}), {}, {"a=new"}},
+        {"streaming longer wins", msgs({"a:in_progress:ab"}), msgs({"a:in_progress:abc"}), {}, {"a=abc"}},
+        {"streaming equal wins", msgs({"a:in_progress:ab"}), msgs({"a:in_progress:xy"}), {}, {"a=xy"}},
+        {"streaming never shrinks", msgs({"a:in_progress:abc"}), msgs({"a:in_progress:ab"}), {}, {"a=abc"}},
+        // One flag is one user-perceived character: four UTF-16 units against two letters.
+        {"length counts graphemes", msgs({"a:in_progress:ab"}), msgs({"a:in_progress:\U0001F1EB\U0001F1F7"}), {},
+         {"a=ab"}},
+        {"running replaced by completed", msgs({"a:in_progress:abc"}), msgs({"a:completed:x"}), {}, {"a=x"}},
+        {"last live stays last", msgs({"a", "live"}), msgs({"c", "b"}), {"live"}, {"a", "b", "c", "live"}},
+        {"live returns between neighbours", msgs({"a", "live", "b"}), msgs({"c"}), {"live"}, {"a", "live", "b", "c"}},
+        {"run of live keeps order", msgs({"a", "l1", "l2", "b"}), msgs({"c"}), {"l1", "l2"},
+         {"a", "l1", "l2", "b", "c"}},
+        {"live before a message that moved", msgs({"a", "live", "b"}), msgs({"b"}), {"live"}, {"a", "live", "b"}},
+        {"live and newest occurs once", msgs({"a", "x:in_progress:ab"}), msgs({"x:in_progress:abcd"}), {"x"},
+         {"a", "x=abcd"}},
+        {"newest not deduplicated", {}, msgs({"a", "a"}), {}, {"a", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(show(ConversationTimeline::mergeMessages(c.existing, c.newest, c.live)), c.expected);
+    }
+}
+
+TEST(ConversationTimeline, PublishedCompletedMessageIsKept)
+{
+    std::vector<ConversationMessage> existing = msgs({"a:completed:published"});
+    existing.front().fromPublication = true;
+    const auto merged = ConversationTimeline::mergeMessages(existing, msgs({"a:completed:page"}), {});
+    EXPECT_EQ(show(merged), std::vector<QString>{"a=published"});
+    EXPECT_TRUE(merged.front().fromPublication);
+}
+
+// Random timelines: a page's newest messages overlap the screen's, some of which are live.
+TEST(ConversationTimeline, MessageMergeKeepsOrderAndIdsOverRandomInterleavings)
+{
+    QRandomGenerator random(20261216);
+    for (int round = 0; round < 500; ++round) {
+        const int total = random.bounded(1, 16);
+        std::vector<ConversationMessage> existing;
+        std::vector<ConversationMessage> newest;
+        QSet<QString> live;
+        for (int i = 0; i < total; ++i) {
+            const QString id = QString::number(i);
+            const int where = random.bounded(4); // 0 screen, 1 page, 2 both, 3 screen and live
+            ConversationMessage m = msg(qPrintable(id));
+            if (where != 1)
+                existing.push_back(m);
+            if (where == 1 || where == 2)
+                newest.insert(newest.begin() + random.bounded(static_cast<int>(newest.size()) + 1), m);
+            if (where == 3)
+                live.insert(id);
+        }
+        const auto merged = ConversationTimeline::mergeMessages(existing, newest, live);
+
+        std::vector<QString> ids;
+        for (const auto& m : merged)
+            ids.push_back(m.id);
+        std::set<QString> unique(ids.begin(), ids.end());
+        ASSERT_EQ(unique.size(), ids.size()) << "duplicate id in round " << round;
+        ASSERT_EQ(static_cast<int>(ids.size()), total);
+
+        const auto position = [&](const QString& id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+        // The page's messages come oldest first, in its reverse order, after every kept one.
+        for (size_t i = 1; i < newest.size(); ++i) {
+            ASSERT_LT(position(newest[i].id), position(newest[i - 1].id));
+        }
+        // Messages of the screen that stay on it keep their relative order, and so does a run of live ones.
+        QSet<QString> newestIDs;
+        for (const auto& m : newest)
+            newestIDs.insert(m.id);
+        const auto onlyLive = [&](const QString& id) { return live.contains(id) && !newestIDs.contains(id); };
+        std::vector<QString> kept;
+        for (const auto& m : existing) {
+            if (!newestIDs.contains(m.id) && !live.contains(m.id))
+                kept.push_back(m.id);
+        }
+        for (size_t i = 1; i < kept.size(); ++i) {
+            ASSERT_LT(position(kept[i - 1]), position(kept[i]));
+        }
+        for (size_t i = 1; i < existing.size(); ++i) {
+            if (onlyLive(existing[i - 1].id) && onlyLive(existing[i].id)) {
+                ASSERT_EQ(position(existing[i - 1].id) + 1, position(existing[i].id));
+            }
+        }
+        // Every kept message comes before the page's messages.
+        if (!kept.empty() && !newest.empty()) {
+            ASSERT_LT(position(kept.back()), position(newest.back().id));
+        }
+    }
+}
+
+TEST(ConversationTimeline, MergesFiles)
+{
+    const auto merged = ConversationTimeline::mergeFiles(
+        std::vector{file("A", "https://h/1", "first"), file(nullptr, "https://h/u")},
+        std::vector{file(nullptr, "https://h/x"), file("A", "https://h/2", "second"), file(nullptr, "https://h/u", "u2")});
+    ASSERT_EQ(merged.size(), 3u);
+    EXPECT_EQ(merged[0], file("A", "https://h/2", "second")); // first place, last content
+    EXPECT_EQ(merged[1], file(nullptr, "https://h/u", "u2")); // identified by URL
+    EXPECT_EQ(merged[2].url, "https://h/x");
+    EXPECT_TRUE(ConversationTimeline::mergeFiles(std::vector<ConversationFile>{}).empty());
+}
+
+TEST(ConversationTimeline, FileMergeKeepsFirstAppearanceOverRandomInterleavings)
+{
+    QRandomGenerator random(7);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<ConversationFile> first;
+        std::vector<ConversationFile> second;
+        std::vector<QString> order; // identities in order of first appearance
+        for (int i = 0; i < random.bounded(1, 20); ++i) {
+            const QString key = QString::number(random.bounded(8));
+            ConversationFile f = file(nullptr, "", "f");
+            f.artifactID = key;
+            f.url = QString::number(i);
+            (random.bounded(2) ? first : second).push_back(f);
+        }
+        for (const auto* list : {&first, &second})
+            for (const auto& f : *list)
+                if (std::find(order.begin(), order.end(), f.id()) == order.end())
+                    order.push_back(f.id());
+        const auto merged = ConversationTimeline::mergeFiles(first, second);
+        std::vector<QString> ids;
+        for (const auto& f : merged)
+            ids.push_back(f.id());
+        ASSERT_EQ(ids, order);
+    }
+}
+
+TEST(ConversationTimeline, MergesActivities)
+{
+    const auto act = [](QString id, QString status) {
+        return ConversationActivity{id, "t", "label", status, std::nullopt, std::nullopt};
+    };
+    EXPECT_TRUE(ConversationTimeline::mergeActivities().empty());
+    EXPECT_TRUE(ConversationTimeline::mergeActivities(std::vector<ConversationActivity>{}).empty());
+
+    const auto merged = ConversationTimeline::mergeActivities(std::vector{act("A", "running"), act("B", "running")},
+                                                              std::vector{act("B", "completed"), act("C", "running"),
+                                                                          act("C", "failed")});
+    EXPECT_EQ(merged, (std::vector{act("A", "running"), act("B", "completed"), act("C", "failed")}));
+
+    for (const int count : {100, 101, 150}) {
+        std::vector<ConversationActivity> many;
+        for (int i = 0; i < count; ++i)
+            many.push_back(act(QString::number(i), "running"));
+        const auto capped = ConversationTimeline::mergeActivities(many);
+        ASSERT_EQ(capped.size(), 100u);
+        EXPECT_EQ(capped.front().id, QString::number(count - 100));
+        EXPECT_EQ(capped.back().id, QString::number(count - 1));
+    }
+}
+
+TEST(ConversationTimeline, AnchorsTranscripts)
+{
+    const auto call = [](const char* id, std::optional<QString> after, bool empty = false) {
+        ConversationVoiceTranscript t;
+        t.id = QString::fromUtf8(id);
+        t.afterMessageID = after;
+        t.startedAt = QStringLiteral("2026-01-01T10:00:00Z");
+        if (!empty)
+            t.transcript.push_back({QStringLiteral("user"), QStringLiteral("hello")});
+        return t;
+    };
+    const auto groups = ConversationTimeline::anchors(
+        {call("v1", "m1"), call("v2", std::nullopt), call("v3", "gone"), call("v4", "m1"), call("v5", "m2", true)},
+        msgs({"m1", "m2"}));
+    ASSERT_EQ(groups.size(), 2u);
+    const auto ids = [&](const QString& key) {
+        std::vector<QString> out;
+        for (const auto& t : groups.at(key))
+            out.push_back(t.id);
+        return out;
+    };
+    EXPECT_EQ(ids("m1"), (std::vector<QString>{"v1", "v4"}));
+    EXPECT_EQ(ids(""), (std::vector<QString>{"v2", "v3"}));
+}
