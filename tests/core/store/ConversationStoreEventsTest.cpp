@@ -1,9 +1,9 @@
-#include "StoreFixture.h"
+#include "ConversationStoreTest.h"
 
 namespace tessary::test {
 namespace {
 
-class EventsTest : public StoreTest {
+class ConversationStoreEventsTest : public ConversationStoreTest {
 protected:
     void SetUp() override
     {
@@ -13,7 +13,7 @@ protected:
     int replies = 0;
 };
 
-TEST_F(EventsTest, OneTurnFromSubmissionToFinalAnswer)
+TEST_F(ConversationStoreEventsTest, OneTurnFromSubmissionToFinalAnswer)
 {
     const QUuid turn = QUuid::createUuid();
     auto sent = startTask(store.send(QStringLiteral("Hello"), {}, turn, std::nullopt));
@@ -63,7 +63,7 @@ TEST_F(EventsTest, OneTurnFromSubmissionToFinalAnswer)
     EXPECT_FALSE(store.notice());
 }
 
-TEST_F(EventsTest, TerminalOfAnotherTurnWaitsUntilThatTurnIsKnown)
+TEST_F(ConversationStoreEventsTest, TerminalOfAnotherTurnWaitsUntilThatTurnIsKnown)
 {
     deliver(turnEvent(QStringLiteral("agent.session.turn.failed"), QStringLiteral("t9")));
     EXPECT_FALSE(access.turnResult());
@@ -81,7 +81,7 @@ TEST_F(EventsTest, TerminalOfAnotherTurnWaitsUntilThatTurnIsKnown)
     EXPECT_EQ(store.activityState().label, QStringLiteral("Couldn\u2019t finish"));
 }
 
-TEST_F(EventsTest, EnvironmentReadyNeverReplacesConnected)
+TEST_F(ConversationStoreEventsTest, EnvironmentReadyNeverReplacesConnected)
 {
     auto environment = [](const QString& status) {
         ConversationEvent e = typed(QStringLiteral("environment_state"));
@@ -101,7 +101,7 @@ TEST_F(EventsTest, EnvironmentReadyNeverReplacesConnected)
     EXPECT_EQ(access.environmentStatus(), QStringLiteral("connected"));
 }
 
-TEST_F(EventsTest, ReadyWhileARequestIsPendingKeepsTheResultButClearsLiveState)
+TEST_F(ConversationStoreEventsTest, ReadyWhileARequestIsPendingKeepsTheResultButClearsLiveState)
 {
     const QUuid turn = QUuid::createUuid();
     startTask(store.send(QStringLiteral("Hello"), {}, turn, std::nullopt));
@@ -119,7 +119,7 @@ TEST_F(EventsTest, ReadyWhileARequestIsPendingKeepsTheResultButClearsLiveState)
     EXPECT_EQ(access.waitingForReply(), turn);
 }
 
-TEST_F(EventsTest, FailedSessionStopsStreamingAndSkipsTheRestOfTheEvent)
+TEST_F(ConversationStoreEventsTest, FailedSessionStopsStreamingAndSkipsTheRestOfTheEvent)
 {
     ConversationEvent e = sessionEvent(QStringLiteral("s1"), QStringLiteral("failed"));
     e.type = QStringLiteral("message");
@@ -140,7 +140,7 @@ TEST_F(EventsTest, FailedSessionStopsStreamingAndSkipsTheRestOfTheEvent)
     EXPECT_TRUE(access.connectionRequested());
 }
 
-TEST_F(EventsTest, EchoWithFewerPicturesThanTheDraftConfirmsButKeepsIt)
+TEST_F(ConversationStoreEventsTest, EchoWithFewerPicturesThanTheDraftConfirmsButKeepsIt)
 {
     const QUuid turn = QUuid::createUuid();
     ConversationPreparedImage image;
@@ -163,7 +163,7 @@ TEST_F(EventsTest, EchoWithFewerPicturesThanTheDraftConfirmsButKeepsIt)
     EXPECT_TRUE(store.messages()[0].localAttachments.empty());
 }
 
-TEST_F(EventsTest, PublishedAttachmentsReplaceMessagesAndHideEarlierDownloads)
+TEST_F(ConversationStoreEventsTest, PublishedAttachmentsReplaceMessagesAndHideEarlierDownloads)
 {
     deliver(messageEvent(finalAnswer(QStringLiteral("a1"), QStringLiteral("t1"))));
     EXPECT_EQ(replies, 1);
@@ -187,7 +187,7 @@ TEST_F(EventsTest, PublishedAttachmentsReplaceMessagesAndHideEarlierDownloads)
     EXPECT_EQ(store.messages().size(), 2u);
 }
 
-TEST_F(EventsTest, RecoveredRequestBecomesTheCurrentTurnUnlessARequestIsPending)
+TEST_F(ConversationStoreEventsTest, RecoveredRequestBecomesTheCurrentTurnUnlessARequestIsPending)
 {
     deliver(turnEvent(QStringLiteral("agent.session.turn.completed"), QStringLiteral("t0")));
     ConversationEvent snapshot = typed(QStringLiteral("request_snapshot"));
@@ -210,7 +210,7 @@ TEST_F(EventsTest, RecoveredRequestBecomesTheCurrentTurnUnlessARequestIsPending)
     EXPECT_EQ(access.activityTurnID(), QString());
 }
 
-TEST_F(EventsTest, ItemsOfOneTurnAreOrderedByOutputIndex)
+TEST_F(ConversationStoreEventsTest, ItemsOfOneTurnAreOrderedByOutputIndex)
 {
     auto placed = [&](const QString& id, qint64 index) {
         ConversationEvent e = messageEvent(textMessage(id, QStringLiteral("assistant"), QStringLiteral("x"),
@@ -227,7 +227,7 @@ TEST_F(EventsTest, ItemsOfOneTurnAreOrderedByOutputIndex)
                                                        QStringLiteral("m0")}));
 }
 
-TEST_F(EventsTest, ConnectionErrorKeepsReadingTheSameStreamUntilReady)
+TEST_F(ConversationStoreEventsTest, ConnectionErrorKeepsReadingTheSameStreamUntilReady)
 {
     deliver(typed(QStringLiteral("connection_error")));
     EXPECT_TRUE(access.interrupted());
@@ -239,7 +239,7 @@ TEST_F(EventsTest, ConnectionErrorKeepsReadingTheSameStreamUntilReady)
     EXPECT_EQ(client->streams.size(), 1u);
 }
 
-TEST_F(EventsTest, FinishedReplyOnADeltaIsNotAnnounced)
+TEST_F(ConversationStoreEventsTest, FinishedReplyOnADeltaIsNotAnnounced)
 {
     deliver(messageEvent(finalAnswer(QStringLiteral("a1"), QStringLiteral("t1")), QStringLiteral("text_delta")));
     EXPECT_EQ(replies, 0);

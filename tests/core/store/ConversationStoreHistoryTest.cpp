@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "ConversationStoreTest.h"
 
 #include "TessaryCore/base/UuidText.h"
 
@@ -20,7 +20,7 @@ std::vector<QString> ids(const std::vector<ConversationMessage>& messages)
     return result;
 }
 
-class HistoryTest : public StoreTest {
+class ConversationStoreHistoryTest : public ConversationStoreTest {
 protected:
     void SetUp() override
     {
@@ -33,7 +33,7 @@ protected:
     }
 };
 
-TEST_F(HistoryTest, OlderPageGoesInFrontOldestFirst)
+TEST_F(ConversationStoreHistoryTest, OlderPageGoesInFrontOldestFirst)
 {
     auto done = startTask(store.loadOlder());
     EXPECT_TRUE(store.isLoadingOlder());
@@ -60,7 +60,7 @@ TEST_F(HistoryTest, OlderPageGoesInFrontOldestFirst)
     EXPECT_FALSE(store.errorMessage());
 }
 
-TEST_F(HistoryTest, FailedOlderPageKeepsTheCursorForAnotherTry)
+TEST_F(ConversationStoreHistoryTest, FailedOlderPageKeepsTheCursorForAnotherTry)
 {
     auto done = startTask(store.loadOlder());
     client->pages[1]->fail(APIError::httpError(500, QStringLiteral("no")));
@@ -71,7 +71,7 @@ TEST_F(HistoryTest, FailedOlderPageKeepsTheCursorForAnotherTry)
     EXPECT_EQ(store.messages().size(), 3u);
 }
 
-TEST_F(HistoryTest, RefreshesAskedForDuringAPassMakeOneMorePass)
+TEST_F(ConversationStoreHistoryTest, RefreshesAskedForDuringAPassMakeOneMorePass)
 {
     auto first = startTask(store.refresh(false));
     ASSERT_EQ(client->pages.size(), 2u);
@@ -97,7 +97,7 @@ TEST_F(HistoryTest, RefreshesAskedForDuringAPassMakeOneMorePass)
     EXPECT_FALSE(store.hasMoreBefore());
 }
 
-TEST_F(HistoryTest, RefreshDuringAnOlderLoadRunsAfterIt)
+TEST_F(ConversationStoreHistoryTest, RefreshDuringAnOlderLoadRunsAfterIt)
 {
     startTask(store.loadOlder());
     auto refreshed = startTask(store.refresh(true));
@@ -115,7 +115,7 @@ TEST_F(HistoryTest, RefreshDuringAnOlderLoadRunsAfterIt)
     EXPECT_EQ(ids(store.messages()).front(), QStringLiteral("m0"));
 }
 
-TEST_F(HistoryTest, PageAfterStopIsDroppedWithItsError)
+TEST_F(ConversationStoreHistoryTest, PageAfterStopIsDroppedWithItsError)
 {
     auto done = startTask(store.refresh(false));
     store.stop();
@@ -125,7 +125,7 @@ TEST_F(HistoryTest, PageAfterStopIsDroppedWithItsError)
     EXPECT_FALSE(access.reading());
 }
 
-TEST_F(HistoryTest, FailedRefreshKeepsWhatIsLoaded)
+TEST_F(ConversationStoreHistoryTest, FailedRefreshKeepsWhatIsLoaded)
 {
     auto done = startTask(store.refresh(false));
     client->pages[1]->fail(APIError::networkError(ErrorValue{}));
@@ -135,7 +135,7 @@ TEST_F(HistoryTest, FailedRefreshKeepsWhatIsLoaded)
     EXPECT_FALSE(access.reading());
 }
 
-TEST_F(HistoryTest, PageOfAnotherSessionReplacesTheTimelineAndReopensTheStream)
+TEST_F(ConversationStoreHistoryTest, PageOfAnotherSessionReplacesTheTimelineAndReopensTheStream)
 {
     const QUuid draft = QUuid::createUuid();
     store.restorePending(QStringLiteral("kept?"), {}, draft, std::nullopt);
@@ -151,7 +151,7 @@ TEST_F(HistoryTest, PageOfAnotherSessionReplacesTheTimelineAndReopensTheStream)
     EXPECT_EQ(ids(store.messages()), std::vector<QString>{QStringLiteral("n1")});
 }
 
-TEST_F(HistoryTest, ReplyArrivalNeedsANewerFinalAnswerThanTheAwaitedMessage)
+TEST_F(ConversationStoreHistoryTest, ReplyArrivalNeedsANewerFinalAnswerThanTheAwaitedMessage)
 {
     const QUuid turn = QUuid::createUuid();
     auto sent = startTask(store.send(QStringLiteral("q"), {}, turn, std::nullopt));
@@ -179,7 +179,7 @@ TEST_F(HistoryTest, ReplyArrivalNeedsANewerFinalAnswerThanTheAwaitedMessage)
     EXPECT_FALSE(store.showsTyping());
 }
 
-TEST_F(StoreTest, SnapshotRestoresMessagesButNeverOverDraftsOrAfterANewerPage)
+TEST_F(ConversationStoreTest, SnapshotRestoresMessagesButNeverOverDraftsOrAfterANewerPage)
 {
     // Stream task of a loaded chat: snapshot first, then the stream.
     connect(makePage({userMessage(QStringLiteral("m1"))}));
@@ -215,7 +215,7 @@ TEST_F(StoreTest, SnapshotRestoresMessagesButNeverOverDraftsOrAfterANewerPage)
                              [](const ConversationMessage& m) { return m.id == u"late"; }));
 }
 
-TEST_F(HistoryTest, EarlierDownloadsHideFilesShownElsewhere)
+TEST_F(ConversationStoreHistoryTest, EarlierDownloadsHideFilesShownElsewhere)
 {
     ConversationPage page = makePage({userMessage(QStringLiteral("m3"))});
     page.earlierDownloads = {ConversationFile{QStringLiteral("f1"), QStringLiteral("a"), QStringLiteral("u1")},
@@ -232,7 +232,7 @@ TEST_F(HistoryTest, EarlierDownloadsHideFilesShownElsewhere)
     EXPECT_EQ(store.earlierDownloads()[0].artifactID, QStringLiteral("f1"));
 }
 
-TEST_F(HistoryTest, PageReportingAFailedSessionStopsStreamingAndDropsQueuedPasses)
+TEST_F(ConversationStoreHistoryTest, PageReportingAFailedSessionStopsStreamingAndDropsQueuedPasses)
 {
     auto done = startTask(store.refresh(false));
     startTask(store.refresh(true));

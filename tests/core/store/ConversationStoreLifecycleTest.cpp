@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "ConversationStoreTest.h"
 
 using namespace std::chrono_literals;
 
@@ -7,7 +7,7 @@ namespace {
 
 using Field = ConversationStore::Field;
 
-TEST_F(StoreTest, FirstStartLooksUpSessionThenSnapshotThenStreamAndReadyLoadsHistory)
+TEST_F(ConversationStoreTest, FirstStartLooksUpSessionThenSnapshotThenStreamAndReadyLoadsHistory)
 {
     startTask(store.start(QStringLiteral("tok")));
     ASSERT_EQ(client->sessions.size(), 1u);
@@ -45,7 +45,7 @@ TEST_F(StoreTest, FirstStartLooksUpSessionThenSnapshotThenStreamAndReadyLoadsHis
     EXPECT_EQ(store.messages().size(), 1u);
 }
 
-TEST_F(StoreTest, AnotherTokenClearsTheChatAndDropsTheOldStream)
+TEST_F(ConversationStoreTest, AnotherTokenClearsTheChatAndDropsTheOldStream)
 {
     connect(makePage({textMessage(QStringLiteral("m1"), QStringLiteral("user"), QStringLiteral("hi"))}));
     ScriptedStream& old = lastStream();
@@ -63,7 +63,7 @@ TEST_F(StoreTest, AnotherTokenClearsTheChatAndDropsTheOldStream)
     EXPECT_TRUE(old.isReleased());
 }
 
-TEST_F(StoreTest, ReconnectWaitsDoubleUpToFifteenSecondsAndReadyResetsThem)
+TEST_F(ConversationStoreTest, ReconnectWaitsDoubleUpToFifteenSecondsAndReadyResetsThem)
 {
     connect();
     auto backoffWaits = [&] {
@@ -95,7 +95,7 @@ TEST_F(StoreTest, ReconnectWaitsDoubleUpToFifteenSecondsAndReadyResetsThem)
     EXPECT_EQ(backoffWaits().back(), 1);
 }
 
-TEST_F(StoreTest, UnauthorizedEndsTheStreamWithoutRetryUntilStartedAgain)
+TEST_F(ConversationStoreTest, UnauthorizedEndsTheStreamWithoutRetryUntilStartedAgain)
 {
     connect();
     lastStream().fail(APIError::unauthorized());
@@ -111,7 +111,7 @@ TEST_F(StoreTest, UnauthorizedEndsTheStreamWithoutRetryUntilStartedAgain)
     EXPECT_EQ(store.errorMessage(), QStringLiteral("Sign in again to connect to your assistant."));
 }
 
-TEST_F(StoreTest, FailedSessionLookupShowsErrorAndDoesNotRetry)
+TEST_F(ConversationStoreTest, FailedSessionLookupShowsErrorAndDoesNotRetry)
 {
     startTask(store.start(QStringLiteral("tok")));
     client->sessions[0]->fail(APIError::httpError(500, QStringLiteral("boom")));
@@ -126,7 +126,7 @@ TEST_F(StoreTest, FailedSessionLookupShowsErrorAndDoesNotRetry)
     EXPECT_TRUE(client->streams.empty());
 }
 
-TEST_F(StoreTest, StopDropsEventsReleasesTheStreamAndTwiceAdvancesTheCountersTwice)
+TEST_F(ConversationStoreTest, StopDropsEventsReleasesTheStreamAndTwiceAdvancesTheCountersTwice)
 {
     connect();
     const auto streamGen = access.streamGeneration();
@@ -145,7 +145,7 @@ TEST_F(StoreTest, StopDropsEventsReleasesTheStreamAndTwiceAdvancesTheCountersTwi
     EXPECT_TRUE(store.hasLoadedInitialHistory());
 }
 
-TEST_F(StoreTest, StopDuringBackoffEndsTheLoopWithoutReopening)
+TEST_F(ConversationStoreTest, StopDuringBackoffEndsTheLoopWithoutReopening)
 {
     connect();
     lastStream().end();
@@ -156,7 +156,7 @@ TEST_F(StoreTest, StopDuringBackoffEndsTheLoopWithoutReopening)
     EXPECT_EQ(client->streams.size(), 1u);
 }
 
-TEST_F(StoreTest, ConnectCheckLoadsHistoryOnceWhenReadyDoesNotCome)
+TEST_F(ConversationStoreTest, ConnectCheckLoadsHistoryOnceWhenReadyDoesNotCome)
 {
     startTask(store.start(QStringLiteral("tok")));
     client->sessions[0]->resolve(ConversationSession{QStringLiteral("s1"), {}});
@@ -172,7 +172,7 @@ TEST_F(StoreTest, ConnectCheckLoadsHistoryOnceWhenReadyDoesNotCome)
     EXPECT_FALSE(store.canSend()); // no "ready" yet
 }
 
-TEST_F(StoreTest, BackgroundStopWaitsForTheVoiceLease)
+TEST_F(ConversationStoreTest, BackgroundStopWaitsForTheVoiceLease)
 {
     connect();
     const QUuid first = store.retainForVoiceActivity();
@@ -186,7 +186,7 @@ TEST_F(StoreTest, BackgroundStopWaitsForTheVoiceLease)
     EXPECT_FALSE(access.connectionRequested());
 }
 
-TEST_F(StoreTest, ResumeBeforeReleaseCancelsThePendingBackgroundStop)
+TEST_F(ConversationStoreTest, ResumeBeforeReleaseCancelsThePendingBackgroundStop)
 {
     connect();
     const QUuid lease = store.retainForVoiceActivity();
@@ -197,7 +197,7 @@ TEST_F(StoreTest, ResumeBeforeReleaseCancelsThePendingBackgroundStop)
     EXPECT_TRUE(access.connectionRequested());
 }
 
-class NewChatTest : public StoreTest {
+class ConversationStoreNewChatTest : public ConversationStoreTest {
 protected:
     void failSession()
     {
@@ -207,7 +207,7 @@ protected:
     }
 };
 
-TEST_F(NewChatTest, RefusedWithoutAFailedSession)
+TEST_F(ConversationStoreNewChatTest, RefusedWithoutAFailedSession)
 {
     startTask(store.startNewChat());
     connect();
@@ -217,7 +217,7 @@ TEST_F(NewChatTest, RefusedWithoutAFailedSession)
     EXPECT_FALSE(store.isResetting());
 }
 
-TEST_F(NewChatTest, SuccessResetsAndStartsAgainWithTheSameToken)
+TEST_F(ConversationStoreNewChatTest, SuccessResetsAndStartsAgainWithTheSameToken)
 {
     failSession();
     EXPECT_FALSE(access.hasStreamTask());
@@ -239,7 +239,7 @@ TEST_F(NewChatTest, SuccessResetsAndStartsAgainWithTheSameToken)
     EXPECT_EQ(client->sessions.size(), 2u);
 }
 
-TEST_F(NewChatTest, ConflictReloadsHistoryFromScratch)
+TEST_F(ConversationStoreNewChatTest, ConflictReloadsHistoryFromScratch)
 {
     failSession();
     auto done = startTask(store.startNewChat());
@@ -254,7 +254,7 @@ TEST_F(NewChatTest, ConflictReloadsHistoryFromScratch)
     EXPECT_FALSE(store.errorMessage());
 }
 
-TEST_F(NewChatTest, OtherFailureShowsTheErrorAndAResetInBetweenDropsTheResult)
+TEST_F(ConversationStoreNewChatTest, OtherFailureShowsTheErrorAndAResetInBetweenDropsTheResult)
 {
     failSession();
     auto done = startTask(store.startNewChat());
@@ -274,7 +274,7 @@ TEST_F(NewChatTest, OtherFailureShowsTheErrorAndAResetInBetweenDropsTheResult)
     EXPECT_EQ(access.historyRevision(), revision);
 }
 
-TEST_F(StoreTest, FieldsAnnounceOnlyChangesExceptTheAlwaysAnnouncedOnes)
+TEST_F(ConversationStoreTest, FieldsAnnounceOnlyChangesExceptTheAlwaysAnnouncedOnes)
 {
     connect();
     notified.clear();

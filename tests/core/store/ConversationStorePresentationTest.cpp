@@ -1,9 +1,9 @@
-#include "StoreFixture.h"
+#include "ConversationStoreTest.h"
 
 namespace tessary::test {
 namespace {
 
-class PresentationTest : public StoreTest {
+class ConversationStorePresentationTest : public ConversationStoreTest {
 protected:
     void SetUp() override { connect(); }
 
@@ -16,7 +16,7 @@ protected:
     }
 };
 
-TEST_F(StoreTest, BeforeHistoryNothingCanBeSentButMessagesAlreadyCount)
+TEST_F(ConversationStoreTest, BeforeHistoryNothingCanBeSentButMessagesAlreadyCount)
 {
     EXPECT_FALSE(store.hasPresentedHistory());
     EXPECT_FALSE(store.canEdit());
@@ -39,7 +39,7 @@ TEST_F(StoreTest, BeforeHistoryNothingCanBeSentButMessagesAlreadyCount)
     EXPECT_FALSE(store.canSend());
 }
 
-TEST_F(PresentationTest, RightAfterASubmissionTheHeaderSaysSending)
+TEST_F(ConversationStorePresentationTest, RightAfterASubmissionTheHeaderSaysSending)
 {
     startTask(store.send(QStringLiteral("Hello"), {}, QUuid::createUuid(), std::nullopt));
     const QuibbActivityState state = store.activityState();
@@ -53,7 +53,7 @@ TEST_F(PresentationTest, RightAfterASubmissionTheHeaderSaysSending)
     EXPECT_TRUE(store.showsTyping());
 }
 
-TEST_F(PresentationTest, ActivityLabelsKindsAndTheFinalAnswer)
+TEST_F(ConversationStorePresentationTest, ActivityLabelsKindsAndTheFinalAnswer)
 {
     deliver(sessionEvent(QStringLiteral("s1"), QStringLiteral("in_progress")));
     deliver(turnEvent(QStringLiteral("agent.session.turn.created"), QStringLiteral("t1")));
@@ -110,7 +110,7 @@ TEST_F(PresentationTest, ActivityLabelsKindsAndTheFinalAnswer)
     EXPECT_FALSE(idle.busy);
 }
 
-TEST_F(PresentationTest, ConnectionStatesComeBeforeTheTurn)
+TEST_F(ConversationStorePresentationTest, ConnectionStatesComeBeforeTheTurn)
 {
     deliver(typed(QStringLiteral("connection_error")));
     EXPECT_EQ(store.activityState().lifecycle, QuibbActivityLifecycle::reconnecting);

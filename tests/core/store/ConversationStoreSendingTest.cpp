@@ -1,11 +1,11 @@
-#include "StoreFixture.h"
+#include "ConversationStoreTest.h"
 
 #include "TessaryCore/base/UuidText.h"
 
 namespace tessary::test {
 namespace {
 
-class SendingTest : public StoreTest {
+class ConversationStoreSendingTest : public ConversationStoreTest {
 protected:
     void SetUp() override { connect(); }
 
@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(SendingTest, TextLimitAndEmptinessAreCheckedBeforeAnyDraft)
+TEST_F(ConversationStoreSendingTest, TextLimitAndEmptinessAreCheckedBeforeAnyDraft)
 {
     struct Case {
         QString text;
@@ -55,7 +55,7 @@ TEST_F(SendingTest, TextLimitAndEmptinessAreCheckedBeforeAnyDraft)
     }
 }
 
-TEST_F(SendingTest, AcceptedDraftIsShownAcceptedWithoutReload)
+TEST_F(ConversationStoreSendingTest, AcceptedDraftIsShownAcceptedWithoutReload)
 {
     const QUuid turn = QUuid::createUuid();
     auto sent = startTask(store.send(QStringLiteral("  Hello  "), {}, turn, std::nullopt));
@@ -84,7 +84,7 @@ TEST_F(SendingTest, AcceptedDraftIsShownAcceptedWithoutReload)
     EXPECT_EQ(client->submits[1]->clientTurnID, turn);
 }
 
-TEST_F(SendingTest, AcceptedImagesReloadHistoryWithoutReset)
+TEST_F(ConversationStoreSendingTest, AcceptedImagesReloadHistoryWithoutReset)
 {
     auto sent = startTask(store.send(QStringLiteral("pic"), std::vector<ConversationPreparedImage>(1), QUuid::createUuid(),
                                      std::nullopt));
@@ -96,7 +96,7 @@ TEST_F(SendingTest, AcceptedImagesReloadHistoryWithoutReset)
     EXPECT_TRUE(sent.value());
 }
 
-TEST_F(SendingTest, FailedDeliveryTurnsUncertainAndRetrySendsTheSameTurn)
+TEST_F(ConversationStoreSendingTest, FailedDeliveryTurnsUncertainAndRetrySendsTheSameTurn)
 {
     const QUuid turn = QUuid::createUuid();
     auto sent = startTask(store.send(QStringLiteral("Hello"), {}, turn, std::nullopt));
@@ -125,7 +125,7 @@ TEST_F(SendingTest, FailedDeliveryTurnsUncertainAndRetrySendsTheSameTurn)
     EXPECT_FALSE(unknown.value());
 }
 
-TEST_F(SendingTest, FailureAfterTheServerEchoedKeepsTheDraftQuiet)
+TEST_F(ConversationStoreSendingTest, FailureAfterTheServerEchoedKeepsTheDraftQuiet)
 {
     const QUuid turn = QUuid::createUuid();
     auto sent = startTask(store.send(QString(), std::vector<ConversationPreparedImage>(2), turn, std::nullopt));
@@ -144,7 +144,7 @@ TEST_F(SendingTest, FailureAfterTheServerEchoedKeepsTheDraftQuiet)
     EXPECT_FALSE(sent.value());
 }
 
-TEST_F(SendingTest, AResetWhileSubmittingDropsTheAnswer)
+TEST_F(ConversationStoreSendingTest, AResetWhileSubmittingDropsTheAnswer)
 {
     auto sent = startTask(store.send(QStringLiteral("Hello"), {}, QUuid::createUuid(), std::nullopt));
     store.reset();
@@ -155,7 +155,7 @@ TEST_F(SendingTest, AResetWhileSubmittingDropsTheAnswer)
     EXPECT_TRUE(store.messages().empty());
 }
 
-TEST_F(SendingTest, CanonicalCopyAndRestoredDraftsAreNotSentTwice)
+TEST_F(ConversationStoreSendingTest, CanonicalCopyAndRestoredDraftsAreNotSentTwice)
 {
     const QUuid turn = QUuid::createUuid();
     ConversationMessage copy = textMessage(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("hi"));
@@ -175,7 +175,7 @@ TEST_F(SendingTest, CanonicalCopyAndRestoredDraftsAreNotSentTwice)
     EXPECT_TRUE(client->submits.empty());
 }
 
-TEST_F(SendingTest, CancelSettlesOnceTheSessionStopsRunning)
+TEST_F(ConversationStoreSendingTest, CancelSettlesOnceTheSessionStopsRunning)
 {
     deliver(sessionEvent(QStringLiteral("s1"), QStringLiteral("in_progress")));
     auto cancelled = startTask(store.cancel());
@@ -195,7 +195,7 @@ TEST_F(SendingTest, CancelSettlesOnceTheSessionStopsRunning)
     EXPECT_EQ(store.notice(), QStringLiteral("Quibb is no longer working."));
 }
 
-TEST_F(SendingTest, UnconfirmedCancelShowsTheError)
+TEST_F(ConversationStoreSendingTest, UnconfirmedCancelShowsTheError)
 {
     auto cancelled = startTask(store.cancel());
     const QUuid firstRequest = client->cancels[0]->clientRequestID;

@@ -156,9 +156,9 @@ inline Started<bool> startTask(QCoro::Task<>&& task)
     return started;
 }
 
-class StoreTest : public ::testing::Test {
+class ConversationStoreTest : public ::testing::Test {
 protected:
-    StoreTest()
+    ConversationStoreTest()
         : client(std::make_shared<ScriptedConversationClient>())
         , store(client, [](const QString&) {}, clock)
         , access(store)
