@@ -294,5 +294,30 @@ TEST_F(ConversationStoreTest, FieldsAnnounceOnlyChangesExceptTheAlwaysAnnouncedO
     EXPECT_EQ(notifications(Field::reconnectTerminals), 1);
 }
 
+TEST(ConversationStoreDestruction, WorkThatResumesAfterTheStoreIsGoneTouchesNothing)
+{
+    ManualClock clock;
+    auto client = std::make_shared<ScriptedConversationClient>();
+    auto store = std::make_unique<ConversationStore>(client, [](const QString&) {}, clock);
+    startTask(store->start(QStringLiteral("tok")));
+    client->sessions[0]->resolve(ConversationSession{QStringLiteral("s1"), {}});
+    for (int i = 0; i < 20 && client->streams.empty(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(client->streams.size(), 1u);
+    client->streams[0].stream->push(typed(QStringLiteral("ready")));
+    for (int i = 0; i < 20 && client->pages.empty(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(client->pages.size(), 1u);
+
+    store.reset();
+    client->pages[0]->resolve(makePage({}));
+    client->snapshots[0]->resolve(std::nullopt);
+    client->streams[0].stream->push(typed(QStringLiteral("ready")));
+    clock.advance(std::chrono::seconds(30));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(client->streams[0].stream->isReleased());
+}
+
 } // namespace
 } // namespace tessary::test
