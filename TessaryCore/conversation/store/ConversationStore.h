@@ -248,7 +248,8 @@ private:
     QCoro::Task<> runScheduledRefresh(bool reset, qint64 generation, qint64 historyGeneration,
                                       bool onlyWhenNotLoaded);
     QCoro::Task<> restartStream(QString token, qint64 generation);
-    QCoro::Task<ConversationPage> requestPage(QString token, std::optional<QString> after);
+    // The page, or nothing when the request failed.
+    QCoro::Task<std::optional<ConversationPage>> requestPage(QString token, std::optional<QString> after);
     void mergeBrowserHistory(const ConversationPage& page, bool older);
     void reconcileDrafts(const ConversationPage& page);
     void presentMessages();

@@ -37,9 +37,15 @@ std::vector<QString> putBackBySuccessor(std::vector<QString> next, const std::ve
 
 } // namespace
 
-QCoro::Task<ConversationPage> ConversationStore::requestPage(QString token, std::optional<QString> after)
+QCoro::Task<std::optional<ConversationPage>> ConversationStore::requestPage(QString token, std::optional<QString> after)
 {
-    co_return co_await m_client->conversationPage(token, after);
+    // The running page request; a stop cancels the handle and the counters drop the answer.
+    assign(m_historyTask, StoreTaskHandle::make(), Field::historyTask);
+    try {
+        co_return co_await m_client->conversationPage(token, after);
+    } catch (...) {
+        co_return std::nullopt;
+    }
 }
 
 QCoro::Task<> ConversationStore::refresh(bool reset)
@@ -64,13 +70,7 @@ QCoro::Task<> ConversationStore::refresh(bool reset)
         assign(m_resetNeeded, false, Field::resetNeeded);
         const bool cancelWasAcknowledged = m_cancelAcknowledged;
 
-        auto task = StoreTaskHandle::make();
-        assign(m_historyTask, task, Field::historyTask);
-        std::optional<ConversationPage> page;
-        try {
-            page = co_await requestPage(T, std::nullopt);
-        } catch (...) {
-        }
+        const std::optional<ConversationPage> page = co_await requestPage(T, std::nullopt);
         if (!self)
             co_return;
         if (!page) {
@@ -290,13 +290,7 @@ QCoro::Task<> ConversationStore::loadOlder()
     assign(m_reading, true, Field::reading);
     assign(m_isLoadingOlder, true, Field::isLoadingOlder);
 
-    auto task = StoreTaskHandle::make();
-    assign(m_historyTask, task, Field::historyTask);
-    std::optional<ConversationPage> page;
-    try {
-        page = co_await requestPage(*m_token, m_oldestID);
-    } catch (...) {
-    }
+    const std::optional<ConversationPage> page = co_await requestPage(*m_token, m_oldestID);
     if (!self)
         co_return;
 
