@@ -245,5 +245,33 @@ TEST_F(ConversationStoreHistoryTest, PageReportingAFailedSessionStopsStreamingAn
     EXPECT_EQ(store.errorMessage(), QStringLiteral("This chat couldn\u2019t reconnect."));
 }
 
+TEST_F(ConversationStoreHistoryTest, AnAssistantMessageWithTheDraftsTurnDoesNotConfirmIt)
+{
+    const QUuid turn = QUuid::createUuid();
+    store.restorePending(QStringLiteral("q"), std::vector<ConversationPreparedImage>(1), turn, std::nullopt);
+    ConversationMessage assistant = finalAnswer(QStringLiteral("a1"), QStringLiteral("t1"));
+    assistant.clientTurnID = turn;
+    auto refresh = startTask(store.refresh(false));
+    client->pages[1]->resolve(makePage({assistant}));
+    ASSERT_TRUE(settle([&] { return refresh.done(); }));
+    EXPECT_TRUE(access.drafts().contains(turn));
+    EXPECT_FALSE(access.confirmedDrafts().contains(turn));
+}
+
+TEST_F(ConversationStoreTest, SnapshotOfAnotherSessionChangesNothing)
+{
+    connect(makePage({userMessage(QStringLiteral("m1"))}));
+    store.stop();
+    startTask(store.start(QStringLiteral("tok")));
+    ASSERT_TRUE(settle([&] { return client->snapshots.size() == 2; }));
+    ConversationSnapshot snapshot;
+    snapshot.sessionID = QStringLiteral("s-other");
+    snapshot.data = {finalAnswer(QStringLiteral("x"), QStringLiteral("t9"))};
+    client->snapshots[1]->resolve(snapshot);
+    settle();
+    EXPECT_EQ(ids(store.messages()), std::vector<QString>{QStringLiteral("m1")});
+    EXPECT_EQ(access.loadedSessionID(), QStringLiteral("s1"));
+}
+
 } // namespace
 } // namespace tessary::test
