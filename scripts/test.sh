@@ -14,5 +14,17 @@ jobs="${JOBS:-$(nproc)}"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_BENCH=ON >/dev/null
 cmake --build build/test --parallel "$jobs"
 
-# Tests that need a desktop session bus or keyring start them here.
-ctest --test-dir build/test --output-on-failure --parallel "$jobs" "$@"
+# Tests that need a desktop session bus or keyring start them here: every test runs inside a
+# private D-Bus session with an unlocked, throwaway gnome-keyring (Secret Service).
+keyring_home="$(mktemp -d)"
+trap 'rm -rf "$keyring_home"' EXIT
+mkdir -p "$keyring_home/data" "$keyring_home/runtime"
+chmod 700 "$keyring_home/runtime"
+export KEYRING_HOME="$keyring_home" CTEST_JOBS="$jobs"
+dbus-run-session -- bash -c '
+  set -euo pipefail
+  export XDG_DATA_HOME="$KEYRING_HOME/data" XDG_RUNTIME_DIR="$KEYRING_HOME/runtime"
+  eval "$(echo -n pw | gnome-keyring-daemon --unlock --components=secrets --daemonize)"
+  export TESSARY_SECRET_SERVICE_TEST=1
+  ctest --test-dir build/test --output-on-failure --parallel "$CTEST_JOBS" "$@"
+' ctest-in-keyring-session "$@" </dev/null

@@ -21,7 +21,7 @@ public:
     virtual ReadResult read(const QString& service, const QString& account) = 0;
     // Creates the item or replaces its data in one step; an existing item is never removed first.
     virtual Status write(const QString& service, const QString& account, const QByteArray& data) = 0;
-    // notFound when there was nothing to remove.
+    // Removing an absent item is not a failure (success or notFound, as the backend reports it).
     virtual Status remove(const QString& service, const QString& account) = 0;
 
     // The desktop's Secret Service.

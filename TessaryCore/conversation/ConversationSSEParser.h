@@ -42,6 +42,7 @@ public:
     std::optional<ConversationEvent> appendLine(QStringView line);
 
     // Feeds a chunk byte by byte, handing each completed event to `onEvent` in order.
+    // A failure stops at the failing byte; the reader is expected to end the stream.
     template <typename Sink>
     void append(QByteArrayView chunk, Sink&& onEvent)
     {

@@ -47,9 +47,7 @@ public:
 
     void textPart(const char* name, const QByteArray& value)
     {
-        openPart();
-        m_out += "Content-Disposition: form-data; name=\"";
-        m_out += name;
+        openPart(name);
         m_out += "\"\r\n\r\n";
         m_out += value;
         m_out += "\r\n";
@@ -57,9 +55,7 @@ public:
 
     void filePart(const char* name, const QByteArray& filename, const QByteArray& mimeType, const QByteArray& data)
     {
-        openPart();
-        m_out += "Content-Disposition: form-data; name=\"";
-        m_out += name;
+        openPart(name);
         m_out += "\"; filename=\"";
         m_out += filename;
         m_out += "\"\r\nContent-Type: ";
@@ -77,11 +73,13 @@ public:
     }
 
 private:
-    void openPart()
+    // The boundary line and the disposition up to the closing quote of the name.
+    void openPart(const char* name)
     {
         m_out += "--";
         m_out += m_boundary;
-        m_out += "\r\n";
+        m_out += "\r\nContent-Disposition: form-data; name=\"";
+        m_out += name;
     }
 
     QByteArray& m_out;

@@ -1,6 +1,7 @@
 #include "TessaryCore/conversation/QuibbHandoff.h"
 
 #include "TessaryCore/base/TextCount.h"
+#include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/connectors/NativeConnector.h"
 
 #include <QStringList>
@@ -91,18 +92,6 @@ bool isControl(char32_t scalar)
     return category == QChar::Other_Control || category == QChar::Other_Format;
 }
 
-bool isOuterSpace(char32_t scalar)
-{
-    switch (QChar::category(scalar)) {
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return (scalar >= 0x0A && scalar <= 0x0D) || scalar == 0x85;
-    }
-}
-
 } // namespace
 
 QString QuibbHandoff::connectorID() const
@@ -175,9 +164,9 @@ QString QuibbHandoff::label(QStringView text, qsizetype limit)
             scalar = u' ';
     qsizetype begin = 0;
     qsizetype end = scalars.size();
-    while (begin < end && isOuterSpace(scalars[begin]))
+    while (begin < end && isWhitespaceOrNewline(scalars[begin]))
         ++begin;
-    while (end > begin && isOuterSpace(scalars[end - 1]))
+    while (end > begin && isWhitespaceOrNewline(scalars[end - 1]))
         --end;
     const QString trimmed = QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData() + begin), end - begin);
     return leftScalars(trimmed, limit);

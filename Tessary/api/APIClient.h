@@ -1,0 +1,214 @@
+#pragma once
+
+#include "Tessary/api/HTTPRequest.h"
+#include "Tessary/api/LinkRequestDiagnostics.h"
+#include "TessaryCore/analytics/MiniAppDataRequestTiming.h"
+#include "TessaryCore/conversation/ConversationClient.h"
+#include "TessaryCore/foundation/APIDTOs.h"
+#include "TessaryCore/foundation/APIError.h"
+#include "TessaryCore/json/JsonCodec.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tessary {
+
+// The application's one road to the backend. Every typed request goes through `data`, which
+// adds the version headers, maps the outcome to APIError and runs the two app-wide handlers
+// (session invalid on 401, waitlisted on 403). Lives on the main thread; requests overlap while
+// they wait on the network.
+class APIClient : public QObject, public ConversationClient {
+    Q_OBJECT
+public:
+    using QueryItems = QList<QPair<QString, QString>>;
+    using Recorder = std::function<void(const AnalyticsEvent&)>;
+    // Runs on the main thread with the failing request's token; the client waits for it.
+    using SessionHandler = std::function<QCoro::Task<>(QString token)>;
+
+    struct DataResult {
+        QByteArray data;
+        HTTPResponse response;
+    };
+
+    static constexpr int sessionTimeoutMs = 30000;
+    static constexpr std::chrono::milliseconds requestTimeout{60000};
+
+    APIClient(QUrl baseURL, std::optional<QUuid> conversationChatID = std::nullopt,
+              std::shared_ptr<QNetworkAccessManager> session = nullptr,
+              APIClientAppVersionHeaders appVersionHeaders = {}, Recorder recordAnalytics = {},
+              QObject* parent = nullptr);
+    ~APIClient() override;
+
+    // The process-wide client on the production backend (or the local one when the
+    // environment points there).
+    static APIClient& shared();
+    // A client for one additional chat: conversation paths carry its "chat_id". It starts with
+    // this client's current handlers; handlers set here later do not reach it.
+    std::unique_ptr<APIClient> forChat(const QUuid& chatID) const;
+
+    const QUrl& baseURL() const { return m_baseURL; }
+    const std::optional<QUuid>& conversationChatID() const { return m_conversationChatID; }
+    const APIClientAppVersionHeaders& appVersionHeaders() const { return m_appVersionHeaders; }
+    QNetworkAccessManager& session() const { return *m_session; }
+
+    void setUserSessionInvalidationHandler(SessionHandler handler) { m_userSessionInvalidationHandler = std::move(handler); }
+    void setAccessDeniedHandler(SessionHandler handler) { m_accessDeniedHandler = std::move(handler); }
+    bool isInvalidatingUserSession() const { return m_isInvalidatingUserSession; }
+
+    // The base URL with `path` appended and the query items; throws APIError::invalidURL.
+    QUrl url(const QString& path, const QueryItems& items = {}) const;
+
+    // One exchange. Throws APIError: networkError for transport failures, unauthorized for
+    // 401, httpError for every other status outside 200..299.
+    QCoro::Task<DataResult> data(HTTPRequest request, std::optional<QString> token, bool suppress,
+                                 LinkRequestDiagnostics* diagnostics = nullptr);
+    QCoro::Task<> handleUnauthorized(std::optional<QString> token, bool suppress, HTTPResponse response);
+    QCoro::Task<> handleAuthorizationFailure(QString token, int status);
+    void recordDataRequest(const std::optional<MiniAppDataRequestTiming>& timing,
+                           const LinkRequestDiagnostics* diagnostics, const std::exception* error);
+
+    // ---- typed requests: one JSON request, one exchange, no retries ----
+
+    // The request every builder makes: URL, method, 60 s, "Content-Type" with a body,
+    // "Accept", and "Authorization" when a token is given.
+    HTTPRequest makeRequest(const QString& path, const QueryItems& items, const QByteArray& method,
+                            std::optional<QByteArray> body, const std::optional<QString>& token) const;
+
+    template <typename T>
+    QCoro::Task<T> get(QString path, QueryItems items, std::optional<QString> token, bool suppress = false)
+    {
+        HTTPRequest request = makeRequest(path, items, "GET", std::nullopt, token);
+        auto task = perform<T>(std::move(request), std::move(token), suppress);
+        co_return co_await std::move(task);
+    }
+
+    template <typename T, typename Body>
+    QCoro::Task<T> send(QString path, Body body, std::optional<QString> token, bool suppress = false)
+    {
+        HTTPRequest request = makeRequest(path, {}, "POST", json::encodeBytes(body), token);
+        auto task = perform<T>(std::move(request), std::move(token), suppress);
+        co_return co_await std::move(task);
+    }
+
+    template <typename T, typename Body>
+    QCoro::Task<T> patch(QString path, Body body, std::optional<QString> token, bool suppress = false)
+    {
+        HTTPRequest request = makeRequest(path, {}, "PATCH", json::encodeBytes(body), token);
+        auto task = perform<T>(std::move(request), std::move(token), suppress);
+        co_return co_await std::move(task);
+    }
+
+    // DELETE whose answer is decoded.
+    template <typename T>
+    QCoro::Task<T> deleteRecord(QString path, std::optional<QString> token, bool suppress = false)
+    {
+        HTTPRequest request = makeRequest(path, {}, "DELETE", std::nullopt, token);
+        auto task = perform<T>(std::move(request), std::move(token), suppress);
+        co_return co_await std::move(task);
+    }
+
+    // DELETE whose answer carries nothing; no timing, no analytics.
+    QCoro::Task<> deletePath(QString path, std::optional<QString> token, bool suppress = false);
+
+    // POST whose answer carries nothing: any 2xx, with any body, is a success.
+    template <typename Body>
+    QCoro::Task<> post(QString path, Body body, std::optional<QString> token, bool suppress = false)
+    {
+        HTTPRequest request = makeRequest(path, {}, "POST", json::encodeBytes(body), token);
+        auto pending = data(std::move(request), std::move(token), suppress, nullptr);
+        co_await std::move(pending);
+    }
+
+    // Sends a finished request, measures it and decodes the answer.
+    template <typename T>
+    QCoro::Task<T> perform(HTTPRequest request, std::optional<QString> token, bool suppress = false)
+    {
+        const double started = LinkRequestDiagnostics::uptimeSeconds();
+        const auto timing = MiniAppDataRequestTiming::make(request.method, request.url, started);
+        const std::unique_ptr<LinkRequestDiagnostics> diagnostics
+            = LinkRequestDiagnostics::make(request.method, request.url);
+        DataResult result;
+        try {
+            auto pending = data(std::move(request), std::move(token), suppress, diagnostics.get());
+            result = co_await std::move(pending);
+        } catch (const APIError& error) {
+            recordDataRequest(timing, diagnostics.get(), &error);
+            throw;
+        }
+        const double decodeStart = LinkRequestDiagnostics::uptimeSeconds();
+        std::optional<T> value;
+        std::optional<APIError> failure;
+        try {
+            value.emplace(json::decode<T>(result.data));
+        } catch (const json::DecodeError& error) {
+            failure = APIError::decodingError(ErrorValue::fromDecodeError(error));
+        }
+        if (diagnostics) {
+            diagnostics->recordDuration(AnalyticsPropertyKey::decodeMS, decodeStart);
+        }
+        if (failure) {
+            recordDataRequest(timing, diagnostics.get(), &*failure);
+            throw *failure;
+        }
+        recordDataRequest(timing, diagnostics.get(), nullptr);
+        co_return std::move(*value);
+    }
+
+    // ---- account calls ----
+
+    QCoro::Task<ProfileResponse> profile(QString token);
+    QCoro::Task<ProfileResponse> updateProfile(ProfilePatchRequest patch, QString token);
+    QCoro::Task<DeviceRegisterResponse> registerDevice(QString pushToken, QString token,
+                                                       std::optional<QString> previousBinding);
+    QCoro::Task<AuthVerifyResponse> verifyPhone(QString phone, QString code);
+    QCoro::Task<AuthVerifyResponse> verifyEmail(QString email, QString code);
+
+    // ---- conversation endpoints ----
+
+    static constexpr std::chrono::milliseconds streamTimeout{120000};
+    // Bytes the network layer may hold for a slow stream reader; beyond this it stops reading
+    // the socket, so a consumer that falls behind slows the server instead of growing memory.
+    static constexpr qint64 streamReadBufferBytes = 1024 * 1024;
+
+    QCoro::Task<std::optional<ConversationSnapshot>> conversationSnapshot(QString token) override;
+    QCoro::Task<ConversationSession> conversationSession(QString token) override;
+    QCoro::Task<ConversationSession> resetConversation(QString token, QString sessionID) override;
+    QCoro::Task<ConversationPage> conversationPage(QString token, std::optional<QString> after) override;
+    // Opens the chat's event stream; each event is delivered as soon as its blank line has
+    // arrived. Destroying the generator closes the connection.
+    QCoro::AsyncGenerator<ConversationEvent> conversationEvents(QString token) override;
+    QCoro::Task<ConversationReceipt> submitTurn(QString token, QUuid clientTurnID, QString text,
+                                                std::vector<ConversationPreparedImage> attachments) override;
+    QCoro::Task<ConversationReceipt> submitTurn(QString token, QUuid clientTurnID, QString text,
+                                                std::vector<ConversationPreparedImage> attachments,
+                                                std::optional<QuibbHandoff> context) override;
+    QCoro::Task<ConversationReceipt> cancelTurn(QString token, QUuid clientRequestID) override;
+
+    // True for the backend's authenticated file URLs (same scheme, host and port as the base URL).
+    bool conversationFileURL(const QUrl& url) const;
+    // Fetches such a file with the session token; any other URL fails before anything is sent.
+    QCoro::Task<QByteArray> downloadFile(QUrl url, QString token, QUuid requestID);
+
+private:
+    QCoro::Task<AuthVerifyResponse> verify(AuthVerifyRequest body);
+
+    QUrl m_baseURL;
+    std::optional<QUuid> m_conversationChatID;
+    std::shared_ptr<QNetworkAccessManager> m_session;
+    APIClientAppVersionHeaders m_appVersionHeaders;
+    Recorder m_recordAnalytics;
+    SessionHandler m_userSessionInvalidationHandler;
+    SessionHandler m_accessDeniedHandler;
+    bool m_isInvalidatingUserSession = false;
+};
+
+} // namespace tessary

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkRequest>
+#include <QPair>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace tessary {
+
+// A request as the client builds it, before it becomes a QNetworkRequest: method, headers in
+// the order they were set, body and time-out.
+struct HTTPRequest {
+    QUrl url;
+    QByteArray method = "GET";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    std::chrono::milliseconds timeout{60000};
+
+    // Replaces a header of the same name (compared without regard to case).
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    std::optional<QByteArray> header(const QByteArray& name) const;
+
+    // Redirects are never followed: the client sees the redirect answer itself, so a session
+    // token can't travel to another origin.
+    QNetworkRequest toNetworkRequest() const;
+};
+
+// The head of an HTTP answer.
+struct HTTPResponse {
+    int statusCode = 0;
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    // Case-insensitive; none when missing.
+    std::optional<QByteArray> header(const QByteArray& name) const;
+};
+
+} // namespace tessary

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Tessary/api/APIClient.h"
+#include "tests/support/RunTask.h"
+#include "tests/support/StandInFixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <memory>
+#include <vector>
+
+namespace tessary::test {
+
+// Runs a task to completion and returns its value, or rethrows what it threw. (A task that throws
+// inside QCoro::waitFor never quits the nested loop, so the error is caught inside the task.)
+template <typename T>
+T awaitResult(QCoro::Task<T>&& task)
+{
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    runTask([](QCoro::Task<T> inner, std::exception_ptr* error, decltype(value)* value) -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await inner;
+                value->emplace(true);
+            } else {
+                value->emplace(co_await inner);
+            }
+        } catch (...) {
+            *error = std::current_exception();
+        }
+    }(std::move(task), &error, &value));
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*value);
+    }
+}
+
+// A client on the stand-in backend with version headers and a recorder that keeps every event.
+class APIClientFixture : public StandInFixture {
+protected:
+    void SetUp() override
+    {
+        StandInFixture::SetUp();
+        client = std::make_unique<APIClient>(baseUrl, std::nullopt, nullptr,
+                                             APIClientAppVersionHeaders{QStringLiteral("1.2.3"), QStringLiteral("45")},
+                                             [this](const AnalyticsEvent& event) { events.push_back(event); });
+    }
+
+    // Runs the task and returns the APIError it failed with; fails the test when it succeeded.
+    template <typename T>
+    APIError failure(QCoro::Task<T>&& task)
+    {
+        try {
+            awaitResult(std::move(task));
+        } catch (const APIError& error) {
+            return error;
+        }
+        ADD_FAILURE() << "the request succeeded";
+        return APIError::invalidURL();
+    }
+
+    standin::RecordedRequest lastRequest() const
+    {
+        const auto all = server->requests();
+        return all.isEmpty() ? standin::RecordedRequest{} : all.last();
+    }
+
+    std::unique_ptr<APIClient> client;
+    std::vector<AnalyticsEvent> events;
+};
+
+// Runs the event loop until the condition holds; false when it did not within a few seconds.
+template <typename Condition>
+bool processEventsUntil(Condition condition)
+{
+    QDeadlineTimer deadline(5000);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+inline QString propertyText(const AnalyticsEvent& event, AnalyticsPropertyKey key)
+{
+    const auto it = event.properties.find(key);
+    if (it == event.properties.end()) {
+        return QStringLiteral("<absent>");
+    }
+    return it->second.stringValue().value_or(QStringLiteral("<not text>"));
+}
+
+} // namespace tessary::test

@@ -1,0 +1,331 @@
+#include "Tessary/platform/InMemoryKeychain.h"
+#include "Tessary/platform/KeychainStore.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/state/QuibbWidgetSession.h"
+#include "TessaryCore/base/UuidText.h"
+#include "tests/app/api/APIClientFixture.h"
+
+#include "StandInBackend/modules/AccountModule.h"
+
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace tessary::test {
+namespace {
+
+using Field = AppState::Field;
+
+// A state on an in-memory keychain and throwaway defaults, with every outside hook counted.
+class AppStateHarness {
+public:
+    AppStateHarness() : defaults(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat)
+    {
+        bundle.infoDictionary = QVariantMap{{QStringLiteral("QuibbWidgetKeychainGroup"), QStringLiteral("TEAM.group")}};
+    }
+
+    std::unique_ptr<AppState> make()
+    {
+        AppStateServices services;
+        services.keychain = &keychain;
+        services.defaults = &defaults;
+        services.bundle = bundle;
+        services.productionBaseURL = QUrl(QStringLiteral("https://api.tessary.app"));
+        services.analytics = AppStateAnalytics{
+            [this](const AnalyticsJSONValue::Object& p) {
+                for (const auto& [key, value] : p)
+                    registered.push_back(key + u'=' + (value.string() ? *value.string() : value.boolean().value_or(false) ? "true" : "false"));
+            },
+            [this](const QUuid& id) { identified.push_back(id); }, [this] { ++analyticsResets; }};
+        services.quilletSignOut = [this] { ++quilletSignOuts; };
+        services.stopCallPlayback = [this] { ++playbackStops; };
+        services.resetConnectionStore = [this] { ++connectionResets; };
+        services.reloadWidgetTimelines = [this](const QString& kind) { reloads.push_back(kind); };
+        auto state = std::make_unique<AppState>(services);
+        QObject::connect(state.get(), &AppState::didChange, [this](Field f) { changes.push_back(f); });
+        return state;
+    }
+
+    std::optional<QuibbWidgetSession> widgetSession() { return QuibbWidgetSession::load(keychain, bundle); }
+    int count(Field f) const { return static_cast<int>(std::count(changes.begin(), changes.end(), f)); }
+    void store(const char* key, const QString& value) { ASSERT_TRUE(KeychainStore(keychain).set(value, QString::fromLatin1(key))); }
+
+    QTemporaryDir dir;
+    QSettings defaults;
+    InMemoryKeychain keychain;
+    AppBundle bundle;
+    std::vector<QString> registered;
+    std::vector<QUuid> identified;
+    std::vector<QString> reloads;
+    std::vector<Field> changes;
+    int analyticsResets = 0, quilletSignOuts = 0, playbackStops = 0, connectionResets = 0;
+};
+
+const QUuid user = QUuid::fromString(QStringLiteral("{6F1C2B6E-0D2A-4E55-9C4B-1D7A3E2F5B10}"));
+
+TEST(AppStateLaunch, FirstLaunchStartsSignedOutAndClearsTheWidgetSession)
+{
+    AppStateHarness h;
+    QuibbWidgetSession::save(QuibbWidgetSession{"stale", QUrl("https://x.example"), QUuid::createUuid()}, h.keychain, h.bundle);
+    const auto state = h.make();
+    EXPECT_EQ(state->token(), std::nullopt);
+    EXPECT_EQ(state->userID(), std::nullopt);
+    EXPECT_EQ(state->email(), QString());
+    EXPECT_FALSE(state->hasCompletedOnboarding());
+    EXPECT_EQ(state->selectedTab(), AppTab::chat);
+    EXPECT_EQ(state->assistantPreferences(), AssistantPreferences{});
+    EXPECT_FALSE(state->assistantAppearanceKnown());
+    EXPECT_EQ(h.widgetSession(), std::nullopt);
+    EXPECT_EQ(h.reloads, (std::vector<QString>{"QuibbHome"}));
+    EXPECT_EQ(h.connectionResets, 0);
+}
+
+TEST(AppStateLaunch, StoredSessionRestoresTokenUserAndCachedAppearance)
+{
+    AppStateHarness h;
+    h.store(KeychainStore::authTokenKey, "tok-1");
+    h.store(KeychainStore::authUserIDKey, uuidUpper(user));
+    h.defaults.setValue("assistantAppearance.production." + uuidLower(user), QByteArray(R"({"name":"Ada","color":"blue"})"));
+    h.defaults.setValue("hasCompletedOnboarding", true);
+    const auto state = h.make();
+    EXPECT_EQ(state->token(), QStringLiteral("tok-1"));
+    EXPECT_EQ(state->userID(), user);
+    EXPECT_TRUE(state->hasCompletedOnboarding());
+    EXPECT_EQ(state->assistantPreferences().name, QStringLiteral("Ada"));
+    EXPECT_EQ(state->assistantPreferences().color, QStringLiteral("blue"));
+    EXPECT_TRUE(state->assistantAppearanceKnown());
+    EXPECT_EQ(h.connectionResets, 1);
+    EXPECT_EQ(h.widgetSession()->token, QStringLiteral("tok-1"));
+    EXPECT_EQ(h.widgetSession()->baseURL, QUrl("https://api.tessary.app"));
+
+    // A stored user id that is not a UUID is no user: the cache is not read.
+    AppStateHarness bad;
+    bad.store(KeychainStore::authTokenKey, "tok-1");
+    bad.store(KeychainStore::authUserIDKey, "not-a-uuid");
+    const auto other = bad.make();
+    EXPECT_EQ(other->userID(), std::nullopt);
+    EXPECT_FALSE(other->assistantAppearanceKnown());
+}
+
+TEST(AppStateRules, TokenAndUserRulesClearAccountBoundStateOnlyOnChange)
+{
+    AppStateHarness h;
+    const auto state = h.make();
+    const QUuid side = QUuid::createUuid();
+
+    // A chat chosen by a link before the first sign-in survives it.
+    state->setSelectedChatID(side);
+    state->setChatNavigationPending(true);
+    state->setToken(QStringLiteral("a"));
+    EXPECT_EQ(state->selectedChatID(), side);
+    EXPECT_EQ(h.connectionResets, 1);
+
+    h.changes.clear();
+    state->setToken(QStringLiteral("a"));
+    EXPECT_TRUE(h.changes.empty());
+    EXPECT_EQ(h.connectionResets, 1);
+
+    state->setAccessAllowed(true);
+    state->setLiveVoiceRequestToken(QStringLiteral("a"));
+    state->setToken(QStringLiteral("b"));
+    EXPECT_EQ(state->selectedChatID(), std::nullopt);
+    EXPECT_EQ(state->accessAllowed(), std::nullopt);
+    EXPECT_EQ(state->liveVoiceRequestToken(), std::nullopt);
+    EXPECT_FALSE(state->takeLiveVoiceRequest());
+
+    // User id: none to an id keeps the chat, an id to another clears it.
+    state->setSelectedChatID(side);
+    state->setUserID(user);
+    EXPECT_EQ(state->selectedChatID(), side);
+    state->setUserID(QUuid::createUuid());
+    EXPECT_EQ(state->selectedChatID(), std::nullopt);
+
+    // Assigning false again announces nothing but signs dictation out again.
+    state->setAccessAllowed(false);
+    const int signOuts = h.quilletSignOuts;
+    h.changes.clear();
+    state->setAccessAllowed(false);
+    EXPECT_EQ(h.quilletSignOuts, signOuts + 1);
+    EXPECT_TRUE(h.changes.empty());
+    state->setAccessAllowed(true);
+    EXPECT_EQ(h.quilletSignOuts, signOuts + 1);
+
+    state->incrementConversationReloadVersion();
+    state->incrementConversationReloadVersion();
+    state->setSelectedTab(AppTab::chat);
+    EXPECT_EQ(h.count(Field::conversationReloadVersion), 2);
+    EXPECT_EQ(h.count(Field::selectedTab), 0);
+}
+
+TEST(AppStateSession, SignInKeepsTheSessionWhenTheKeychainRefusesAndSignOutForgetsIt)
+{
+    AppStateHarness h;
+    const auto state = h.make();
+    h.keychain.setFailWrites(true);
+    state->setPendingAuthIdentifier(AuthIdentifierType::email, QStringLiteral("ada@example.com"));
+    state->setPendingDeepLink(DeepLinkRoute::chat);
+    state->completeSignIn(QStringLiteral("tok"), AppTab::settings);
+    EXPECT_EQ(state->token(), QStringLiteral("tok"));
+    EXPECT_EQ(KeychainStore(h.keychain).string(QStringLiteral("authToken")), std::nullopt);
+    EXPECT_EQ(state->selectedTab(), AppTab::chat);
+    EXPECT_EQ(state->conversationReloadVersion(), 1);
+    EXPECT_EQ(state->pendingDeepLink(), DeepLinkRoute::chat);
+    EXPECT_EQ(h.defaults.value("userEmail").toString(), QStringLiteral("ada@example.com"));
+    EXPECT_EQ(h.playbackStops, 1);
+
+    h.keychain.setFailWrites(false);
+    state->updateToken(QStringLiteral("tok"));
+    EXPECT_EQ(h.playbackStops, 1);
+    EXPECT_EQ(KeychainStore(h.keychain).string(QStringLiteral("authToken")), QStringLiteral("tok"));
+    // The widget copy was refused along with the token; the same token again publishes nothing.
+    EXPECT_EQ(h.widgetSession(), std::nullopt);
+
+    state->signOut();
+    state->signOut();
+    EXPECT_EQ(state->token(), std::nullopt);
+    EXPECT_EQ(state->email(), QString());
+    EXPECT_FALSE(state->hasCompletedOnboarding());
+    EXPECT_EQ(state->conversationReloadVersion(), 0);
+    EXPECT_EQ(KeychainStore(h.keychain).string(QStringLiteral("authToken")), std::nullopt);
+    EXPECT_FALSE(h.defaults.contains("hasCompletedOnboarding"));
+    EXPECT_EQ(h.widgetSession(), std::nullopt);
+    EXPECT_EQ(h.analyticsResets, 2);
+    EXPECT_EQ(h.connectionResets, 2);
+}
+
+TEST(AppStateLinks, RoutesLinksIntoHandOverSlots)
+{
+    AppStateHarness h;
+    const auto state = h.make();
+    state->setToken(QStringLiteral("tok"));
+
+    // During onboarding: the chat is chosen, nothing else is requested.
+    state->handleIncomingURL(QUrl(QStringLiteral("tessaryhq://chat/voice")));
+    EXPECT_EQ(state->liveVoiceRequestToken(), std::nullopt);
+    EXPECT_TRUE(state->chatNavigationPending());
+    EXPECT_EQ(state->pendingDeepLink(), DeepLinkRoute::chat);
+    EXPECT_EQ(state->conversationReloadVersion(), 0);
+
+    state->setHasCompletedOnboarding(true);
+    state->setSelectedTab(AppTab::settings);
+    state->handleIncomingURL(QUrl(QStringLiteral("TESSARYHQ://CHAT/voice")));
+    EXPECT_EQ(state->liveVoiceRequestToken(), QStringLiteral("tok"));
+    EXPECT_EQ(state->chatFocusRequest(), std::nullopt);
+    EXPECT_EQ(state->selectedTab(), AppTab::chat);
+    EXPECT_EQ(state->conversationReloadVersion(), 1);
+
+    state->handleIncomingURL(QUrl(QStringLiteral("tessaryhq://chat/compose")));
+    EXPECT_EQ(state->liveVoiceRequestToken(), std::nullopt);
+    const ChatFocusRequest focus = *state->chatFocusRequest();
+    EXPECT_EQ(state->consumeChatFocusRequest(QUuid::createUuid()), std::nullopt);
+    EXPECT_EQ(state->consumeChatFocusRequest(focus.id), true);
+    EXPECT_EQ(state->chatFocusRequest(), std::nullopt);
+
+    const QUuid side = QUuid::createUuid();
+    state->setChatBackgroundedAt(QDateTime::currentDateTimeUtc());
+    state->handleIncomingURL(QUrl(QStringLiteral("tessaryhq://chat?chat_id=not-a-uuid")));
+    EXPECT_TRUE(state->chatBackgroundedAt().has_value());
+    state->handleIncomingURL(QUrl(QStringLiteral("tessaryhq://chat?chat_id=") + uuidUpper(side)));
+    EXPECT_EQ(state->selectedChatID(), side);
+    EXPECT_EQ(state->chatBackgroundedAt(), std::nullopt);
+
+    const QUuid request = QUuid::createUuid();
+    const QString vault = QStringLiteral("https://app.tessary.app/vault/fill/") + uuidLower(request) + u'#' + QString(40, u'x');
+    state->handleIncomingURL(QUrl(vault));
+    ASSERT_TRUE(state->vaultRequestLink().has_value());
+    EXPECT_EQ(state->vaultRequestLink()->requestID, request);
+    EXPECT_EQ(state->selectedChatID(), side);
+
+    EXPECT_EQ(h.registered.back(), QStringLiteral("selected_tab=chat"));
+}
+
+TEST(AppStateScene, ReturnsToTheMainChatAfterHalfAnHourInTheBackground)
+{
+    AppStateHarness h;
+    const auto state = h.make();
+    const QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());
+    struct Case {
+        qint64 secondsAway;
+        bool keep;
+        bool returns;
+    };
+    for (const Case& c : {Case{1800, false, true}, Case{1799, false, false}, Case{7200, true, false}}) {
+        const QUuid side = QUuid::createUuid();
+        state->setSelectedChatID(side);
+        state->setChatBackgroundedAt(now.addSecs(-c.secondsAway));
+        state->sceneDidBecomeActive(now, c.keep);
+        EXPECT_EQ(state->selectedChatID(), c.returns ? std::nullopt : std::optional<QUuid>(side)) << c.secondsAway;
+        EXPECT_EQ(state->chatBackgroundedAt(), std::nullopt);
+    }
+}
+
+class AppStateAccess : public APIClientFixture {};
+
+TEST_F(AppStateAccess, AppliesTheProfileOnlyForTheTokenItWasAskedWith)
+{
+    AppStateHarness h;
+    const auto state = h.make();
+    awaitResult(state->checkAccess(*client));
+    EXPECT_TRUE(server->requests().isEmpty());
+
+    server->accounts().waitlistNewAccounts = true;
+    const QString token = server->accounts().signIn(QStringLiteral("+15550101"));
+    state->setToken(token);
+    awaitResult(state->checkAccess(*client));
+    EXPECT_EQ(state->accessAllowed(), false);
+    EXPECT_EQ(state->accessError(), std::nullopt);
+
+    server->script("GET", QStringLiteral("/auth/profile"), standin::Scripted{.status = 500});
+    awaitResult(state->checkAccess(*client));
+    EXPECT_EQ(state->accessError(), QString::fromLatin1(AppState::accessCheckFailureText));
+
+    // The account changes while the request is in flight: the answer is dropped.
+    server->script("GET", QStringLiteral("/auth/profile"), standin::Scripted{.delayMs = 50});
+    auto pending = state->checkAccess(*client);
+    state->setToken(QStringLiteral("other"));
+    awaitResult(std::move(pending));
+    EXPECT_EQ(state->accessAllowed(), std::nullopt);
+    EXPECT_EQ(state->accessError(), std::nullopt);
+}
+
+TEST(QuibbWidgetSessionItem, NeedsAnAccessGroupAndRoundTripsItsRecord)
+{
+    InMemoryKeychain keychain;
+    AppBundle unexpanded{QVariantMap{{QStringLiteral("QuibbWidgetKeychainGroup"), QStringLiteral("$(TEAM).group")}}};
+    try {
+        QuibbWidgetSession::load(keychain, unexpanded);
+        ADD_FAILURE();
+    } catch (const QuibbWidgetSession::KeychainError& e) {
+        EXPECT_EQ(e.status, -34018);
+    }
+    EXPECT_THROW(QuibbWidgetSession::save(std::nullopt, keychain, unexpanded), QuibbWidgetSession::KeychainError);
+
+    AppBundle bundle{QVariantMap{{QStringLiteral("QuibbWidgetKeychainGroup"), QStringLiteral("TEAM.group")}}};
+    EXPECT_EQ(QuibbWidgetSession::load(keychain, bundle), std::nullopt);
+    QuibbWidgetSession::save(std::nullopt, keychain, bundle);
+
+    keychain.write(QStringLiteral("com.tessaryhq.quibb.widget"), QStringLiteral("active-session"), "not json");
+    EXPECT_THROW(QuibbWidgetSession::load(keychain, bundle), json::DecodeError);
+
+    const QuibbWidgetSession first{QStringLiteral("t1"), QUrl(QStringLiteral("https://api.tessary.app")), QUuid::createUuid()};
+    const QuibbWidgetSession second{QStringLiteral("t2"), QUrl(QStringLiteral("https://api.tessary.app")), QUuid::createUuid()};
+    QuibbWidgetSession::save(first, keychain, bundle);
+    QuibbWidgetSession::save(second, keychain, bundle);
+    EXPECT_EQ(QuibbWidgetSession::load(keychain, bundle), second);
+    EXPECT_EQ(keychain.itemCount(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(second.toJson()).object(),
+              (QJsonObject{{"token", "t2"}, {"baseURL", "https://api.tessary.app"}, {"revision", uuidUpper(second.revision)}}));
+}
+
+TEST(AssistantPreferencesRecord, DefaultsOptionalVoicesAndRequiresTheRest)
+{
+    const auto decoded = json::decode<AssistantPreferences>(QByteArray(R"({"name":"A","color":"red","voice_id":"v"})"));
+    EXPECT_EQ(decoded.live_voice_id, QStringLiteral("cedar"));
+    EXPECT_EQ(decoded.session_id, std::nullopt);
+    EXPECT_THROW(json::decode<AssistantPreferences>(QByteArray(R"({"name":"A","color":"red"})")), json::DecodeError);
+    EXPECT_FALSE(json::encode(decoded).toObject().contains("session_id"));
+}
+
+} // namespace
+} // namespace tessary::test
