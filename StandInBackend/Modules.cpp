@@ -1,6 +1,7 @@
 #include "StandInBackend/StandInServer.h"
 
 #include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/ConversationModule.h"
 #include "StandInBackend/modules/DeviceModule.h"
 
 namespace tessary::standin {
@@ -9,6 +10,7 @@ void installModules(StandInServer& server)
 {
     server.addModule(std::make_unique<AccountModule>());
     server.addModule(std::make_unique<DeviceModule>());
+    server.addModule(std::make_unique<ConversationModule>());
 }
 
 } // namespace tessary::standin

@@ -3,6 +3,7 @@
 #include "Tessary/api/HTTPRequest.h"
 #include "Tessary/api/LinkRequestDiagnostics.h"
 #include "TessaryCore/analytics/MiniAppDataRequestTiming.h"
+#include "TessaryCore/conversation/ConversationClient.h"
 #include "TessaryCore/foundation/APIDTOs.h"
 #include "TessaryCore/foundation/APIError.h"
 #include "TessaryCore/json/JsonCodec.h"
@@ -25,7 +26,7 @@ namespace tessary {
 // adds the version headers, maps the outcome to APIError and runs the two app-wide handlers
 // (session invalid on 401, waitlisted on 403). Lives on the main thread; requests overlap while
 // they wait on the network.
-class APIClient : public QObject {
+class APIClient : public QObject, public ConversationClient {
     Q_OBJECT
 public:
     using QueryItems = QList<QPair<QString, QString>>;
@@ -86,21 +87,24 @@ public:
     QCoro::Task<T> get(QString path, QueryItems items, std::optional<QString> token, bool suppress = false)
     {
         HTTPRequest request = makeRequest(path, items, "GET", std::nullopt, token);
-        co_return co_await perform<T>(std::move(request), std::move(token), suppress);
+        auto task = perform<T>(std::move(request), std::move(token), suppress);
+        co_return co_await std::move(task);
     }
 
     template <typename T, typename Body>
     QCoro::Task<T> send(QString path, Body body, std::optional<QString> token, bool suppress = false)
     {
         HTTPRequest request = makeRequest(path, {}, "POST", json::encodeBytes(body), token);
-        co_return co_await perform<T>(std::move(request), std::move(token), suppress);
+        auto task = perform<T>(std::move(request), std::move(token), suppress);
+        co_return co_await std::move(task);
     }
 
     template <typename T, typename Body>
     QCoro::Task<T> patch(QString path, Body body, std::optional<QString> token, bool suppress = false)
     {
         HTTPRequest request = makeRequest(path, {}, "PATCH", json::encodeBytes(body), token);
-        co_return co_await perform<T>(std::move(request), std::move(token), suppress);
+        auto task = perform<T>(std::move(request), std::move(token), suppress);
+        co_return co_await std::move(task);
     }
 
     // DELETE whose answer is decoded.
@@ -108,7 +112,8 @@ public:
     QCoro::Task<T> deleteRecord(QString path, std::optional<QString> token, bool suppress = false)
     {
         HTTPRequest request = makeRequest(path, {}, "DELETE", std::nullopt, token);
-        co_return co_await perform<T>(std::move(request), std::move(token), suppress);
+        auto task = perform<T>(std::move(request), std::move(token), suppress);
+        co_return co_await std::move(task);
     }
 
     // DELETE whose answer carries nothing; no timing, no analytics.
@@ -119,7 +124,8 @@ public:
     QCoro::Task<> post(QString path, Body body, std::optional<QString> token, bool suppress = false)
     {
         HTTPRequest request = makeRequest(path, {}, "POST", json::encodeBytes(body), token);
-        co_await data(std::move(request), std::move(token), suppress, nullptr);
+        auto pending = data(std::move(request), std::move(token), suppress, nullptr);
+        co_await std::move(pending);
     }
 
     // Sends a finished request, measures it and decodes the answer.
@@ -132,7 +138,8 @@ public:
             = LinkRequestDiagnostics::make(request.method, request.url);
         DataResult result;
         try {
-            result = co_await data(std::move(request), std::move(token), suppress, diagnostics.get());
+            auto pending = data(std::move(request), std::move(token), suppress, diagnostics.get());
+            result = co_await std::move(pending);
         } catch (const APIError& error) {
             recordDataRequest(timing, diagnostics.get(), &error);
             throw;
@@ -164,6 +171,32 @@ public:
                                                        std::optional<QString> previousBinding);
     QCoro::Task<AuthVerifyResponse> verifyPhone(QString phone, QString code);
     QCoro::Task<AuthVerifyResponse> verifyEmail(QString email, QString code);
+
+    // ---- conversation endpoints ----
+
+    static constexpr std::chrono::milliseconds streamTimeout{120000};
+    // Bytes the network layer may hold for a slow stream reader; beyond this it stops reading
+    // the socket, so a consumer that falls behind slows the server instead of growing memory.
+    static constexpr qint64 streamReadBufferBytes = 1024 * 1024;
+
+    QCoro::Task<std::optional<ConversationSnapshot>> conversationSnapshot(QString token) override;
+    QCoro::Task<ConversationSession> conversationSession(QString token) override;
+    QCoro::Task<ConversationSession> resetConversation(QString token, QString sessionID) override;
+    QCoro::Task<ConversationPage> conversationPage(QString token, std::optional<QString> after) override;
+    // Opens the chat's event stream; each event is delivered as soon as its blank line has
+    // arrived. Destroying the generator closes the connection.
+    QCoro::AsyncGenerator<ConversationEvent> conversationEvents(QString token) override;
+    QCoro::Task<ConversationReceipt> submitTurn(QString token, QUuid clientTurnID, QString text,
+                                                std::vector<ConversationPreparedImage> attachments) override;
+    QCoro::Task<ConversationReceipt> submitTurn(QString token, QUuid clientTurnID, QString text,
+                                                std::vector<ConversationPreparedImage> attachments,
+                                                std::optional<QuibbHandoff> context) override;
+    QCoro::Task<ConversationReceipt> cancelTurn(QString token, QUuid clientRequestID) override;
+
+    // True for the backend's authenticated file URLs (same scheme, host and port as the base URL).
+    bool conversationFileURL(const QUrl& url) const;
+    // Fetches such a file with the session token; any other URL fails before anything is sent.
+    QCoro::Task<QByteArray> downloadFile(QUrl url, QString token, QUuid requestID);
 
 private:
     QCoro::Task<AuthVerifyResponse> verify(AuthVerifyRequest body);

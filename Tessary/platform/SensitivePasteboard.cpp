@@ -18,7 +18,8 @@ void SensitivePasteboard::copy(const QString& text, int seconds)
 QCoro::Task<> SensitivePasteboard::expire(QString text, int seconds, quint64 copyNumber)
 {
     QPointer<SensitivePasteboard> self(this);
-    co_await m_clock.sleep(std::chrono::seconds(seconds));
+    auto pending = m_clock.sleep(std::chrono::seconds(seconds));
+    co_await std::move(pending);
     // A later copy of ours owns the removal; text copied by anything else stays.
     if (!self || copyNumber != m_copies) {
         co_return;

@@ -232,7 +232,8 @@ QCoro::Task<> AppState::checkAccess(APIClient& client)
     QPointer<AppState> self(this);
     std::optional<ProfileResponse> profile;
     try {
-        profile = co_await client.profile(token);
+        auto pending = client.profile(token);
+        profile = co_await std::move(pending);
     } catch (const std::exception&) {
         profile.reset();
     }

@@ -1,0 +1,371 @@
+#include "StandInBackend/modules/ConversationModule.h"
+
+#include "StandInBackend/modules/AccountModule.h"
+#include "TessaryCore/base/InternetDateTime.h"
+#include "TessaryCore/base/UuidText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTimer>
+
+namespace tessary::standin {
+
+namespace {
+
+Response unauthenticated(const Request& request)
+{
+    Response r = Response::error(401, QStringLiteral("Not authenticated"));
+    // A token that was given but is no longer known marks the session as invalid.
+    if (request.bearerToken())
+        r.headers.append(qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true")));
+    return r;
+}
+
+QString now()
+{
+    return formatInternetDateTime(QDateTime::currentDateTimeUtc(), FractionalSeconds::milliseconds);
+}
+
+QJsonObject textMessage(const QString& id, const QString& role, const QString& text, const QString& status,
+                        const std::optional<QString>& turnID, const std::optional<QString>& clientTurnID)
+{
+    QJsonObject message{{"id", id},
+                        {"role", role},
+                        {"status", status},
+                        {"created_at", now()},
+                        {"content", QJsonArray{QJsonObject{{"type", role == u"user" ? "input_text" : "output_text"}, {"text", text}}}},
+                        {"attachments", QJsonArray{}}};
+    if (turnID)
+        message.insert("turn_id", *turnID);
+    if (clientTurnID)
+        message.insert("client_turn_id", *clientTurnID);
+    if (role == u"assistant" && status == u"completed")
+        message.insert("phase", "final_answer");
+    return message;
+}
+
+QByteArray sseFrame(const QJsonObject& event)
+{
+    return "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+// The parts of a multipart/form-data body: name → (filename, content type, bytes).
+struct Part {
+    QString name;
+    QString filename;
+    QString contentType;
+    QByteArray bytes;
+};
+
+std::vector<Part> parseMultipart(const QByteArray& body, const QByteArray& boundary)
+{
+    std::vector<Part> parts;
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (body.mid(pos, 2) == "--")
+            break;
+        pos += 2; // CRLF after the delimiter
+        const qsizetype headerEnd = body.indexOf("\r\n\r\n", pos);
+        const qsizetype next = body.indexOf("\r\n" + delimiter, pos);
+        if (headerEnd < 0 || next < 0)
+            break;
+        Part part;
+        for (const QByteArray& line : body.mid(pos, headerEnd - pos).split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            if (trimmed.toLower().startsWith("content-type:"))
+                part.contentType = QString::fromUtf8(trimmed.mid(13).trimmed());
+            for (const char* key : {"name", "filename"}) {
+                const QByteArray marker = QByteArray(" ") + key + "=\"";
+                const qsizetype at = trimmed.indexOf(marker);
+                if (at >= 0) {
+                    const qsizetype start = at + marker.size();
+                    const QString value = QString::fromUtf8(trimmed.mid(start, trimmed.indexOf('"', start) - start));
+                    (QByteArray(key) == "name" ? part.name : part.filename) = value;
+                }
+            }
+        }
+        part.bytes = body.mid(headerEnd + 4, next - headerEnd - 4);
+        parts.push_back(part);
+        pos = next + 2;
+    }
+    return parts;
+}
+
+} // namespace
+
+void ConversationModule::install(StandInServer& server)
+{
+    m_server = &server;
+    const QString base = QStringLiteral("/api/v1/conversations");
+    server.route("POST", base + "/session", [this](const Request& r) { return session(r); });
+    server.route("POST", base + "/session/reset", [this](const Request& r) { return reset(r); });
+    server.route("GET", base + "/snapshot", [this](const Request& r) { return snapshot(r); });
+    server.route("GET", base, [this](const Request& r) { return page(r); });
+    server.streamRoute("GET", base + "/events", [this](const Request& r, std::shared_ptr<StreamWriter> w) { events(r, std::move(w)); });
+    server.route("POST", base + "/turns", [this](const Request& r) { return turn(r); });
+    server.route("POST", base + "/cancel", [this](const Request& r) { return cancel(r); });
+    server.route("GET", base + "/uploads/{name}", [this](const Request& r) { return file(r, r.path); });
+    server.route("GET", base + "/artifacts/{name}", [this](const Request& r) { return file(r, r.path); });
+    server.route("GET", QStringLiteral("/api/v1/files/{id}/content"), [this](const Request& r) { return file(r, r.path); });
+    server.accounts().onSessionInvalidated([this](const QString& token) {
+        // Streams of a session that ended are closed; the client reconnects and gets a 401.
+        for (Chat& chat : m_chats)
+            for (auto& [writer, streamToken] : chat.streams)
+                if (streamToken == token)
+                    writer->abort();
+    });
+}
+
+int ConversationModule::openStreamCount() const
+{
+    int open = 0;
+    for (const Chat& chat : m_chats)
+        for (const auto& stream : chat.streams)
+            open += stream.first->isOpen() ? 1 : 0;
+    return open;
+}
+
+QString ConversationModule::chatKey(const QUuid& user, const Request& request)
+{
+    return uuidUpper(user) + u'/' + request.query.queryItemValue(QStringLiteral("chat_id"));
+}
+
+ConversationModule::Chat& ConversationModule::chat(const QUuid& user, const Request& request)
+{
+    Chat& chat = m_chats[chatKey(user, request)];
+    if (chat.sessionID.isEmpty())
+        chat.sessionID = QStringLiteral("sess_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    return chat;
+}
+
+QJsonObject ConversationModule::sessionJson(const Chat& chat) const
+{
+    return QJsonObject{{"id", chat.sessionID}, {"status", chat.runningTurn ? "in_progress" : "idle"}};
+}
+
+void ConversationModule::broadcast(Chat& chat, const QJsonObject& event)
+{
+    std::erase_if(chat.streams, [](const auto& stream) { return !stream.first->isOpen(); });
+    const QByteArray frame = sseFrame(event);
+    for (const auto& stream : chat.streams)
+        stream.first->write(frame);
+}
+
+Response ConversationModule::session(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return unauthenticated(request);
+    return Response::json(sessionJson(chat(*user, request)));
+}
+
+Response ConversationModule::reset(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return unauthenticated(request);
+    const auto body = request.jsonObject();
+    if (!body || !body->value("session_id").isString())
+        return Response::error(422, QStringLiteral("session_id is required"));
+    Chat& current = chat(*user, request);
+    if (body->value("session_id").toString() != current.sessionID)
+        return Response::error(409, QStringLiteral("The session has already changed."));
+    current.sessionID = QStringLiteral("sess_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    current.messages.clear();
+    current.runningTurn.reset();
+    ++current.replyGeneration;
+    broadcast(current, QJsonObject{{"type", "ready"}, {"session", sessionJson(current)}});
+    return Response::json(sessionJson(current));
+}
+
+Response ConversationModule::snapshot(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return unauthenticated(request);
+    Chat& current = chat(*user, request);
+    if (!current.runningTurn)
+        return Response{200, {qMakePair(QByteArray("Content-Type"), QByteArray("application/json"))}, "null"};
+    QJsonArray data;
+    for (auto it = current.messages.rbegin(); it != current.messages.rend(); ++it)
+        if (it->value("turn_id").toString() == *current.runningTurn)
+            data.append(*it);
+    return Response::json(QJsonObject{{"session_id", current.sessionID}, {"data", data}});
+}
+
+Response ConversationModule::page(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return unauthenticated(request);
+    Chat& current = chat(*user, request);
+    // Newest first; `after` is the oldest id the client holds.
+    qsizetype end = static_cast<qsizetype>(current.messages.size());
+    if (request.query.hasQueryItem(QStringLiteral("after"))) {
+        const QString after = request.query.queryItemValue(QStringLiteral("after"));
+        end = 0;
+        for (qsizetype i = 0; i < static_cast<qsizetype>(current.messages.size()); ++i)
+            if (current.messages[i].value("id").toString() == after)
+                end = i;
+    }
+    const qsizetype begin = std::max<qsizetype>(0, end - pageSize);
+    QJsonArray data;
+    for (qsizetype i = end - 1; i >= begin; --i)
+        data.append(current.messages[i]);
+    QJsonObject page{{"data", data},
+                     {"has_more", begin > 0},
+                     {"uploads", QJsonArray{}},
+                     {"earlier_downloads", QJsonArray{}},
+                     {"session", sessionJson(current)}};
+    if (!data.isEmpty())
+        page.insert("last_id", data.last().toObject().value("id"));
+    return Response::json(page);
+}
+
+void ConversationModule::events(const Request& request, std::shared_ptr<StreamWriter> writer)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user) {
+        Response r = unauthenticated(request);
+        writer->begin(r.status, r.headers + HeaderList{qMakePair(QByteArray("Content-Type"), QByteArray("application/json"))});
+        writer->write(r.body);
+        writer->finish();
+        return;
+    }
+    Chat& current = chat(*user, request);
+    writer->begin(200, {qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream")),
+                        qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache"))});
+    writer->write(sseFrame(QJsonObject{{"type", "ready"}, {"session", sessionJson(current)}}));
+    current.streams.emplace_back(std::move(writer), request.bearerToken().value_or(QString()));
+}
+
+Response ConversationModule::turn(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return unauthenticated(request);
+    QString clientTurnID, text;
+    const QByteArray contentType = request.header("Content-Type");
+    std::vector<Part> images;
+    if (contentType.startsWith("multipart/form-data")) {
+        const qsizetype at = contentType.indexOf("boundary=");
+        if (at < 0)
+            return Response::error(400, QStringLiteral("multipart body without a boundary"));
+        for (Part& part : parseMultipart(request.body, contentType.mid(at + 9))) {
+            if (part.name == u"client_turn_id")
+                clientTurnID = QString::fromUtf8(part.bytes);
+            else if (part.name == u"text")
+                text = QString::fromUtf8(part.bytes);
+            else if (part.name == u"attachments")
+                images.push_back(std::move(part));
+        }
+    } else {
+        const auto body = request.jsonObject();
+        if (!body)
+            return Response::error(422, QStringLiteral("the body must be a JSON object"));
+        clientTurnID = body->value("client_turn_id").toString();
+        text = body->value("text").toString();
+    }
+    if (!parseUuid(clientTurnID))
+        return Response::error(422, QStringLiteral("client_turn_id must be a UUID"));
+
+    Chat& current = chat(*user, request);
+    if (current.runningTurn)
+        return Response::error(409, QStringLiteral("A request is already running."));
+    const QString key = chatKey(*user, request);
+    const QString turnID = QStringLiteral("turn_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    QJsonObject message = textMessage(QStringLiteral("msg_") + QUuid::createUuid().toString(QUuid::Id128).left(12),
+                                      QStringLiteral("user"), text, QStringLiteral("completed"), turnID, clientTurnID);
+    QJsonArray content = message.value("content").toArray();
+    for (const Part& image : images) {
+        const QString path = QStringLiteral("/api/v1/conversations/uploads/") + QUuid::createUuid().toString(QUuid::Id128);
+        m_files.insert(path, StoredFile{image.filename, image.contentType, image.bytes, *user});
+        content.append(QJsonObject{{"type", "image"}, {"text", ""},
+                                   {"file", QJsonObject{{"filename", image.filename}, {"url", path}, {"content_type", image.contentType}}}});
+    }
+    message.insert("content", content);
+    current.messages.push_back(message);
+    current.runningTurn = turnID;
+
+    broadcast(current, QJsonObject{{"type", "agent.session.turn.created"}, {"turn_id", turnID}, {"session", sessionJson(current)}});
+    broadcast(current, QJsonObject{{"type", "message"}, {"message", message}});
+    startReply(*user, key, turnID, text);
+    return Response::json(QJsonObject{{"status", "accepted"}});
+}
+
+void ConversationModule::startReply(const QUuid& user, const QString& chatKey, const QString& turnID, const QString& text)
+{
+    Q_UNUSED(user);
+    const QString reply = text.trimmed().isEmpty() ? QStringLiteral("I'm here. What can I do for you?")
+                                                   : QStringLiteral("You said: ") + text.trimmed();
+    replyStep(user, chatKey, turnID, m_chats[chatKey].replyGeneration, reply.split(u' '), 0);
+}
+
+void ConversationModule::replyStep(const QUuid& user, const QString& chatKey, const QString& turnID, quint64 generation,
+                                   const QStringList& words, int shown)
+{
+    auto it = m_chats.find(chatKey);
+    if (it == m_chats.end() || it->replyGeneration != generation || it->runningTurn != turnID)
+        return; // reset or cancelled meanwhile
+    Chat& current = *it;
+    const QString messageID = QStringLiteral("msg_reply_") + turnID;
+    if (shown < words.size()) {
+        const QString soFar = QStringList(words.mid(0, shown + 1)).join(u' ');
+        // A text delta carries the whole message so far.
+        broadcast(current, QJsonObject{{"type", "text_delta"}, {"turn_id", turnID},
+                                       {"message", textMessage(messageID, QStringLiteral("assistant"), soFar,
+                                                               QStringLiteral("in_progress"), turnID, std::nullopt)}});
+        auto next = [this, user, chatKey, turnID, generation, words, shown] {
+            replyStep(user, chatKey, turnID, generation, words, shown + 1);
+        };
+        if (replyStepMs > 0)
+            QTimer::singleShot(replyStepMs, m_server, next);
+        else
+            next();
+        return;
+    }
+    const QJsonObject final = textMessage(messageID, QStringLiteral("assistant"), words.join(u' '),
+                                          QStringLiteral("completed"), turnID, std::nullopt);
+    current.messages.push_back(final);
+    current.runningTurn.reset();
+    broadcast(current, QJsonObject{{"type", "message"}, {"message", final}});
+    broadcast(current, QJsonObject{{"type", "agent.session.turn.completed"}, {"turn_id", turnID},
+                                   {"session", sessionJson(current)},
+                                   {"latest_request", QJsonObject{{"turn_id", turnID}, {"status", "completed"}}}});
+}
+
+Response ConversationModule::cancel(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return unauthenticated(request);
+    const auto body = request.jsonObject();
+    if (!body || !parseUuid(body->value("client_request_id").toString()))
+        return Response::error(422, QStringLiteral("client_request_id must be a UUID"));
+    Chat& current = chat(*user, request);
+    if (!current.runningTurn)
+        return Response::json(QJsonObject{{"status", "idle"}});
+    const QString turnID = *current.runningTurn;
+    current.runningTurn.reset();
+    ++current.replyGeneration;
+    broadcast(current, QJsonObject{{"type", "agent.session.turn.cancelled"}, {"turn_id", turnID},
+                                   {"session", sessionJson(current)},
+                                   {"latest_request", QJsonObject{{"turn_id", turnID}, {"status", "cancelled"}}}});
+    return Response::json(QJsonObject{{"status", "cancelled"}});
+}
+
+Response ConversationModule::file(const Request& request, const QString& key)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return unauthenticated(request);
+    const auto it = m_files.constFind(key);
+    if (it == m_files.cend() || it->owner != *user)
+        return Response::error(404, QStringLiteral("Not found"));
+    return Response{200, {qMakePair(QByteArray("Content-Type"), it->contentType.toUtf8())}, it->bytes};
+}
+
+} // namespace tessary::standin

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "StandInBackend/StandInServer.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tessary::standin {
+
+// The main chat and side chats: sessions, history pages, the streamed event feed, turns with a
+// scripted assistant reply, cancel, snapshots and file downloads.
+class ConversationModule : public StandInModule {
+public:
+    static constexpr int pageSize = 20;
+
+    void install(StandInServer& server) override;
+
+    // Time between two text deltas of the scripted reply; 0 sends them all at once.
+    int replyStepMs = 40;
+    // Number of open event streams, for tests that watch a client disconnect.
+    int openStreamCount() const;
+
+private:
+    struct Message {
+        QJsonObject json; // the wire form
+    };
+    struct StoredFile {
+        QString name;
+        QString contentType;
+        QByteArray bytes;
+        QUuid owner;
+    };
+    struct Chat {
+        QString sessionID;
+        std::vector<QJsonObject> messages; // oldest first
+        std::optional<QString> runningTurn;
+        std::vector<std::pair<std::shared_ptr<StreamWriter>, QString>> streams; // writer, session token
+        quint64 replyGeneration = 0;
+    };
+
+    static QString chatKey(const QUuid& user, const Request& request);
+    Chat& chat(const QUuid& user, const Request& request);
+    void broadcast(Chat& chat, const QJsonObject& event);
+    void startReply(const QUuid& user, const QString& chatKey, const QString& turnID, const QString& text);
+    void replyStep(const QUuid& user, const QString& chatKey, const QString& turnID, quint64 generation,
+                   const QStringList& words, int shown);
+    QJsonObject sessionJson(const Chat& chat) const;
+
+    Response session(const Request& request);
+    Response reset(const Request& request);
+    Response snapshot(const Request& request);
+    Response page(const Request& request);
+    void events(const Request& request, std::shared_ptr<StreamWriter> writer);
+    Response turn(const Request& request);
+    Response cancel(const Request& request);
+    Response file(const Request& request, const QString& key);
+
+    StandInServer* m_server = nullptr;
+    QHash<QString, Chat> m_chats;          // user id + chat id
+    QHash<QString, StoredFile> m_files;    // download path
+};
+
+} // namespace tessary::standin

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <coroutine>
+#include <memory>
+#include <utility>
+
+namespace tessary {
+
+// A one-shot wake-up that one coroutine awaits and any number of sources fire; the first
+// fire wins. The waiter is resumed from the event loop, never inside the code that fired.
+// Copies share one state, so the compiler may copy the awaiter freely.
+class CancellableWake {
+public:
+    bool await_ready() const noexcept { return m_state->fired; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { m_state->waiter = handle; }
+    void await_resume() const noexcept {}
+
+    bool hasFired() const { return m_state->fired; }
+
+    void fire() const
+    {
+        if (m_state->fired)
+            return;
+        m_state->fired = true;
+        if (auto waiter = std::exchange(m_state->waiter, {}))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+
+private:
+    struct State {
+        bool fired = false;
+        std::coroutine_handle<> waiter;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+} // namespace tessary

@@ -1,0 +1,83 @@
+#include "TessaryCore/conversation/store/ConversationEventReader.h"
+
+#include "TessaryCore/foundation/APIError.h"
+
+#include <qcoro/qcoroasyncgenerator.h>
+
+namespace tessary {
+
+ConversationEventReader::ConversationEventReader(ConversationClient& client, QString token, StoreTask task)
+    : m_channel(std::make_shared<Channel>())
+    , m_task(std::move(task))
+{
+    std::weak_ptr<Channel> weak = m_channel;
+    m_cancelHook = m_task->onCancel([weak] {
+        if (auto channel = weak.lock()) {
+            channel->end = Outcome::cancelled;
+            notify(*channel);
+        }
+    });
+    pump(client, std::move(token), m_channel);
+}
+
+ConversationEventReader::~ConversationEventReader()
+{
+    // The pump lets go of the stream at its next delivery.
+    m_channel->released = true;
+    m_task->forget(m_cancelHook);
+}
+
+void ConversationEventReader::notify(Channel& channel)
+{
+    if (auto wake = std::exchange(channel.wake, {}))
+        wake->fire();
+}
+
+QCoro::Task<> ConversationEventReader::pump(ConversationClient& client, QString token, std::shared_ptr<Channel> channel)
+{
+    std::optional<Outcome> outcome;
+    try {
+        auto events = client.conversationEvents(token);
+        auto it = co_await events.begin();
+        while (it != events.end()) {
+            if (channel->released || channel->end)
+                co_return;
+            channel->events.push_back(std::move(*it));
+            notify(*channel);
+            co_await ++it;
+        }
+        outcome = Outcome::ended;
+    } catch (const APIError& error) {
+        outcome = error.kind() == APIError::Kind::unauthorized ? Outcome::unauthorized : Outcome::failed;
+    } catch (...) {
+        outcome = Outcome::failed;
+    }
+    if (!channel->end)
+        channel->end = outcome;
+    notify(*channel);
+}
+
+QCoro::Task<ConversationEventReader::Outcome> ConversationEventReader::next(std::optional<ConversationEvent>& event)
+{
+    auto channel = m_channel;
+    for (;;) {
+        if (channel->end == Outcome::cancelled || m_task->isCancelled()) {
+            event.reset();
+            co_return Outcome::cancelled;
+        }
+        if (!channel->events.empty()) {
+            event = std::move(channel->events.front());
+            channel->events.pop_front();
+            co_return Outcome::ended;
+        }
+        if (channel->end) {
+            event.reset();
+            co_return *channel->end;
+        }
+        auto wake = std::make_shared<CancellableWake>();
+        channel->wake = wake;
+        co_await *wake;
+    }
+}
+
+} // namespace tessary

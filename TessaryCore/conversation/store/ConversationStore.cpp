@@ -1,0 +1,352 @@
+// Creation, the event stream with its reconnection, stop, background lease, reset, new chat.
+#include "TessaryCore/conversation/store/ConversationStore.h"
+
+#include "TessaryCore/conversation/store/CancellableWake.h"
+#include "TessaryCore/conversation/store/ConversationEventReader.h"
+#include "TessaryCore/foundation/APIError.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr seconds kConnectCheckDelay{2};
+constexpr seconds kLongestReconnectWait{15};
+
+} // namespace
+
+ConversationStore::ConversationStore(std::shared_ptr<ConversationClient> client, Diagnostics diagnostics, Clock& clock,
+                                     QObject* parent)
+    : QObject(parent)
+    , m_client(std::move(client))
+    , m_diagnostics(std::move(diagnostics))
+    , m_clock(clock)
+{
+}
+
+ConversationStore::~ConversationStore()
+{
+    // Suspended work finds the store gone when it resumes; cancelling closes an open stream now.
+    for (const auto& task : {m_streamTask, m_connectCheck, m_historyTask, m_snapshotTask}) {
+        if (task)
+            task->cancel();
+    }
+}
+
+QCoro::Task<> ConversationStore::start(QString token)
+{
+    if (!m_token || *m_token != token) {
+        reset();
+        assign(m_token, std::optional(token), Field::token);
+    }
+    assign(m_connectionRequested, true, Field::connectionRequested);
+    if (m_streamTask || (m_session && m_session->status == u"failed"))
+        co_return;
+    auto task = StoreTaskHandle::make();
+    assign(m_streamTask, task, Field::streamTask);
+    runStream(token, m_generation, m_streamGeneration, task);
+}
+
+QCoro::Task<> ConversationStore::runStream(QString token, qint64 G, qint64 S, StoreTask task)
+{
+    QPointer<ConversationStore> self(this);
+    auto current = [&] { return self && isCurrent(G, S); };
+
+    if (!m_loaded) {
+        assign(m_isLoadingInitial, true, Field::isLoadingInitial);
+        std::optional<ConversationSession> looked;
+        try {
+            looked = co_await m_client->conversationSession(token);
+        } catch (...) {
+        }
+        if (!looked) {
+            if (current()) {
+                assign(m_errorMessage, std::optional<QString>(QStringLiteral("Unable to connect to Quibb. Try again.")),
+                       Field::errorMessage);
+                assign(m_isLoadingInitial, false, Field::isLoadingInitial);
+                assign(m_streamTask, StoreTask{}, Field::streamTask);
+            }
+            co_return;
+        }
+        if (!current() || task->isCancelled())
+            co_return;
+        assign(m_bootstrapSessionID, std::optional(looked->id), Field::bootstrapSessionID);
+    }
+
+    if (!current() || (!m_session && !m_bootstrapSessionID)) {
+        if (self && m_streamGeneration == S && m_streamTask)
+            assign(m_streamTask, StoreTask{}, Field::streamTask);
+        co_return;
+    }
+
+    loadSnapshot(token);
+    if (task->isCancelled())
+        co_return;
+    seconds delay{1};
+
+    if (!current())
+        co_return;
+    bool reopening = false;
+    for (;;) {
+        if (reopening) {
+            // Reconnect after the backoff wait.
+            if (!current() || task->isCancelled())
+                co_return;
+            recoverInitialHistory();
+            connectionInterrupted();
+            co_await waitOrCancel(delay, task);
+            if (!self || task->isCancelled())
+                co_return;
+            delay = std::min(delay * 2, kLongestReconnectWait);
+            if (!current())
+                co_return;
+        }
+        reopening = true;
+
+        assign(m_subscribedSessionID, currentSessionID(), Field::subscribedSessionID);
+        const StoreTask check = startConnectCheck(G, S);
+
+        ConversationEventReader reader(*m_client, token, task);
+        ConversationEventReader::Outcome outcome = ConversationEventReader::Outcome::ended;
+        for (;;) {
+            std::optional<ConversationEvent> event;
+            outcome = co_await reader.next(event);
+            if (!event)
+                break;
+            if (!self || task->isCancelled() || !isCurrent(G, S)) {
+                check->cancel();
+                co_return;
+            }
+            receive(*event);
+            if (event->type == u"ready")
+                delay = seconds{1};
+        }
+        check->cancel();
+        if (!self)
+            co_return;
+
+        switch (outcome) {
+        case ConversationEventReader::Outcome::unauthorized:
+            if (current() && !task->isCancelled()) {
+                assign(m_isConnected, false, Field::isConnected);
+                assign(m_isLoadingInitial, false, Field::isLoadingInitial);
+                assign(m_errorMessage,
+                       std::optional<QString>(QStringLiteral("Sign in again to connect to your assistant.")),
+                       Field::errorMessage);
+                assign(m_streamTask, StoreTask{}, Field::streamTask);
+            }
+            co_return;
+        case ConversationEventReader::Outcome::cancelled:
+            co_return;
+        case ConversationEventReader::Outcome::ended:
+        case ConversationEventReader::Outcome::failed:
+            break;
+        }
+    }
+}
+
+QCoro::Task<> ConversationStore::waitOrCancel(milliseconds duration, StoreTask task)
+{
+    // Ends when the clock's wait ends or when the task is cancelled, whichever comes first.
+    const CancellableWake wake;
+    const quint64 hook = task->onCancel([wake] { wake.fire(); });
+    [](Clock& clock, milliseconds duration, CancellableWake wake) -> QCoro::Task<> {
+        co_await clock.sleep(duration);
+        wake.fire();
+    }(m_clock, duration, wake);
+    co_await CancellableWake(wake);
+    task->forget(hook);
+}
+
+StoreTask ConversationStore::startConnectCheck(qint64 generation, qint64 streamGeneration)
+{
+    auto task = StoreTaskHandle::make();
+    m_connectCheck = task;
+    runConnectCheck(generation, streamGeneration, task);
+    return task;
+}
+
+QCoro::Task<> ConversationStore::runConnectCheck(qint64 generation, qint64 streamGeneration, StoreTask task)
+{
+    QPointer<ConversationStore> self(this);
+    co_await m_clock.sleep(kConnectCheckDelay);
+    if (task->isCancelled() || !self || !isCurrent(generation, streamGeneration) || m_isConnected)
+        co_return;
+    recoverInitialHistory();
+}
+
+void ConversationStore::connectionInterrupted()
+{
+    assign(m_interrupted, true, Field::interrupted);
+    assign(m_isConnected, false, Field::isConnected);
+    assign(m_isLoadingInitial, false, Field::isLoadingInitial);
+}
+
+void ConversationStore::stop()
+{
+    assign(m_connectionRequested, false, Field::connectionRequested);
+    assign(m_historyGeneration, m_historyGeneration + 1, Field::historyGeneration);
+    if (m_historyTask)
+        m_historyTask->cancel();
+    assign(m_historyTask, StoreTask{}, Field::historyTask);
+    if (m_snapshotTask)
+        m_snapshotTask->cancel();
+    assign(m_snapshotTask, StoreTask{}, Field::snapshotTask);
+    assign(m_reading, false, Field::reading);
+    assign(m_queued, false, Field::queued);
+    assign(m_resetNeeded, false, Field::resetNeeded);
+    assign(m_isLoadingInitial, false, Field::isLoadingInitial);
+    assign(m_isLoadingOlder, false, Field::isLoadingOlder);
+    closeStream();
+}
+
+void ConversationStore::closeStream()
+{
+    assign(m_streamGeneration, m_streamGeneration + 1, Field::streamGeneration);
+    if (m_streamTask)
+        m_streamTask->cancel();
+    assign(m_streamTask, StoreTask{}, Field::streamTask);
+    assign(m_subscribedSessionID, std::nullopt, Field::subscribedSessionID);
+    assign(m_isConnected, false, Field::isConnected);
+}
+
+void ConversationStore::stopForBackground()
+{
+    assign(m_backgroundStopPending, true, Field::backgroundStopPending);
+    if (!m_voiceActivityLease)
+        stop();
+}
+
+void ConversationStore::resumeFromBackground() { assign(m_backgroundStopPending, false, Field::backgroundStopPending); }
+
+QUuid ConversationStore::retainForVoiceActivity()
+{
+    const QUuid lease = QUuid::createUuid();
+    assign(m_voiceActivityLease, std::optional(lease), Field::voiceActivityLease);
+    return lease;
+}
+
+void ConversationStore::releaseVoiceActivity(const QUuid& lease)
+{
+    if (m_voiceActivityLease != lease)
+        return;
+    assign(m_voiceActivityLease, std::nullopt, Field::voiceActivityLease);
+    if (m_backgroundStopPending)
+        stop();
+}
+
+void ConversationStore::clearActivity()
+{
+    assign(m_progress, std::nullopt, Field::progress);
+    assign(m_requestAccepted, false, Field::requestAccepted);
+    assign(m_activities, std::vector<ConversationActivity>{}, Field::activities);
+    assign(m_liveActivities, std::vector<ConversationActivity>{}, Field::liveActivities);
+    assign(m_activityTurnID, std::nullopt, Field::activityTurnID);
+    assignAlways(m_turnResult, std::nullopt, Field::turnResult);
+}
+
+void ConversationStore::reset()
+{
+    assign(m_voiceActivityLease, std::nullopt, Field::voiceActivityLease);
+    assign(m_backgroundStopPending, false, Field::backgroundStopPending);
+    assign(m_voiceCalls, std::vector<ConversationVoiceTranscript>{}, Field::voiceCalls);
+    assign(m_browsers, std::vector<ConversationBrowser>{}, Field::browsers);
+    assign(m_itemOrder, std::vector<QString>{}, Field::itemOrder);
+    assignAlways(m_itemIndices, QHash<QString, ItemIndex>{}, Field::itemIndices);
+    assign(m_finishedBrowserTurns, QSet<QString>{}, Field::finishedBrowserTurns);
+    stop();
+    assign(m_generation, m_generation + 1, Field::generation);
+    assign(m_token, std::nullopt, Field::token);
+    assign(m_messages, std::vector<ConversationMessage>{}, Field::messages);
+    assign(m_uploads, std::vector<ConversationFile>{}, Field::uploads);
+    assign(m_earlierDownloads, std::vector<ConversationFile>{}, Field::earlierDownloads);
+    assign(m_session, std::nullopt, Field::session);
+    assign(m_liveSession, std::nullopt, Field::liveSession);
+    assign(m_liveIDs, QSet<QString>{}, Field::liveIDs);
+    assign(m_liveArtifacts, std::vector<ConversationFile>{}, Field::liveArtifacts);
+    assign(m_savedEarlierDownloads, std::vector<ConversationFile>{}, Field::savedEarlierDownloads);
+    clearActivity();
+    assign(m_environmentStatus, std::nullopt, Field::environmentStatus);
+    assign(m_reconnectTerminals, QHash<QString, QString>{}, Field::reconnectTerminals);
+    assign(m_waitingForReply, std::nullopt, Field::waitingForReply);
+    assign(m_interrupted, false, Field::interrupted);
+    assign(m_oldestID, std::nullopt, Field::oldestID);
+    assign(m_drafts, QHash<QUuid, ConversationMessage>{}, Field::drafts);
+    assign(m_confirmedDrafts, QSet<QUuid>{}, Field::confirmedDrafts);
+    assign(m_loaded, false, Field::loaded);
+    assign(m_loadedSessionID, std::nullopt, Field::loadedSessionID);
+    assign(m_bootstrapSessionID, std::nullopt, Field::bootstrapSessionID);
+    assign(m_reading, false, Field::reading);
+    assign(m_queued, false, Field::queued);
+    assign(m_resetNeeded, false, Field::resetNeeded);
+    assign(m_cancelAcknowledged, false, Field::cancelAcknowledged);
+    assign(m_isLoadingInitial, false, Field::isLoadingInitial);
+    assign(m_isLoadingOlder, false, Field::isLoadingOlder);
+    assign(m_hasMoreBefore, false, Field::hasMoreBefore);
+    assign(m_isSending, false, Field::isSending);
+    assign(m_isCancelling, false, Field::isCancelling);
+    assign(m_errorMessage, std::nullopt, Field::errorMessage);
+    assign(m_localNotice, std::nullopt, Field::localNotice);
+    assignAlways(m_recoveredRequest, std::nullopt, Field::recoveredRequest);
+    assign(m_pendingRequestInput, std::nullopt, Field::pendingRequestInput);
+    assign(m_liveRequestTurn, std::nullopt, Field::liveRequestTurn);
+}
+
+QCoro::Task<> ConversationStore::startNewChat()
+{
+    if (!m_token || !m_session || m_session->status != u"failed" || m_isResetting)
+        co_return;
+    const qint64 G = m_generation;
+    const QString token = *m_token;
+    const QString sessionID = m_session->id;
+    QPointer<ConversationStore> self(this);
+    assign(m_isResetting, true, Field::isResetting);
+    assign(m_errorMessage, std::nullopt, Field::errorMessage);
+
+    std::optional<APIError> failure;
+    bool failedOtherwise = false;
+    try {
+        co_await m_client->resetConversation(token, sessionID);
+    } catch (const APIError& error) {
+        failure = error;
+    } catch (...) {
+        failedOtherwise = true;
+    }
+    if (!self)
+        co_return;
+
+    if (!failure && !failedOtherwise) {
+        if (m_generation == G) {
+            reset();
+            co_await start(token);
+            if (!self)
+                co_return;
+        }
+        assign(m_isResetting, false, Field::isResetting);
+        co_return;
+    }
+    if (m_generation != G) {
+        assign(m_isResetting, false, Field::isResetting);
+        co_return;
+    }
+    if (failure && failure->kind() == APIError::Kind::httpError && failure->statusCode() == 409) {
+        assign(m_liveSession, std::nullopt, Field::liveSession);
+        assign(m_connectionRequested, true, Field::connectionRequested);
+        co_await refresh(true);
+        if (!self)
+            co_return;
+        assign(m_isResetting, false, Field::isResetting);
+        co_return;
+    }
+    assign(m_errorMessage, std::optional<QString>(QStringLiteral("Could not start a new chat. Try again.")),
+           Field::errorMessage);
+    assign(m_isResetting, false, Field::isResetting);
+}
+
+} // namespace tessary

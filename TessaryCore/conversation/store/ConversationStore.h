@@ -1,0 +1,335 @@
+#pragma once
+
+#include "TessaryCore/base/Clock.h"
+#include "TessaryCore/conversation/ConversationActivity.h"
+#include "TessaryCore/conversation/ConversationBrowser.h"
+#include "TessaryCore/conversation/ConversationClient.h"
+#include "TessaryCore/conversation/ConversationEvent.h"
+#include "TessaryCore/conversation/ConversationFile.h"
+#include "TessaryCore/conversation/ConversationMessage.h"
+#include "TessaryCore/conversation/ConversationPage.h"
+#include "TessaryCore/conversation/ConversationPreparedImage.h"
+#include "TessaryCore/conversation/ConversationRequest.h"
+#include "TessaryCore/conversation/ConversationSession.h"
+#include "TessaryCore/conversation/ConversationSnapshot.h"
+#include "TessaryCore/conversation/ConversationTimeline.h"
+#include "TessaryCore/conversation/ConversationVoiceTranscript.h"
+#include "TessaryCore/conversation/QuibbActivityState.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/conversation/store/StoreTaskHandle.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tessary {
+
+class ConversationStoreTestAccess;
+
+// The observable state of one chat: timeline, history paging, the live event stream with
+// its reconnection, optimistic sends, cancellation and what the chat screen derives from them.
+// Lives on the main thread. `changed(field)` is emitted only when a field's value changes,
+// except for itemIndices, turnResult and recoveredRequest and in-place collection edits,
+// which always announce. Work begun earlier is dropped by the four counters, never by locks.
+class ConversationStore : public QObject {
+    Q_OBJECT
+public:
+    enum class Field {
+        messages,
+        voiceCalls,
+        browsers,
+        itemOrder,
+        itemIndices,
+        finishedBrowserTurns,
+        uploads,
+        earlierDownloads,
+        session,
+        isLoadingInitial,
+        isLoadingOlder,
+        hasMoreBefore,
+        isConnected,
+        isSending,
+        isCancelling,
+        isResetting,
+        errorMessage,
+        activities,
+        liveActivities,
+        liveSession,
+        activityTurnID,
+        turnResult,
+        reconnectTerminals,
+        recoveredRequest,
+        liveRequestTurn,
+        pendingRequestInput,
+        waitingForReply,
+        progress,
+        environmentStatus,
+        requestAccepted,
+        interrupted,
+        cancelAcknowledged,
+        localNotice,
+        token,
+        streamTask,
+        connectionRequested,
+        generation,
+        streamGeneration,
+        subscribedSessionID,
+        voiceActivityLease,
+        backgroundStopPending,
+        bootstrapSessionID,
+        oldestID,
+        loaded,
+        loadedSessionID,
+        reading,
+        historyGeneration,
+        historyTask,
+        snapshotTask,
+        historyRevision,
+        queued,
+        resetNeeded,
+        liveIDs,
+        liveArtifacts,
+        savedEarlierDownloads,
+        drafts,
+        confirmedDrafts,
+    };
+    Q_ENUM(Field)
+
+    struct ItemIndex {
+        QString turn;
+        qint64 index = 0;
+        bool operator==(const ItemIndex&) const = default;
+    };
+    struct TurnResult {
+        QString id;
+        QString type;
+        bool operator==(const TurnResult&) const = default;
+    };
+
+    using Diagnostics = std::function<void(const QString&)>;
+
+    ConversationStore(std::shared_ptr<ConversationClient> client, Diagnostics diagnostics,
+                      Clock& clock = Clock::system(), QObject* parent = nullptr);
+    ~ConversationStore() override;
+
+    // Lifecycle.
+    QCoro::Task<> start(QString token);
+    void stop();
+    void stopForBackground();
+    void resumeFromBackground();
+    QUuid retainForVoiceActivity();
+    void releaseVoiceActivity(const QUuid& lease);
+    void reset();
+    QCoro::Task<> startNewChat();
+
+    // History.
+    QCoro::Task<> refresh(bool reset);
+    QCoro::Task<> recover();
+    QCoro::Task<> loadOlder();
+
+    // Sending.
+    QCoro::Task<bool> send(QString text, std::vector<ConversationPreparedImage> attachments, QUuid clientTurnID,
+                           std::optional<QuibbHandoff> context);
+    void restorePending(const QString& text, const std::vector<ConversationPreparedImage>& attachments,
+                        const QUuid& clientTurnID, const std::optional<QuibbHandoff>& context);
+    QCoro::Task<bool> retry(QUuid clientTurnID);
+    QCoro::Task<> cancel();
+
+    // Called when a finished assistant reply arrives. Set by the chat screen; not observed.
+    std::function<void()> onReplyArrival;
+
+    // What others read.
+    const std::vector<ConversationMessage>& messages() const { return m_messages; }
+    const std::vector<ConversationVoiceTranscript>& voiceCalls() const { return m_voiceCalls; }
+    const std::vector<ConversationBrowser>& browsers() const { return m_browsers; }
+    const std::vector<QString>& itemOrder() const { return m_itemOrder; }
+    const QSet<QString>& finishedBrowserTurns() const { return m_finishedBrowserTurns; }
+    const std::vector<ConversationFile>& uploads() const { return m_uploads; }
+    const std::vector<ConversationFile>& earlierDownloads() const { return m_earlierDownloads; }
+    const std::optional<ConversationSession>& session() const { return m_session; }
+    bool isLoadingInitial() const { return m_isLoadingInitial; }
+    bool isLoadingOlder() const { return m_isLoadingOlder; }
+    bool hasMoreBefore() const { return m_hasMoreBefore; }
+    bool isConnected() const { return m_isConnected; }
+    bool isSending() const { return m_isSending; }
+    bool isCancelling() const { return m_isCancelling; }
+    bool isResetting() const { return m_isResetting; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    const std::vector<ConversationActivity>& activities() const { return m_activities; }
+
+    // Derived presentation, computed on every read.
+    bool hasLoadedInitialHistory() const;
+    bool hasPresentedHistory() const;
+    bool canEdit() const;
+    bool canSend() const;
+    bool isCheckingDelivery() const;
+    std::optional<QString> voiceSessionID() const;
+    bool canStartVoice(const std::optional<QString>& token) const;
+    bool isWorking() const;
+    bool showsTyping() const;
+    std::optional<QString> notice() const;
+    QuibbActivityState activityState() const;
+
+signals:
+    void changed(ConversationStore::Field field);
+
+private:
+    friend class ConversationStoreTestAccess;
+
+    // Observation: store and announce only a different value.
+    template <typename T, typename U>
+    void assign(T& member, U&& value, Field field)
+    {
+        if (member == value)
+            return;
+        member = std::forward<U>(value);
+        emit changed(field);
+    }
+    // Store and announce every time (types whose changes are always announced).
+    template <typename T, typename U>
+    void assignAlways(T& member, U&& value, Field field)
+    {
+        member = std::forward<U>(value);
+        emit changed(field);
+    }
+    // Announce an in-place edit.
+    void touch(Field field) { emit changed(field); }
+
+    bool isCurrent(qint64 generation, qint64 streamGeneration) const
+    {
+        return m_generation == generation && m_streamGeneration == streamGeneration;
+    }
+    bool isHistoryCurrent(qint64 generation, qint64 historyGeneration) const
+    {
+        return m_generation == generation && m_historyGeneration == historyGeneration;
+    }
+    std::optional<QString> currentSessionID() const;
+
+    // Lifecycle and stream.
+    QCoro::Task<> runStream(QString token, qint64 generation, qint64 streamGeneration, StoreTask task);
+    StoreTask startConnectCheck(qint64 generation, qint64 streamGeneration);
+    QCoro::Task<> runConnectCheck(qint64 generation, qint64 streamGeneration, StoreTask task);
+    QCoro::Task<> waitOrCancel(std::chrono::milliseconds duration, StoreTask task);
+    void connectionInterrupted();
+    // Supersedes the running stream: new stream generation, task cancelled, not subscribed or connected.
+    void closeStream();
+    void clearActivity();
+
+    // Stream events.
+    void receive(const ConversationEvent& event);
+    void applyRecoveredRequest();
+    void settleCancellation();
+    void stopFailedSession();
+    void notifyReplyArrival(const ConversationMessage& message);
+    void receiveMessage(const ConversationEvent& event, const ConversationMessage& message);
+    void receiveAttachments(const ConversationEvent& event, const std::vector<ConversationFile>& files);
+
+    // History.
+    enum class PageOutcome { applied, sessionFailed };
+    PageOutcome applyNewestPage(const ConversationPage& page, bool resetPass, bool cancelWasAcknowledged,
+                                const QString& token, qint64 generation);
+    void applyOlderPage(const ConversationPage& page);
+    void scheduleRefresh(bool reset);
+    void recoverInitialHistory();
+    void loadSnapshot(const QString& token);
+    QCoro::Task<> runSnapshot(QString token, qint64 generation, qint64 streamGeneration, qint64 revision,
+                              std::optional<QString> sessionID, StoreTask task);
+    QCoro::Task<> runScheduledRefresh(bool reset, qint64 generation, qint64 historyGeneration,
+                                      bool onlyWhenNotLoaded);
+    QCoro::Task<> restartStream(QString token, qint64 generation);
+    // The page, or nothing when the request failed.
+    QCoro::Task<std::optional<ConversationPage>> requestPage(QString token, std::optional<QString> after);
+    void mergeBrowserHistory(const ConversationPage& page, bool older);
+    void reconcileDrafts(const ConversationPage& page);
+    void presentMessages();
+    void insertItem(const QString& id, const std::optional<QString>& turn, std::optional<qint64> index);
+    void replace(const ConversationMessage& message);
+
+    // Sending.
+    QCoro::Task<bool> submit(QUuid clientTurnID);
+    ConversationMessage makeDraft(const QUuid& clientTurnID, const QString& text,
+                                  const std::vector<ConversationPreparedImage>& attachments,
+                                  const std::optional<QuibbHandoff>& context, ConversationDeliveryState delivery) const;
+
+    // Presentation helpers.
+    bool finalReply() const;
+    bool turnEnded() const;
+
+    // Stored state, in declaration order.
+    std::vector<ConversationMessage> m_messages;
+    std::vector<ConversationVoiceTranscript> m_voiceCalls;
+    std::vector<ConversationBrowser> m_browsers;
+    std::vector<QString> m_itemOrder;
+    QHash<QString, ItemIndex> m_itemIndices;
+    QSet<QString> m_finishedBrowserTurns;
+    std::vector<ConversationFile> m_uploads;
+    std::vector<ConversationFile> m_earlierDownloads;
+    std::optional<ConversationSession> m_session;
+    bool m_isLoadingInitial = false;
+    bool m_isLoadingOlder = false;
+    bool m_hasMoreBefore = false;
+    bool m_isConnected = false;
+    bool m_isSending = false;
+    bool m_isCancelling = false;
+    bool m_isResetting = false;
+    std::optional<QString> m_errorMessage;
+    std::vector<ConversationActivity> m_activities;
+    std::vector<ConversationActivity> m_liveActivities;
+    std::optional<ConversationSession> m_liveSession;
+    std::optional<QString> m_activityTurnID;
+    std::optional<TurnResult> m_turnResult;
+    QHash<QString, QString> m_reconnectTerminals;
+    std::optional<ConversationRequest> m_recoveredRequest;
+    std::optional<QString> m_liveRequestTurn;
+    std::optional<QUuid> m_pendingRequestInput;
+    std::optional<QUuid> m_waitingForReply;
+    std::optional<ConversationProgress> m_progress;
+    std::optional<QString> m_environmentStatus;
+    bool m_requestAccepted = false;
+    bool m_interrupted = false;
+    bool m_cancelAcknowledged = false;
+    std::optional<QString> m_localNotice;
+    const std::shared_ptr<ConversationClient> m_client;
+    std::optional<QString> m_token;
+    StoreTask m_streamTask;
+    bool m_connectionRequested = false;
+    qint64 m_generation = 0;
+    qint64 m_streamGeneration = 0;
+    std::optional<QString> m_subscribedSessionID;
+    std::optional<QUuid> m_voiceActivityLease;
+    bool m_backgroundStopPending = false;
+    std::optional<QString> m_bootstrapSessionID;
+    std::optional<QString> m_oldestID;
+    bool m_loaded = false;
+    std::optional<QString> m_loadedSessionID;
+    bool m_reading = false;
+    qint64 m_historyGeneration = 0;
+    StoreTask m_historyTask;
+    StoreTask m_snapshotTask;
+    qint64 m_historyRevision = 0;
+    bool m_queued = false;
+    bool m_resetNeeded = false;
+    QSet<QString> m_liveIDs;
+    std::vector<ConversationFile> m_liveArtifacts;
+    std::vector<ConversationFile> m_savedEarlierDownloads;
+    QHash<QUuid, ConversationMessage> m_drafts;
+    QSet<QUuid> m_confirmedDrafts;
+    const Diagnostics m_diagnostics;
+
+    Clock& m_clock;
+    // The connect check of the current opening; the stream task cancels it when its stream ends.
+    StoreTask m_connectCheck;
+};
+
+} // namespace tessary

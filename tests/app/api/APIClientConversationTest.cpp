@@ -1,0 +1,272 @@
+#include "tests/app/api/APIClientFixture.h"
+
+#include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/ConversationModule.h"
+#include "TessaryCore/base/UuidText.h"
+
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimeZone>
+#include <QTimer>
+
+#include <QCoroAsyncGenerator>
+
+namespace tessary::test {
+namespace {
+
+using standin::Scripted;
+
+// Reads events until one of `untilType` arrives (inclusive), or the stream ends.
+QCoro::Task<std::vector<ConversationEvent>> collect(QCoro::AsyncGenerator<ConversationEvent>* stream, QString untilType)
+{
+    std::vector<ConversationEvent> events;
+    auto it = co_await stream->begin();
+    while (it != stream->end()) {
+        events.push_back(*it);
+        if (events.back().type == untilType)
+            break;
+        co_await ++it;
+    }
+    co_return events;
+}
+
+class APIClientConversation : public APIClientFixture {
+protected:
+    void SetUp() override
+    {
+        APIClientFixture::SetUp();
+        server->module<standin::ConversationModule>().replyStepMs = 0;
+        token = server->accounts().signIn(QStringLiteral("+15550142"));
+    }
+    QString token;
+};
+
+TEST_F(APIClientConversation, ATurnStreamsTheScriptedReplyAndLandsInHistory)
+{
+    const ConversationSession session = awaitResult(client->conversationSession(token));
+    EXPECT_EQ(lastRequest().body, "{}");
+    EXPECT_EQ(session.status, QStringLiteral("idle"));
+
+    auto stream = client->conversationEvents(token);
+    auto ready = awaitResult(collect(&stream, QStringLiteral("ready")));
+    ASSERT_EQ(ready.size(), 1u);
+    EXPECT_EQ(ready[0].session->id, session.id);
+    standin::RecordedRequest opened = lastRequest();
+    EXPECT_EQ(opened.target, "/api/v1/conversations/events?text_deltas=true");
+    EXPECT_EQ(opened.header("Accept"), "text/event-stream");
+    EXPECT_EQ(opened.header("X-Tessary-App-Version"), "1.2.3");
+
+    const QUuid turnID = QUuid::createUuid();
+    const ConversationReceipt receipt = awaitResult(client->submitTurn(token, turnID, QStringLiteral("hello there"), {}));
+    EXPECT_EQ(receipt.status, QStringLiteral("accepted"));
+    const standin::RecordedRequest turn = lastRequest();
+    EXPECT_EQ(turn.target, "/api/v1/conversations/turns");
+    EXPECT_EQ(turn.header("X-Tessary-Client-Platform"), "ios");
+    EXPECT_EQ(turn.header("Content-Type"), "application/json");
+    EXPECT_TRUE(turn.header("Accept").isEmpty());
+    const QJsonObject body = QJsonDocument::fromJson(turn.body).object();
+    EXPECT_EQ(body.value("client_turn_id").toString(), uuidUpper(turnID));
+    EXPECT_EQ(body.value("timezone").toString(), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+
+    // The stream was opened before the turn, so the events arrive on the already suspended reader.
+    auto rest = awaitResult(collect(&stream, QStringLiteral("agent.session.turn.completed")));
+    std::vector<QString> types;
+    for (const auto& e : rest)
+        types.push_back(e.type);
+    EXPECT_EQ(types.front(), QStringLiteral("agent.session.turn.created"));
+    EXPECT_EQ(std::count(types.begin(), types.end(), QStringLiteral("text_delta")), 4);
+    EXPECT_EQ(types.back(), QStringLiteral("agent.session.turn.completed"));
+
+    const ConversationPage page = awaitResult(client->conversationPage(token, std::nullopt));
+    EXPECT_EQ(lastRequest().target, "/api/v1/conversations");
+    ASSERT_EQ(page.data.size(), 2u);
+    EXPECT_EQ(page.data[0].role, QStringLiteral("assistant"));
+    EXPECT_EQ(page.data[0].content[0].text, QStringLiteral("You said: hello there"));
+    EXPECT_EQ(page.data[1].clientTurnID, turnID);
+
+    awaitResult(client->conversationPage(token, page.data[1].id));
+    EXPECT_EQ(lastRequest().target, "/api/v1/conversations?after=" + page.data[1].id.toUtf8());
+
+    EXPECT_EQ(awaitResult(client->conversationSnapshot(token)), std::nullopt);
+    EXPECT_EQ(awaitResult(client->cancelTurn(token, QUuid::createUuid())).status, QStringLiteral("idle"));
+
+    // Resetting a session that is no longer current conflicts.
+    const APIError stale = failure(client->resetConversation(token, QStringLiteral("sess_old")));
+    EXPECT_EQ(stale.statusCode(), 409);
+    EXPECT_NE(awaitResult(client->resetConversation(token, session.id)).id, session.id);
+}
+
+TEST_F(APIClientConversation, OpeningTheStreamMapsEveryOtherAnswerToAnError)
+{
+    int invalidations = 0;
+    client->setUserSessionInvalidationHandler([&invalidations](QString) -> QCoro::Task<> {
+        ++invalidations;
+        co_return;
+    });
+    const QString path = QStringLiteral("/api/v1/conversations/events");
+    struct Case {
+        Scripted answer;
+        APIError::Kind kind;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {{.status = 204}, APIError::Kind::httpError, 204},
+        {{.status = 206, .body = "data: {}\n\n"}, APIError::Kind::httpError, 206},
+        {{.status = 302, .headers = {qMakePair(QByteArray("Location"), QByteArray("http://elsewhere.example/"))}},
+         APIError::Kind::httpError, 302},
+        {{.status = 401, .headers = {qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true"))}},
+         APIError::Kind::unauthorized, 0},
+    };
+    for (const Case& c : cases) {
+        server->script("GET", path, c.answer);
+        auto stream = client->conversationEvents(token);
+        const APIError error = failure(collect(&stream, QStringLiteral("ready")));
+        EXPECT_EQ(error.kind(), c.kind);
+        EXPECT_EQ(error.statusCode(), c.status);
+        if (c.kind == APIError::Kind::httpError) {
+            EXPECT_EQ(error.body(), QStringLiteral("Unable to connect to your assistant."));
+        }
+    }
+    EXPECT_EQ(invalidations, 1);
+
+    // A chat client scopes the stream to its chat, after the text-delta item.
+    const QUuid chat = QUuid::createUuid();
+    const auto chatClient = client->forChat(chat);
+    auto chatStream = chatClient->conversationEvents(token);
+    awaitResult(collect(&chatStream, QStringLiteral("ready")));
+    EXPECT_EQ(lastRequest().target, "/api/v1/conversations/events?text_deltas=true&chat_id=" + uuidUpper(chat).toUtf8());
+}
+
+// A raw server that answers the event stream by writing a few bytes at a time, to show that
+// each event reaches the reader as soon as its blank line is through, and that dropping the
+// reader closes the connection.
+class SlowEventServer : public QObject {
+public:
+    explicit SlowEventServer(QByteArray events) : m_events(std::move(events))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_socket = m_server.nextPendingConnection();
+            connect(m_socket, &QTcpSocket::disconnected, this, [this] { disconnected = true; });
+            m_socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n");
+            m_timer.start(2);
+        });
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (!m_socket || written >= m_events.size()) {
+                m_timer.stop();
+                return;
+            }
+            const QByteArray piece = m_events.mid(written, 3);
+            m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            written += piece.size();
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+
+    qsizetype written = 0;
+    bool disconnected = false;
+
+private:
+    QByteArray m_events;
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_socket;
+    QTimer m_timer;
+};
+
+TEST(APIClientEventStream, DeliversEachEventWhenItsBlankLineArrivesAndCancellationClosesTheSocket)
+{
+    const QByteArray first = "data: {\"type\":\"ready\"}\n\n";
+    const QByteArray third = "data: {\"type\":\"message\"}\r\n\r\n";
+    SlowEventServer server(first + third + QByteArray(200, ':'));
+    APIClient client(server.url());
+
+    {
+        auto stream = client.conversationEvents(QStringLiteral("tok"));
+        std::vector<qsizetype> writtenAtDelivery;
+        std::vector<QString> types;
+        auto reader = [](QCoro::AsyncGenerator<ConversationEvent>* s, SlowEventServer* srv, std::vector<qsizetype>* at,
+                         std::vector<QString>* types) -> QCoro::Task<> {
+            auto it = co_await s->begin();
+            while (it != s->end()) {
+                at->push_back(srv->written);
+                types->push_back((*it).type);
+                if (types->size() == 2)
+                    co_return;
+                co_await ++it;
+            }
+        };
+        awaitResult(reader(&stream, &server, &writtenAtDelivery, &types));
+        ASSERT_EQ(types, (std::vector<QString>{"ready", "message"}));
+        // Delivered with its own blank line, before the bytes of the next event were written.
+        EXPECT_GE(writtenAtDelivery[0], first.size());
+        EXPECT_LT(writtenAtDelivery[0], first.size() + 3);
+        EXPECT_LT(writtenAtDelivery[1], static_cast<qsizetype>(first.size() + third.size() + 3));
+    }
+    // The generator is gone: the connection closes.
+    EXPECT_TRUE(processEventsUntil([&server] { return server.disconnected; }));
+}
+
+TEST_F(APIClientConversation, TurnsWithImagesGoAsMultipartAndHandOffsWithBothReferencesAreRefused)
+{
+    ConversationPreparedImage image{QUuid::createUuid(), QByteArray("\x89PNG fake", 9), QStringLiteral("image/png"),
+                                    QStringLiteral("photo.png"), 1, 1};
+    awaitResult(client->submitTurn(token, QUuid::createUuid(), QStringLiteral("look"), {image}));
+    const standin::RecordedRequest sent = lastRequest();
+    EXPECT_TRUE(sent.header("Content-Type").startsWith("multipart/form-data; boundary=Quibb-"));
+
+    const ConversationPage page = awaitResult(client->conversationPage(token, std::nullopt));
+    const auto& userMessage = page.data.back();
+    ASSERT_EQ(userMessage.content.size(), 2u);
+    const QUrl fileURL = client->url(userMessage.content[1].file->url);
+    EXPECT_TRUE(client->conversationFileURL(fileURL));
+    EXPECT_EQ(awaitResult(client->downloadFile(fileURL, token, QUuid::createUuid())), image.data);
+    EXPECT_EQ(lastRequest().header("Authorization"), "Bearer " + token.toUtf8());
+    EXPECT_TRUE(lastRequest().header("X-Tessary-App-Version").isEmpty());
+
+    const qsizetype before = server->requests().size();
+    QuibbHandoff both;
+    both.source = QuibbSourceReference{};
+    both.file = QuibbFileReference{QStringLiteral("f"), QStringLiteral("s")};
+    EXPECT_EQ(failure(client->submitTurn(token, QUuid::createUuid(), QStringLiteral("x"), {}, both)).kind(),
+              APIError::Kind::invalidURL);
+    EXPECT_EQ(server->requests().size(), before);
+}
+
+TEST_F(APIClientConversation, FileURLsAreRecognisedOnlyOnTheBackendAndDownloadsMapTheirFailures)
+{
+    const QString base = baseUrl.toString();
+    const QString id = uuidUpper(QUuid::createUuid());
+    struct Case {
+        QString url;
+        bool accepted;
+    };
+    const std::vector<Case> cases{
+        {base + "/api/v1/conversations/uploads/a.png", true},
+        {base + "/api/v1/conversations/artifacts/report.pdf", true},
+        {base + "/api/v1/files/" + id + "/content", true},
+        {base + "/api/v1/files/not-a-uuid/content", false},
+        {base + "/api/v1/files/" + id + "/raw", false},
+        {base + "/api/v1/files/" + id + "/content/more", false},
+        {"http://other.example:" + QString::number(baseUrl.port()) + "/api/v1/conversations/uploads/a", false},
+        {"http://127.0.0.1:1/api/v1/conversations/uploads/a", false},
+        {"http://user@127.0.0.1:" + QString::number(baseUrl.port()) + "/api/v1/conversations/uploads/a", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(client->conversationFileURL(QUrl(c.url)), c.accepted) << c.url.toStdString();
+
+    const qsizetype before = server->requests().size();
+    EXPECT_EQ(failure(client->downloadFile(QUrl("https://evil.example/api/v1/conversations/uploads/a"), token, {})).kind(),
+              APIError::Kind::invalidURL);
+    EXPECT_EQ(server->requests().size(), before);
+
+    const APIError missing = failure(client->downloadFile(QUrl(cases[0].url), token, {}));
+    EXPECT_EQ(missing.statusCode(), 404);
+    EXPECT_EQ(missing.body(), QStringLiteral("Unable to download file."));
+
+    server->script("GET", QStringLiteral("/api/v1/conversations/snapshot"), Scripted{.status = 200});
+    EXPECT_EQ(failure(client->conversationSnapshot(token)).kind(), APIError::Kind::decodingError);
+}
+
+} // namespace
+} // namespace tessary::test

@@ -1,0 +1,247 @@
+#pragma once
+
+#include "TessaryCore/conversation/ConversationClient.h"
+#include "TessaryCore/conversation/store/CancellableWake.h"
+#include "TessaryCore/foundation/APIError.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QUuid>
+
+#include <qcoro/qcoroasyncgenerator.h>
+#include <qcoro/qcorotask.h>
+
+#include <deque>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <variant>
+#include <vector>
+
+namespace tessary::test {
+
+// One call the store made; the test answers it when it chooses, in any order.
+template <typename T>
+class PendingCall {
+public:
+    bool isSettled() const { return m_result.index() != 0; }
+
+    void resolve(T value)
+    {
+        settle();
+        m_result = std::move(value);
+        m_wake->fire();
+    }
+    template <typename E>
+    void fail(E error)
+    {
+        settle();
+        m_result = std::make_exception_ptr(std::move(error));
+        m_wake->fire();
+    }
+
+    QCoro::Task<T> wait()
+    {
+        co_await *m_wake;
+        if (auto* error = std::get_if<std::exception_ptr>(&m_result))
+            std::rethrow_exception(*error);
+        co_return std::get<T>(m_result);
+    }
+
+private:
+    void settle()
+    {
+        if (isSettled())
+            throw std::logic_error("call answered twice");
+    }
+
+    std::variant<std::monostate, T, std::exception_ptr> m_result;
+    std::shared_ptr<CancellableWake> m_wake = std::make_shared<CancellableWake>();
+};
+
+// One opening of the event stream. The test pushes events and then ends or fails it.
+class ScriptedStream {
+public:
+    void push(ConversationEvent event)
+    {
+        m_events.push_back(std::move(event));
+        wake();
+    }
+    void end()
+    {
+        m_end = std::exception_ptr();
+        wake();
+    }
+    template <typename E>
+    void fail(E error)
+    {
+        m_end = std::make_exception_ptr(std::move(error));
+        wake();
+    }
+    // The reader let go of the stream (the connection would be closed now).
+    bool isReleased() const { return m_released; }
+    bool hasEnded() const { return m_end.has_value(); }
+
+    QCoro::AsyncGenerator<ConversationEvent> events(std::shared_ptr<ScriptedStream> self)
+    {
+        struct Release {
+            ScriptedStream* stream;
+            ~Release() { stream->m_released = true; }
+        } release{this};
+        for (;;) {
+            while (!m_events.empty()) {
+                ConversationEvent event = std::move(m_events.front());
+                m_events.pop_front();
+                co_yield event;
+            }
+            if (m_end) {
+                if (*m_end)
+                    std::rethrow_exception(*m_end);
+                co_return;
+            }
+            auto wake = std::make_shared<CancellableWake>();
+            m_wake = wake;
+            co_await *wake;
+        }
+        Q_UNUSED(self);
+    }
+
+private:
+    void wake()
+    {
+        if (m_wake)
+            std::exchange(m_wake, {})->fire();
+    }
+
+    std::deque<ConversationEvent> m_events;
+    std::optional<std::exception_ptr> m_end;
+    std::shared_ptr<CancellableWake> m_wake;
+    bool m_released = false;
+};
+
+// A ConversationClient whose every call waits until the test answers it.
+class ScriptedConversationClient : public ConversationClient {
+public:
+    struct SnapshotCall : PendingCall<std::optional<ConversationSnapshot>> {
+        QString token;
+    };
+    struct SessionCall : PendingCall<ConversationSession> {
+        QString token;
+    };
+    struct ResetCall : PendingCall<ConversationSession> {
+        QString token;
+        QString sessionID;
+    };
+    struct PageCall : PendingCall<ConversationPage> {
+        QString token;
+        std::optional<QString> after;
+    };
+    struct SubmitCall : PendingCall<ConversationReceipt> {
+        QString token;
+        QUuid clientTurnID;
+        QString text;
+        std::vector<ConversationPreparedImage> attachments;
+        std::optional<QuibbHandoff> context;
+    };
+    struct CancelCall : PendingCall<ConversationReceipt> {
+        QString token;
+        QUuid clientRequestID;
+    };
+    struct StreamCall {
+        QString token;
+        std::shared_ptr<ScriptedStream> stream = std::make_shared<ScriptedStream>();
+    };
+
+    std::vector<std::shared_ptr<SnapshotCall>> snapshots;
+    std::vector<std::shared_ptr<SessionCall>> sessions;
+    std::vector<std::shared_ptr<ResetCall>> resets;
+    std::vector<std::shared_ptr<PageCall>> pages;
+    std::vector<std::shared_ptr<SubmitCall>> submits;
+    std::vector<std::shared_ptr<CancelCall>> cancels;
+    std::vector<StreamCall> streams;
+
+    QCoro::Task<std::optional<ConversationSnapshot>> conversationSnapshot(QString token) override
+    {
+        auto call = std::make_shared<SnapshotCall>();
+        call->token = token;
+        snapshots.push_back(call);
+        co_return co_await call->wait();
+    }
+
+    QCoro::Task<ConversationSession> conversationSession(QString token) override
+    {
+        auto call = std::make_shared<SessionCall>();
+        call->token = token;
+        sessions.push_back(call);
+        co_return co_await call->wait();
+    }
+
+    QCoro::Task<ConversationSession> resetConversation(QString token, QString sessionID) override
+    {
+        auto call = std::make_shared<ResetCall>();
+        call->token = token;
+        call->sessionID = sessionID;
+        resets.push_back(call);
+        co_return co_await call->wait();
+    }
+
+    QCoro::Task<ConversationPage> conversationPage(QString token, std::optional<QString> after) override
+    {
+        auto call = std::make_shared<PageCall>();
+        call->token = token;
+        call->after = after;
+        pages.push_back(call);
+        co_return co_await call->wait();
+    }
+
+    QCoro::AsyncGenerator<ConversationEvent> conversationEvents(QString token) override
+    {
+        StreamCall call{token};
+        streams.push_back(call);
+        return call.stream->events(call.stream);
+    }
+
+    QCoro::Task<ConversationReceipt> submitTurn(QString token, QUuid clientTurnID, QString text,
+                                                std::vector<ConversationPreparedImage> attachments) override
+    {
+        co_return co_await submitTurn(token, clientTurnID, text, attachments, std::nullopt);
+    }
+
+    QCoro::Task<ConversationReceipt> submitTurn(QString token, QUuid clientTurnID, QString text,
+                                                std::vector<ConversationPreparedImage> attachments,
+                                                std::optional<QuibbHandoff> context) override
+    {
+        auto call = std::make_shared<SubmitCall>();
+        call->token = token;
+        call->clientTurnID = clientTurnID;
+        call->text = text;
+        call->attachments = attachments;
+        call->context = context;
+        submits.push_back(call);
+        co_return co_await call->wait();
+    }
+
+    QCoro::Task<ConversationReceipt> cancelTurn(QString token, QUuid clientRequestID) override
+    {
+        auto call = std::make_shared<CancelCall>();
+        call->token = token;
+        call->clientRequestID = clientRequestID;
+        cancels.push_back(call);
+        co_return co_await call->wait();
+    }
+
+    // Calls not yet answered, oldest first.
+    template <typename Call>
+    static std::vector<std::shared_ptr<Call>> open(const std::vector<std::shared_ptr<Call>>& calls)
+    {
+        std::vector<std::shared_ptr<Call>> result;
+        for (const auto& call : calls) {
+            if (!call->isSettled())
+                result.push_back(call);
+        }
+        return result;
+    }
+};
+
+} // namespace tessary::test
