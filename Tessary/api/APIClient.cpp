@@ -97,9 +97,12 @@ APIClient::~APIClient() = default;
 
 APIClient& APIClient::shared()
 {
-    // Analytics is not wired to a collector in this build, so the shared recorder drops events.
-    static APIClient* client = new APIClient(AppEnvironment(AppEnvironment::production).baseURL(), std::nullopt,
-                                             nullptr, APIClientAppVersionHeaders::current(), Recorder{});
+    // The production backend, unless the local stand-in is configured for this run. Analytics is
+    // not wired to a collector in this build, so the shared recorder drops events.
+    const bool local = !qEnvironmentVariableIsEmpty(AppEnvironment::localBaseURLVariable);
+    static APIClient* client
+        = new APIClient(AppEnvironment(local ? AppEnvironment::local : AppEnvironment::production).baseURL(),
+                        std::nullopt, nullptr, APIClientAppVersionHeaders::current(), Recorder{});
     return *client;
 }
 

@@ -138,9 +138,9 @@ TEST_F(APIClientConversation, OpeningTheStreamMapsEveryOtherAnswerToAnError)
     EXPECT_EQ(lastRequest().target, "/api/v1/conversations/events?text_deltas=true&chat_id=" + uuidUpper(chat).toUtf8());
 }
 
-// A raw server that answers the event stream by writing a few bytes at a time, to show that
-// each event reaches the reader as soon as its blank line is through, and that dropping the
-// reader closes the connection.
+// A raw server that answers the event stream by writing a few bytes at a time, never past
+// `limit`, to show that each event reaches the reader as soon as its blank line is through
+// (with nothing after it on the wire), and that dropping the reader closes the connection.
 class SlowEventServer : public QObject {
 public:
     explicit SlowEventServer(QByteArray events) : m_events(std::move(events))
@@ -150,20 +150,19 @@ public:
             m_socket = m_server.nextPendingConnection();
             connect(m_socket, &QTcpSocket::disconnected, this, [this] { disconnected = true; });
             m_socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n");
-            m_timer.start(2);
+            m_timer.start(1);
         });
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (!m_socket || written >= m_events.size()) {
-                m_timer.stop();
+            if (!m_socket || written >= limit)
                 return;
-            }
-            const QByteArray piece = m_events.mid(written, 3);
+            const QByteArray piece = m_events.mid(written, std::min<qsizetype>(3, limit - written));
             m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
             written += piece.size();
         });
     }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
 
+    qsizetype limit = 0;
     qsizetype written = 0;
     bool disconnected = false;
 
@@ -177,31 +176,32 @@ private:
 TEST(APIClientEventStream, DeliversEachEventWhenItsBlankLineArrivesAndCancellationClosesTheSocket)
 {
     const QByteArray first = "data: {\"type\":\"ready\"}\n\n";
-    const QByteArray third = "data: {\"type\":\"message\"}\r\n\r\n";
-    SlowEventServer server(first + third + QByteArray(200, ':'));
+    const QByteArray second = ": keep-alive\r\ndata: {\"type\":\r\ndata: \"message\"}\r\n\r\n";
+    SlowEventServer server(first + second + QByteArray(200, ':'));
+    server.limit = first.size();
     APIClient client(server.url());
 
     {
         auto stream = client.conversationEvents(QStringLiteral("tok"));
         std::vector<qsizetype> writtenAtDelivery;
         std::vector<QString> types;
-        auto reader = [](QCoro::AsyncGenerator<ConversationEvent>* s, SlowEventServer* srv, std::vector<qsizetype>* at,
-                         std::vector<QString>* types) -> QCoro::Task<> {
+        auto reader = [](QCoro::AsyncGenerator<ConversationEvent>* s, SlowEventServer* srv, qsizetype next,
+                         std::vector<qsizetype>* at, std::vector<QString>* types) -> QCoro::Task<> {
             auto it = co_await s->begin();
             while (it != s->end()) {
                 at->push_back(srv->written);
                 types->push_back((*it).type);
                 if (types->size() == 2)
                     co_return;
+                srv->limit += next;
                 co_await ++it;
             }
         };
-        awaitResult(reader(&stream, &server, &writtenAtDelivery, &types));
+        awaitResult(reader(&stream, &server, second.size(), &writtenAtDelivery, &types));
         ASSERT_EQ(types, (std::vector<QString>{"ready", "message"}));
-        // Delivered with its own blank line, before the bytes of the next event were written.
-        EXPECT_GE(writtenAtDelivery[0], first.size());
-        EXPECT_LT(writtenAtDelivery[0], first.size() + 3);
-        EXPECT_LT(writtenAtDelivery[1], static_cast<qsizetype>(first.size() + third.size() + 3));
+        // Each event came while the server had written nothing past its blank line.
+        EXPECT_EQ(writtenAtDelivery, (std::vector<qsizetype>{first.size(), first.size() + second.size()}));
+        server.limit += 200;
     }
     // The generator is gone: the connection closes.
     EXPECT_TRUE(processEventsUntil([&server] { return server.disconnected; }));
