@@ -404,7 +404,7 @@ QCoro::Task<ConversationPage> APIClient::conversationPage(QString token, std::op
     co_return co_await std::move(task);
 }
 
-QCoro::AsyncGenerator<ConversationEvent> APIClient::conversationEvents(QString token)
+QCoro::AsyncGenerator<ConversationEvent> APIClient::conversationEvents(QString token, CancellationToken cancel)
 {
     HTTPRequest request;
     request.url = url(QStringLiteral("api/v1/conversations/events"), {qMakePair(QStringLiteral("text_deltas"), QStringLiteral("true"))});
@@ -420,7 +420,21 @@ QCoro::AsyncGenerator<ConversationEvent> APIClient::conversationEvents(QString t
 
     ReplyPtr reply(m_session->get(request.toNetworkRequest()));
     reply->setReadBufferSize(streamReadBufferBytes);
+    // Aborting wakes the wait below at once, so an idle stream lets go of its connection.
+    // Declared after the reply so the callback is taken back before the reply goes.
+    struct CancelHook {
+        CancellationToken token;
+        quint64 key;
+        ~CancelHook() { token.removeCallback(key); }
+    };
+    const CancelHook hook{cancel, cancel.onCancel([reply = reply.get()] {
+                              if (!reply->isFinished())
+                                  reply->abort();
+                          })};
     co_await ReplyWait(reply.get(), ReplyWait::Until::head);
+    if (cancel.isCancelled()) {
+        co_return;
+    }
 
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         throw APIError::networkError(ErrorValue::fromNetworkReply(*reply));
@@ -438,6 +452,9 @@ QCoro::AsyncGenerator<ConversationEvent> APIClient::conversationEvents(QString t
     ConversationSSEParser parser;
     for (;;) {
         co_await ReplyWait(reply.get(), ReplyWait::Until::dataOrEnd);
+        if (cancel.isCancelled()) {
+            co_return;
+        }
         const QByteArray chunk = reply->read(64 * 1024);
         for (const char byte : chunk) {
             if (auto event = parser.append(byte)) {

@@ -185,7 +185,7 @@ public:
     QCoro::Task<ConversationPage> conversationPage(QString token, std::optional<QString> after) override;
     // Opens the chat's event stream; each event is delivered as soon as its blank line has
     // arrived. Destroying the generator closes the connection.
-    QCoro::AsyncGenerator<ConversationEvent> conversationEvents(QString token) override;
+    QCoro::AsyncGenerator<ConversationEvent> conversationEvents(QString token, CancellationToken cancel = {}) override;
     QCoro::Task<ConversationReceipt> submitTurn(QString token, QUuid clientTurnID, QString text,
                                                 std::vector<ConversationPreparedImage> attachments) override;
     QCoro::Task<ConversationReceipt> submitTurn(QString token, QUuid clientTurnID, QString text,

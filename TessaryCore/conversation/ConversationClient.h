@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/conversation/ConversationEvent.h"
 #include "TessaryCore/conversation/ConversationPage.h"
 #include "TessaryCore/conversation/ConversationPreparedImage.h"
@@ -35,8 +36,11 @@ public:
     virtual QCoro::Task<ConversationPage> conversationPage(QString token, std::optional<QString> after) = 0;
     // Every event of the stream in order, read through one ConversationSSEParser.
     // Ends when the bytes end (a partial last event is dropped) or throws the
-    // parser's error; destroying the generator stops the reading.
-    virtual QCoro::AsyncGenerator<ConversationEvent> conversationEvents(QString token) = 0;
+    // parser's error; destroying the generator stops the reading. Cancelling `cancel`
+    // closes the connection at once, even while it is idle, and ends the generator
+    // without an error.
+    virtual QCoro::AsyncGenerator<ConversationEvent> conversationEvents(QString token, CancellationToken cancel = {})
+        = 0;
     virtual QCoro::Task<ConversationReceipt> submitTurn(QString token, QUuid clientTurnID, QString text,
                                                         std::vector<ConversationPreparedImage> attachments)
         = 0;

@@ -11,20 +11,22 @@ ConversationEventReader::ConversationEventReader(ConversationClient& client, QSt
     , m_task(std::move(task))
 {
     std::weak_ptr<Channel> weak = m_channel;
-    m_cancelHook = m_task->onCancel([weak] {
+    m_cancelHook = m_task->onCancel([weak, stream = m_stream] {
         if (auto channel = weak.lock()) {
             channel->end = Outcome::cancelled;
             notify(*channel);
         }
+        stream.cancel();
     });
-    pump(client, std::move(token), m_channel);
+    pump(client, std::move(token), m_stream, m_channel);
 }
 
 ConversationEventReader::~ConversationEventReader()
 {
-    // The pump lets go of the stream at its next delivery.
     m_channel->released = true;
     m_task->forget(m_cancelHook);
+    // Closes the connection now; the pump then ends without waiting for a delivery.
+    m_stream.cancel();
 }
 
 void ConversationEventReader::notify(Channel& channel)
@@ -33,11 +35,12 @@ void ConversationEventReader::notify(Channel& channel)
         wake->fire();
 }
 
-QCoro::Task<> ConversationEventReader::pump(ConversationClient& client, QString token, std::shared_ptr<Channel> channel)
+QCoro::Task<> ConversationEventReader::pump(ConversationClient& client, QString token, CancellationToken cancel,
+                                            std::shared_ptr<Channel> channel)
 {
     std::optional<Outcome> outcome;
     try {
-        auto events = client.conversationEvents(token);
+        auto events = client.conversationEvents(token, cancel);
         auto it = co_await events.begin();
         while (it != events.end()) {
             if (channel->released || channel->end)

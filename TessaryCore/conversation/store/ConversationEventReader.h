@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/conversation/ConversationClient.h"
 #include "TessaryCore/conversation/ConversationEvent.h"
 #include "TessaryCore/conversation/store/CancellableWake.h"
@@ -15,8 +16,8 @@ namespace tessary {
 
 // Reads one opening of the conversation event stream for the store's stream task.
 // `next` hands out one event at a time; it also returns, without an event, when the stream
-// ends, fails or the task is cancelled. A cancelled task stops the reading: the stream is
-// released, and with it its connection, no later than its next delivery.
+// ends, fails or the task is cancelled. A cancelled task, or dropping the reader, stops the
+// reading at once: the stream is cancelled, and with it its connection closes.
 class ConversationEventReader {
 public:
     enum class Outcome { ended, failed, unauthorized, cancelled };
@@ -38,11 +39,13 @@ private:
         std::shared_ptr<CancellableWake> wake;
     };
 
-    static QCoro::Task<> pump(ConversationClient& client, QString token, std::shared_ptr<Channel> channel);
+    static QCoro::Task<> pump(ConversationClient& client, QString token, CancellationToken cancel,
+                              std::shared_ptr<Channel> channel);
     static void notify(Channel& channel);
 
     std::shared_ptr<Channel> m_channel;
     StoreTask m_task;
+    CancellationToken m_stream;
     quint64 m_cancelHook = 0;
 };
 

@@ -207,6 +207,44 @@ TEST(APIClientEventStream, DeliversEachEventWhenItsBlankLineArrivesAndCancellati
     EXPECT_TRUE(processEventsUntil([&server] { return server.disconnected; }));
 }
 
+TEST(APIClientEventStream, CancellingAnIdleStreamClosesTheSocketAtOnceAndEndsTheGeneratorWithoutError)
+{
+    const QByteArray ready = "data: {\"type\":\"ready\"}\n\n";
+    SlowEventServer server(ready);
+    server.limit = ready.size(); // then the server stays silent
+    APIClient client(server.url());
+    CancellationToken cancel;
+    auto stream = client.conversationEvents(QStringLiteral("tok"), cancel);
+
+    struct Reading {
+        int events = 0;
+        bool ended = false;
+        bool failed = false;
+    } reading;
+    auto read = [](QCoro::AsyncGenerator<ConversationEvent>* s, Reading* reading) -> QCoro::Task<> {
+        try {
+            auto it = co_await s->begin();
+            while (it != s->end()) {
+                ++reading->events;
+                co_await ++it;
+            }
+            reading->ended = true;
+        } catch (...) {
+            reading->failed = true;
+        }
+    };
+    auto task = read(&stream, &reading);
+    // The generator now waits on an idle connection that only cancelling can end.
+    ASSERT_TRUE(processEventsUntil([&reading] { return reading.events == 1; }));
+    EXPECT_FALSE(server.disconnected);
+
+    cancel.cancel();
+    EXPECT_TRUE(processEventsUntil([&] { return server.disconnected && (reading.ended || reading.failed); }));
+    EXPECT_TRUE(reading.ended);
+    EXPECT_FALSE(reading.failed);
+    EXPECT_EQ(reading.events, 1);
+}
+
 TEST_F(APIClientConversation, TurnsWithImagesGoAsMultipartAndHandOffsWithBothReferencesAreRefused)
 {
     ConversationPreparedImage image{QUuid::createUuid(), QByteArray("\x89PNG fake", 9), QStringLiteral("image/png"),

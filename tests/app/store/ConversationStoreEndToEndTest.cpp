@@ -58,5 +58,16 @@ TEST_F(ConversationStoreEndToEnd, AMessageSentThroughTheStoreGetsTheStreamedRepl
     EXPECT_FALSE(store->errorMessage());
 }
 
+TEST_F(ConversationStoreEndToEnd, StoppingClosesAnIdleStreamWithoutWaitingForADelivery)
+{
+    auto& conversations = server->module<standin::ConversationModule>();
+    runTask(store->start(token));
+    ASSERT_TRUE(processEventsUntil([&] { return store->canSend() && conversations.openStreamCount() == 1; }));
+
+    // Nothing more is sent on the stream: only the client can close it.
+    store->stop();
+    EXPECT_TRUE(processEventsUntil([&] { return conversations.openStreamCount() == 0; }));
+}
+
 } // namespace
 } // namespace tessary::test

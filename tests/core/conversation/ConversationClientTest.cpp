@@ -22,7 +22,7 @@ public:
     {
         co_return ConversationPage{};
     }
-    QCoro::AsyncGenerator<ConversationEvent> conversationEvents(QString) override
+    QCoro::AsyncGenerator<ConversationEvent> conversationEvents(QString, CancellationToken) override
     {
         co_yield ConversationEvent{QStringLiteral("connected")};
     }

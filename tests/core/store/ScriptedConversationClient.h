@@ -195,7 +195,7 @@ public:
         co_return co_await call->wait();
     }
 
-    QCoro::AsyncGenerator<ConversationEvent> conversationEvents(QString token) override
+    QCoro::AsyncGenerator<ConversationEvent> conversationEvents(QString token, CancellationToken) override
     {
         StreamCall call{token};
         streams.push_back(call);
