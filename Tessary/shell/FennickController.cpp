@@ -3,6 +3,7 @@
 #include "Tessary/shell/ConsoleLog.h"
 #include "Tessary/shell/PluginFolder.h"
 #include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/conversation/store/ConversationStore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +43,45 @@ FennickController::FennickController(QSettings* settings, Sources sources, QObje
 }
 
 FennickController::~FennickController() = default;
+
+FennickController::Store FennickController::storeOf(ConversationStore& store)
+{
+    QPointer<ConversationStore> s(&store);
+    Store out;
+    out.messages = [s] {
+        QList<Message> list;
+        if (!s)
+            return list;
+        for (const ConversationMessage& m : s->messages())
+            list.append({m.id, m.role, m.phase, m.status, m.copyableText()});
+        return list;
+    };
+    out.activity = [s] {
+        if (!s)
+            return Activity{};
+        const QuibbActivityState state = s->activityState();
+        return Activity{state.label, state.busy, rawValue(state.reaction), rawValue(state.lifecycle)};
+    };
+    out.hasLoadedInitialHistory = [s] { return s && s->hasLoadedInitialHistory(); };
+    out.reset = [s] {
+        if (s)
+            s->reset();
+    };
+    out.stopForBackground = [s] {
+        if (s)
+            s->stopForBackground();
+    };
+    out.resumeFromBackground = [s] {
+        if (s)
+            s->resumeFromBackground();
+    };
+    out.start = [s](QString token) {
+        if (s)
+            s->start(std::move(token));
+    };
+    out.identity = &store;
+    return out;
+}
 
 QString FennickController::colorText(const QColor& tint)
 {

@@ -16,6 +16,8 @@
 
 namespace tessary {
 
+class ConversationStore;
+
 // Feeds the desktop companion: its state from the main chat, the app state and live voice; replies
 // while the user is away; clicks that open the chat; files and links dropped on it for the next message.
 class FennickController : public QObject {
@@ -80,6 +82,9 @@ public:
         bool visible = false;
         friend bool operator==(const Update&, const Update&) = default;
     };
+
+    // What the controller reads of the main chat's store and may ask of it.
+    static Store storeOf(ConversationStore& store);
 
     static constexpr qint64 largestDropBytes = 52'428'800;
     static constexpr int longestReply = 240;

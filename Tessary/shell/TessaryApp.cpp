@@ -2,6 +2,7 @@
 
 #include "Tessary/shell/AppDelegate.h"
 #include "Tessary/shell/DesktopNotificationCenter.h"
+#include "Tessary/shell/FennickController.h"
 #include "Tessary/shell/MacWindowHost.h"
 #include "Tessary/shell/Theme.h"
 #include "Tessary/shell/TessaryWindow.h"
@@ -10,6 +11,7 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/platform/KeychainStore.h"
 #include "Tessary/state/AppState.h"
+#include "TessaryCore/conversation/store/ConversationStore.h"
 #include "TessaryCore/foundation/AppEnvironment.h"
 #include "TessaryCore/foundation/DeepLinkRouter.h"
 
@@ -112,6 +114,10 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
     delegate_ = new AppDelegate(std::move(session), std::move(services), this);
     connect(notifications_, &DesktopNotificationCenter::activated, delegate_, &AppDelegate::didReceive);
 
+    // The main chat talks to the shared client; the client outlives it, so the store only borrows it.
+    store_ = new ConversationStore(std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), &APIClient::shared()),
+                                   [](const QString&) {}, Clock::system(), this);
+
     // The app-wide state: the session from the keychain, flags from the settings.
     AppStateServices stateServices;
     stateServices.productionBaseURL = QUrl(QString::fromLatin1(AppEnvironment::productionBaseURL));
@@ -135,10 +141,17 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
 
     delegate_->finishLaunching();
 
+    companion_ = new FennickController(&settings_, companionSources(), this);
+    connect(store_, &ConversationStore::changed, this, [this] {
+        updateWindow();
+        companion_->sourcesChanged();
+    });
+
     connect(appState_, &AppState::didChange, this, [this](AppState::Field field) {
         if (field == AppState::Field::token)
             tokenChanged();
         updateWindow();
+        companion_->sourcesChanged();
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         phaseChanged(s == Qt::ApplicationActive ? Phase::active
@@ -157,6 +170,38 @@ void TessaryApp::installClientHandlers()
     APIClient::shared().setAccessDeniedHandler([state](QString token) { return accessDenied(state, token); });
 }
 
+FennickController::Sources TessaryApp::companionSources()
+{
+    QPointer<AppState> state(appState_);
+    FennickController::Sources s;
+    s.token = [state] { return state ? state->token() : std::nullopt; };
+    s.hasCompletedOnboarding = [state] { return state && state->hasCompletedOnboarding(); };
+    s.accessAllowed = [state] { return state ? state->accessAllowed() : std::nullopt; };
+    s.isConversationVisible = [state] { return state && state->isConversationVisible(); };
+    s.previewsEnabled = [state] { return state && state->quibbNotificationPreviewsEnabled(); };
+    s.assistantName = [state] { return state ? state->assistantPreferences().name : QString(); };
+    // The assistant's colour names have no display colours in this build: the companion's default is used.
+    s.assistantTint = [] { return QColor(); };
+    s.handleIncomingURL = [state](const QUrl& url) {
+        if (state)
+            state->handleIncomingURL(url);
+    };
+    s.applicationActive = [] { return qGuiApp->applicationState() == Qt::ApplicationActive; };
+    s.applicationInBackground = [] {
+        return qGuiApp->applicationState() == Qt::ApplicationHidden
+               || qGuiApp->applicationState() == Qt::ApplicationSuspended;
+    };
+    s.activateWindow = [this] { show(); };
+    // Live voice is not part of this build: no call ever drives the avatar.
+    s.liveCall = [] { return FennickController::LiveCall{}; };
+    return s;
+}
+
+void TessaryApp::connectCompanion()
+{
+    companion_->connect(FennickController::storeOf(*store_), appState_->selectedChatID());
+}
+
 void TessaryApp::updateWindow()
 {
     TessaryWindow::Inputs in;
@@ -166,11 +211,22 @@ void TessaryApp::updateWindow()
     in.hasCompletedOnboarding = appState_->hasCompletedOnboarding();
     in.assistantAppearanceKnown = appState_->assistantAppearanceKnown();
     in.reduceMotion = Theme::traits().reduceMotion;
+    in.hasPresentedHistory = store_->hasPresentedHistory();
+    in.storeErrorMessage = store_->errorMessage();
+    if (in == window_->inputs())
+        return;
+    const bool contentShown = window_->root() == RootFlow::Root::content;
     window_->setInputs(in);
+    // The chat stands where the content root shows; it binds the companion each time it appears.
+    if (!contentShown && window_->root() == RootFlow::Root::content)
+        connectCompanion();
 }
 
 void TessaryApp::tokenChanged()
 {
+    // A session that ended leaves nothing of its chat behind.
+    if (!appState_->token())
+        store_->reset();
     delegate_->refreshPushRegistration();
     // Access is checked again for every new session.
     checkAccess(QPointer<AppState>(appState_));
@@ -186,6 +242,8 @@ void TessaryApp::phaseChanged(Phase phase)
         appState_->sceneDidBecomeActive(QDateTime::currentDateTimeUtc(), false);
         delegate_->refreshPushRegistration();
         checkAccess(QPointer<AppState>(appState_));
+        if (window_->root() == RootFlow::Root::content)
+            connectCompanion();
     }
 }
 
@@ -229,6 +287,9 @@ bool TessaryApp::claimedByDictation(const QUrl& url)
 
 TessaryApp::~TessaryApp()
 {
+    // The window goes before the child objects; nothing may reach it from their last signals.
+    store_->disconnect(this);
+    appState_->disconnect(this);
     delete windowHost_;
     windowHost_ = nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tessary/shell/FennickController.h"
+
 #include <QObject>
 #include <QSettings>
 #include <QStringList>
@@ -13,6 +15,7 @@ namespace tessary {
 
 class AppDelegate;
 class AppState;
+class ConversationStore;
 class DesktopNotificationCenter;
 class MacWindowHost;
 class TessaryWindow;
@@ -46,6 +49,11 @@ public:
 
     AppDelegate* delegate() const { return delegate_; }
     AppState* appState() const { return appState_; }
+    // The main chat, alive as long as the process.
+    ConversationStore* store() const { return store_; }
+    FennickController* companion() const { return companion_; }
+    // Binds the companion to the main chat under the current account, as the chat screen does when it shows.
+    void connectCompanion();
     // An opened link: dictation's own links first, then the app's router.
     void openURL(const QUrl& url);
     TessaryWindow* window() const { return window_.get(); }
@@ -53,12 +61,15 @@ public:
 
 private:
     void installClientHandlers();
+    FennickController::Sources companionSources();
     void updateWindow();
     void phaseChanged(Phase phase);
     void tokenChanged();
 
     QSettings settings_;
+    ConversationStore* store_ = nullptr;
     AppState* appState_ = nullptr;
+    FennickController* companion_ = nullptr;
     Phase phase_ = Phase::inactive;
     ThemeTraitsSource* traits_ = nullptr;
     UnixSignalQuit* signals_ = nullptr;

@@ -64,6 +64,7 @@ void TessaryWindow::setInputs(const Inputs& inputs)
     cover.accessAllowed = inputs.accessAllowed;
     cover.accessError = inputs.accessError;
     cover.hasPresentedHistory = inputs.hasPresentedHistory;
+    cover.storeErrorMessage = inputs.storeErrorMessage;
     cover.assistantAppearanceKnown = inputs.assistantAppearanceKnown;
     cover.reduceMotion = inputs.reduceMotion;
     startup_->update(cover);

@@ -28,6 +28,7 @@ public:
         bool hasCompletedOnboarding = false;
         bool assistantAppearanceKnown = false;
         bool hasPresentedHistory = false;
+        std::optional<QString> storeErrorMessage;
         bool reduceMotion = false;
         friend bool operator==(const Inputs&, const Inputs&) = default;
     };
@@ -39,6 +40,7 @@ public:
     explicit TessaryWindow(Actions actions, QWidget* parent = nullptr);
 
     void setInputs(const Inputs& inputs);
+    const Inputs& inputs() const { return inputs_; }
     // The desktop switched light/dark, contrast or motion: redraw with the new variants.
     void themeChanged();
     RootFlow::Root root() const { return root_; }

@@ -165,6 +165,12 @@ void AppState::incrementConnectorReturnVersion()
     emit didChange(Field::connectorReturnVersion);
 }
 
+void AppState::returnToChat(const QuibbHandoff& handoff)
+{
+    setPendingQuibbHandoff(handoff);
+    incrementConnectorReturnVersion();
+}
+
 // ---- session, access and scene activation ----
 
 void AppState::updateToken(const QString& token)

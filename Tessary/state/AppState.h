@@ -122,6 +122,8 @@ public:
     void incrementConversationReloadVersion();
     void incrementConversationResetVersion();
     void incrementConnectorReturnVersion();
+    // A mini app hands context to the chat: the root closes it and the chat takes the hand-off.
+    void returnToChat(const QuibbHandoff& handoff);
 
     // ---- session, access and scene activation ----
     void updateToken(const QString& token);

@@ -240,6 +240,21 @@ TEST(AppStateLinks, RoutesLinksIntoHandOverSlots)
     EXPECT_EQ(h.registered.back(), QStringLiteral("selected_tab=chat"));
 }
 
+TEST(AppStateLinks, ReturnToChatLeavesTheLastHandOffAndCountsEachReturn)
+{
+    AppStateHarness h;
+    auto state = h.make();
+    QuibbHandoff first;
+    first.title = QStringLiteral("one");
+    QuibbHandoff second;
+    second.title = QStringLiteral("two");
+    state->returnToChat(first);
+    state->returnToChat(second);
+    EXPECT_EQ(state->connectorReturnVersion(), 2);
+    EXPECT_EQ(state->pendingQuibbHandoff(), second);
+    EXPECT_EQ(h.count(Field::connectorReturnVersion), 2);
+}
+
 TEST(AppStateScene, ReturnsToTheMainChatAfterHalfAnHourInTheBackground)
 {
     AppStateHarness h;

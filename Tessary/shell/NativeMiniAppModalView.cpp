@@ -1,0 +1,126 @@
+#include "Tessary/shell/NativeMiniAppModalView.h"
+
+#include "Tessary/designkit/MiniDesignExitProtection.h"
+#include "Tessary/launcher/NativeMiniAppSession.h"
+#include "Tessary/shell/NativeMiniAppModal.h"
+#include "Tessary/shell/Theme.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+QPushButton* makeCloseButton(QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QStringLiteral("mini-app-close"));
+    button->setAccessibleName(QStringLiteral("Close"));
+    button->setToolTip(QStringLiteral("Close"));
+    button->setIcon(QIcon::fromTheme(QStringLiteral("window-close")));
+    if (button->icon().isNull())
+        button->setText(QStringLiteral("\u2715"));
+    button->setFlat(true);
+    return button;
+}
+
+} // namespace
+
+NativeMiniAppModalView::NativeMiniAppModalView(NativeMiniAppSession* session, QWidget* root, QWidget* parent)
+    : QWidget(parent)
+{
+    exitProtection_ = new MiniDesignExitProtection(this);
+    modal_ = new NativeMiniAppModal(session, NativeMiniAppModal::guardOf(exitProtection_), this);
+
+    navigation_ = new QWidget(this);
+    exitProtection_->install(navigation_);
+    auto* column = new QVBoxLayout(navigation_);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QWidget(navigation_);
+    bar->setAutoFillBackground(true);
+    QPalette barPalette = bar->palette();
+    barPalette.setColor(QPalette::Window, Theme::background().current());
+    bar->setPalette(barPalette);
+    auto* barRow = new QHBoxLayout(bar);
+    close_ = makeCloseButton(bar);
+    barRow->addWidget(close_);
+    barRow->addStretch();
+    column->addWidget(bar);
+    root->setParent(navigation_);
+    column->addWidget(root, 1);
+    navigationOpacity_ = new QGraphicsOpacityEffect(navigation_);
+    navigation_->setGraphicsEffect(navigationOpacity_);
+
+    launch_ = new QWidget(this);
+    launch_->setObjectName(QStringLiteral("mini-app-launch-screen"));
+    launch_->setAccessibleName(modal_->launchAppID());
+    launch_->setAutoFillBackground(true);
+    launchClose_ = makeCloseButton(launch_);
+    launchClose_->setFixedSize(44, 44);
+    launchClose_->move(16, 8);
+
+    connect(close_, &QPushButton::clicked, modal_, &NativeMiniAppModal::pressClose);
+    connect(launchClose_, &QPushButton::clicked, modal_, &NativeMiniAppModal::pressLaunchClose);
+    // Escape belongs to the toolbar button only; a disabled button ignores it.
+    auto* escape = new QShortcut(QKeySequence::Cancel, navigation_);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (close_->isEnabled())
+            modal_->pressClose();
+    });
+    connect(modal_, &NativeMiniAppModal::changed, this, &NativeMiniAppModalView::sync);
+    connect(exitProtection_, &MiniDesignExitProtection::busyOwnersChanged, this, &NativeMiniAppModalView::sync);
+    sync();
+}
+
+void NativeMiniAppModalView::sync()
+{
+    const bool loaded = modal_->navigationLayerVisible();
+    // Until the page reports its load it builds unseen and takes no clicks.
+    navigationOpacity_->setOpacity(loaded ? 1 : 0);
+    navigation_->setAttribute(Qt::WA_TransparentForMouseEvents, !loaded);
+    navigation_->setAccessibleDescription(loaded ? QString() : QStringLiteral("hidden"));
+    launch_->setVisible(modal_->launchLayerVisible());
+    if (launch_->isVisibleTo(this))
+        launch_->raise();
+    close_->setEnabled(modal_->closeEnabled());
+
+    if (modal_->showDiscard() && !discard_) {
+        discard_ = new QMessageBox(QMessageBox::NoIcon, QString(), NativeMiniAppModal::discardTitle(),
+                                   QMessageBox::NoButton, this);
+        discard_->setAttribute(Qt::WA_DeleteOnClose);
+        QPushButton* discardButton = discard_->addButton(QStringLiteral("Discard changes"), QMessageBox::DestructiveRole);
+        QPushButton* keepButton = discard_->addButton(QStringLiteral("Keep editing"), QMessageBox::RejectRole);
+        discard_->setEscapeButton(keepButton);
+        connect(discard_, &QMessageBox::buttonClicked, modal_, [this, discardButton](QAbstractButton* button) {
+            if (button == discardButton)
+                modal_->discardChanges();
+            else
+                modal_->keepEditing();
+        });
+        // Closed any other way, it keeps editing.
+        connect(discard_, &QMessageBox::rejected, modal_, [this] {
+            if (modal_->showDiscard())
+                modal_->keepEditing();
+        });
+        discard_->open();
+    } else if (!modal_->showDiscard() && discard_) {
+        QMessageBox* box = discard_;
+        discard_ = nullptr;
+        box->close();
+    }
+}
+
+void NativeMiniAppModalView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    navigation_->setGeometry(rect());
+    launch_->setGeometry(rect());
+}
+
+} // namespace tessary
