@@ -44,12 +44,12 @@ protected:
 
 TEST_F(APIClientConversation, ATurnStreamsTheScriptedReplyAndLandsInHistory)
 {
-    const ConversationSession session = awaitResult(client->conversationSession(token));
+    const ConversationSession session = runTask(client->conversationSession(token));
     EXPECT_EQ(lastRequest().body, "{}");
     EXPECT_EQ(session.status, QStringLiteral("idle"));
 
     auto stream = client->conversationEvents(token);
-    auto ready = awaitResult(collect(&stream, QStringLiteral("ready")));
+    auto ready = runTask(collect(&stream, QStringLiteral("ready")));
     ASSERT_EQ(ready.size(), 1u);
     EXPECT_EQ(ready[0].session->id, session.id);
     standin::RecordedRequest opened = lastRequest();
@@ -58,7 +58,7 @@ TEST_F(APIClientConversation, ATurnStreamsTheScriptedReplyAndLandsInHistory)
     EXPECT_EQ(opened.header("X-Tessary-App-Version"), "1.2.3");
 
     const QUuid turnID = QUuid::createUuid();
-    const ConversationReceipt receipt = awaitResult(client->submitTurn(token, turnID, QStringLiteral("hello there"), {}));
+    const ConversationReceipt receipt = runTask(client->submitTurn(token, turnID, QStringLiteral("hello there"), {}));
     EXPECT_EQ(receipt.status, QStringLiteral("accepted"));
     const standin::RecordedRequest turn = lastRequest();
     EXPECT_EQ(turn.target, "/api/v1/conversations/turns");
@@ -70,7 +70,7 @@ TEST_F(APIClientConversation, ATurnStreamsTheScriptedReplyAndLandsInHistory)
     EXPECT_EQ(body.value("timezone").toString(), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
 
     // The stream was opened before the turn, so the events arrive on the already suspended reader.
-    auto rest = awaitResult(collect(&stream, QStringLiteral("agent.session.turn.completed")));
+    auto rest = runTask(collect(&stream, QStringLiteral("agent.session.turn.completed")));
     std::vector<QString> types;
     for (const auto& e : rest)
         types.push_back(e.type);
@@ -78,23 +78,23 @@ TEST_F(APIClientConversation, ATurnStreamsTheScriptedReplyAndLandsInHistory)
     EXPECT_EQ(std::count(types.begin(), types.end(), QStringLiteral("text_delta")), 4);
     EXPECT_EQ(types.back(), QStringLiteral("agent.session.turn.completed"));
 
-    const ConversationPage page = awaitResult(client->conversationPage(token, std::nullopt));
+    const ConversationPage page = runTask(client->conversationPage(token, std::nullopt));
     EXPECT_EQ(lastRequest().target, "/api/v1/conversations");
     ASSERT_EQ(page.data.size(), 2u);
     EXPECT_EQ(page.data[0].role, QStringLiteral("assistant"));
     EXPECT_EQ(page.data[0].content[0].text, QStringLiteral("You said: hello there"));
     EXPECT_EQ(page.data[1].clientTurnID, turnID);
 
-    awaitResult(client->conversationPage(token, page.data[1].id));
+    runTask(client->conversationPage(token, page.data[1].id));
     EXPECT_EQ(lastRequest().target, "/api/v1/conversations?after=" + page.data[1].id.toUtf8());
 
-    EXPECT_EQ(awaitResult(client->conversationSnapshot(token)), std::nullopt);
-    EXPECT_EQ(awaitResult(client->cancelTurn(token, QUuid::createUuid())).status, QStringLiteral("idle"));
+    EXPECT_EQ(runTask(client->conversationSnapshot(token)), std::nullopt);
+    EXPECT_EQ(runTask(client->cancelTurn(token, QUuid::createUuid())).status, QStringLiteral("idle"));
 
     // Resetting a session that is no longer current conflicts.
     const APIError stale = failure(client->resetConversation(token, QStringLiteral("sess_old")));
     EXPECT_EQ(stale.statusCode(), 409);
-    EXPECT_NE(awaitResult(client->resetConversation(token, session.id)).id, session.id);
+    EXPECT_NE(runTask(client->resetConversation(token, session.id)).id, session.id);
 }
 
 TEST_F(APIClientConversation, OpeningTheStreamMapsEveryOtherAnswerToAnError)
@@ -134,7 +134,7 @@ TEST_F(APIClientConversation, OpeningTheStreamMapsEveryOtherAnswerToAnError)
     const QUuid chat = QUuid::createUuid();
     const auto chatClient = client->forChat(chat);
     auto chatStream = chatClient->conversationEvents(token);
-    awaitResult(collect(&chatStream, QStringLiteral("ready")));
+    runTask(collect(&chatStream, QStringLiteral("ready")));
     EXPECT_EQ(lastRequest().target, "/api/v1/conversations/events?text_deltas=true&chat_id=" + uuidUpper(chat).toUtf8());
 }
 
@@ -197,7 +197,7 @@ TEST(APIClientEventStream, DeliversEachEventWhenItsBlankLineArrivesAndCancellati
                 co_await ++it;
             }
         };
-        awaitResult(reader(&stream, &server, second.size(), &writtenAtDelivery, &types));
+        runTask(reader(&stream, &server, second.size(), &writtenAtDelivery, &types));
         ASSERT_EQ(types, (std::vector<QString>{"ready", "message"}));
         // Each event came while the server had written nothing past its blank line.
         EXPECT_EQ(writtenAtDelivery, (std::vector<qsizetype>{first.size(), first.size() + second.size()}));
@@ -249,16 +249,16 @@ TEST_F(APIClientConversation, TurnsWithImagesGoAsMultipartAndHandOffsWithBothRef
 {
     ConversationPreparedImage image{QUuid::createUuid(), QByteArray("\x89PNG fake", 9), QStringLiteral("image/png"),
                                     QStringLiteral("photo.png"), 1, 1};
-    awaitResult(client->submitTurn(token, QUuid::createUuid(), QStringLiteral("look"), {image}));
+    runTask(client->submitTurn(token, QUuid::createUuid(), QStringLiteral("look"), {image}));
     const standin::RecordedRequest sent = lastRequest();
     EXPECT_TRUE(sent.header("Content-Type").startsWith("multipart/form-data; boundary=Quibb-"));
 
-    const ConversationPage page = awaitResult(client->conversationPage(token, std::nullopt));
+    const ConversationPage page = runTask(client->conversationPage(token, std::nullopt));
     const auto& userMessage = page.data.back();
     ASSERT_EQ(userMessage.content.size(), 2u);
     const QUrl fileURL = client->url(userMessage.content[1].file->url);
     EXPECT_TRUE(client->conversationFileURL(fileURL));
-    EXPECT_EQ(awaitResult(client->downloadFile(fileURL, token, QUuid::createUuid())), image.data);
+    EXPECT_EQ(runTask(client->downloadFile(fileURL, token, QUuid::createUuid())), image.data);
     EXPECT_EQ(lastRequest().header("Authorization"), "Bearer " + token.toUtf8());
     EXPECT_TRUE(lastRequest().header("X-Tessary-App-Version").isEmpty());
 

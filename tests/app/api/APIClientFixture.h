@@ -17,33 +17,6 @@
 
 namespace tessary::test {
 
-// Runs a task to completion and returns its value, or rethrows what it threw. (A task that throws
-// inside QCoro::waitFor never quits the nested loop, so the error is caught inside the task.)
-template <typename T>
-T awaitResult(QCoro::Task<T>&& task)
-{
-    std::exception_ptr error;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    runTask([](QCoro::Task<T> inner, std::exception_ptr* error, decltype(value)* value) -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await inner;
-                value->emplace(true);
-            } else {
-                value->emplace(co_await inner);
-            }
-        } catch (...) {
-            *error = std::current_exception();
-        }
-    }(std::move(task), &error, &value));
-    if (error) {
-        std::rethrow_exception(error);
-    }
-    if constexpr (!std::is_void_v<T>) {
-        return std::move(*value);
-    }
-}
-
 // A client on the stand-in backend with version headers and a recorder that keeps every event.
 class APIClientFixture : public StandInFixture {
 protected:
@@ -60,7 +33,7 @@ protected:
     APIError failure(QCoro::Task<T>&& task)
     {
         try {
-            awaitResult(std::move(task));
+            runTask(std::move(task));
         } catch (const APIError& error) {
             return error;
         }

@@ -103,7 +103,7 @@ TEST_F(APIClientTransport, MapsEveryStatusToItsOutcome)
     for (const Case& c : cases) {
         server->script("POST", path, c.answer);
         try {
-            awaitResult(client->post(path, EmptyRequestBody{}, QStringLiteral("tok")));
+            runTask(client->post(path, EmptyRequestBody{}, QStringLiteral("tok")));
             EXPECT_FALSE(c.kind) << "status " << *c.answer.status;
         } catch (const APIError& error) {
             ASSERT_TRUE(c.kind) << error.what();
