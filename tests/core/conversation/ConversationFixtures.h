@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/json/JsonCodec.h"
+#include "tests/support/Decodes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,6 @@
 #include <optional>
 
 namespace tessary::test {
-
-// The reason a JSON text fails to decode as T, or nothing when it decodes.
-template <typename T>
-std::optional<QString> decodeFailure(const char* text)
-{
-    try {
-        json::decode<T>(QByteArray(text));
-        return std::nullopt;
-    } catch (const json::DecodeError& e) {
-        return e.describe();
-    }
-}
 
 // One row of a decode table: a literal JSON fixture and whether it must decode.
 struct DecodeCase {
