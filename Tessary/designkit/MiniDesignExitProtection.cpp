@@ -1,7 +1,6 @@
 #include "Tessary/designkit/MiniDesignExitProtection.h"
 
-#include <QPointer>
-#include <QVariant>
+#include "Tessary/designkit/WidgetEnvironment.h"
 
 namespace tessary {
 
@@ -51,19 +50,11 @@ void MiniDesignExitProtection::release(const QString& owner)
     emit busyOwnersChanged();
 }
 
-void MiniDesignExitProtection::install(QObject* host)
-{
-    host->setProperty(kProperty, QVariant::fromValue(QPointer<QObject>(this)));
-}
+void MiniDesignExitProtection::install(QObject* host) { environment::put(host, kProperty, this); }
 
 MiniDesignExitProtection* MiniDesignExitProtection::find(const QObject* widget)
 {
-    for (const QObject* o = widget; o; o = o->parent()) {
-        const QVariant v = o->property(kProperty);
-        if (v.isValid())
-            return qobject_cast<MiniDesignExitProtection*>(v.value<QPointer<QObject>>().data());
-    }
-    return nullptr;
+    return environment::find<MiniDesignExitProtection>(widget, kProperty);
 }
 
 } // namespace tessary

@@ -125,6 +125,10 @@ void SystemSymbol::paint(QPainter& painter, const QRectF& box, const QString& na
         const QRectF g = r.adjusted(s * 0.34, s * 0.18, -s * 0.30, -s * 0.18);
         painter.setPen(pen);
         painter.drawPolyline(QPolygonF{g.topLeft(), QPointF(g.right(), g.center().y()), g.bottomLeft()});
+    } else if (base == QStringLiteral("chevron.left")) {
+        const QRectF g = r.adjusted(s * 0.30, s * 0.18, -s * 0.34, -s * 0.18);
+        painter.setPen(pen);
+        painter.drawPolyline(QPolygonF{g.topRight(), QPointF(g.left(), g.center().y()), g.bottomRight()});
     } else if (base == QStringLiteral("checkmark")) {
         painter.setPen(pen);
         painter.drawPolyline(QPolygonF{QPointF(r.left() + s * 0.18, r.top() + s * 0.52),
@@ -168,6 +172,19 @@ void SystemSymbol::paint(QPainter& painter, const QRectF& box, const QString& na
         }
     }
     painter.restore();
+}
+
+QIcon SystemSymbol::icon(const QString& name, const QColor& colour, double points)
+{
+    // Drawn at twice the size so it stays sharp on high-density screens.
+    const int px = int(std::ceil(side(points)));
+    QPixmap pm(px * 2, px * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter painter(&pm);
+    paint(painter, QRectF(0, 0, px, px), name, colour, points);
+    painter.end();
+    return QIcon(pm);
 }
 
 } // namespace tessary

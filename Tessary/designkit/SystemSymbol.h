@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QRectF>
 #include <QString>
 
@@ -12,6 +13,8 @@ namespace tessary {
 struct SystemSymbol {
     static void paint(QPainter& painter, const QRectF& box, const QString& name, const QColor& colour,
                       double points, bool bold = false);
+    // The glyph as an icon for buttons.
+    static QIcon icon(const QString& name, const QColor& colour, double points);
     // The square a glyph of that point size occupies.
     static double side(double points) { return points * 1.15; }
 };

@@ -1,5 +1,7 @@
 #include "Tessary/launcher/NativeMiniAppSession.h"
 
+#include "Tessary/designkit/WidgetEnvironment.h"
+
 namespace tessary {
 
 NativeMiniAppSession::NativeMiniAppSession(NativeConnectorDestination destination, QObject* parent)
@@ -39,5 +41,12 @@ void NativeMiniAppSession::markPresented(bool presented)
     isPresented_ = presented;
     emit changed();
 }
+
+NativeMiniAppSession* NativeMiniAppSession::of(const QObject* widget)
+{
+    return environment::find<NativeMiniAppSession>(widget, "tessary.miniAppSession");
+}
+
+void NativeMiniAppSession::install(QObject* host) { environment::put(host, "tessary.miniAppSession", this); }
 
 } // namespace tessary

@@ -30,6 +30,11 @@ public:
     void setClose(std::function<void(bool)> close) { close_ = std::move(close); }
     void markPresented(bool presented);
 
+    // The session of the mini app a widget sits in, or nullptr outside one.
+    static NativeMiniAppSession* of(const QObject* widget);
+    // Makes the session findable from everything under the host (its modal).
+    void install(QObject* host);
+
 signals:
     void changed();
 

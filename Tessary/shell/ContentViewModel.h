@@ -1,16 +1,14 @@
 #pragma once
 
 #include "Tessary/launcher/NativeMiniAppSessions.h"
-#include "Tessary/settings/SettingsDestination.h"
 #include "Tessary/shell/MacMenuCommand.h"
-#include "Tessary/shell/NativeConnectorDestination.h"
+#include "Tessary/shell/NavigationEntry.h"
 
 #include <QList>
 #include <QObject>
 
 #include <functional>
 #include <optional>
-#include <variant>
 
 namespace tessary {
 
@@ -18,7 +16,7 @@ namespace tessary {
 class ContentViewModel : public QObject {
     Q_OBJECT
 public:
-    using PathEntry = std::variant<SettingsDestination, NativeConnectorDestination>;
+    using PathEntry = NavigationEntry;
 
     // What the root reads of and does to the app-wide state and live voice.
     struct Links {

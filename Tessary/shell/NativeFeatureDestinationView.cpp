@@ -1,9 +1,8 @@
 #include "Tessary/shell/NativeFeatureDestinationView.h"
 
-#include "Tessary/shell/Theme.h"
+#include "Tessary/shell/PendingScreen.h"
 #include "TessaryCore/connectors/NativeConnector.h"
 
-#include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -78,19 +77,17 @@ void NativeFeatureDestinationView::rebuild()
     content_ = nullptr;
     const FeatureRoute r = route();
     available_ = false;
-    if (r.screen == FeatureScreen::empty)
-        return;
     // An id only the catalogue knows opens that connector's connection page; an unknown one shows nothing.
-    if (r.screen == FeatureScreen::connectionDetail && !NativeConnector::find(r.connectorID))
+    if (r.screen == FeatureScreen::empty
+        || (r.screen == FeatureScreen::connectionDetail && !NativeConnector::find(r.connectorID))) {
+        content_ = new PendingScreen(QString(), this);
+        layout_->addWidget(content_);
         return;
+    }
     const FeatureScreens::Factory* factory = FeatureScreens::find(r.screen);
     if (!factory) {
         // The screen of this feature is not part of this build yet; say so instead of an empty page.
-        auto* notice = new QLabel(tr("This screen isn't available yet."), this);
-        notice->setTextFormat(Qt::PlainText);
-        notice->setAlignment(Qt::AlignCenter);
-        notice->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryText().current().name()));
-        content_ = notice;
+        content_ = new PendingScreen(PendingScreen::unavailableText(), this);
         layout_->addWidget(content_);
         return;
     }

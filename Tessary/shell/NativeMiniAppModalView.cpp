@@ -1,8 +1,11 @@
 #include "Tessary/shell/NativeMiniAppModalView.h"
 
 #include "Tessary/designkit/MiniDesignExitProtection.h"
+#include "Tessary/designkit/SystemSymbol.h"
 #include "Tessary/launcher/NativeMiniAppSession.h"
 #include "Tessary/shell/NativeMiniAppModal.h"
+#include "Tessary/shell/NativeMiniAppRoot.h"
+#include "Tessary/shell/NavigationStack.h"
 #include "Tessary/shell/Theme.h"
 
 #include <QGraphicsOpacityEffect>
@@ -22,18 +25,20 @@ QPushButton* makeCloseButton(QWidget* parent)
     button->setObjectName(QStringLiteral("mini-app-close"));
     button->setAccessibleName(QStringLiteral("Close"));
     button->setToolTip(QStringLiteral("Close"));
-    button->setIcon(QIcon::fromTheme(QStringLiteral("window-close")));
-    if (button->icon().isNull())
-        button->setText(QStringLiteral("\u2715"));
+    button->setIcon(SystemSymbol::icon(QStringLiteral("xmark"), Theme::accent().current(), 17));
     button->setFlat(true);
     return button;
 }
 
 } // namespace
 
-NativeMiniAppModalView::NativeMiniAppModalView(NativeMiniAppSession* session, QWidget* root, QWidget* parent)
+NativeMiniAppModalView::NativeMiniAppModalView(NativeMiniAppSession* session, const RootBuilder& root,
+                                               QWidget* parent)
     : QWidget(parent)
 {
+    // Every page of the modal finds its session and its guard.
+    if (session)
+        session->install(this);
     exitProtection_ = new MiniDesignExitProtection(this);
     modal_ = new NativeMiniAppModal(session, NativeMiniAppModal::guardOf(exitProtection_), this);
 
@@ -41,18 +46,12 @@ NativeMiniAppModalView::NativeMiniAppModalView(NativeMiniAppSession* session, QW
     exitProtection_->install(navigation_);
     auto* column = new QVBoxLayout(navigation_);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QWidget(navigation_);
-    bar->setAutoFillBackground(true);
-    QPalette barPalette = bar->palette();
-    barPalette.setColor(QPalette::Window, Theme::background().current());
-    bar->setPalette(barPalette);
-    auto* barRow = new QHBoxLayout(bar);
-    close_ = makeCloseButton(bar);
-    barRow->addWidget(close_);
-    barRow->addStretch();
-    column->addWidget(bar);
-    root->setParent(navigation_);
-    column->addWidget(root, 1);
+    QWidget* rootPage = root ? root(navigation_) : nullptr;
+    stack_ = new NavigationStack(rootPage ? rootPage : new QWidget(navigation_), &NativeMiniAppRoot::page,
+                                 NavigationStack::Bar::always, navigation_);
+    close_ = makeCloseButton(nullptr);
+    stack_->setRootLeadingItem(close_);
+    column->addWidget(stack_);
     navigationOpacity_ = new QGraphicsOpacityEffect(navigation_);
     navigation_->setGraphicsEffect(navigationOpacity_);
 
@@ -66,11 +65,12 @@ NativeMiniAppModalView::NativeMiniAppModalView(NativeMiniAppSession* session, QW
 
     connect(close_, &QPushButton::clicked, modal_, &NativeMiniAppModal::pressClose);
     connect(launchClose_, &QPushButton::clicked, modal_, &NativeMiniAppModal::pressLaunchClose);
-    // Escape belongs to the toolbar button only; a disabled button ignores it.
-    auto* escape = new QShortcut(QKeySequence::Cancel, navigation_);
+    // Escape belongs to the root page's close button: not on the launch layer, a pushed page or while saving.
+    setFocusPolicy(Qt::StrongFocus);
+    auto* escape = new QShortcut(QKeySequence::Cancel, this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
-        if (close_->isEnabled())
+        if (modal_->navigationLayerVisible() && close_->isVisibleTo(stack_) && close_->isEnabled())
             modal_->pressClose();
     });
     connect(modal_, &NativeMiniAppModal::changed, this, &NativeMiniAppModalView::sync);

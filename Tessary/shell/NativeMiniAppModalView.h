@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QGraphicsOpacityEffect;
 
 class QPushButton;
@@ -13,14 +15,17 @@ namespace tessary {
 class MiniDesignExitProtection;
 class NativeMiniAppModal;
 class NativeMiniAppSession;
+class NavigationStack;
 
-// The full-window modal that hosts one mini-app session: the root page under a bar with the close
-// button, the launch layer over it until the page first reports its load, and the discard question.
+// The full-window modal that hosts one mini-app session: its own navigation stack with the close button
+// on the root page, the launch layer over it until the page first reports its load, and the discard question.
 class NativeMiniAppModalView : public QWidget {
     Q_OBJECT
 public:
-    // Takes ownership of `root`, the page at the bottom of the modal.
-    NativeMiniAppModalView(NativeMiniAppSession* session, QWidget* root, QWidget* parent = nullptr);
+    // Builds the page at the bottom of the stack, given where it goes (so it finds the modal's environment).
+    using RootBuilder = std::function<QWidget*(QWidget* parent)>;
+
+    NativeMiniAppModalView(NativeMiniAppSession* session, const RootBuilder& root, QWidget* parent = nullptr);
 
     // Editors on every page of the modal mark themselves here; it lives as long as the modal.
     MiniDesignExitProtection* exitProtection() const { return exitProtection_; }
@@ -28,6 +33,7 @@ public:
     QPushButton* closeButton() const { return close_; }
     QPushButton* launchCloseButton() const { return launchClose_; }
     QWidget* navigationLayer() const { return navigation_; }
+    NavigationStack* navigationStack() const { return stack_; }
     QWidget* launchLayer() const { return launch_; }
     // The discard question while it shows, else nullptr.
     QMessageBox* discardQuestion() const { return discard_; }
@@ -41,6 +47,7 @@ private:
     MiniDesignExitProtection* exitProtection_ = nullptr;
     NativeMiniAppModal* modal_ = nullptr;
     QWidget* navigation_ = nullptr;
+    NavigationStack* stack_ = nullptr;
     QGraphicsOpacityEffect* navigationOpacity_ = nullptr;
     QWidget* launch_ = nullptr;
     QPushButton* close_ = nullptr;

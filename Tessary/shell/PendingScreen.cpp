@@ -1,5 +1,6 @@
 #include "Tessary/shell/PendingScreen.h"
 
+#include "Tessary/launcher/NativeMiniAppSession.h"
 #include "Tessary/shell/Theme.h"
 #include "Tessary/shell/WatercolorCanvas.h"
 
@@ -18,6 +19,19 @@ PendingScreen::PendingScreen(const QString& text, QWidget* parent) : QWidget(par
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryText().current().name()));
     layout->addWidget(label);
+}
+
+QString PendingScreen::unavailableText() { return tr("This screen isn't available yet."); }
+
+void PendingScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (reported_)
+        return;
+    if (NativeMiniAppSession* session = NativeMiniAppSession::of(this)) {
+        reported_ = true;
+        session->record(MiniAppLoadVisit::Outcome::local);
+    }
 }
 
 void PendingScreen::paintEvent(QPaintEvent*)

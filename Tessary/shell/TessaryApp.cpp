@@ -1,9 +1,11 @@
 #include "Tessary/shell/TessaryApp.h"
 
 #include "Tessary/shell/AppDelegate.h"
+#include "Tessary/shell/ContentView.h"
 #include "Tessary/shell/DesktopNotificationCenter.h"
 #include "Tessary/shell/FennickController.h"
 #include "Tessary/shell/MacWindowHost.h"
+#include "Tessary/shell/PendingScreen.h"
 #include "Tessary/shell/Theme.h"
 #include "Tessary/shell/TessaryWindow.h"
 #include "Tessary/shell/ThemeTraitsSource.h"
@@ -132,6 +134,11 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
             if (state)
                 state->signOut();
         },
+        .makeContent = [this](QWidget* parent) -> QWidget* {
+            // The chat screen is not part of this build yet; the root still hosts the mini apps over it.
+            return new ContentView(appState_, store_,
+                                   new PendingScreen(QObject::tr("The chat isn't available in this build yet.")), parent);
+        },
     });
     window_->resize(960, 720);
     delegate_->buildMenu(window_->menuBar());
@@ -180,8 +187,7 @@ FennickController::Sources TessaryApp::companionSources()
     s.isConversationVisible = [state] { return state && state->isConversationVisible(); };
     s.previewsEnabled = [state] { return state && state->quibbNotificationPreviewsEnabled(); };
     s.assistantName = [state] { return state ? state->assistantPreferences().name : QString(); };
-    // The assistant's colour names have no display colours in this build: the companion's default is used.
-    s.assistantTint = [] { return QColor(); };
+    s.assistantTint = [state] { return state ? state->assistantPreferences().tint() : QColor(); };
     s.handleIncomingURL = [state](const QUrl& url) {
         if (state)
             state->handleIncomingURL(url);
@@ -210,6 +216,7 @@ void TessaryApp::updateWindow()
     in.accessError = appState_->accessError();
     in.hasCompletedOnboarding = appState_->hasCompletedOnboarding();
     in.assistantAppearanceKnown = appState_->assistantAppearanceKnown();
+    in.assistantTint = appState_->assistantPreferences().tint();
     in.reduceMotion = Theme::traits().reduceMotion;
     in.hasPresentedHistory = store_->hasPresentedHistory();
     in.storeErrorMessage = store_->errorMessage();

@@ -1,14 +1,11 @@
 #include "Tessary/shell/TessaryWindow.h"
 
 #include "Tessary/shell/AccessWaitlistView.h"
-#include "Tessary/shell/MacMenuTarget.h"
 #include "Tessary/shell/PendingScreen.h"
 #include "Tessary/shell/StartupCoverView.h"
 #include "Tessary/shell/Theme.h"
-#include "TessaryCore/base/AppBundle.h"
 
 #include <QEvent>
-#include <QMessageBox>
 #include <QStackedWidget>
 
 namespace tessary {
@@ -21,25 +18,8 @@ TessaryWindow::TessaryWindow(Actions actions, QWidget* parent) : QMainWindow(par
 
     onboarding_ = new PendingScreen(tr("Sign-in isn't available in this build yet."), stack_);
     waitlist_ = new AccessWaitlistView({actions_.checkAccess, actions_.signOut}, stack_);
-    content_ = new PendingScreen(tr("The chat isn't available in this build yet."), stack_);
-    contentMenu_ = new MacMenuTarget(content_);
-    contentMenu_->setPerform([this](MacMenuCommand command) {
-        if (command == MacMenuCommand::about) {
-            const auto info = AppBundle::main().infoDictionary;
-            const QVariant version = info ? info->value(QStringLiteral("CFBundleShortVersionString")) : QVariant();
-            QMessageBox about(QMessageBox::NoIcon, QStringLiteral("Quibb"),
-                              RootFlow::aboutMessage(version.typeId() == QMetaType::QString
-                                                         ? std::optional<QString>(version.toString())
-                                                         : std::nullopt),
-                              QMessageBox::NoButton, this);
-            about.addButton(QStringLiteral("Done"), QMessageBox::RejectRole);
-            about.exec();
-        }
-    });
-    contentMenu_->setEnabledCommands(RootFlow::contentCommands(true, false));
     stack_->addWidget(onboarding_);
     stack_->addWidget(waitlist_);
-    stack_->addWidget(content_);
 
     startup_ = new QuibbStartupPresentation({}, this);
     cover_ = new StartupCoverView(startup_, actions_.signOut, centralWidget());
@@ -52,9 +32,22 @@ void TessaryWindow::setInputs(const Inputs& inputs)
 {
     inputs_ = inputs;
     root_ = RootFlow::rootFor(inputs.token.has_value(), inputs.accessAllowed, inputs.hasCompletedOnboarding);
+    // The chat root and its mini apps exist only while the root conditions hold.
+    if (root_ == RootFlow::Root::content && !content_) {
+        content_ = actions_.makeContent ? actions_.makeContent(stack_) : nullptr;
+        if (!content_)
+            content_ = new PendingScreen(tr("The chat isn't available in this build yet."), stack_);
+        stack_->addWidget(content_);
+    }
     stack_->setCurrentWidget(root_ == RootFlow::Root::onboarding ? onboarding_
                              : root_ == RootFlow::Root::waitlist ? static_cast<QWidget*>(waitlist_)
-                                                                 : content_);
+                                                                 : content_.data());
+    if (root_ != RootFlow::Root::content && content_) {
+        stack_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+        content_ = nullptr;
+    }
     waitlist_->setAccess(inputs.accessAllowed, inputs.accessError);
     waitlist_->setMotion(isActiveWindow() || !isVisible(), inputs.reduceMotion);
 
@@ -68,6 +61,8 @@ void TessaryWindow::setInputs(const Inputs& inputs)
     cover.assistantAppearanceKnown = inputs.assistantAppearanceKnown;
     cover.reduceMotion = inputs.reduceMotion;
     startup_->update(cover);
+    if (inputs.assistantTint.isValid())
+        cover_->setAvatarColor(inputs.assistantTint);
     // The root below the cover is hidden from accessibility while the cover shows.
     stack_->setAccessibleDescription(startup_->hidesContent() ? QStringLiteral("hidden") : QString());
 }

@@ -3,8 +3,10 @@
 #include "Tessary/shell/QuibbStartupPresentation.h"
 #include "Tessary/shell/RootFlow.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -14,7 +16,6 @@ class QStackedWidget;
 namespace tessary {
 
 class AccessWaitlistView;
-class MacMenuTarget;
 class StartupCoverView;
 
 // The application's one window: the root screen chosen from the session, with the startup cover over it.
@@ -27,6 +28,7 @@ public:
         std::optional<QString> accessError;
         bool hasCompletedOnboarding = false;
         bool assistantAppearanceKnown = false;
+        QColor assistantTint;  // the avatar's colour once the appearance is known
         bool hasPresentedHistory = false;
         std::optional<QString> storeErrorMessage;
         bool reduceMotion = false;
@@ -35,6 +37,8 @@ public:
     struct Actions {
         std::function<QCoro::Task<>()> checkAccess;
         std::function<void()> signOut;
+        // Builds the chat root each time it comes on screen; it is dropped when it goes.
+        std::function<QWidget*(QWidget* parent)> makeContent;
     };
 
     explicit TessaryWindow(Actions actions, QWidget* parent = nullptr);
@@ -60,8 +64,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QWidget* onboarding_ = nullptr;
     AccessWaitlistView* waitlist_ = nullptr;
-    QWidget* content_ = nullptr;
-    MacMenuTarget* contentMenu_ = nullptr;
+    QPointer<QWidget> content_;
     QuibbStartupPresentation* startup_ = nullptr;
     StartupCoverView* cover_ = nullptr;
 };

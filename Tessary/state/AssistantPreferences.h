@@ -2,6 +2,7 @@
 
 #include "TessaryCore/json/JsonCodec.h"
 
+#include <QColor>
 #include <QString>
 
 #include <optional>
@@ -17,6 +18,20 @@ struct AssistantPreferences {
     std::optional<QString> session_id;
 
     bool operator==(const AssistantPreferences&) const = default;
+
+    // The display colour of the colour name; unknown names get the default green.
+    QColor tint() const
+    {
+        if (color == QLatin1String("blue"))
+            return QColor(0x80, 0xBF, 0xFF);
+        if (color == QLatin1String("lavender"))
+            return QColor(0xBC, 0xA2, 0xF5);
+        if (color == QLatin1String("rose"))
+            return QColor(0xF5, 0xA7, 0xBE);
+        if (color == QLatin1String("amber"))
+            return QColor(0xF5, 0xCA, 0x71);
+        return QColor(0x75, 0xF0, 0x6F);
+    }
 
     static constexpr auto jsonFields()
     {

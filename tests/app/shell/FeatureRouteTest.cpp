@@ -83,7 +83,7 @@ TEST(NativeFeatureDestinationView, ShowsRegisteredScreensAndSaysWhenOneIsMissing
     QList<QUrl> opened;
     NativeFeatureDestinationView missing("gmail", [&] { return token; }, [&](const QUrl& u) { opened << u; });
     EXPECT_FALSE(missing.screenAvailable());
-    auto* notice = qobject_cast<QLabel*>(missing.content());
+    auto* notice = missing.content()->findChild<QLabel*>();
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->text(), QStringLiteral("This screen isn't available yet."));
 
@@ -99,10 +99,14 @@ TEST(NativeFeatureDestinationView, ShowsRegisteredScreensAndSaysWhenOneIsMissing
     EXPECT_EQ(opened, QList<QUrl>{QUrl("tessaryhq://chat/voice")});
     FeatureScreens::remove(S::calls);
 
+    // Ids with nothing to show get a blank page, which still lets the launch screen go.
+    const auto blank = [](const NativeFeatureDestinationView& view) {
+        return !view.screenAvailable() && view.content()->findChild<QLabel*>()->text().isEmpty();
+    };
     NativeFeatureDestinationView unknown("no-such-app", [&] { return token; }, {});
-    EXPECT_EQ(unknown.content(), nullptr);
+    EXPECT_TRUE(blank(unknown));
 
     token.reset();
     NativeFeatureDestinationView health("health", [&] { return token; }, {});
-    EXPECT_EQ(health.content(), nullptr);
+    EXPECT_TRUE(blank(health));
 }

@@ -14,8 +14,8 @@ namespace {
 
 struct ModalFixture : ::testing::Test {
     NativeMiniAppSession session{NativeConnectorDestination::feature(QStringLiteral("gmail"))};
-    QWidget* page = new QWidget;
-    NativeMiniAppModalView view{&session, page};
+    QWidget* page = nullptr;
+    NativeMiniAppModalView view{&session, [this](QWidget* parent) { return page = new QWidget(parent); }};
     QList<bool> closes;
 
     void SetUp() override

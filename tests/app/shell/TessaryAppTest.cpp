@@ -3,6 +3,7 @@
 #include "Tessary/shell/AccessWaitlistView.h"
 #include "Tessary/shell/UnixSignalQuit.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -36,7 +37,11 @@ TEST(TessaryApp, SceneReactionsKeysAndDictationLinks)
 
 TEST(TessaryWindow, ShowsTheRootForTheSessionWithTheCoverOverIt)
 {
-    TessaryWindow window({});
+    int built = 0;
+    TessaryWindow window({.makeContent = [&](QWidget* parent) {
+        ++built;
+        return new QWidget(parent);
+    }});
     window.resize(1000, 700);
     window.show();
     EXPECT_EQ(window.root(), RootFlow::Root::onboarding);
@@ -60,6 +65,17 @@ TEST(TessaryWindow, ShowsTheRootForTheSessionWithTheCoverOverIt)
     in.accessAllowed = true;
     window.setInputs(in);
     EXPECT_EQ(window.root(), RootFlow::Root::content);
+    QPointer<QWidget> content = window.rootWidget();
+    EXPECT_EQ(built, 1);
+
+    // The chat root, with its mini apps, goes when the conditions stop holding and is built anew after.
+    in.accessAllowed = false;
+    window.setInputs(in);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(content.isNull());
+    in.accessAllowed = true;
+    window.setInputs(in);
+    EXPECT_EQ(built, 2);
 }
 
 TEST(UnixSignalQuit, SigtermEndsTheEventLoop)

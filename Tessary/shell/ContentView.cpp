@@ -1,0 +1,137 @@
+#include "Tessary/shell/ContentView.h"
+
+#include "Tessary/launcher/NativeMiniAppHost.h"
+#include "Tessary/shell/MacMenuTarget.h"
+#include "Tessary/shell/NativeMiniAppModalView.h"
+#include "Tessary/shell/NativeMiniAppRoot.h"
+#include "Tessary/shell/NavigationStack.h"
+#include "Tessary/shell/RootFlow.h"
+#include "Tessary/shell/ScreenEnvironment.h"
+#include "Tessary/state/AppState.h"
+#include "TessaryCore/base/AppBundle.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace tessary {
+
+namespace {
+
+std::optional<QString> shortVersion()
+{
+    const auto info = AppBundle::main().infoDictionary;
+    const QVariant version = info ? info->value(QStringLiteral("CFBundleShortVersionString")) : QVariant();
+    return version.typeId() == QMetaType::QString ? std::optional<QString>(version.toString()) : std::nullopt;
+}
+
+} // namespace
+
+ContentView::ContentView(AppState* appState, ConversationStore* store, QWidget* chat, QWidget* parent)
+    : QWidget(parent), appState_(appState)
+{
+    QPointer<AppState> state(appState);
+    model_ = new ContentViewModel(
+        {
+            .token = [state] { return state ? state->token() : std::nullopt; },
+            .settingsTabSelected = [state] { return state && state->selectedTab() == AppTab::settings; },
+            .hasPendingDeepLink = [state] { return state && state->pendingDeepLink().has_value(); },
+            .clearPendingDeepLink =
+                [state] {
+                    if (state && state->pendingDeepLink())
+                        state->setPendingDeepLink(std::nullopt);
+                },
+            .selectChatTab =
+                [state] {
+                    if (state)
+                        state->selectTab(AppTab::chat, false);
+                },
+            // Live voice is not part of this build: no call is ever under way.
+            .liveVoiceIdle = [] { return true; },
+            // Whatever field is being edited ends editing, so nothing of the chat stays active under a mini app.
+            .endTextEditing =
+                [] {
+                    if (QWidget* focused = QApplication::focusWidget())
+                        focused->clearFocus();
+                },
+        },
+        this);
+
+    QPointer<ContentViewModel> model(model_);
+    environment_ = new ScreenEnvironment(appState, store, {[model](const NativeConnectorDestination& destination) {
+                                             if (model)
+                                                 model->setMiniApp(destination);
+                                         }},
+                                         this);
+    environment_->install(this);
+
+    stack_ = new NavigationStack(chat, &NativeMiniAppRoot::page, NavigationStack::Bar::whilePushed, this);
+    host_ = new NativeMiniAppHost(
+        &model_->sessions(),
+        [](NativeMiniAppSession* session, QWidget* parent) {
+            const NativeConnectorDestination destination = session->destination();
+            return new NativeMiniAppModalView(
+                session, [destination](QWidget* at) { return new NativeMiniAppRoot(destination, at); }, parent);
+        },
+        this);
+    menu_ = new MacMenuTarget(this);
+    menu_->setPerform([model](MacMenuCommand command) {
+        if (model)
+            model->perform(command);
+    });
+
+    connect(stack_, &NavigationStack::pathChanged, model_, [this] { model_->setPath(stack_->path()); });
+    connect(model_, &ContentViewModel::changed, this, &ContentView::sync);
+    // The reactions run after the change that caused them, each on the state as it finds it.
+    if (appState)
+        connect(appState, &AppState::didChange, this, [this](AppState::Field f) { appStateChanged(int(f)); },
+                Qt::QueuedConnection);
+    sync();
+}
+
+void ContentView::appStateChanged(int field)
+{
+    switch (AppState::Field(field)) {
+    case AppState::Field::selectedTab: model_->selectedTabChanged(); break;
+    case AppState::Field::pendingDeepLink: model_->pendingDeepLinkChanged(); break;
+    case AppState::Field::connectorReturnVersion: model_->connectorReturnVersionChanged(); break;
+    case AppState::Field::token: model_->tokenChanged(); break;
+    default: break;
+    }
+}
+
+void ContentView::sync()
+{
+    stack_->setPath(model_->path());
+    const bool miniAppOpen = model_->miniApp().has_value();
+    // Under an open mini app the chat takes no input and is left out of the accessibility tree.
+    stack_->setEnabled(!miniAppOpen);
+    stack_->setAccessibleDescription(miniAppOpen ? QStringLiteral("hidden") : QString());
+    menu_->setEnabledCommands(model_->menuCommands());
+
+    if (model_->showsMacAbout() && !about_) {
+        about_ = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Quibb"), RootFlow::aboutMessage(shortVersion()),
+                                 QMessageBox::NoButton, this);
+        about_->setAttribute(Qt::WA_DeleteOnClose);
+        about_->setEscapeButton(about_->addButton(QStringLiteral("Done"), QMessageBox::RejectRole));
+        connect(about_, &QMessageBox::finished, model_, &ContentViewModel::dismissAbout);
+        about_->open();
+    }
+}
+
+void ContentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        model_->appear();
+}
+
+void ContentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    stack_->setGeometry(rect());
+    host_->setGeometry(rect());
+}
+
+} // namespace tessary

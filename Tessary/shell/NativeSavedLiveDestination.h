@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+namespace tessary {
+
+// A saved voice conversation shown as a page of the calls app.
+class NativeSavedLiveDestination : public QWidget {
+    Q_OBJECT
+public:
+    // `parent` places it under the screen environment it reads the app state from.
+    NativeSavedLiveDestination(QString id, QWidget* parent);
+
+    const QString& id() const { return id_; }
+    // The user starts a new live conversation from the saved one: the chat opens with live voice.
+    void startLive();
+
+private:
+    QString id_;
+};
+
+} // namespace tessary
