@@ -9,6 +9,7 @@
 #include "Tessary/shell/NativeMiniAppModal.h"
 #include "Tessary/shell/NativeMiniAppModalView.h"
 #include "Tessary/shell/NativeMiniAppRoot.h"
+#include "Tessary/shell/NativeSavedLiveDestination.h"
 #include "Tessary/shell/NavigationStack.h"
 #include "Tessary/shell/ScreenEnvironment.h"
 #include "Tessary/state/AppState.h"
@@ -206,4 +207,22 @@ TEST_F(ContentViewFixture, MenuCommandsDriveTheRoot)
     EXPECT_EQ(view->about()->text().left(8), QStringLiteral("Version "));
     view->about()->reject();
     EXPECT_FALSE(view->model().showsMacAbout());
+}
+
+TEST_F(ContentViewFixture, StartingLiveFromASavedConversationOpensTheChatWithVoice)
+{
+    view->model().openFromChat(D::savedLive(QStringLiteral("call-1")));
+    auto* modal = presentedModal();
+    ASSERT_NE(modal, nullptr);
+    auto* root = qobject_cast<NativeMiniAppRoot*>(modal->navigationStack()->rootPage());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->destination().appID(), QStringLiteral("calls"));
+    auto* saved = qobject_cast<NativeSavedLiveDestination*>(root->content());
+    ASSERT_NE(saved, nullptr);
+    saved->startLive();
+    EXPECT_EQ(state->liveVoiceRequestToken(), QStringLiteral("tok"));
+    settle();
+    // The voice link is a chat link: the mini app goes for good.
+    EXPECT_FALSE(view->model().miniApp());
+    EXPECT_TRUE(view->model().sessions().resident().isEmpty());
 }
