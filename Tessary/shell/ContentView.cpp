@@ -8,6 +8,8 @@
 #include "Tessary/shell/RootFlow.h"
 #include "Tessary/shell/ScreenEnvironment.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/voice/ConversationLiveCallOverlay.h"
+#include "Tessary/voice/ConversationLiveVoice.h"
 #include "TessaryCore/base/AppBundle.h"
 
 #include <QApplication>
@@ -47,8 +49,7 @@ ContentView::ContentView(AppState* appState, ConversationStore* store, QWidget* 
                     if (state)
                         state->selectTab(AppTab::chat, false);
                 },
-            // Live voice is not part of this build: no call is ever under way.
-            .liveVoiceIdle = [] { return true; },
+            .liveVoiceIdle = [] { return ConversationLiveVoice::shared().state() == ConversationLiveVoice::State::idle; },
             // Whatever field is being edited ends editing, so nothing of the chat stays active under a mini app.
             .endTextEditing =
                 [] {
@@ -75,6 +76,8 @@ ContentView::ContentView(AppState* appState, ConversationStore* store, QWidget* 
                 session, [destination](QWidget* at) { return new NativeMiniAppRoot(destination, at); }, parent);
         },
         this);
+    // A running voice call shows over the chat while no mini app covers it.
+    liveCall_ = new ConversationLiveCallOverlay(stack_, ConversationLiveVoice::shared(), true);
     menu_ = new MacMenuTarget(this);
     menu_->setPerform([model](MacMenuCommand command) {
         if (model)
@@ -83,6 +86,8 @@ ContentView::ContentView(AppState* appState, ConversationStore* store, QWidget* 
 
     connect(stack_, &NavigationStack::pathChanged, model_, [this] { model_->setPath(stack_->path()); });
     connect(model_, &ContentViewModel::changed, this, &ContentView::sync);
+    // A call under way narrows the menu.
+    connect(&ConversationLiveVoice::shared(), &ConversationLiveVoice::stateChanged, this, &ContentView::sync);
     // The reactions run after the change that caused them, each on the state as it finds it.
     if (appState)
         connect(appState, &AppState::didChange, this, [this](AppState::Field f) { appStateChanged(int(f)); },
@@ -108,6 +113,7 @@ void ContentView::sync()
     // Under an open mini app the chat takes no input and is left out of the accessibility tree.
     stack_->setEnabled(!miniAppOpen);
     stack_->setAccessibleDescription(miniAppOpen ? QStringLiteral("hidden") : QString());
+    liveCall_->setCallEnabled(!miniAppOpen);
     menu_->setEnabledCommands(model_->menuCommands());
 
     if (model_->showsMacAbout() && !about_) {

@@ -11,6 +11,7 @@
 namespace tessary {
 
 class AppState;
+class ConversationLiveCallOverlay;
 class ConversationStore;
 class MacMenuTarget;
 class NativeMiniAppHost;
@@ -29,6 +30,7 @@ public:
     NavigationStack* navigationStack() const { return stack_; }
     NativeMiniAppHost* miniAppHost() const { return host_; }
     MacMenuTarget* menu() const { return menu_; }
+    ConversationLiveCallOverlay* liveCallOverlay() const { return liveCall_; }
     // The about alert while it shows, else nullptr.
     QMessageBox* about() const { return about_; }
 
@@ -46,6 +48,7 @@ private:
     NavigationStack* stack_ = nullptr;
     NativeMiniAppHost* host_ = nullptr;
     MacMenuTarget* menu_ = nullptr;
+    ConversationLiveCallOverlay* liveCall_ = nullptr;
     QPointer<QMessageBox> about_;
 };
 

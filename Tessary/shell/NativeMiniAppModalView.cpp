@@ -2,11 +2,14 @@
 
 #include "Tessary/designkit/MiniDesignExitProtection.h"
 #include "Tessary/designkit/SystemSymbol.h"
+#include "Tessary/launcher/NativeMiniAppLaunchScreen.h"
 #include "Tessary/launcher/NativeMiniAppSession.h"
 #include "Tessary/shell/NativeMiniAppModal.h"
 #include "Tessary/shell/NativeMiniAppRoot.h"
 #include "Tessary/shell/NavigationStack.h"
 #include "Tessary/shell/Theme.h"
+#include "Tessary/voice/ConversationLiveCallOverlay.h"
+#include "Tessary/voice/ConversationLiveVoice.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -56,9 +59,7 @@ NativeMiniAppModalView::NativeMiniAppModalView(NativeMiniAppSession* session, co
     navigation_->setGraphicsEffect(navigationOpacity_);
 
     launch_ = new QWidget(this);
-    launch_->setObjectName(QStringLiteral("mini-app-launch-screen"));
-    launch_->setAccessibleName(modal_->launchAppID());
-    launch_->setAutoFillBackground(true);
+    launchScreen_ = new NativeMiniAppLaunchScreen(modal_->launchAppID(), launch_);
     launchClose_ = makeCloseButton(launch_);
     launchClose_->setFixedSize(44, 44);
     launchClose_->move(16, 8);
@@ -73,6 +74,9 @@ NativeMiniAppModalView::NativeMiniAppModalView(NativeMiniAppSession* session, co
         if (modal_->navigationLayerVisible() && close_->isVisibleTo(stack_) && close_->isEnabled())
             modal_->pressClose();
     });
+    // A running voice call shows over the presented mini app only.
+    liveCall_ = new ConversationLiveCallOverlay(this, ConversationLiveVoice::shared(), modal_->liveCallOverlayEnabled());
+
     connect(modal_, &NativeMiniAppModal::changed, this, &NativeMiniAppModalView::sync);
     connect(exitProtection_, &MiniDesignExitProtection::busyOwnersChanged, this, &NativeMiniAppModalView::sync);
     sync();
@@ -89,6 +93,7 @@ void NativeMiniAppModalView::sync()
     if (launch_->isVisibleTo(this))
         launch_->raise();
     close_->setEnabled(modal_->closeEnabled());
+    liveCall_->setCallEnabled(modal_->liveCallOverlayEnabled());
 
     if (modal_->showDiscard() && !discard_) {
         discard_ = new QMessageBox(QMessageBox::NoIcon, QString(), NativeMiniAppModal::discardTitle(),
@@ -121,6 +126,7 @@ void NativeMiniAppModalView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     navigation_->setGeometry(rect());
     launch_->setGeometry(rect());
+    launchScreen_->setGeometry(launch_->rect());
 }
 
 } // namespace tessary

@@ -15,6 +15,8 @@ namespace tessary {
 class MiniDesignExitProtection;
 class NativeMiniAppModal;
 class NativeMiniAppSession;
+class ConversationLiveCallOverlay;
+class NativeMiniAppLaunchScreen;
 class NavigationStack;
 
 // The full-window modal that hosts one mini-app session: its own navigation stack with the close button
@@ -35,6 +37,8 @@ public:
     QWidget* navigationLayer() const { return navigation_; }
     NavigationStack* navigationStack() const { return stack_; }
     QWidget* launchLayer() const { return launch_; }
+    NativeMiniAppLaunchScreen* launchScreen() const { return launchScreen_; }
+    ConversationLiveCallOverlay* liveCallOverlay() const { return liveCall_; }
     // The discard question while it shows, else nullptr.
     QMessageBox* discardQuestion() const { return discard_; }
 
@@ -50,6 +54,8 @@ private:
     NavigationStack* stack_ = nullptr;
     QGraphicsOpacityEffect* navigationOpacity_ = nullptr;
     QWidget* launch_ = nullptr;
+    NativeMiniAppLaunchScreen* launchScreen_ = nullptr;
+    ConversationLiveCallOverlay* liveCall_ = nullptr;
     QPushButton* close_ = nullptr;
     QPushButton* launchClose_ = nullptr;
     QPointer<QMessageBox> discard_;

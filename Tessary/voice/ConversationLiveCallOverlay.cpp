@@ -40,7 +40,7 @@ ConversationLiveCallOverlay::ConversationLiveCallOverlay(QWidget* covered, Conve
     setAccessibleName(QStringLiteral("Live call"));
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(barMargin + 16, barMargin + 8, barMargin + 8, 8);
+    layout->setContentsMargins(barMargin + 16, 8, barMargin + 8, barMargin + 8);
     layout->setSpacing(12);
     status_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                   Theme::primaryText(), this);
@@ -85,8 +85,9 @@ void ConversationLiveCallOverlay::place()
 {
     if (!covered_)
         return;
-    // A bar along the top edge, so that the content beneath stays usable.
-    setGeometry(0, 0, covered_->width(), sizeHint().height());
+    // A bar along the bottom edge, clear of the navigation bar and its close button.
+    const int height = sizeHint().height();
+    setGeometry(0, covered_->height() - height, covered_->width(), height);
 }
 
 bool ConversationLiveCallOverlay::eventFilter(QObject* watched, QEvent* event)
@@ -112,7 +113,7 @@ void ConversationLiveCallOverlay::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF bar = QRectF(rect()).adjusted(barMargin, barMargin, -barMargin, 0);
+    const QRectF bar = QRectF(rect()).adjusted(barMargin, 0, -barMargin, -barMargin);
     KitPainting::fill(p, bar, barRadius, Theme::elevatedSurface().current());
     KitPainting::strokeInside(p, bar, barRadius, Theme::separator().current());
 }

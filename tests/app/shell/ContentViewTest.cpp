@@ -13,6 +13,8 @@
 #include "Tessary/shell/NavigationStack.h"
 #include "Tessary/shell/ScreenEnvironment.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/voice/ConversationLiveCallOverlay.h"
+#include "Tessary/voice/ConversationLiveVoice.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -225,4 +227,27 @@ TEST_F(ContentViewFixture, StartingLiveFromASavedConversationOpensTheChatWithVoi
     // The voice link is a chat link: the mini app goes for good.
     EXPECT_FALSE(view->model().miniApp());
     EXPECT_TRUE(view->model().sessions().resident().isEmpty());
+}
+
+TEST_F(ContentViewFixture, ARunningCallShowsOverTheVisibleLayerOnlyAndNarrowsTheMenu)
+{
+    ConversationLiveVoice& voice = ConversationLiveVoice::shared();
+    voice.setStateForTesting(ConversationLiveVoice::State::live);
+    EXPECT_TRUE(view->liveCallOverlay()->isVisible());
+    EXPECT_EQ(view->menu()->enabledCommands(), MacMenuCommandSet{MacMenuCommand::about});
+
+    view->model().openFromChat(D::feature("gmail"));
+    NativeMiniAppModalView* gmail = presentedModal();
+    ASSERT_NE(gmail, nullptr);
+    EXPECT_FALSE(view->liveCallOverlay()->isVisible());
+    EXPECT_TRUE(gmail->liveCallOverlay()->isVisible());
+
+    // A mini app kept in the background never carries the call.
+    view->model().setMiniApp(D::feature("files"));
+    EXPECT_FALSE(gmail->liveCallOverlay()->presentation().visible);
+    EXPECT_TRUE(presentedModal()->liveCallOverlay()->isVisible());
+
+    voice.setStateForTesting(ConversationLiveVoice::State::idle);
+    EXPECT_FALSE(presentedModal()->liveCallOverlay()->isVisible());
+    EXPECT_TRUE(view->menu()->enabledCommands().contains(MacMenuCommand::settings));
 }

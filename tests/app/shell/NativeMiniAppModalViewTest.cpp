@@ -1,4 +1,5 @@
 #include "Tessary/designkit/MiniDesignExitProtection.h"
+#include "Tessary/launcher/NativeMiniAppLaunchScreen.h"
 #include "Tessary/launcher/NativeMiniAppSession.h"
 #include "Tessary/shell/NativeMiniAppModal.h"
 #include "Tessary/shell/NativeMiniAppModalView.h"
@@ -39,7 +40,7 @@ struct ModalFixture : ::testing::Test {
 TEST_F(ModalFixture, TheLaunchLayerCoversThePageUntilItLoadsAndClosesWithoutAsking)
 {
     EXPECT_TRUE(view.launchLayer()->isVisible());
-    EXPECT_EQ(view.launchLayer()->accessibleName(), QStringLiteral("gmail"));
+    EXPECT_EQ(view.launchScreen()->appID(), QStringLiteral("gmail"));
     EXPECT_EQ(view.launchCloseButton()->size(), QSize(44, 44));
     EXPECT_EQ(view.launchCloseButton()->objectName(), QStringLiteral("mini-app-close"));
     EXPECT_TRUE(view.navigationLayer()->testAttribute(Qt::WA_TransparentForMouseEvents));

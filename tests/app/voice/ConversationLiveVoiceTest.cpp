@@ -118,7 +118,7 @@ TEST_F(OverlayFixture, FollowsTheStateAndTheEnabledFlag)
     voice.setStateForTesting(State::connecting);
     ASSERT_TRUE(overlay->isVisible());
     EXPECT_FALSE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_EQ(overlay->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(overlay->geometry().bottomLeft(), QPoint(0, host.height() - 1));
     EXPECT_EQ(overlay->width(), host.width());
     EXPECT_LT(overlay->height(), host.height()) << "a minimised bar leaves the content usable";
 
@@ -129,6 +129,7 @@ TEST_F(OverlayFixture, FollowsTheStateAndTheEnabledFlag)
 
     host.resize(640, 400);
     EXPECT_EQ(overlay->width(), 640);
+    EXPECT_EQ(overlay->geometry().bottom(), 399);
 
     // A layer added to the covered widget later stays beneath the call.
     new QWidget(&host);
