@@ -13,6 +13,7 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/platform/KeychainStore.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/voice/ConversationLiveVoice.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 #include "TessaryCore/foundation/AppEnvironment.h"
 #include "TessaryCore/foundation/DeepLinkRouter.h"
@@ -149,6 +150,14 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
     delegate_->finishLaunching();
 
     companion_ = new FennickController(&settings_, companionSources(), this);
+    // A call's state drives the companion's avatar and holds the startup cover back.
+    const ConversationLiveVoice* voice = &ConversationLiveVoice::shared();
+    connect(voice, &ConversationLiveVoice::stateChanged, this, [this] {
+        updateWindow();
+        companion_->sourcesChanged();
+    });
+    connect(voice, &ConversationLiveVoice::speakingChanged, companion_, &FennickController::sourcesChanged);
+    connect(voice, &ConversationLiveVoice::activityContentChanged, companion_, &FennickController::sourcesChanged);
     connect(store_, &ConversationStore::changed, this, [this] {
         updateWindow();
         companion_->sourcesChanged();
@@ -157,6 +166,8 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
     connect(appState_, &AppState::didChange, this, [this](AppState::Field field) {
         if (field == AppState::Field::token)
             tokenChanged();
+        else if (field == AppState::Field::userID)
+            ConversationLiveVoice::shared().end(false);
         updateWindow();
         companion_->sourcesChanged();
     });
@@ -198,8 +209,16 @@ FennickController::Sources TessaryApp::companionSources()
                || qGuiApp->applicationState() == Qt::ApplicationSuspended;
     };
     s.activateWindow = [this] { show(); };
-    // Live voice is not part of this build: no call ever drives the avatar.
-    s.liveCall = [] { return FennickController::LiveCall{}; };
+    s.liveCall = [] {
+        const ConversationLiveVoice& voice = ConversationLiveVoice::shared();
+        const VoiceActivityAttributes::ContentState& content = voice.activityContent();
+        static_assert(int(FennickController::LiveCall::State::ending) == int(ConversationLiveVoice::State::ending));
+        return FennickController::LiveCall{.state = FennickController::LiveCall::State(int(voice.state())),
+                                           .speaking = voice.speaking(),
+                                           .label = content.label,
+                                           .reaction = content.reaction,
+                                           .reconnecting = content.reconnecting};
+    };
     return s;
 }
 
@@ -219,6 +238,9 @@ void TessaryApp::updateWindow()
     in.assistantTint = appState_->assistantPreferences().tint();
     in.reduceMotion = Theme::traits().reduceMotion;
     in.hasPresentedHistory = store_->hasPresentedHistory();
+    in.liveVoiceRequestToken = appState_->liveVoiceRequestToken();
+    in.liveVoiceIdle = ConversationLiveVoice::shared().state() == ConversationLiveVoice::State::idle;
+    in.mainChatSelected = !appState_->selectedChatID();
     in.storeErrorMessage = store_->errorMessage();
     if (in == window_->inputs())
         return;
@@ -231,6 +253,8 @@ void TessaryApp::updateWindow()
 
 void TessaryApp::tokenChanged()
 {
+    // A call never outlives the account it was made under.
+    ConversationLiveVoice::shared().end(false);
     // A session that ended leaves nothing of its chat behind.
     if (!appState_->token())
         store_->reset();
@@ -243,10 +267,14 @@ void TessaryApp::phaseChanged(Phase phase)
 {
     const PhaseReactions r = reactionsTo(phase_, phase);
     phase_ = phase;
-    if (r.stampBackground)
+    if (r.stampBackground) {
         appState_->setChatBackgroundedAt(QDateTime::currentDateTimeUtc());
+        ConversationLiveVoice::shared().handleBackground();
+    }
     if (r.becameActive) {
-        appState_->sceneDidBecomeActive(QDateTime::currentDateTimeUtc(), false);
+        // A call being set up, running or ending keeps the chat the user was in.
+        const bool keepSelection = ConversationLiveVoice::shared().state() != ConversationLiveVoice::State::idle;
+        appState_->sceneDidBecomeActive(QDateTime::currentDateTimeUtc(), keepSelection);
         delegate_->refreshPushRegistration();
         checkAccess(QPointer<AppState>(appState_));
         if (window_->root() == RootFlow::Root::content)

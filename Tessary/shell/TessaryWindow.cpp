@@ -58,6 +58,9 @@ void TessaryWindow::setInputs(const Inputs& inputs)
     cover.accessError = inputs.accessError;
     cover.hasPresentedHistory = inputs.hasPresentedHistory;
     cover.storeErrorMessage = inputs.storeErrorMessage;
+    cover.liveVoiceRequestToken = inputs.liveVoiceRequestToken;
+    cover.liveVoiceIdle = inputs.liveVoiceIdle;
+    cover.mainChatSelected = inputs.mainChatSelected;
     cover.assistantAppearanceKnown = inputs.assistantAppearanceKnown;
     cover.reduceMotion = inputs.reduceMotion;
     startup_->update(cover);

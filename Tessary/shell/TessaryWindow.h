@@ -31,6 +31,9 @@ public:
         QColor assistantTint;  // the avatar's colour once the appearance is known
         bool hasPresentedHistory = false;
         std::optional<QString> storeErrorMessage;
+        std::optional<QString> liveVoiceRequestToken;
+        bool liveVoiceIdle = true;
+        bool mainChatSelected = true;
         bool reduceMotion = false;
         friend bool operator==(const Inputs&, const Inputs&) = default;
     };

@@ -4,6 +4,7 @@
 #include "Tessary/shell/TessaryApp.h"
 #include "Tessary/shell/TessaryWindow.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/voice/ConversationLiveVoice.h"
 #include "tests/app/api/APIClientFixture.h"
 
 #include "StandInBackend/modules/AccountModule.h"
@@ -82,8 +83,11 @@ TEST_F(TessaryAppStore, TheMainChatTalksToTheSharedClientAndFeedsTheCompanion)
                                                                    state.quibbNotificationPreviewsEnabled())));
     EXPECT_TRUE(app->companion()->completed());
 
-    // Signing out empties the main chat.
+    // A call being set up holds the cover back; signing out ends it and empties the main chat.
+    ConversationLiveVoice::shared().setStateForTesting(ConversationLiveVoice::State::connecting);
+    EXPECT_FALSE(app->window()->inputs().liveVoiceIdle);
     state.signOut();
+    EXPECT_EQ(ConversationLiveVoice::shared().state(), ConversationLiveVoice::State::idle);
     EXPECT_TRUE(app->store()->messages().empty());
 }
 
