@@ -73,7 +73,12 @@ void NativeMiniAppLaunchScreen::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), Theme::background().current());
-    const QPixmap icon = icon_->grab();
+    // The tile is rendered once per theme, not on every frame of the pulse.
+    if (iconPixmap_.isNull() || iconTraits_ != Theme::traits()) {
+        iconTraits_ = Theme::traits();
+        iconPixmap_ = icon_->grab();
+    }
+    const QPixmap& icon = iconPixmap_;
     const double scale = 1.0 + pulseGrowth * phase_;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(1.0 - pulseFade * phase_);

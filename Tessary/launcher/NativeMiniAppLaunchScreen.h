@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Tessary/shell/Theme.h"
+
+#include <QPixmap>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -40,6 +43,8 @@ private:
     QString appID_;
     // Never shown itself: it is drawn scaled and faded into this widget, which stays one element.
     std::unique_ptr<MiniAppIcon> icon_;
+    QPixmap iconPixmap_;
+    ThemeTraits iconTraits_;
     QVariantAnimation pulse_;
     double phase_ = 0;
 };

@@ -31,7 +31,7 @@ std::optional<QString> shortVersion()
 } // namespace
 
 ContentView::ContentView(AppState* appState, ConversationStore* store, QWidget* chat, QWidget* parent)
-    : QWidget(parent), appState_(appState)
+    : QWidget(parent)
 {
     QPointer<AppState> state(appState);
     model_ = new ContentViewModel(

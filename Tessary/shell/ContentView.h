@@ -42,7 +42,6 @@ private:
     void appStateChanged(int field);
     void sync();
 
-    QPointer<AppState> appState_;
     ContentViewModel* model_ = nullptr;
     ScreenEnvironment* environment_ = nullptr;
     NavigationStack* stack_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include "QuibbFennickBridge/QuibbFennickBridge.h"
 
+#include "Tessary/voice/ConversationLiveVoice.h"
+
 #include <QColor>
 #include <QDir>
 #include <QObject>
@@ -38,7 +40,7 @@ public:
         QString lifecycle = QStringLiteral("idle");
     };
     struct LiveCall {
-        enum class State { idle, permission, finishingPrevious, connecting, live, ending };
+        using State = ConversationLiveVoice::State;
         State state = State::idle;
         bool speaking = false;
         QString label;

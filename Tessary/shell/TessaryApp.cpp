@@ -152,24 +152,17 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
     companion_ = new FennickController(&settings_, companionSources(), this);
     // A call's state drives the companion's avatar and holds the startup cover back.
     const ConversationLiveVoice* voice = &ConversationLiveVoice::shared();
-    connect(voice, &ConversationLiveVoice::stateChanged, this, [this] {
-        updateWindow();
-        companion_->sourcesChanged();
-    });
+    connect(voice, &ConversationLiveVoice::stateChanged, this, &TessaryApp::sourcesChanged);
     connect(voice, &ConversationLiveVoice::speakingChanged, companion_, &FennickController::sourcesChanged);
     connect(voice, &ConversationLiveVoice::activityContentChanged, companion_, &FennickController::sourcesChanged);
-    connect(store_, &ConversationStore::changed, this, [this] {
-        updateWindow();
-        companion_->sourcesChanged();
-    });
+    connect(store_, &ConversationStore::changed, this, &TessaryApp::sourcesChanged);
 
     connect(appState_, &AppState::didChange, this, [this](AppState::Field field) {
         if (field == AppState::Field::token)
             tokenChanged();
         else if (field == AppState::Field::userID)
             ConversationLiveVoice::shared().end(false);
-        updateWindow();
-        companion_->sourcesChanged();
+        sourcesChanged();
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         phaseChanged(s == Qt::ApplicationActive ? Phase::active
@@ -212,8 +205,7 @@ FennickController::Sources TessaryApp::companionSources()
     s.liveCall = [] {
         const ConversationLiveVoice& voice = ConversationLiveVoice::shared();
         const VoiceActivityAttributes::ContentState& content = voice.activityContent();
-        static_assert(int(FennickController::LiveCall::State::ending) == int(ConversationLiveVoice::State::ending));
-        return FennickController::LiveCall{.state = FennickController::LiveCall::State(int(voice.state())),
+        return FennickController::LiveCall{.state = voice.state(),
                                            .speaking = voice.speaking(),
                                            .label = content.label,
                                            .reaction = content.reaction,
@@ -225,6 +217,12 @@ FennickController::Sources TessaryApp::companionSources()
 void TessaryApp::connectCompanion()
 {
     companion_->connect(FennickController::storeOf(*store_), appState_->selectedChatID());
+}
+
+void TessaryApp::sourcesChanged()
+{
+    updateWindow();
+    companion_->sourcesChanged();
 }
 
 void TessaryApp::updateWindow()

@@ -62,6 +62,8 @@ public:
 private:
     void installClientHandlers();
     FennickController::Sources companionSources();
+    // The state the window and the companion read changed.
+    void sourcesChanged();
     void updateWindow();
     void phaseChanged(Phase phase);
     void tokenChanged();

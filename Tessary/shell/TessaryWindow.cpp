@@ -36,7 +36,7 @@ void TessaryWindow::setInputs(const Inputs& inputs)
     if (root_ == RootFlow::Root::content && !content_) {
         content_ = actions_.makeContent ? actions_.makeContent(stack_) : nullptr;
         if (!content_)
-            content_ = new PendingScreen(tr("The chat isn't available in this build yet."), stack_);
+            content_ = new QWidget(stack_);
         stack_->addWidget(content_);
     }
     stack_->setCurrentWidget(root_ == RootFlow::Root::onboarding ? onboarding_
@@ -51,19 +51,7 @@ void TessaryWindow::setInputs(const Inputs& inputs)
     waitlist_->setAccess(inputs.accessAllowed, inputs.accessError);
     waitlist_->setMotion(isActiveWindow() || !isVisible(), inputs.reduceMotion);
 
-    QuibbStartupPresentation::Inputs cover;
-    cover.token = inputs.token;
-    cover.hasCompletedOnboarding = inputs.hasCompletedOnboarding;
-    cover.accessAllowed = inputs.accessAllowed;
-    cover.accessError = inputs.accessError;
-    cover.hasPresentedHistory = inputs.hasPresentedHistory;
-    cover.storeErrorMessage = inputs.storeErrorMessage;
-    cover.liveVoiceRequestToken = inputs.liveVoiceRequestToken;
-    cover.liveVoiceIdle = inputs.liveVoiceIdle;
-    cover.mainChatSelected = inputs.mainChatSelected;
-    cover.assistantAppearanceKnown = inputs.assistantAppearanceKnown;
-    cover.reduceMotion = inputs.reduceMotion;
-    startup_->update(cover);
+    startup_->update(inputs);
     if (inputs.assistantTint.isValid())
         cover_->setAvatarColor(inputs.assistantTint);
     // The root below the cover is hidden from accessibility while the cover shows.

@@ -22,19 +22,9 @@ class StartupCoverView;
 class TessaryWindow : public QMainWindow {
     Q_OBJECT
 public:
-    struct Inputs {
-        std::optional<QString> token;
-        std::optional<bool> accessAllowed;
-        std::optional<QString> accessError;
-        bool hasCompletedOnboarding = false;
-        bool assistantAppearanceKnown = false;
+    // What decides the root and the cover, and the colour the cover's avatar takes.
+    struct Inputs : QuibbStartupPresentation::Inputs {
         QColor assistantTint;  // the avatar's colour once the appearance is known
-        bool hasPresentedHistory = false;
-        std::optional<QString> storeErrorMessage;
-        std::optional<QString> liveVoiceRequestToken;
-        bool liveVoiceIdle = true;
-        bool mainChatSelected = true;
-        bool reduceMotion = false;
         friend bool operator==(const Inputs&, const Inputs&) = default;
     };
     struct Actions {
