@@ -1,5 +1,5 @@
 // Decoding throughput of wire records through the field codec.
-#include "TessaryCore/foundation/APIDTOs.h"
+#include "TessaryCore/account/APIDTOs.h"
 #include "TessaryCore/json/JsonCodec.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "StandInBackend/modules/AccountModule.h"
 
-#include "TessaryCore/foundation/APIDTOs.h"
+#include "TessaryCore/account/APIDTOs.h"
 #include "TessaryCore/json/JsonCodec.h"
 
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "TessaryCore/base/UuidText.h"
-#include "TessaryCore/foundation/APIDTOs.h"
+#include "TessaryCore/account/APIDTOs.h"
 #include "TessaryCore/json/JsonCodec.h"
 
 namespace tessary::standin {

@@ -3,9 +3,8 @@
 #include "Tessary/api/HTTPRequest.h"
 #include "Tessary/api/LinkRequestDiagnostics.h"
 #include "TessaryCore/analytics/MiniAppDataRequestTiming.h"
-#include "TessaryCore/conversation/ConversationClient.h"
-#include "TessaryCore/foundation/APIDTOs.h"
-#include "TessaryCore/foundation/APIError.h"
+#include "TessaryCore/account/APIDTOs.h"
+#include "TessaryCore/net/APIError.h"
 #include "TessaryCore/json/JsonCodec.h"
 
 #include <QNetworkAccessManager>
@@ -22,11 +21,12 @@
 
 namespace tessary {
 
-// The application's one road to the backend. Every typed request goes through `data`, which
+// The application's one road to the backend: the transport that the area clients (AccountAPI,
+// DeviceAPI, ConversationAPI, …) build on. Every typed request goes through `data`, which
 // adds the version headers, maps the outcome to APIError and runs the two app-wide handlers
 // (session invalid on 401, waitlisted on 403). Lives on the main thread; requests overlap while
 // they wait on the network.
-class APIClient : public QObject, public ConversationClient {
+class APIClient : public QObject {
     Q_OBJECT
 public:
     using QueryItems = QList<QPair<QString, QString>>;
@@ -163,44 +163,12 @@ public:
         co_return std::move(*value);
     }
 
-    // ---- account calls ----
-
-    QCoro::Task<ProfileResponse> profile(QString token);
-    QCoro::Task<ProfileResponse> updateProfile(ProfilePatchRequest patch, QString token);
-    QCoro::Task<DeviceRegisterResponse> registerDevice(QString pushToken, QString token,
-                                                       std::optional<QString> previousBinding);
-    QCoro::Task<AuthVerifyResponse> verifyPhone(QString phone, QString code);
-    QCoro::Task<AuthVerifyResponse> verifyEmail(QString email, QString code);
-
-    // ---- conversation endpoints ----
-
-    static constexpr std::chrono::milliseconds streamTimeout{120000};
-    // Bytes the network layer may hold for a slow stream reader; beyond this it stops reading
-    // the socket, so a consumer that falls behind slows the server instead of growing memory.
-    static constexpr qint64 streamReadBufferBytes = 1024 * 1024;
-
-    QCoro::Task<std::optional<ConversationSnapshot>> conversationSnapshot(QString token) override;
-    QCoro::Task<ConversationSession> conversationSession(QString token) override;
-    QCoro::Task<ConversationSession> resetConversation(QString token, QString sessionID) override;
-    QCoro::Task<ConversationPage> conversationPage(QString token, std::optional<QString> after) override;
-    // Opens the chat's event stream; each event is delivered as soon as its blank line has
-    // arrived. Destroying the generator closes the connection.
-    QCoro::AsyncGenerator<ConversationEvent> conversationEvents(QString token, CancellationToken cancel = {}) override;
-    QCoro::Task<ConversationReceipt> submitTurn(QString token, QUuid clientTurnID, QString text,
-                                                std::vector<ConversationPreparedImage> attachments) override;
-    QCoro::Task<ConversationReceipt> submitTurn(QString token, QUuid clientTurnID, QString text,
-                                                std::vector<ConversationPreparedImage> attachments,
-                                                std::optional<QuibbHandoff> context) override;
-    QCoro::Task<ConversationReceipt> cancelTurn(QString token, QUuid clientRequestID) override;
-
-    // True for the backend's authenticated file URLs (same scheme, host and port as the base URL).
-    bool conversationFileURL(const QUrl& url) const;
-    // Fetches such a file with the session token; any other URL fails before anything is sent.
-    QCoro::Task<QByteArray> downloadFile(QUrl url, QString token, QUuid requestID);
+    // The version headers every request to the backend carries.
+    void addVersionHeaders(HTTPRequest& request) const;
+    // The head of a finished or streaming answer.
+    static HTTPResponse responseOf(const QNetworkReply& reply);
 
 private:
-    QCoro::Task<AuthVerifyResponse> verify(AuthVerifyRequest body);
-
     QUrl m_baseURL;
     std::optional<QUuid> m_conversationChatID;
     std::shared_ptr<QNetworkAccessManager> m_session;

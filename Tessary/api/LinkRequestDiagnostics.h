@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/foundation/AnalyticsModels.h"
+#include "TessaryCore/analytics/AnalyticsModels.h"
 
 #include <QByteArray>
 #include <QDateTime>

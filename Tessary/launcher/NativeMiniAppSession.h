@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/analytics/MiniAppLoadVisit.h"
+#include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "Tessary/shell/NativeConnectorDestination.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "Tessary/shell/AccessWaitlistView.h"
 
 #include "Tessary/designkit/MiniDesignAction.h"
-#include "Tessary/shell/APIErrorMessage.h"
+#include "TessaryCore/net/APIErrorMessage.h"
 #include "Tessary/shell/QuibbAvatarGlyph.h"
 #include "Tessary/shell/Theme.h"
 #include "Tessary/shell/WatercolorCanvas.h"

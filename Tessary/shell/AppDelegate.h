@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/shell/QuibbPushRecipient.h"
-#include "TessaryCore/foundation/APIDTOs.h"
+#include "TessaryCore/account/APIDTOs.h"
 #include "TessaryCore/json/JsonCodec.h"
 
 #include <QCoroTask>

@@ -10,13 +10,15 @@
 #include "Tessary/shell/TessaryWindow.h"
 #include "Tessary/shell/ThemeTraitsSource.h"
 #include "Tessary/shell/UnixSignalQuit.h"
-#include "Tessary/api/APIClient.h"
+#include "Tessary/api/AccountAPI.h"
+#include "Tessary/api/ConversationAPI.h"
+#include "Tessary/api/DeviceAPI.h"
 #include "Tessary/platform/KeychainStore.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/voice/ConversationLiveVoice.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
-#include "TessaryCore/foundation/AppEnvironment.h"
-#include "TessaryCore/foundation/DeepLinkRouter.h"
+#include "TessaryCore/net/AppEnvironment.h"
+#include "TessaryCore/navigation/DeepLinkRouter.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -32,7 +34,7 @@ using DeleteResult = AppDelegateServices::DeleteResult;
 QCoro::Task<DeleteResult> deleteBinding(QString path, QString bearer)
 {
     try {
-        co_await APIClient::shared().deletePath(std::move(path), std::move(bearer), false);
+        co_await DeviceAPI::shared().deleteBinding(std::move(path), std::move(bearer));
         co_return DeleteResult::ok;
     } catch (const APIError& error) {
         co_return error.kind() == APIError::Kind::unauthorized ? DeleteResult::unauthorized : DeleteResult::failed;
@@ -43,7 +45,7 @@ QCoro::Task<std::optional<DeviceRegisterResponse>> registerBinding(std::optional
                                                                    QString token)
 {
     try {
-        co_return co_await APIClient::shared().registerDevice(std::move(pushToken), std::move(token), std::move(previous));
+        co_return co_await DeviceAPI::shared().registerDevice(std::move(pushToken), std::move(token), std::move(previous));
     } catch (const APIError&) {
         co_return std::nullopt;
     }
@@ -67,7 +69,7 @@ QCoro::Task<> accessDenied(QPointer<AppState> state, QString token)
 QCoro::Task<> checkAccess(QPointer<AppState> state)
 {
     if (state)
-        co_await state->checkAccess(APIClient::shared());
+        co_await state->checkAccess(AccountAPI::shared());
 }
 
 } // namespace
@@ -118,7 +120,7 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
     connect(notifications_, &DesktopNotificationCenter::activated, delegate_, &AppDelegate::didReceive);
 
     // The main chat talks to the shared client; the client outlives it, so the store only borrows it.
-    store_ = new ConversationStore(std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), &APIClient::shared()),
+    store_ = new ConversationStore(std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), &ConversationAPI::shared()),
                                    [](const QString&) {}, Clock::system(), this);
 
     // The app-wide state: the session from the keychain, flags from the settings.

@@ -1,10 +1,10 @@
 #include "Tessary/state/AppState.h"
 
-#include "Tessary/api/APIClient.h"
+#include "TessaryCore/net/AccountClient.h"
 #include "Tessary/platform/KeychainStore.h"
 #include "Tessary/state/QuibbWidgetSession.h"
 #include "TessaryCore/base/UuidText.h"
-#include "TessaryCore/foundation/AppEnvironment.h"
+#include "TessaryCore/net/AppEnvironment.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -229,7 +229,7 @@ void AppState::signOut()
     }
 }
 
-QCoro::Task<> AppState::checkAccess(APIClient& client)
+QCoro::Task<> AppState::checkAccess(AccountClient& client)
 {
     if (!m_token) {
         co_return;

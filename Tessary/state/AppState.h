@@ -4,11 +4,11 @@
 #include "Tessary/state/AssistantPreferences.h"
 #include "TessaryCore/base/AppBundle.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
-#include "TessaryCore/foundation/AnalyticsModels.h"
-#include "TessaryCore/foundation/AnalyticsWireModels.h"
-#include "TessaryCore/foundation/AppNavigationTypes.h"
-#include "TessaryCore/foundation/DeepLinkRouter.h"
-#include "TessaryCore/money/NativeVaultRequestLink.h"
+#include "TessaryCore/analytics/AnalyticsModels.h"
+#include "TessaryCore/analytics/AnalyticsWireModels.h"
+#include "TessaryCore/navigation/AppNavigationTypes.h"
+#include "TessaryCore/navigation/DeepLinkRouter.h"
+#include "TessaryCore/vault/NativeVaultRequestLink.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -25,7 +25,7 @@
 
 namespace tessary {
 
-class APIClient;
+class AccountClient;
 
 // The platform's notification permission.
 enum class NotificationStatus { notDetermined = 0, denied, authorized, provisional, ephemeral };
@@ -130,7 +130,7 @@ public:
     void completeSignIn(const QString& token, std::optional<AppTab> tab = std::nullopt);
     void setPendingAuthIdentifier(AuthIdentifierType type, const QString& identifier);
     void signOut();
-    QCoro::Task<> checkAccess(APIClient& client);
+    QCoro::Task<> checkAccess(AccountClient& client);
     void configureAnalyticsIdentity();
     void sceneDidBecomeActive(const QDateTime& now, bool keepSelection);
     std::optional<bool> consumeChatFocusRequest(const QUuid& id);

@@ -1,6 +1,6 @@
 #include "TessaryCore/analytics/MiniAppDataRequestTiming.h"
 
-#include "TessaryCore/foundation/APIError.h"
+#include "TessaryCore/net/APIError.h"
 
 #include <QNetworkReply>
 

@@ -1,7 +1,7 @@
 #include "TessaryCore/conversation/ConversationBrowserDestination.h"
 
 #include "TessaryCore/base/UuidText.h"
-#include "TessaryCore/foundation/AppWebHost.h"
+#include "TessaryCore/net/AppWebHost.h"
 
 #include <QUrlQuery>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/foundation/AppEnvironment.h"
+#include "TessaryCore/net/AppEnvironment.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/conversation/QuibbActivityState.h"
-#include "TessaryCore/foundation/AnalyticsModels.h"
+#include "TessaryCore/analytics/AnalyticsModels.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "TessaryCore/conversation/store/ConversationEventReader.h"
 
-#include "TessaryCore/foundation/APIError.h"
+#include "TessaryCore/net/APIError.h"
 
 #include <qcoro/qcoroasyncgenerator.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/CancellationToken.h"
-#include "TessaryCore/conversation/ConversationClient.h"
+#include "TessaryCore/net/ConversationClient.h"
 #include "TessaryCore/conversation/ConversationEvent.h"
 #include "TessaryCore/conversation/store/CancellableWake.h"
 #include "TessaryCore/conversation/store/StoreTaskHandle.h"

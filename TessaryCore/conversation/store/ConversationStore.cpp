@@ -3,7 +3,7 @@
 
 #include "TessaryCore/conversation/store/CancellableWake.h"
 #include "TessaryCore/conversation/store/ConversationEventReader.h"
-#include "TessaryCore/foundation/APIError.h"
+#include "TessaryCore/net/APIError.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/conversation/ConversationActivity.h"
 #include "TessaryCore/conversation/ConversationBrowser.h"
-#include "TessaryCore/conversation/ConversationClient.h"
+#include "TessaryCore/net/ConversationClient.h"
 #include "TessaryCore/conversation/ConversationEvent.h"
 #include "TessaryCore/conversation/ConversationFile.h"
 #include "TessaryCore/conversation/ConversationMessage.h"

@@ -44,11 +44,11 @@ protected:
 
 TEST_F(APIClientConversation, ATurnStreamsTheScriptedReplyAndLandsInHistory)
 {
-    const ConversationSession session = runTask(client->conversationSession(token));
+    const ConversationSession session = runTask(conversation->conversationSession(token));
     EXPECT_EQ(lastRequest().body, "{}");
     EXPECT_EQ(session.status, QStringLiteral("idle"));
 
-    auto stream = client->conversationEvents(token);
+    auto stream = conversation->conversationEvents(token);
     auto ready = runTask(collect(&stream, QStringLiteral("ready")));
     ASSERT_EQ(ready.size(), 1u);
     EXPECT_EQ(ready[0].session->id, session.id);
@@ -58,7 +58,7 @@ TEST_F(APIClientConversation, ATurnStreamsTheScriptedReplyAndLandsInHistory)
     EXPECT_EQ(opened.header("X-Tessary-App-Version"), "1.2.3");
 
     const QUuid turnID = QUuid::createUuid();
-    const ConversationReceipt receipt = runTask(client->submitTurn(token, turnID, QStringLiteral("hello there"), {}));
+    const ConversationReceipt receipt = runTask(conversation->submitTurn(token, turnID, QStringLiteral("hello there"), {}));
     EXPECT_EQ(receipt.status, QStringLiteral("accepted"));
     const standin::RecordedRequest turn = lastRequest();
     EXPECT_EQ(turn.target, "/api/v1/conversations/turns");
@@ -78,23 +78,23 @@ TEST_F(APIClientConversation, ATurnStreamsTheScriptedReplyAndLandsInHistory)
     EXPECT_EQ(std::count(types.begin(), types.end(), QStringLiteral("text_delta")), 4);
     EXPECT_EQ(types.back(), QStringLiteral("agent.session.turn.completed"));
 
-    const ConversationPage page = runTask(client->conversationPage(token, std::nullopt));
+    const ConversationPage page = runTask(conversation->conversationPage(token, std::nullopt));
     EXPECT_EQ(lastRequest().target, "/api/v1/conversations");
     ASSERT_EQ(page.data.size(), 2u);
     EXPECT_EQ(page.data[0].role, QStringLiteral("assistant"));
     EXPECT_EQ(page.data[0].content[0].text, QStringLiteral("You said: hello there"));
     EXPECT_EQ(page.data[1].clientTurnID, turnID);
 
-    runTask(client->conversationPage(token, page.data[1].id));
+    runTask(conversation->conversationPage(token, page.data[1].id));
     EXPECT_EQ(lastRequest().target, "/api/v1/conversations?after=" + page.data[1].id.toUtf8());
 
-    EXPECT_EQ(runTask(client->conversationSnapshot(token)), std::nullopt);
-    EXPECT_EQ(runTask(client->cancelTurn(token, QUuid::createUuid())).status, QStringLiteral("idle"));
+    EXPECT_EQ(runTask(conversation->conversationSnapshot(token)), std::nullopt);
+    EXPECT_EQ(runTask(conversation->cancelTurn(token, QUuid::createUuid())).status, QStringLiteral("idle"));
 
     // Resetting a session that is no longer current conflicts.
-    const APIError stale = failure(client->resetConversation(token, QStringLiteral("sess_old")));
+    const APIError stale = failure(conversation->resetConversation(token, QStringLiteral("sess_old")));
     EXPECT_EQ(stale.statusCode(), 409);
-    EXPECT_NE(runTask(client->resetConversation(token, session.id)).id, session.id);
+    EXPECT_NE(runTask(conversation->resetConversation(token, session.id)).id, session.id);
 }
 
 TEST_F(APIClientConversation, OpeningTheStreamMapsEveryOtherAnswerToAnError)
@@ -120,7 +120,7 @@ TEST_F(APIClientConversation, OpeningTheStreamMapsEveryOtherAnswerToAnError)
     };
     for (const Case& c : cases) {
         server->script("GET", path, c.answer);
-        auto stream = client->conversationEvents(token);
+        auto stream = conversation->conversationEvents(token);
         const APIError error = failure(collect(&stream, QStringLiteral("ready")));
         EXPECT_EQ(error.kind(), c.kind);
         EXPECT_EQ(error.statusCode(), c.status);
@@ -132,7 +132,7 @@ TEST_F(APIClientConversation, OpeningTheStreamMapsEveryOtherAnswerToAnError)
 
     // A chat client scopes the stream to its chat, after the text-delta item.
     const QUuid chat = QUuid::createUuid();
-    const auto chatClient = client->forChat(chat);
+    const auto chatClient = ConversationAPI::forChat(*client, chat);
     auto chatStream = chatClient->conversationEvents(token);
     runTask(collect(&chatStream, QStringLiteral("ready")));
     EXPECT_EQ(lastRequest().target, "/api/v1/conversations/events?text_deltas=true&chat_id=" + uuidUpper(chat).toUtf8());
@@ -179,7 +179,8 @@ TEST(APIClientEventStream, DeliversEachEventWhenItsBlankLineArrivesAndCancellati
     const QByteArray second = ": keep-alive\r\ndata: {\"type\":\r\ndata: \"message\"}\r\n\r\n";
     SlowEventServer server(first + second + QByteArray(200, ':'));
     server.limit = first.size();
-    APIClient client(server.url());
+    APIClient transport(server.url());
+    ConversationAPI client(transport);
 
     {
         auto stream = client.conversationEvents(QStringLiteral("tok"));
@@ -212,7 +213,8 @@ TEST(APIClientEventStream, CancellingAnIdleStreamClosesTheSocketAtOnceAndEndsThe
     const QByteArray ready = "data: {\"type\":\"ready\"}\n\n";
     SlowEventServer server(ready);
     server.limit = ready.size(); // then the server stays silent
-    APIClient client(server.url());
+    APIClient transport(server.url());
+    ConversationAPI client(transport);
     CancellationToken cancel;
     auto stream = client.conversationEvents(QStringLiteral("tok"), cancel);
 
@@ -249,16 +251,16 @@ TEST_F(APIClientConversation, TurnsWithImagesGoAsMultipartAndHandOffsWithBothRef
 {
     ConversationPreparedImage image{QUuid::createUuid(), QByteArray("\x89PNG fake", 9), QStringLiteral("image/png"),
                                     QStringLiteral("photo.png"), 1, 1};
-    runTask(client->submitTurn(token, QUuid::createUuid(), QStringLiteral("look"), {image}));
+    runTask(conversation->submitTurn(token, QUuid::createUuid(), QStringLiteral("look"), {image}));
     const standin::RecordedRequest sent = lastRequest();
     EXPECT_TRUE(sent.header("Content-Type").startsWith("multipart/form-data; boundary=Quibb-"));
 
-    const ConversationPage page = runTask(client->conversationPage(token, std::nullopt));
+    const ConversationPage page = runTask(conversation->conversationPage(token, std::nullopt));
     const auto& userMessage = page.data.back();
     ASSERT_EQ(userMessage.content.size(), 2u);
     const QUrl fileURL = client->url(userMessage.content[1].file->url);
-    EXPECT_TRUE(client->conversationFileURL(fileURL));
-    EXPECT_EQ(runTask(client->downloadFile(fileURL, token, QUuid::createUuid())), image.data);
+    EXPECT_TRUE(conversation->conversationFileURL(fileURL));
+    EXPECT_EQ(runTask(conversation->downloadFile(fileURL, token, QUuid::createUuid())), image.data);
     EXPECT_EQ(lastRequest().header("Authorization"), "Bearer " + token.toUtf8());
     EXPECT_TRUE(lastRequest().header("X-Tessary-App-Version").isEmpty());
 
@@ -266,7 +268,7 @@ TEST_F(APIClientConversation, TurnsWithImagesGoAsMultipartAndHandOffsWithBothRef
     QuibbHandoff both;
     both.source = QuibbSourceReference{};
     both.file = QuibbFileReference{QStringLiteral("f"), QStringLiteral("s")};
-    EXPECT_EQ(failure(client->submitTurn(token, QUuid::createUuid(), QStringLiteral("x"), {}, both)).kind(),
+    EXPECT_EQ(failure(conversation->submitTurn(token, QUuid::createUuid(), QStringLiteral("x"), {}, both)).kind(),
               APIError::Kind::invalidURL);
     EXPECT_EQ(server->requests().size(), before);
 }
@@ -291,19 +293,19 @@ TEST_F(APIClientConversation, FileURLsAreRecognisedOnlyOnTheBackendAndDownloadsM
         {"http://user@127.0.0.1:" + QString::number(baseUrl.port()) + "/api/v1/conversations/uploads/a", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(client->conversationFileURL(QUrl(c.url)), c.accepted) << c.url.toStdString();
+        EXPECT_EQ(conversation->conversationFileURL(QUrl(c.url)), c.accepted) << c.url.toStdString();
 
     const qsizetype before = server->requests().size();
-    EXPECT_EQ(failure(client->downloadFile(QUrl("https://evil.example/api/v1/conversations/uploads/a"), token, {})).kind(),
+    EXPECT_EQ(failure(conversation->downloadFile(QUrl("https://evil.example/api/v1/conversations/uploads/a"), token, {})).kind(),
               APIError::Kind::invalidURL);
     EXPECT_EQ(server->requests().size(), before);
 
-    const APIError missing = failure(client->downloadFile(QUrl(cases[0].url), token, {}));
+    const APIError missing = failure(conversation->downloadFile(QUrl(cases[0].url), token, {}));
     EXPECT_EQ(missing.statusCode(), 404);
     EXPECT_EQ(missing.body(), QStringLiteral("Unable to download file."));
 
     server->script("GET", QStringLiteral("/api/v1/conversations/snapshot"), Scripted{.status = 200});
-    EXPECT_EQ(failure(client->conversationSnapshot(token)).kind(), APIError::Kind::decodingError);
+    EXPECT_EQ(failure(conversation->conversationSnapshot(token)).kind(), APIError::Kind::decodingError);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Tessary/api/APIClient.h"
+#include "Tessary/api/AccountAPI.h"
+#include "Tessary/api/ConversationAPI.h"
+#include "Tessary/api/DeviceAPI.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
 
@@ -26,6 +29,9 @@ protected:
         client = std::make_unique<APIClient>(baseUrl, std::nullopt, nullptr,
                                              APIClientAppVersionHeaders{QStringLiteral("1.2.3"), QStringLiteral("45")},
                                              [this](const AnalyticsEvent& event) { events.push_back(event); });
+        account = std::make_unique<AccountAPI>(*client);
+        devices = std::make_unique<DeviceAPI>(*client);
+        conversation = std::make_unique<ConversationAPI>(*client);
     }
 
     // Runs the task and returns the APIError it failed with; fails the test when it succeeded.
@@ -48,6 +54,9 @@ protected:
     }
 
     std::unique_ptr<APIClient> client;
+    std::unique_ptr<AccountAPI> account;
+    std::unique_ptr<DeviceAPI> devices;
+    std::unique_ptr<ConversationAPI> conversation;
     std::vector<AnalyticsEvent> events;
 };
 

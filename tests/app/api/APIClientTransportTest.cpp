@@ -51,7 +51,7 @@ TEST_F(APIClientTransport, AccountCallsSendTheirRequestAndDecodeTheAnswer)
 {
     const QString token = server->accounts().signIn(QStringLiteral("+15550100"));
 
-    const ProfileResponse profile = runTask(client->profile(token));
+    const ProfileResponse profile = runTask(account->profile(token));
     EXPECT_EQ(profile.phone, QStringLiteral("+15550100"));
     standin::RecordedRequest sent = lastRequest();
     EXPECT_EQ(sent.method, "GET");
@@ -63,7 +63,7 @@ TEST_F(APIClientTransport, AccountCallsSendTheirRequestAndDecodeTheAnswer)
     EXPECT_TRUE(sent.header("Content-Type").isEmpty());
     EXPECT_TRUE(sent.header("X-Tessary-Link-Request-ID").isEmpty());
 
-    const DeviceRegisterResponse device = runTask(client->registerDevice(QStringLiteral("push-1"), token, std::nullopt));
+    const DeviceRegisterResponse device = runTask(devices->registerDevice(QStringLiteral("push-1"), token, std::nullopt));
     sent = lastRequest();
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.header("Content-Type"), "application/json");
@@ -75,7 +75,7 @@ TEST_F(APIClientTransport, AccountCallsSendTheirRequestAndDecodeTheAnswer)
     EXPECT_EQ(lastRequest().method, "DELETE");
     EXPECT_EQ(server->module<standin::DeviceModule>().binding(device.id), nullptr);
 
-    const APIError rejected = failure(client->verifyEmail(QStringLiteral("a@example.com"), QStringLiteral("000000")));
+    const APIError rejected = failure(account->verifyEmail(QStringLiteral("a@example.com"), QStringLiteral("000000")));
     sent = lastRequest();
     EXPECT_EQ(QJsonDocument::fromJson(sent.body).object(), (QJsonObject{{"email", "a@example.com"}, {"code", "000000"}}));
     EXPECT_TRUE(sent.header("Authorization").isEmpty());

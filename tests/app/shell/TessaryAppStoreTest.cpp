@@ -10,7 +10,7 @@
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
-#include "TessaryCore/foundation/AppEnvironment.h"
+#include "TessaryCore/net/AppEnvironment.h"
 
 namespace tessary::test {
 namespace {

@@ -281,23 +281,23 @@ TEST_F(AppStateAccess, AppliesTheProfileOnlyForTheTokenItWasAskedWith)
 {
     AppStateHarness h;
     const auto state = h.make();
-    runTask(state->checkAccess(*client));
+    runTask(state->checkAccess(*account));
     EXPECT_TRUE(server->requests().isEmpty());
 
     server->accounts().waitlistNewAccounts = true;
     const QString token = server->accounts().signIn(QStringLiteral("+15550101"));
     state->setToken(token);
-    runTask(state->checkAccess(*client));
+    runTask(state->checkAccess(*account));
     EXPECT_EQ(state->accessAllowed(), false);
     EXPECT_EQ(state->accessError(), std::nullopt);
 
     server->script("GET", QStringLiteral("/auth/profile"), standin::Scripted{.status = 500});
-    runTask(state->checkAccess(*client));
+    runTask(state->checkAccess(*account));
     EXPECT_EQ(state->accessError(), QString::fromLatin1(AppState::accessCheckFailureText));
 
     // The account changes while the request is in flight: the answer is dropped.
     server->script("GET", QStringLiteral("/auth/profile"), standin::Scripted{.delayMs = 50});
-    auto pending = state->checkAccess(*client);
+    auto pending = state->checkAccess(*account);
     state->setToken(QStringLiteral("other"));
     runTask(std::move(pending));
     EXPECT_EQ(state->accessAllowed(), std::nullopt);

@@ -1,7 +1,7 @@
 #include "TessaryCore/conversation/ConversationBrowser.h"
 #include "TessaryCore/conversation/ConversationBrowserDestination.h"
 #include "TessaryCore/conversation/ConversationBrowserViewer.h"
-#include "TessaryCore/foundation/AppWebHost.h"
+#include "TessaryCore/net/AppWebHost.h"
 #include "TessaryCore/conversation/ConversationMessage.h"
 #include "tests/core/conversation/ConversationFixtures.h"
 

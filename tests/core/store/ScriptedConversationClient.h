@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TessaryCore/conversation/ConversationClient.h"
+#include "TessaryCore/net/ConversationClient.h"
 #include "TessaryCore/conversation/store/CancellableWake.h"
-#include "TessaryCore/foundation/APIError.h"
+#include "TessaryCore/net/APIError.h"
 
 #include <QCoreApplication>
 #include <QString>

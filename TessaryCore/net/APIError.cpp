@@ -1,0 +1,116 @@
+#include "TessaryCore/net/APIError.h"
+
+#include "TessaryCore/json/JsonCodec.h"
+
+namespace tessary {
+
+ErrorValue ErrorValue::fromDecodeError(const json::DecodeError& error)
+{
+    return ErrorValue{QString::fromLatin1(decodingDomain), 1, error.describe(), nullptr, nullptr};
+}
+
+ErrorValue ErrorValue::fromNetworkError(QNetworkReply::NetworkError error, const QString& errorString)
+{
+    return ErrorValue{QString::fromLatin1(networkDomain), static_cast<qint64>(error), errorString, nullptr, nullptr};
+}
+
+ErrorValue ErrorValue::fromNetworkReply(const QNetworkReply& reply)
+{
+    return fromNetworkError(reply.error(), reply.errorString());
+}
+
+ErrorValue ErrorValue::fromAPIError(const APIError& error)
+{
+    // Bridged like an enumeration error: the case's position is its code.
+    return ErrorValue{QString::fromLatin1(apiErrorDomain), static_cast<qint64>(error.kind()), error.errorDescription(),
+                      error.underlying() ? std::make_shared<const ErrorValue>(*error.underlying()) : nullptr,
+                      std::make_shared<const APIError>(error)};
+}
+
+ErrorValue ErrorValue::fromException(const std::exception& error)
+{
+    if (const auto* api = dynamic_cast<const APIError*>(&error))
+        return fromAPIError(*api);
+    if (const auto* decode = dynamic_cast<const json::DecodeError*>(&error))
+        return fromDecodeError(*decode);
+    return ErrorValue{QString::fromLatin1(genericDomain), 0, QString::fromUtf8(error.what()), nullptr, nullptr};
+}
+
+ErrorValue ErrorValue::withUnderlying(ErrorValue cause) const
+{
+    ErrorValue out = *this;
+    out.underlying = std::make_shared<const ErrorValue>(std::move(cause));
+    return out;
+}
+
+APIError::APIError(Kind kind, qint64 statusCode, QString body, std::shared_ptr<const ErrorValue> underlying)
+    : m_kind(kind)
+    , m_statusCode(statusCode)
+    , m_body(std::move(body))
+    , m_underlying(std::move(underlying))
+    , m_what(errorDescription().toUtf8())
+{
+}
+
+APIError APIError::httpError(qint64 statusCode, QString body)
+{
+    return APIError(Kind::httpError, statusCode, std::move(body), nullptr);
+}
+
+APIError APIError::decodingError(ErrorValue underlying)
+{
+    return APIError(Kind::decodingError, 0, {}, std::make_shared<const ErrorValue>(std::move(underlying)));
+}
+
+APIError APIError::networkError(ErrorValue underlying)
+{
+    return APIError(Kind::networkError, 0, {}, std::make_shared<const ErrorValue>(std::move(underlying)));
+}
+
+APIError APIError::invalidURL()
+{
+    return APIError(Kind::invalidURL, 0, {}, nullptr);
+}
+
+APIError APIError::unauthorized()
+{
+    return APIError(Kind::unauthorized, 0, {}, nullptr);
+}
+
+QString APIError::errorDescription() const
+{
+    switch (m_kind) {
+    case Kind::httpError:
+        // Screens read the body back from after the first colon: keep this shape.
+        return QStringLiteral("HTTP ") + QString::number(m_statusCode) + QStringLiteral(": ") + m_body;
+    case Kind::decodingError:
+        return QStringLiteral("Decoding error: ") + m_underlying->localizedDescription;
+    case Kind::networkError:
+        return m_underlying->localizedDescription;
+    case Kind::invalidURL:
+        return QStringLiteral("Invalid URL");
+    case Kind::unauthorized:
+        return QStringLiteral("Session expired. Please sign in again.");
+    }
+    return {};
+}
+
+bool APIError::operator==(const APIError& other) const
+{
+    if (m_kind != other.m_kind)
+        return false;
+    switch (m_kind) {
+    case Kind::httpError:
+        return m_statusCode == other.m_statusCode && m_body == other.m_body;
+    case Kind::decodingError:
+    case Kind::networkError:
+        // Only what the user would read is compared, not the causes' identity.
+        return m_underlying->localizedDescription == other.m_underlying->localizedDescription;
+    case Kind::invalidURL:
+    case Kind::unauthorized:
+        return true;
+    }
+    return false;
+}
+
+} // namespace tessary

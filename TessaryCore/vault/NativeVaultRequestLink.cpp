@@ -1,0 +1,42 @@
+#include "TessaryCore/vault/NativeVaultRequestLink.h"
+
+#include "TessaryCore/base/UuidText.h"
+
+#include <QRegularExpression>
+
+namespace tessary {
+
+std::optional<NativeVaultRequestLink> NativeVaultRequestLink::parse(const QUrl& url)
+{
+    if (!url.isValid() || url.scheme() != u"https" || !url.userName().isEmpty() || !url.password().isEmpty()
+        || url.hasQuery() || (url.port() != -1 && url.port() != 443)) {
+        return std::nullopt;
+    }
+    std::optional<AppEnvironment> environment;
+    if (url.host() == QLatin1String(productionWebHost)) {
+        environment = AppEnvironment::production;
+    } else if (url.host() == QLatin1String(stagingWebHost)) {
+        environment = AppEnvironment::staging;
+    } else {
+        return std::nullopt;
+    }
+    const QString prefix = QStringLiteral("/vault/fill/");
+    const QString path = url.path(QUrl::FullyEncoded);
+    if (!path.startsWith(prefix)) {
+        return std::nullopt;
+    }
+    const auto requestID = parseUuid(QStringView(path).mid(prefix.size()));
+    if (!requestID) {
+        return std::nullopt;
+    }
+    // The token: 32 to 128 URL-safe characters.
+    static const QRegularExpression tokenPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{32,128}")));
+    const QString token = url.fragment(QUrl::FullyEncoded);
+    if (!tokenPattern.match(token).hasMatch()) {
+        return std::nullopt;
+    }
+    return NativeVaultRequestLink{*requestID, token, *environment};
+}
+
+} // namespace tessary
