@@ -27,10 +27,38 @@ set(TESSARY_PCH_HEADERS
   <vector>
 )
 
-# Warnings as errors, the shared include root and the precompiled Qt headers.
+# Warnings as errors and the precompiled Qt headers. A target sees no header of ours by default:
+# it sees what the targets it links expose (tessary_expose), so a wrong include fails to build.
 function(tessary_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
   # Designated initializers leave the other members at their defaults on purpose.
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_precompile_headers(${target} PRIVATE ${TESSARY_PCH_HEADERS})
+endfunction()
+
+# tessary_expose(<target> <scope> <folder>…): makes "<folder>/…" includable by the target and, with
+# PUBLIC or INTERFACE, by whoever links it. Each folder is linked into a tree of the target's own, so
+# exposing one folder never exposes its neighbours.
+function(tessary_expose target scope)
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  foreach(folder ${ARGN})
+    set(link ${root}/${folder})
+    if(NOT EXISTS ${link})
+      get_filename_component(parent ${link} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${link} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# tessary_log_category(<target> <Name> <category>): generates "<header dir>/<Name>Log.h" declaring
+# tessary::lc<Name> for the category, visible to the target alone.
+function(tessary_log_category target header_dir name category)
+  set(dir ${PROJECT_BINARY_DIR}/generated/${target})
+  set(header ${dir}/${header_dir}/${name}Log.h)
+  set(source ${dir}/${name}Log.cpp)
+  file(CONFIGURE OUTPUT ${header} CONTENT "#pragma once\n\n#include <QLoggingCategory>\n\nnamespace tessary {\n// Console lines of this area (\"${category}\"); never shown to the user.\nQ_DECLARE_LOGGING_CATEGORY(lc${name})\n}\n")
+  file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header_dir}/${name}Log.h\"\n\nnamespace tessary {\nQ_LOGGING_CATEGORY(lc${name}, \"${category}\")\n}\n")
+  target_sources(${target} PRIVATE ${source})
+  target_include_directories(${target} PRIVATE ${dir})
 endfunction()

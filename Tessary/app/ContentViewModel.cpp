@@ -1,0 +1,162 @@
+#include "Tessary/app/ContentViewModel.h"
+
+#include "Tessary/app/RootFlow.h"
+
+#include <QPointer>
+
+namespace tessary {
+
+ContentViewModel::ContentViewModel(Links links, QObject* parent) : QObject(parent), links_(std::move(links)) {}
+
+DesktopMenuCommandSet ContentViewModel::menuCommands() const
+{
+    return RootFlow::contentCommands(!links_.liveVoiceIdle || links_.liveVoiceIdle(), launchpadOpen_);
+}
+
+void ContentViewModel::appear() { routeRule(); }
+
+void ContentViewModel::routeRule()
+{
+    if (links_.hasPendingDeepLink && links_.hasPendingDeepLink()) {
+        path_.clear();
+        setMiniApp(std::nullopt);
+        launchpadOpen_ = false;
+        if (links_.clearPendingDeepLink)
+            links_.clearPendingDeepLink();
+    } else if (!(links_.settingsTabSelected && links_.settingsTabSelected())) {
+        path_.clear();
+    } else {
+        launchpadOpen_ = true;
+        setMiniApp(NativeConnectorDestination::feature(QStringLiteral("settings")));
+    }
+    emit changed();
+}
+
+void ContentViewModel::setPath(QList<PathEntry> path)
+{
+    path_ = std::move(path);
+    if (path_.isEmpty() && links_.selectChatTab)
+        links_.selectChatTab();
+    emit changed();
+}
+
+void ContentViewModel::setLaunchpadOpen(bool open)
+{
+    launchpadOpen_ = open;
+    emit changed();
+}
+
+void ContentViewModel::closeActive(bool discard)
+{
+    if (NativeMiniAppSession* active = sessions_.active())
+        sessions_.close(active, discard);
+}
+
+void ContentViewModel::setMiniApp(std::optional<NativeConnectorDestination> destination)
+{
+    if (destination == miniApp_)
+        return;
+    miniApp_ = std::move(destination);
+    if (!miniApp_) {
+        closeActive(false);
+        if (links_.selectChatTab)
+            links_.selectChatTab();
+        emit changed();
+        return;
+    }
+    NativeMiniAppSession* session = sessions_.session(*miniApp_, links_.token ? links_.token() : std::nullopt);
+    if (links_.endTextEditing)
+        links_.endTextEditing();
+    sessions_.present(session);
+    QPointer<NativeMiniAppSessions> registry(&sessions_);
+    QPointer<NativeMiniAppSession> weakSession(session);
+    QPointer<ContentViewModel> self(this);
+    session->setClose([self, registry, weakSession](bool discard) {
+        if (!self)
+            return;
+        if (self->links_.endTextEditing)
+            self->links_.endTextEditing();
+        if (registry && weakSession)
+            registry->close(weakSession, discard);
+        self->setMiniApp(std::nullopt);
+    });
+    emit changed();
+}
+
+void ContentViewModel::openFromChat(const NativeConnectorDestination& destination)
+{
+    launchpadOpen_ = true;
+    setMiniApp(destination);
+    emit changed();
+}
+
+void ContentViewModel::perform(DesktopMenuCommand command)
+{
+    if (!menuCommands().contains(command))
+        return;
+    switch (command) {
+    case DesktopMenuCommand::settings:
+        launchpadOpen_ = true;
+        setMiniApp(NativeConnectorDestination::feature(QStringLiteral("settings")));
+        break;
+    case DesktopMenuCommand::chat:
+        setPath({});
+        launchpadOpen_ = false;
+        break;
+    case DesktopMenuCommand::apps:
+        setPath({});
+        launchpadOpen_ = true;
+        break;
+    case DesktopMenuCommand::dismiss: launchpadOpen_ = false; break;
+    case DesktopMenuCommand::about: showsDesktopAbout_ = true; break;
+    case DesktopMenuCommand::help: path_.append(SettingsDestination::support); break;
+    default: break;
+    }
+    emit changed();
+}
+
+void ContentViewModel::selectedTabChanged() { routeRule(); }
+
+void ContentViewModel::pendingDeepLinkChanged()
+{
+    if (!links_.hasPendingDeepLink || !links_.hasPendingDeepLink())
+        return;
+    closeActive(true);
+    path_.clear();
+    miniApp_.reset();
+    launchpadOpen_ = false;
+    if (links_.selectChatTab)
+        links_.selectChatTab();
+    if (links_.clearPendingDeepLink)
+        links_.clearPendingDeepLink();
+    emit changed();
+}
+
+void ContentViewModel::connectorReturnVersionChanged()
+{
+    const bool hadMiniApp = miniApp_.has_value();
+    const bool hadPath = !path_.isEmpty();
+    closeActive(true);
+    miniApp_.reset();
+    launchpadOpen_ = false;
+    path_.clear();
+    // The cleared mini app and the emptied stack both bring the chat tab forward.
+    if ((hadMiniApp || hadPath) && links_.selectChatTab)
+        links_.selectChatTab();
+    emit changed();
+}
+
+void ContentViewModel::tokenChanged()
+{
+    sessions_.reset();
+    miniApp_.reset();
+    launchpadOpen_ = false;
+    path_.clear();
+    emit changed();
+}
+
+void ContentViewModel::connectionStatusesChanged() { sessions_.trim(); }
+
+void ContentViewModel::memoryWarning() { sessions_.dropInactive(); }
+
+} // namespace tessary

@@ -1,0 +1,74 @@
+#include "Tessary/app/DesktopWindowHost.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace tessary {
+
+namespace {
+const QString kWidthKey = QStringLiteral("macWindowWidth");
+const QString kHeightKey = QStringLiteral("macWindowHeight");
+} // namespace
+
+DesktopWindowHost::DesktopWindowHost(QWidget* window, QSettings* settings, QObject* parent)
+    : QObject(parent), window_(window), settings_(settings)
+{
+    window->setMinimumSize(minimumWidth, minimumHeight);
+    window->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            saveSize();
+    });
+    restoreSize();
+}
+
+DesktopWindowHost::~DesktopWindowHost() { saveSize(); }
+
+std::optional<QSize> DesktopWindowHost::restorableSize(double width, double height)
+{
+    if (width < minimumWidth || width > maximumSide || height < minimumHeight || height > maximumSide)
+        return std::nullopt;
+    return QSize(int(width), int(height));
+}
+
+bool DesktopWindowHost::shouldSave(const QSize& size, const QSize& screen)
+{
+    if (size.width() < minimumWidth || size.height() < minimumHeight)
+        return false;
+    return !(size.width() >= screen.width() && size.height() >= screen.height());
+}
+
+void DesktopWindowHost::restoreSize()
+{
+    if (restored_ || !window_ || !window_->isActiveWindow())
+        return;
+    restored_ = true;
+    const auto size = restorableSize(settings_->value(kWidthKey, 0).toDouble(), settings_->value(kHeightKey, 0).toDouble());
+    if (size)
+        window_->resize(*size);
+}
+
+void DesktopWindowHost::saveSize()
+{
+    if (!window_ || !window_->isVisible())
+        return;
+    const QScreen* screen = window_->screen();
+    const QSize screenSize = screen ? screen->availableSize() : QSize(maximumSide, maximumSide);
+    const QSize size = window_->size();
+    if (!shouldSave(size, screenSize) || window_->isFullScreen() || window_->isMaximized())
+        return;
+    settings_->setValue(kWidthKey, double(size.width()));
+    settings_->setValue(kHeightKey, double(size.height()));
+}
+
+bool DesktopWindowHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::WindowActivate)
+        restoreSize();
+    if (watched == window_ && event->type() == QEvent::Close)
+        saveSize();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace tessary

@@ -1,0 +1,60 @@
+#include "Tessary/app/NativeMiniAppRoot.h"
+
+#include "Tessary/features/settings/ui/SettingsDestinationView.h"
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+#include "Tessary/features/calls/ui/NativeSavedLiveDestination.h"
+#include "Tessary/ui/kit/PendingScreen.h"
+#include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/state/AppState.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+QWidget* contentFor(const NativeConnectorDestination& destination, QWidget* parent)
+{
+    using Kind = NativeConnectorDestination::Kind;
+    switch (destination.kind) {
+    case Kind::feature: {
+        const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+        QPointer<AppState> state(env ? env->appState() : nullptr);
+        return new NativeFeatureDestinationView(
+            destination.identifier, [state] { return state ? state->token() : std::nullopt; },
+            [state](const QUrl& url) {
+                if (state)
+                    state->handleIncomingURL(url);
+            },
+            parent);
+    }
+    case Kind::savedLive:
+        return new NativeSavedLiveDestination(destination.identifier, parent);
+    case Kind::customMCP:
+    case Kind::store:
+        // The custom MCP page and the connector store are not part of this build yet.
+        return new PendingScreen(PendingScreen::unavailableText(), parent);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+NativeMiniAppRoot::NativeMiniAppRoot(NativeConnectorDestination destination, QWidget* parent)
+    : QWidget(parent), destination_(std::move(destination))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content_ = contentFor(destination_, this);
+    layout->addWidget(content_);
+}
+
+QWidget* NativeMiniAppRoot::page(const NavigationEntry& entry, QWidget* parent)
+{
+    if (const auto* settings = std::get_if<SettingsDestination>(&entry))
+        return new SettingsDestinationView(*settings, parent);
+    return new NativeMiniAppRoot(std::get<NativeConnectorDestination>(entry), parent);
+}
+
+} // namespace tessary

@@ -1,0 +1,338 @@
+#include "Tessary/app/TessaryApp.h"
+
+#include "Tessary/app/AppDelegate.h"
+#include "Tessary/app/ContentView.h"
+#include "Tessary/platform/DesktopNotificationCenter.h"
+#include "Tessary/features/companion/FennickController.h"
+#include "Tessary/app/DesktopWindowHost.h"
+#include "Tessary/ui/kit/PendingScreen.h"
+#include "Tessary/ui/style/Theme.h"
+#include "Tessary/app/TessaryWindow.h"
+#include "Tessary/ui/style/ThemeTraitsSource.h"
+#include "Tessary/platform/UnixSignalQuit.h"
+#include "Tessary/api/AccountAPI.h"
+#include "Tessary/api/ConversationAPI.h"
+#include "Tessary/api/DeviceAPI.h"
+#include "Tessary/platform/KeychainStore.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/features/voice/ConversationLiveVoice.h"
+#include "TessaryCore/conversation/store/ConversationStore.h"
+#include "TessaryCore/net/AppEnvironment.h"
+#include "TessaryCore/navigation/DeepLinkRouter.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace tessary {
+
+namespace {
+
+using DeleteResult = AppDelegateServices::DeleteResult;
+
+QCoro::Task<DeleteResult> deleteBinding(QString path, QString bearer)
+{
+    try {
+        co_await DeviceAPI::shared().deleteBinding(std::move(path), std::move(bearer));
+        co_return DeleteResult::ok;
+    } catch (const APIError& error) {
+        co_return error.kind() == APIError::Kind::unauthorized ? DeleteResult::unauthorized : DeleteResult::failed;
+    }
+}
+
+QCoro::Task<std::optional<DeviceRegisterResponse>> registerBinding(std::optional<QString> previous, QString pushToken,
+                                                                   QString token)
+{
+    try {
+        co_return co_await DeviceAPI::shared().registerDevice(std::move(pushToken), std::move(token), std::move(previous));
+    } catch (const APIError&) {
+        co_return std::nullopt;
+    }
+}
+
+// A late failure of a request made with an earlier session must not touch the current one.
+QCoro::Task<> sessionInvalid(QPointer<AppState> state, QString token)
+{
+    if (state && state->token() == std::optional<QString>(token))
+        state->signOut();
+    co_return;
+}
+
+QCoro::Task<> accessDenied(QPointer<AppState> state, QString token)
+{
+    if (state && state->token() == std::optional<QString>(token))
+        state->setAccessAllowed(false);
+    co_return;
+}
+
+QCoro::Task<> checkAccess(QPointer<AppState> state)
+{
+    if (state)
+        co_await state->checkAccess(AccountAPI::shared());
+}
+
+} // namespace
+
+TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
+{
+    // SIGTERM and SIGINT end the event loop, so the window saves its size and everything unwinds.
+    signals_ = new UnixSignalQuit(this);
+
+    traits_ = new ThemeTraitsSource(QDBusConnection::sessionBus(), this);
+    traits_->start();
+
+    notifications_ = new DesktopNotificationCenter(QDBusConnection::sessionBus(), this);
+    AppDelegateServices services;
+    services.removeAllDeliveredNotifications = [n = notifications_] { n->removeAllDelivered(); };
+    services.productionBaseURL = QString::fromLatin1(AppEnvironment::productionBaseURL);
+    services.readSecret = [](const QString& account) { return KeychainStore().string(account); };
+    // A refused write leaves the earlier binding; the next reconciliation deals with it.
+    services.writeSecret = [](const QString& account, const QString& value) { (void)KeychainStore().set(value, account); };
+    services.deleteSecret = [](const QString& account) { KeychainStore().deleteKey(account); };
+    services.chatTarget = [](const QUrl& url) -> std::optional<std::optional<QUuid>> {
+        const auto link = DeepLinkRouter::parse(url);
+        if (!link)
+            return std::nullopt;
+        return link->sideChatID();
+    };
+    AppDelegateSession session{
+        .read = [this]() -> std::optional<AppDelegateSession::Snapshot> {
+            if (!appState_)
+                return std::nullopt;
+            return AppDelegateSession::Snapshot{appState_->token(), appState_->userID(), appState_->selectedChatID(),
+                                                appState_->isConversationVisible()};
+        },
+        .reloadConversation = [this] {
+            if (appState_)
+                appState_->incrementConversationReloadVersion();
+        },
+        .handleIncomingURL = [this](const QUrl& url) {
+            if (appState_)
+                appState_->handleIncomingURL(url);
+        },
+    };
+    services.deleteDevice = [](QString path, QString bearer) { return deleteBinding(std::move(path), std::move(bearer)); };
+    services.registerDevice = [](std::optional<QString> previous, QString push, QString token) {
+        return registerBinding(std::move(previous), std::move(push), std::move(token));
+    };
+    delegate_ = new AppDelegate(std::move(session), std::move(services), this);
+    connect(notifications_, &DesktopNotificationCenter::activated, delegate_, &AppDelegate::didReceive);
+
+    // The main chat talks to the shared client; the client outlives it, so the store only borrows it.
+    store_ = new ConversationStore(std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), &ConversationAPI::shared()),
+                                   [](const QString&) {}, Clock::system(), this);
+
+    // The app-wide state: the session from the keychain, flags from the settings.
+    AppStateServices stateServices;
+    stateServices.productionBaseURL = QUrl(QString::fromLatin1(AppEnvironment::productionBaseURL));
+    appState_ = new AppState(std::move(stateServices), this);
+    appState_->configureAnalyticsIdentity();
+    installClientHandlers();
+
+    QPointer<AppState> state(appState_);
+    window_ = std::make_unique<TessaryWindow>(TessaryWindow::Actions{
+        .checkAccess = [state] { return checkAccess(state); },
+        .signOut = [state] {
+            if (state)
+                state->signOut();
+        },
+        .makeContent = [this](QWidget* parent) -> QWidget* {
+            // The chat screen is not part of this build yet; the root still hosts the mini apps over it.
+            return new ContentView(appState_, store_,
+                                   new PendingScreen(QObject::tr("The chat isn't available in this build yet.")), parent);
+        },
+    });
+    window_->resize(960, 720);
+    delegate_->buildMenu(window_->menuBar());
+    windowHost_ = new DesktopWindowHost(window_.get(), &settings_, this);
+    connect(traits_, &ThemeTraitsSource::traitsChanged, window_.get(), &TessaryWindow::themeChanged);
+    window_->themeChanged();
+
+    delegate_->finishLaunching();
+
+    companion_ = new FennickController(&settings_, companionSources(), this);
+    // A call's state drives the companion's avatar and holds the startup cover back.
+    const ConversationLiveVoice* voice = &ConversationLiveVoice::shared();
+    connect(voice, &ConversationLiveVoice::stateChanged, this, &TessaryApp::sourcesChanged);
+    connect(voice, &ConversationLiveVoice::speakingChanged, companion_, &FennickController::sourcesChanged);
+    connect(voice, &ConversationLiveVoice::activityContentChanged, companion_, &FennickController::sourcesChanged);
+    connect(store_, &ConversationStore::changed, this, &TessaryApp::sourcesChanged);
+
+    connect(appState_, &AppState::didChange, this, [this](AppState::Field field) {
+        if (field == AppState::Field::token)
+            tokenChanged();
+        else if (field == AppState::Field::userID)
+            ConversationLiveVoice::shared().end(false);
+        sourcesChanged();
+    });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        phaseChanged(s == Qt::ApplicationActive ? Phase::active
+                     : s == Qt::ApplicationInactive ? Phase::inactive
+                                                    : Phase::background);
+    });
+    updateWindow();
+    // The first access check of this launch.
+    checkAccess(state);
+}
+
+void TessaryApp::installClientHandlers()
+{
+    QPointer<AppState> state(appState_);
+    APIClient::shared().setUserSessionInvalidationHandler([state](QString token) { return sessionInvalid(state, token); });
+    APIClient::shared().setAccessDeniedHandler([state](QString token) { return accessDenied(state, token); });
+}
+
+FennickController::Sources TessaryApp::companionSources()
+{
+    QPointer<AppState> state(appState_);
+    FennickController::Sources s;
+    s.token = [state] { return state ? state->token() : std::nullopt; };
+    s.hasCompletedOnboarding = [state] { return state && state->hasCompletedOnboarding(); };
+    s.accessAllowed = [state] { return state ? state->accessAllowed() : std::nullopt; };
+    s.isConversationVisible = [state] { return state && state->isConversationVisible(); };
+    s.previewsEnabled = [state] { return state && state->quibbNotificationPreviewsEnabled(); };
+    s.assistantName = [state] { return state ? state->assistantPreferences().name : QString(); };
+    s.assistantTint = [state] { return state ? state->assistantPreferences().tint() : QColor(); };
+    s.handleIncomingURL = [state](const QUrl& url) {
+        if (state)
+            state->handleIncomingURL(url);
+    };
+    s.applicationActive = [] { return qGuiApp->applicationState() == Qt::ApplicationActive; };
+    s.applicationInBackground = [] {
+        return qGuiApp->applicationState() == Qt::ApplicationHidden
+               || qGuiApp->applicationState() == Qt::ApplicationSuspended;
+    };
+    s.activateWindow = [this] { show(); };
+    s.liveCall = [] {
+        const ConversationLiveVoice& voice = ConversationLiveVoice::shared();
+        const VoiceActivityAttributes::ContentState& content = voice.activityContent();
+        return FennickController::LiveCall{.state = voice.state(),
+                                           .speaking = voice.speaking(),
+                                           .label = content.label,
+                                           .reaction = content.reaction,
+                                           .reconnecting = content.reconnecting};
+    };
+    return s;
+}
+
+void TessaryApp::connectCompanion()
+{
+    companion_->connect(FennickController::storeOf(*store_), appState_->selectedChatID());
+}
+
+void TessaryApp::sourcesChanged()
+{
+    updateWindow();
+    companion_->sourcesChanged();
+}
+
+void TessaryApp::updateWindow()
+{
+    TessaryWindow::Inputs in;
+    in.token = appState_->token();
+    in.accessAllowed = appState_->accessAllowed();
+    in.accessError = appState_->accessError();
+    in.hasCompletedOnboarding = appState_->hasCompletedOnboarding();
+    in.assistantAppearanceKnown = appState_->assistantAppearanceKnown();
+    in.assistantTint = appState_->assistantPreferences().tint();
+    in.reduceMotion = Theme::traits().reduceMotion;
+    in.hasPresentedHistory = store_->hasPresentedHistory();
+    in.liveVoiceRequestToken = appState_->liveVoiceRequestToken();
+    in.liveVoiceIdle = ConversationLiveVoice::shared().state() == ConversationLiveVoice::State::idle;
+    in.mainChatSelected = !appState_->selectedChatID();
+    in.storeErrorMessage = store_->errorMessage();
+    if (in == window_->inputs())
+        return;
+    const bool contentShown = window_->root() == RootFlow::Root::content;
+    window_->setInputs(in);
+    // The chat stands where the content root shows; it binds the companion each time it appears.
+    if (!contentShown && window_->root() == RootFlow::Root::content)
+        connectCompanion();
+}
+
+void TessaryApp::tokenChanged()
+{
+    // A call never outlives the account it was made under.
+    ConversationLiveVoice::shared().end(false);
+    // A session that ended leaves nothing of its chat behind.
+    if (!appState_->token())
+        store_->reset();
+    delegate_->refreshPushRegistration();
+    // Access is checked again for every new session.
+    checkAccess(QPointer<AppState>(appState_));
+}
+
+void TessaryApp::phaseChanged(Phase phase)
+{
+    const PhaseReactions r = reactionsTo(phase_, phase);
+    phase_ = phase;
+    if (r.stampBackground) {
+        appState_->setChatBackgroundedAt(QDateTime::currentDateTimeUtc());
+        ConversationLiveVoice::shared().handleBackground();
+    }
+    if (r.becameActive) {
+        // A call being set up, running or ending keeps the chat the user was in.
+        const bool keepSelection = ConversationLiveVoice::shared().state() != ConversationLiveVoice::State::idle;
+        appState_->sceneDidBecomeActive(QDateTime::currentDateTimeUtc(), keepSelection);
+        delegate_->refreshPushRegistration();
+        checkAccess(QPointer<AppState>(appState_));
+        if (window_->root() == RootFlow::Root::content)
+            connectCompanion();
+    }
+}
+
+void TessaryApp::openURL(const QUrl& url)
+{
+    // Dictation is not part of this build: its links are claimed and dropped.
+    if (claimedByDictation(url))
+        return;
+    appState_->handleIncomingURL(url);
+}
+
+TessaryApp::PhaseReactions TessaryApp::reactionsTo(Phase from, Phase to)
+{
+    PhaseReactions r;
+    r.reloadHomeWidget = from == Phase::active && to != Phase::active;
+    r.stampBackground = to == Phase::background;
+    r.becameActive = to == Phase::active;
+    return r;
+}
+
+QStringList TessaryApp::dictationBindingKey(const std::optional<QString>& token, const std::optional<QUuid>& userID,
+                                            std::optional<bool> accessAllowed, bool hasCompletedOnboarding)
+{
+    return {token.value_or(QString()), userID ? userID->toString(QUuid::WithoutBraces).toUpper() : QString(),
+            accessAllowed == std::optional<bool>(true) ? QStringLiteral("true") : QStringLiteral("false"),
+            hasCompletedOnboarding ? QStringLiteral("true") : QStringLiteral("false")};
+}
+
+QString TessaryApp::accountSyncKey(const std::optional<QString>& token, const std::optional<QUuid>& userID)
+{
+    const size_t hash = token ? qHash(*token) : 0;
+    return QString::number(hash) + QLatin1Char('-')
+           + (userID ? userID->toString(QUuid::WithoutBraces).toUpper() : QString());
+}
+
+bool TessaryApp::claimedByDictation(const QUrl& url)
+{
+    return url.scheme().compare(QStringLiteral("tessaryhq"), Qt::CaseInsensitive) == 0
+           && url.host().compare(QStringLiteral("quillet"), Qt::CaseInsensitive) == 0;
+}
+
+TessaryApp::~TessaryApp()
+{
+    // The window goes before the child objects; nothing may reach it from their last signals.
+    store_->disconnect(this);
+    appState_->disconnect(this);
+    delete windowHost_;
+    windowHost_ = nullptr;
+}
+
+void TessaryApp::show()
+{
+    window_->show();
+    window_->activateWindow();
+}
+
+} // namespace tessary

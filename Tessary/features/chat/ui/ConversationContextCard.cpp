@@ -1,0 +1,68 @@
+#include "Tessary/features/chat/ui/ConversationContextCard.h"
+
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/SystemColours.h"
+#include "Tessary/ui/kit/MiniAppIcon.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace tessary {
+
+ConversationContextCard::ConversationContextCard(ConversationSelectedContext context, std::function<void()> remove,
+                                                 QWidget* parent)
+    : QWidget(parent), context_(std::move(context)), remove_(std::move(remove)),
+      artwork_(new MiniAppIcon(context_.connectorID, 24, artworkProvider(context_.connectorID)))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setSpacing(8);
+    // With a remove button its 44-point frame supplies the trailing space.
+    row->setContentsMargins(10, 6, remove_ ? 0 : 10, 6);
+    row->addWidget(artwork_, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(new MiniDesignLabel(context_.title, MiniDesignText::font(TextStyle::subheadline, QFont::Medium),
+                                         SystemColours::label()));
+    if (showsSubtitle(context_)) {
+        auto* subtitle = new MiniDesignLabel(*context_.subtitle, MiniDesignText::font(TextStyle::caption),
+                                             SystemColours::label());
+        subtitle->setColour(SystemColours::label(), 0.75);
+        texts->addWidget(subtitle);
+    }
+    row->addLayout(texts, 1);
+    row->setAlignment(texts, Qt::AlignVCenter);
+
+    if (remove_) {
+        removeButton_ = new KitSymbolButton(QStringLiteral("xmark"), TextStyle::caption, SystemColours::label(), 44);
+        removeButton_->setAccessibleName(QStringLiteral("Remove attached context"));
+        connect(removeButton_, &QAbstractButton::clicked, this, [this] {
+            if (remove_)
+                remove_();
+        });
+        row->addWidget(removeButton_, 0, Qt::AlignVCenter);
+    }
+    setAccessibleName(QStringLiteral("Attached context"));
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+bool ConversationContextCard::showsSubtitle(const ConversationSelectedContext& context)
+{
+    return context.subtitle && !context.subtitle->isEmpty();
+}
+
+std::optional<QString> ConversationContextCard::artworkProvider(const QString&)
+{
+    // Launcher connectors carry no backing service record yet, so no provider artwork applies.
+    return std::nullopt;
+}
+
+void ConversationContextCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    KitPainting::fill(p, rect(), 14, KitPainting::faded(SystemColours::label().current(), 0.055));
+}
+
+} // namespace tessary

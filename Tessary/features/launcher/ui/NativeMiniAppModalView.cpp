@@ -1,0 +1,126 @@
+#include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
+
+#include "Tessary/ui/kit/MiniDesignExitProtection.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
+#include "Tessary/features/launcher/NativeMiniAppSession.h"
+#include "Tessary/features/launcher/NativeMiniAppModal.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
+#include "Tessary/ui/style/Theme.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+QPushButton* makeCloseButton(QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QStringLiteral("mini-app-close"));
+    button->setAccessibleName(QStringLiteral("Close"));
+    button->setToolTip(QStringLiteral("Close"));
+    button->setIcon(SystemSymbol::icon(QStringLiteral("xmark"), Theme::accent().current(), 17));
+    button->setFlat(true);
+    return button;
+}
+
+} // namespace
+
+NativeMiniAppModalView::NativeMiniAppModalView(NativeMiniAppSession* session, const RootBuilder& root,
+                                               NavigationStack::PageFactory pages, QWidget* parent)
+    : QWidget(parent)
+{
+    // Every page of the modal finds its session and its guard.
+    if (session)
+        session->install(this);
+    exitProtection_ = new MiniDesignExitProtection(this);
+    modal_ = new NativeMiniAppModal(session, NativeMiniAppModal::guardOf(exitProtection_), this);
+
+    navigation_ = new QWidget(this);
+    exitProtection_->install(navigation_);
+    auto* column = new QVBoxLayout(navigation_);
+    column->setContentsMargins(0, 0, 0, 0);
+    QWidget* rootPage = root ? root(navigation_) : nullptr;
+    stack_ = new NavigationStack(rootPage ? rootPage : new QWidget(navigation_), std::move(pages),
+                                 NavigationStack::Bar::always, navigation_);
+    close_ = makeCloseButton(nullptr);
+    stack_->setRootLeadingItem(close_);
+    column->addWidget(stack_);
+    navigationOpacity_ = new QGraphicsOpacityEffect(navigation_);
+    navigation_->setGraphicsEffect(navigationOpacity_);
+
+    launch_ = new QWidget(this);
+    launchScreen_ = new NativeMiniAppLaunchScreen(modal_->launchAppID(), launch_);
+    launchClose_ = makeCloseButton(launch_);
+    launchClose_->setFixedSize(44, 44);
+    launchClose_->move(16, 8);
+
+    connect(close_, &QPushButton::clicked, modal_, &NativeMiniAppModal::pressClose);
+    connect(launchClose_, &QPushButton::clicked, modal_, &NativeMiniAppModal::pressLaunchClose);
+    // Escape belongs to the root page's close button: not on the launch layer, a pushed page or while saving.
+    setFocusPolicy(Qt::StrongFocus);
+    auto* escape = new QShortcut(QKeySequence::Cancel, this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (modal_->navigationLayerVisible() && close_->isVisibleTo(stack_) && close_->isEnabled())
+            modal_->pressClose();
+    });
+
+    connect(modal_, &NativeMiniAppModal::changed, this, &NativeMiniAppModalView::sync);
+    connect(exitProtection_, &MiniDesignExitProtection::busyOwnersChanged, this, &NativeMiniAppModalView::sync);
+    sync();
+}
+
+void NativeMiniAppModalView::sync()
+{
+    const bool loaded = modal_->navigationLayerVisible();
+    // Until the page reports its load it builds unseen and takes no clicks.
+    navigationOpacity_->setOpacity(loaded ? 1 : 0);
+    navigation_->setAttribute(Qt::WA_TransparentForMouseEvents, !loaded);
+    navigation_->setAccessibleDescription(loaded ? QString() : QStringLiteral("hidden"));
+    launch_->setVisible(modal_->launchLayerVisible());
+    if (launch_->isVisibleTo(this))
+        launch_->raise();
+    close_->setEnabled(modal_->closeEnabled());
+
+    if (modal_->showDiscard() && !discard_) {
+        discard_ = new QMessageBox(QMessageBox::NoIcon, QString(), NativeMiniAppModal::discardTitle(),
+                                   QMessageBox::NoButton, this);
+        discard_->setAttribute(Qt::WA_DeleteOnClose);
+        QPushButton* discardButton = discard_->addButton(QStringLiteral("Discard changes"), QMessageBox::DestructiveRole);
+        QPushButton* keepButton = discard_->addButton(QStringLiteral("Keep editing"), QMessageBox::RejectRole);
+        discard_->setEscapeButton(keepButton);
+        connect(discard_, &QMessageBox::buttonClicked, modal_, [this, discardButton](QAbstractButton* button) {
+            if (button == discardButton)
+                modal_->discardChanges();
+            else
+                modal_->keepEditing();
+        });
+        // Closed any other way, it keeps editing.
+        connect(discard_, &QMessageBox::rejected, modal_, [this] {
+            if (modal_->showDiscard())
+                modal_->keepEditing();
+        });
+        discard_->open();
+    } else if (!modal_->showDiscard() && discard_) {
+        QMessageBox* box = discard_;
+        discard_ = nullptr;
+        box->close();
+    }
+}
+
+void NativeMiniAppModalView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    navigation_->setGeometry(rect());
+    launch_->setGeometry(rect());
+    launchScreen_->setGeometry(launch_->rect());
+}
+
+} // namespace tessary

@@ -1,0 +1,203 @@
+#include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
+
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "TessaryCore/net/APIErrorMessage.h"
+#include "Tessary/ui/kit/QuibbAvatarGlyph.h"
+#include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/kit/WatercolorCanvas.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+AccessWaitlistPresentation AccessWaitlistPresentation::make(std::optional<bool> accessAllowed,
+                                                            const std::optional<QString>& accessError, bool checking)
+{
+    AccessWaitlistPresentation p;
+    if (accessError) {
+        p.face = Face::retry;
+        p.title = QStringLiteral("Let's try that again.");
+        p.subtitle = APIErrorMessage::text(*accessError);
+    } else if (!accessAllowed) {
+        p.face = Face::checking;
+        p.spinnerLabel = QStringLiteral("Checking access\u2026");
+        return p;
+    } else {
+        p.face = Face::waitlist;
+        p.title = QStringLiteral("I'm looking forward to meeting you.");
+        p.subtitle = QStringLiteral("You're on the waitlist.");
+    }
+    p.actionTitle = checking ? QStringLiteral("Checking\u2026") : QStringLiteral("Check access");
+    p.actionBusy = checking;
+    p.actionEnabled = !checking;
+    return p;
+}
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+AccessWaitlistView::AccessWaitlistView(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    outer->addWidget(scroll);
+
+    auto* page = new QWidget;
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(28, 0, 28, 0);
+    auto* column = new QWidget(page);
+    column->setMaximumWidth(columnMaxWidth);
+    pageLayout->addWidget(column);
+    scroll->setWidget(page);
+
+    auto* layout = new QVBoxLayout(column);
+    layout->setSpacing(24);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addSpacing(32);
+    layout->addStretch(1);
+
+    avatar_ = new QuibbAvatarGlyph(QColor::fromRgbF(0.447f, 0.922f, 0.392f), 1.75, column);
+    layout->addWidget(avatar_, 0, Qt::AlignHCenter);
+
+    spinner_ = makeLabel(column);
+    layout->addWidget(spinner_);
+
+    auto* texts = new QWidget(column);
+    auto* textLayout = new QVBoxLayout(texts);
+    textLayout->setSpacing(16);
+    textLayout->setContentsMargins(0, 0, 0, 0);
+    title_ = makeLabel(texts);
+    QFont titleFont(QStringLiteral("serif"));
+    titleFont.setStyleHint(QFont::Serif);
+    titleFont.setPointSizeF(20);
+    titleFont.setWeight(QFont::DemiBold);
+    title_->setFont(titleFont);
+    subtitle_ = makeLabel(texts);
+    textLayout->addWidget(title_);
+    textLayout->addWidget(subtitle_);
+    layout->addWidget(texts);
+
+    actionRow_ = new QWidget(column);
+    actionRow_->setMaximumWidth(actionMaxWidth);
+    auto* actionLayout = new QVBoxLayout(actionRow_);
+    actionLayout->setContentsMargins(0, 8, 0, 0);
+    layout->addWidget(actionRow_);
+    layout->setAlignment(actionRow_, Qt::AlignHCenter);
+
+    signOut_ = new QPushButton(column);
+    signOut_->setFlat(true);
+    signOut_->setMinimumHeight(44);
+    signOut_->setCursor(Qt::PointingHandCursor);
+    connect(signOut_, &QPushButton::clicked, this, &AccessWaitlistView::pressSignOut);
+    layout->addWidget(signOut_, 0, Qt::AlignHCenter);
+
+    layout->addStretch(1);
+    layout->addSpacing(32);
+    refresh();
+}
+
+void AccessWaitlistView::setAccess(std::optional<bool> accessAllowed, std::optional<QString> accessError)
+{
+    accessAllowed_ = accessAllowed;
+    accessError_ = std::move(accessError);
+    refresh();
+}
+
+void AccessWaitlistView::setMotion(bool sceneActive, bool reduceMotion)
+{
+    sceneActive_ = sceneActive;
+    reduceMotion_ = reduceMotion;
+    refresh();
+}
+
+void AccessWaitlistView::pressCheck()
+{
+    if (checking_ || presentation_.face == AccessWaitlistPresentation::Face::checking)
+        return;
+    runCheck();
+}
+
+QCoro::Task<> AccessWaitlistView::runCheck()
+{
+    QPointer<AccessWaitlistView> self(this);
+    checking_ = true;
+    refresh();
+    if (actions_.checkAccess)
+        co_await actions_.checkAccess();
+    if (!self)
+        co_return;
+    checking_ = false;
+    refresh();
+}
+
+void AccessWaitlistView::pressSignOut()
+{
+    if (actions_.signOut)
+        actions_.signOut();
+}
+
+void AccessWaitlistView::refresh()
+{
+    presentation_ = AccessWaitlistPresentation::make(accessAllowed_, accessError_, checking_);
+    const bool checkingFace = presentation_.face == AccessWaitlistPresentation::Face::checking;
+    const QColor primary = Theme::primaryText().current();
+    const QColor secondary = Theme::secondaryText().current();
+
+    avatar_->setVisible(!checkingFace);
+    avatar_->setMoving(!checkingFace && AccessWaitlistPresentation::avatarMoving(sceneActive_, reduceMotion_));
+    spinner_->setVisible(checkingFace);
+    spinner_->setText(presentation_.spinnerLabel);
+    spinner_->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name()));
+    title_->parentWidget()->setVisible(!checkingFace);
+    title_->setText(presentation_.title);
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(primary.name()));
+    subtitle_->setText(presentation_.subtitle);
+    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name()));
+    actionRow_->setVisible(!checkingFace);
+    if (!checkingFace && (!action_ || action_->text() != presentation_.actionTitle)) {
+        // The kit action's title is fixed at construction: a new title is a new action.
+        // It may be the one being clicked right now: let it finish first.
+        if (action_) {
+            action_->hide();
+            action_->deleteLater();
+        }
+        action_ = new MiniDesignAction(presentation_.actionTitle, std::nullopt, MiniDesignActionKind::primary,
+                                       presentation_.actionBusy, std::nullopt, std::nullopt,
+                                       [this] { pressCheck(); }, actionRow_);
+        action_->setMinimumWidth(std::min(actionMaxWidth, action_->sizeHint().width()));
+        actionRow_->layout()->addWidget(action_);
+    }
+    if (action_) {
+        action_->setBusy(presentation_.actionBusy);
+        action_->setEnabled(presentation_.actionEnabled);
+    }
+    signOut_->setText(presentation_.signOutTitle);
+    signOut_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 500; }").arg(secondary.name()));
+}
+
+void AccessWaitlistView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    WatercolorCanvas::paint(painter, rect(), false, Theme::traits());
+}
+
+} // namespace tessary

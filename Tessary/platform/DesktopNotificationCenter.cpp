@@ -1,0 +1,64 @@
+#include "Tessary/platform/DesktopNotificationCenter.h"
+
+#include <QDBusMessage>
+#include <QVariantMap>
+
+namespace tessary {
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+constexpr int kTimeoutMs = 1000;
+} // namespace
+
+DesktopNotificationCenter::DesktopNotificationCenter(QDBusConnection bus, QObject* parent)
+    : QObject(parent), bus_(std::move(bus))
+{
+    if (!bus_.isConnected())
+        return;
+    bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));
+    bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                 SLOT(notificationClosed(uint, uint)));
+}
+
+uint DesktopNotificationCenter::show(const QString& title, const QString& body, const QJsonObject& userInfo)
+{
+    if (!bus_.isConnected())
+        return 0;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    // The body is plain text from the backend; the service may read markup, so escape it.
+    call << QStringLiteral("Tessary") << uint(0) << QString() << title << body.toHtmlEscaped()
+         << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << QVariantMap{} << int(-1);
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, kTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return 0;
+    const uint id = reply.arguments().constFirst().toUInt();
+    if (id != 0)
+        delivered_.insert(id, userInfo);
+    return id;
+}
+
+void DesktopNotificationCenter::removeAllDelivered()
+{
+    const auto ids = delivered_.keys();
+    delivered_.clear();
+    for (uint id : ids) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
+        call << id;
+        bus_.call(call, QDBus::NoBlock);
+    }
+}
+
+void DesktopNotificationCenter::actionInvoked(uint id, const QString& action)
+{
+    const auto it = delivered_.constFind(id);
+    if (it == delivered_.constEnd() || action != QStringLiteral("default"))
+        return;
+    const QJsonObject userInfo = it.value();
+    emit activated(userInfo);
+}
+
+void DesktopNotificationCenter::notificationClosed(uint id, uint) { delivered_.remove(id); }
+
+} // namespace tessary

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Tessary/ui/kit/MiniDesignText.h"
+
+#include <QAbstractButton>
+
+namespace tessary {
+
+// A plain button showing one symbol in a frame whose whole rectangle takes taps.
+class KitSymbolButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    KitSymbolButton(QString symbol, TextStyle style, DynamicColour colour, int side, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return QSize(side_, side_); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    TextStyle style_;
+    DynamicColour colour_;
+    int side_;
+};
+
+// A plain text button in the kit's ink, with a minimum tappable height.
+class KitTextButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    KitTextButton(const QString& title, const QFont& font, int minimumHeight, int minimumWidth = 0,
+                  QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int minimumHeight_;
+    int minimumWidth_;
+};
+
+} // namespace tessary

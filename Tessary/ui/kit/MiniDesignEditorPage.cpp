@@ -1,0 +1,41 @@
+#include "Tessary/ui/kit/MiniDesignEditorPage.h"
+
+#include "Tessary/ui/kit/MiniDesignEditing.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
+#include "Tessary/ui/kit/WatercolorCanvas.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+MiniDesignEditorPage::MiniDesignEditorPage(QWidget* content, QWidget* parent)
+    : QWidget(parent), content_(content), canvas_(new WatercolorCanvas(false, this)), scroll_(new QScrollArea(this))
+{
+    setMiniDesignEditing(this, true);
+    // The form's own background stays clear so the canvas shows through.
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setAutoFillBackground(false);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll_->viewport()->setAutoFillBackground(false);
+
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(20, 20, 20, 20);
+    // Rows keep their natural height; the page scrolls when they outgrow it.
+    column->addWidget(readableWidth(content_, MiniDesignPageLayout::form), 0, Qt::AlignTop);
+    scroll_->setWidget(form);
+    form->setAutoFillBackground(false);  // the scroll area turns it on
+    canvas_->lower();
+}
+
+void MiniDesignEditorPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    canvas_->setGeometry(rect());
+    scroll_->setGeometry(rect());
+}
+
+} // namespace tessary

@@ -1,0 +1,24 @@
+#include "Tessary/ui/kit/MiniDesignFact.h"
+
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/SystemColours.h"
+
+#include <QVBoxLayout>
+
+namespace tessary {
+
+MiniDesignFact::MiniDesignFact(const QString& label, const QString& value, QWidget* parent)
+    : QWidget(parent),
+      label_(new MiniDesignLabel(label, MiniDesignText::font(TextStyle::caption), SystemColours::secondaryLabel())),
+      value_(new MiniDesignLabel(value, MiniDesignText::font(TextStyle::body), SystemColours::label()))
+{
+    value_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(label_);
+    column->addWidget(value_);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+} // namespace tessary

@@ -1,0 +1,15 @@
+#include "Tessary/ui/kit/MiniDesignFooter.h"
+
+#include "Tessary/ui/style/SystemColours.h"
+
+namespace tessary {
+
+MiniDesignFooter::MiniDesignFooter(const QString& text, bool centered, QWidget* parent)
+    : MiniDesignLabel(text, MiniDesignText::font(TextStyle::footnote), SystemColours::secondaryLabel(), parent),
+      centered_(centered)
+{
+    setAlignment((centered ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+} // namespace tessary

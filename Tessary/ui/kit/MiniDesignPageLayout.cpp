@@ -1,0 +1,90 @@
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
+
+#include <QEvent>
+
+#include <array>
+
+namespace tessary {
+
+int maximumWidth(MiniDesignPageLayout layout)
+{
+    static constexpr std::array<int, 4> widths{760, 820, 640, 1120};
+    return widths[std::size_t(layout)];
+}
+
+QRect readableContentRect(const QRect& available, MiniDesignPageLayout layout, std::optional<int> naturalWidth)
+{
+    int width = std::min(available.width(), maximumWidth(layout));
+    if (naturalWidth)
+        width = std::min(width, std::max(0, *naturalWidth));
+    const int x = available.x() + (available.width() - width) / 2;
+    return QRect(x, available.y(), width, available.height());
+}
+
+MiniDesignReadableWidth::MiniDesignReadableWidth(QWidget* content, MiniDesignPageLayout layout, QWidget* parent)
+    : QWidget(parent), content_(content), layout_(layout)
+{
+    content_->setParent(this);
+    setSizePolicy(QSizePolicy::Expanding, content_->sizePolicy().verticalPolicy());
+}
+
+void MiniDesignReadableWidth::setLayoutKind(MiniDesignPageLayout layout)
+{
+    layout_ = layout;
+    place();
+    updateGeometry();
+}
+
+std::optional<int> MiniDesignReadableWidth::naturalWidth() const
+{
+    // Content that does not grow keeps its own width inside the limit.
+    if (content_->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag)
+        return std::nullopt;
+    return content_->sizeHint().width();
+}
+
+QSize MiniDesignReadableWidth::sizeHint() const
+{
+    const QSize hint = content_->sizeHint();
+    return QSize(std::min(hint.width(), tessary::maximumWidth(layout_)), hint.height());
+}
+
+QSize MiniDesignReadableWidth::minimumSizeHint() const
+{
+    const QSize hint = content_->minimumSizeHint();
+    return QSize(std::min(hint.width(), tessary::maximumWidth(layout_)), hint.height());
+}
+
+bool MiniDesignReadableWidth::hasHeightForWidth() const { return content_->hasHeightForWidth(); }
+
+int MiniDesignReadableWidth::heightForWidth(int width) const
+{
+    return content_->heightForWidth(readableContentRect(QRect(0, 0, width, 0), layout_, naturalWidth()).width());
+}
+
+void MiniDesignReadableWidth::place()
+{
+    content_->setGeometry(readableContentRect(rect(), layout_, naturalWidth()));
+}
+
+void MiniDesignReadableWidth::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+bool MiniDesignReadableWidth::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        place();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+MiniDesignReadableWidth* readableWidth(QWidget* content, MiniDesignPageLayout layout)
+{
+    return new MiniDesignReadableWidth(content, layout);
+}
+
+} // namespace tessary

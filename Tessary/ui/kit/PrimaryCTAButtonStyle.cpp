@@ -1,0 +1,65 @@
+#include "Tessary/ui/kit/PrimaryCTAButtonStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tessary {
+
+PrimaryCTAButtonStyle::Look PrimaryCTAButtonStyle::look(bool enabled, bool pressed, const ThemeTraits& traits)
+{
+    Look l;
+    const QColor accent = Theme::accent().resolved(traits);
+    if (enabled) {
+        l.text = Qt::black;
+        l.fill = Theme::sage();
+        l.outline = Qt::transparent;
+    } else {
+        l.text = accent;
+        l.text.setAlphaF(0.5f);
+        l.fill = Qt::transparent;
+        l.outline = accent;
+        l.outline.setAlphaF(0.3f);
+    }
+    l.opacity = pressed ? 0.85 : 1.0;
+    return l;
+}
+
+namespace {
+QFont ctaFont(QFont base)
+{
+    base.setPointSize(PrimaryCTAButtonStyle::fontPointSize);
+    base.setWeight(QFont::DemiBold);
+    return base;
+}
+} // namespace
+
+PrimaryCTAButton::PrimaryCTAButton(const QString& title, QWidget* parent) : QPushButton(title, parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize PrimaryCTAButton::sizeHint() const
+{
+    const QFontMetrics fm(ctaFont(font()));
+    return {fm.horizontalAdvance(text()) + 32, fm.height() + 2 * PrimaryCTAButtonStyle::verticalPadding};
+}
+
+void PrimaryCTAButton::paintEvent(QPaintEvent*)
+{
+    const auto l = PrimaryCTAButtonStyle::look(isEnabled(), isDown(), Theme::traits());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(l.opacity);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(r, PrimaryCTAButtonStyle::cornerRadius, PrimaryCTAButtonStyle::cornerRadius);
+    p.fillPath(shape, l.fill);
+    p.setPen(QPen(l.outline, 1));
+    p.drawPath(shape);
+    p.setPen(l.text);
+    p.setFont(ctaFont(font()));
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+} // namespace tessary

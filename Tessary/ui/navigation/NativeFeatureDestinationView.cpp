@@ -1,0 +1,111 @@
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+
+#include "Tessary/ui/kit/PendingScreen.h"
+#include "TessaryCore/connectors/NativeConnector.h"
+
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+const QStringList& FeatureDestinationState::googleServiceIDs()
+{
+    static const QStringList ids{QStringLiteral("drive"), QStringLiteral("docs"), QStringLiteral("sheets"),
+                                 QStringLiteral("slides"), QStringLiteral("contacts")};
+    return ids;
+}
+
+void FeatureDestinationState::manageGoogle()
+{
+    googleService_ = googleServiceIDs().contains(id_) ? std::optional<QString>(id_) : std::nullopt;
+}
+
+void FeatureDestinationState::dismissContactSheet()
+{
+    manageSource_.reset();
+    ++contactRefresh_;
+}
+
+void FeatureDestinationState::dismissGoogleSheet()
+{
+    googleService_.reset();
+    ++googleRefresh_;
+}
+
+namespace {
+QHash<int, FeatureScreens::Factory>& factories()
+{
+    static QHash<int, FeatureScreens::Factory> map;
+    return map;
+}
+} // namespace
+
+void FeatureScreens::add(FeatureScreen screen, Factory factory) { factories().insert(int(screen), std::move(factory)); }
+
+const FeatureScreens::Factory* FeatureScreens::find(FeatureScreen screen)
+{
+    const auto it = factories().constFind(int(screen));
+    return it == factories().constEnd() ? nullptr : &it.value();
+}
+
+void FeatureScreens::remove(FeatureScreen screen) { factories().remove(int(screen)); }
+
+NativeFeatureDestinationView::NativeFeatureDestinationView(QString id, std::function<std::optional<QString>()> token,
+                                                           std::function<void(const QUrl&)> handleIncomingURL,
+                                                           QWidget* parent)
+    : QWidget(parent), state_(std::move(id)), token_(std::move(token)), handleIncomingURL_(std::move(handleIncomingURL))
+{
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+FeatureRoute NativeFeatureDestinationView::route() const
+{
+    return FeatureRoute::decide(state_.id(), token_ && token_().has_value());
+}
+
+void NativeFeatureDestinationView::startLive()
+{
+    if (handleIncomingURL_)
+        handleIncomingURL_(QUrl(QStringLiteral("tessaryhq://chat/voice")));
+}
+
+void NativeFeatureDestinationView::rebuild()
+{
+    delete content_;
+    content_ = nullptr;
+    const FeatureRoute r = route();
+    available_ = false;
+    // An id only the catalogue knows opens that connector's connection page; an unknown one shows nothing.
+    if (r.screen == FeatureScreen::empty
+        || (r.screen == FeatureScreen::connectionDetail && !NativeConnector::find(r.connectorID))) {
+        content_ = new PendingScreen(QString(), this);
+        layout_->addWidget(content_);
+        return;
+    }
+    const FeatureScreens::Factory* factory = FeatureScreens::find(r.screen);
+    if (!factory) {
+        // The screen of this feature is not part of this build yet; say so instead of an empty page.
+        content_ = new PendingScreen(PendingScreen::unavailableText(), this);
+        layout_->addWidget(content_);
+        return;
+    }
+    FeatureScreenContext context{
+        .id = state_.id(),
+        .route = r,
+        .token = r.token ? token_().value_or(QString()) : QString(),
+        .onStartLive = r.startLive ? std::function<void()>([this] { startLive(); }) : nullptr,
+        .onContactManage = r.contactManage
+                               ? std::function<void(NativeContactSource)>([this](NativeContactSource s) { state_.manageContacts(s); })
+                               : nullptr,
+        .onGoogleManage = r.googleManage ? std::function<void()>([this] { state_.manageGoogle(); }) : nullptr,
+        .externalRefresh = r.contactManage ? state_.contactRefresh() : r.googleManage ? state_.googleRefresh() : 0,
+    };
+    content_ = (*factory)(context, this);
+    available_ = content_ != nullptr;
+    if (content_)
+        layout_->addWidget(content_);
+}
+
+} // namespace tessary

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Tessary/ui/navigation/FeatureRoute.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace tessary {
+
+// The router's own state: which management sheet is open and the reload counters it hands to screens.
+class FeatureDestinationState {
+public:
+    explicit FeatureDestinationState(QString id) : id_(std::move(id)) {}
+
+    const QString& id() const { return id_; }
+    std::optional<NativeContactSource> manageSource() const { return manageSource_; }
+    qint64 contactRefresh() const { return contactRefresh_; }
+    // The id of the Google service whose connection sheet is open.
+    std::optional<QString> googleService() const { return googleService_; }
+    qint64 googleRefresh() const { return googleRefresh_; }
+
+    void manageContacts(NativeContactSource source) { manageSource_ = source; }
+    // Opens the connection sheet of the Google file service named by the router's id, when it is one.
+    void manageGoogle();
+    // Closing a sheet, by "Done" or by the system, asks the screen to reload.
+    void dismissContactSheet();
+    void dismissGoogleSheet();
+
+    // The Google services a connection sheet can show, by id.
+    static const QStringList& googleServiceIDs();
+
+private:
+    QString id_;
+    std::optional<NativeContactSource> manageSource_;
+    qint64 contactRefresh_ = 0;
+    std::optional<QString> googleService_;
+    qint64 googleRefresh_ = 0;
+};
+
+// What a feature screen is built with.
+struct FeatureScreenContext {
+    QString id;
+    FeatureRoute route;
+    QString token;
+    std::function<void()> onStartLive;
+    std::function<void(NativeContactSource)> onContactManage;
+    std::function<void()> onGoogleManage;
+    qint64 externalRefresh = 0;
+};
+
+// Feature areas register their screens here as they land; the router shows only registered ones.
+class FeatureScreens {
+public:
+    using Factory = std::function<QWidget*(const FeatureScreenContext&, QWidget* parent)>;
+    static void add(FeatureScreen screen, Factory factory);
+    static const Factory* find(FeatureScreen screen);
+    static void remove(FeatureScreen screen);
+};
+
+// Turns a feature id into the screen of that feature.
+class NativeFeatureDestinationView : public QWidget {
+    Q_OBJECT
+public:
+    NativeFeatureDestinationView(QString id, std::function<std::optional<QString>()> token,
+                                 std::function<void(const QUrl&)> handleIncomingURL, QWidget* parent = nullptr);
+
+    const FeatureDestinationState& state() const { return state_; }
+    FeatureRoute route() const;
+    // False while the screen for this id does not exist in this build.
+    bool screenAvailable() const { return available_; }
+    QWidget* content() const { return content_; }
+
+    // Rebuilds the content for the current session token.
+    void rebuild();
+    void startLive();
+
+private:
+    FeatureDestinationState state_;
+    std::function<std::optional<QString>()> token_;
+    std::function<void(const QUrl&)> handleIncomingURL_;
+    QVBoxLayout* layout_ = nullptr;
+    QWidget* content_ = nullptr;
+    bool available_ = false;
+};
+
+} // namespace tessary

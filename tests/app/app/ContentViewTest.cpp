@@ -1,0 +1,253 @@
+#include "Tessary/ui/kit/MiniDesignExitProtection.h"
+#include "Tessary/features/launcher/ui/NativeMiniAppHost.h"
+#include "Tessary/features/launcher/NativeMiniAppSessions.h"
+#include "Tessary/platform/InMemoryKeychain.h"
+#include "Tessary/features/settings/ui/SettingsDestinationView.h"
+#include "Tessary/app/ContentView.h"
+#include "Tessary/ui/navigation/DesktopMenuTarget.h"
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+#include "Tessary/features/launcher/NativeMiniAppModal.h"
+#include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
+#include "Tessary/app/NativeMiniAppRoot.h"
+#include "Tessary/features/calls/ui/NativeSavedLiveDestination.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
+#include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/features/voice/ui/ConversationLiveCallOverlay.h"
+#include "Tessary/features/voice/ConversationLiveVoice.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using D = NativeConnectorDestination;
+
+namespace {
+
+QWidget* labelledPage(const NavigationEntry& entry, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setWindowTitle(std::holds_alternative<SettingsDestination>(entry) ? QStringLiteral("settings")
+                                                                            : std::get<D>(entry).appID());
+    return page;
+}
+
+} // namespace
+
+TEST(NavigationStack, PushedPagesStackUpAndSettingAPathKeepsTheSharedPages)
+{
+    NavigationStack stack(new QWidget, &labelledPage, NavigationStack::Bar::whilePushed);
+    stack.show();
+    int announced = 0;
+    QObject::connect(&stack, &NavigationStack::pathChanged, [&] { ++announced; });
+    EXPECT_FALSE(stack.bar()->isVisible());
+
+    stack.push(D::feature("gmail"));
+    stack.push(SettingsDestination::support);
+    EXPECT_EQ(announced, 2);
+    EXPECT_TRUE(stack.backButton()->isVisible());
+    EXPECT_EQ(stack.title(), QStringLiteral("settings"));
+    stack.backButton()->click();
+    QWidget* gmail = stack.topPage();
+    EXPECT_EQ(stack.title(), QStringLiteral("gmail"));
+    EXPECT_EQ(announced, 3);
+
+    // A path set from outside keeps the page both paths share and announces nothing.
+    stack.setPath({D::feature("gmail"), D::store()});
+    EXPECT_EQ(announced, 3);
+    EXPECT_EQ(stack.title(), QStringLiteral("connector-store"));
+    stack.pop();
+    EXPECT_EQ(stack.topPage(), gmail);
+    stack.setPath({});
+    EXPECT_EQ(stack.topPage(), stack.rootPage());
+    EXPECT_FALSE(stack.bar()->isVisible());
+}
+
+TEST(NativeMiniAppModalView, PushedDestinationsArePagesOfTheSameModal)
+{
+    NativeMiniAppSession session(D::feature("gmail"));
+    session.markPresented(true);
+    QList<bool> closes;
+    session.setClose([&](bool discard) { closes << discard; });
+    QWidget* root = nullptr;
+    NativeMiniAppModalView view(&session, [&](QWidget* parent) { return root = new QWidget(parent); }, &NativeMiniAppRoot::page);
+    view.resize(800, 600);
+    view.show();
+    session.record(MiniAppLoadVisit::Outcome::ready);
+    EXPECT_EQ(NativeMiniAppSession::of(root), &session);
+
+    NavigationStack* stack = NavigationStack::of(root);
+    ASSERT_EQ(stack, view.navigationStack());
+    stack->push(D::feature("calendar"));
+    auto* page = qobject_cast<NativeMiniAppRoot*>(stack->topPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(qobject_cast<NativeFeatureDestinationView*>(page->content()), nullptr);
+    // One guard and one session for every page; a pushed page hides the close control for the back one.
+    EXPECT_EQ(MiniDesignExitProtection::find(page), view.exitProtection());
+    EXPECT_EQ(NativeMiniAppSession::of(page), &session);
+    EXPECT_FALSE(view.closeButton()->isVisible());
+    EXPECT_TRUE(stack->backButton()->isVisible());
+    stack->push(SettingsDestination::vocabulary);
+    EXPECT_NE(qobject_cast<SettingsDestinationView*>(stack->topPage()), nullptr);
+
+    stack->setPath({});
+    EXPECT_TRUE(view.closeButton()->isVisible());
+    view.closeButton()->click();
+    EXPECT_EQ(closes, QList<bool>{false});
+}
+
+TEST(NativeMiniAppHost, KeepsEveryResidentSessionAndShowsOnlyThePresentedOne)
+{
+    NativeMiniAppSessions sessions;
+    QWidget window;
+    NativeMiniAppHost host(&sessions, [](NativeMiniAppSession*, QWidget* parent) { return new QWidget(parent); },
+                           &window);
+    host.resize(400, 300);
+    window.show();
+    EXPECT_FALSE(host.isVisible());
+
+    NativeMiniAppSession* gmail = sessions.session(D::feature("gmail"), QStringLiteral("tok"));
+    gmail->record(MiniAppLoadVisit::Outcome::ready);
+    sessions.present(gmail);
+    QWidget* gmailContent = host.contentOf(gmail);
+    ASSERT_NE(gmailContent, nullptr);
+    EXPECT_TRUE(host.isVisible());
+    EXPECT_EQ(host.presentedContent(), gmailContent);
+
+    NativeMiniAppSession* files = sessions.session(D::feature("files"), QStringLiteral("tok"));
+    files->record(MiniAppLoadVisit::Outcome::ready);
+    sessions.present(files);
+    EXPECT_FALSE(gmailContent->isVisible());
+    EXPECT_FALSE(gmailContent->isEnabled());
+    EXPECT_TRUE(host.contentOf(files)->isVisible());
+
+    // Reopening shows the very same content; discarding tears it down.
+    sessions.present(gmail);
+    EXPECT_EQ(host.presentedContent(), gmailContent);
+    QPointer<QWidget> watched(gmailContent);
+    sessions.close(gmail, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_FALSE(host.isVisible());
+}
+
+namespace {
+
+struct ContentViewFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QSettings defaults{dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat};
+    InMemoryKeychain keychain;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<ContentView> view;
+
+    void SetUp() override
+    {
+        AppStateServices services;
+        services.keychain = &keychain;
+        services.defaults = &defaults;
+        state = std::make_unique<AppState>(services);
+        state->completeSignIn(QStringLiteral("tok"));
+        view = std::make_unique<ContentView>(state.get(), nullptr, new QWidget);
+        view->resize(900, 700);
+        view->show();
+    }
+    void TearDown() override { view.reset(); }
+    void settle() { QCoreApplication::processEvents(); }
+    NativeMiniAppModalView* presentedModal()
+    {
+        return qobject_cast<NativeMiniAppModalView*>(view->miniAppHost()->presentedContent());
+    }
+};
+
+} // namespace
+
+TEST_F(ContentViewFixture, AScreenOpensAMiniAppOverTheChatAndItsCloseButtonTakesItDown)
+{
+    ScreenEnvironment* env = ScreenEnvironment::of(view->navigationStack()->rootPage());
+    ASSERT_NE(env, nullptr);
+    env->open().perform(D::feature("gmail"));
+    NativeMiniAppModalView* modal = presentedModal();
+    ASSERT_NE(modal, nullptr);
+    // The mail screen is not in this build: its notice counts as loaded, so the launch layer gives way.
+    EXPECT_FALSE(modal->launchLayer()->isVisible());
+    EXPECT_FALSE(view->navigationStack()->isEnabled());
+
+    modal->closeButton()->click();
+    EXPECT_FALSE(view->model().miniApp());
+    EXPECT_EQ(view->miniAppHost()->presentedContent(), nullptr);
+    EXPECT_TRUE(view->navigationStack()->isEnabled());
+    // Kept for a quick reopen.
+    EXPECT_EQ(view->model().sessions().resident().size(), 1);
+}
+
+TEST_F(ContentViewFixture, AChatLinkClosesTheMiniAppForGoodAndReturnsToTheChat)
+{
+    view->model().openFromChat(D::feature("gmail"));
+    ASSERT_NE(presentedModal(), nullptr);
+    state->handleIncomingURL(QUrl(QStringLiteral("tessaryhq://chat")));
+    settle();
+    EXPECT_FALSE(view->model().miniApp());
+    EXPECT_FALSE(view->model().launchpadOpen());
+    EXPECT_TRUE(view->model().sessions().resident().isEmpty());
+    EXPECT_FALSE(state->pendingDeepLink());
+}
+
+TEST_F(ContentViewFixture, MenuCommandsDriveTheRoot)
+{
+    DesktopMenuTarget* menu = view->menu();
+    EXPECT_TRUE(menu->enabledCommands().contains(DesktopMenuCommand::settings));
+    menu->perform(DesktopMenuCommand::help);
+    EXPECT_NE(qobject_cast<SettingsDestinationView*>(view->navigationStack()->topPage()), nullptr);
+    view->navigationStack()->backButton()->click();
+    EXPECT_TRUE(view->model().path().isEmpty());
+
+    menu->perform(DesktopMenuCommand::about);
+    ASSERT_NE(view->about(), nullptr);
+    EXPECT_EQ(view->about()->text().left(8), QStringLiteral("Version "));
+    view->about()->reject();
+    EXPECT_FALSE(view->model().showsDesktopAbout());
+}
+
+TEST_F(ContentViewFixture, StartingLiveFromASavedConversationOpensTheChatWithVoice)
+{
+    view->model().openFromChat(D::savedLive(QStringLiteral("call-1")));
+    auto* modal = presentedModal();
+    ASSERT_NE(modal, nullptr);
+    auto* root = qobject_cast<NativeMiniAppRoot*>(modal->navigationStack()->rootPage());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->destination().appID(), QStringLiteral("calls"));
+    auto* saved = qobject_cast<NativeSavedLiveDestination*>(root->content());
+    ASSERT_NE(saved, nullptr);
+    saved->startLive();
+    EXPECT_EQ(state->liveVoiceRequestToken(), QStringLiteral("tok"));
+    settle();
+    // The voice link is a chat link: the mini app goes for good.
+    EXPECT_FALSE(view->model().miniApp());
+    EXPECT_TRUE(view->model().sessions().resident().isEmpty());
+}
+
+TEST_F(ContentViewFixture, ARunningCallShowsOverTheVisibleLayerOnlyAndNarrowsTheMenu)
+{
+    ConversationLiveVoice& voice = ConversationLiveVoice::shared();
+    voice.setStateForTesting(ConversationLiveVoice::State::live);
+    EXPECT_TRUE(view->liveCallOverlay()->isVisible());
+    EXPECT_EQ(view->menu()->enabledCommands(), DesktopMenuCommandSet{DesktopMenuCommand::about});
+
+    view->model().openFromChat(D::feature("gmail"));
+    NativeMiniAppModalView* gmail = presentedModal();
+    ASSERT_NE(gmail, nullptr);
+    EXPECT_FALSE(view->liveCallOverlay()->isVisible());
+    EXPECT_TRUE(gmail->findChild<ConversationLiveCallOverlay*>()->isVisible());
+
+    // A mini app kept in the background never carries the call.
+    view->model().setMiniApp(D::feature("files"));
+    EXPECT_FALSE(gmail->findChild<ConversationLiveCallOverlay*>()->presentation().visible);
+    EXPECT_TRUE(presentedModal()->findChild<ConversationLiveCallOverlay*>()->isVisible());
+
+    voice.setStateForTesting(ConversationLiveVoice::State::idle);
+    EXPECT_FALSE(presentedModal()->findChild<ConversationLiveCallOverlay*>()->isVisible());
+    EXPECT_TRUE(view->menu()->enabledCommands().contains(DesktopMenuCommand::settings));
+}

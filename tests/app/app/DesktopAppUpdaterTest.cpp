@@ -1,0 +1,63 @@
+#include "Tessary/app/DesktopAppUpdater.h"
+#include "Tessary/platform/PluginFolder.h"
+#include "tests/support/LogCapture.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+
+namespace {
+
+const QString kFailure = QStringLiteral("[Desktop Updates] Could not load the updater plug-in.");
+
+struct UpdaterFixture : ::testing::Test {
+    QStringList lines;
+    std::unique_ptr<test::LogCapture> capture;
+    void SetUp() override
+    {
+        capture = std::make_unique<test::LogCapture>([this](const QString& l) { lines << l; });
+    }
+    void TearDown() override
+    {
+        capture.reset();
+        PluginFolder::setOverride({});
+    }
+    void useFolder(const QString& sub) { PluginFolder::setOverride(QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/") + sub); }
+};
+
+} // namespace
+
+TEST_F(UpdaterFixture, LoadsAndStartsAWorkingPlugin)
+{
+    useFolder("good");
+    DesktopAppUpdater updater;
+    updater.start();
+    ASSERT_NE(updater.bridge(), nullptr);
+    EXPECT_TRUE(lines.isEmpty());
+    auto* object = dynamic_cast<QObject*>(updater.bridge());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->property("started").toInt(), 1);
+
+    // A second start keeps the bridge and only reports.
+    QuibbUpdaterBridge* first = updater.bridge();
+    updater.start();
+    EXPECT_EQ(updater.bridge(), first);
+    EXPECT_EQ(object->property("started").toInt(), 1);
+    EXPECT_EQ(lines, QStringList{kFailure});
+}
+
+TEST_F(UpdaterFixture, MissingBrokenOrForeignPluginsLeaveNoBridge)
+{
+    QTemporaryDir empty;
+    for (const QString& folder : {empty.path(), QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/broken"),
+                                 QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/notbridge"), QStringLiteral("/nonexistent-folder")}) {
+        lines.clear();
+        PluginFolder::setOverride(folder);
+        DesktopAppUpdater updater;
+        updater.start();
+        EXPECT_EQ(updater.bridge(), nullptr) << folder.toStdString();
+        EXPECT_EQ(lines, QStringList{kFailure}) << folder.toStdString();
+    }
+}

@@ -1,0 +1,112 @@
+#include "Tessary/ui/navigation/DesktopMenuCommand.h"
+#include "Tessary/ui/navigation/DesktopMenuTarget.h"
+#include "Tessary/app/DesktopWindowHost.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tessary;
+
+TEST(DesktopMenuCommand, RawValuesRoundTripExactly)
+{
+    for (const auto& [command, name] : DesktopMenuCommands::all) {
+        EXPECT_EQ(DesktopMenuCommands::rawValue(command), QString::fromLatin1(name));
+        EXPECT_EQ(DesktopMenuCommands::fromRawValue(QString::fromLatin1(name)), command);
+    }
+    EXPECT_FALSE(DesktopMenuCommands::fromRawValue("Settings"));
+    EXPECT_FALSE(DesktopMenuCommands::fromRawValue(""));
+    EXPECT_FALSE(DesktopMenuCommands::fromRawValue("quit"));
+}
+
+TEST(DesktopMenuTarget, OnlyATargetInTheKeyWindowThatEnablesTheCommandIsFound)
+{
+    QWidget keyWindow;
+    QWidget otherWindow;
+    auto* target = new DesktopMenuTarget(&keyWindow);
+    auto* elsewhere = new DesktopMenuTarget(&otherWindow);
+    target->setEnabledCommands({DesktopMenuCommand::chat, DesktopMenuCommand::about});
+    elsewhere->setEnabledCommands({DesktopMenuCommand::send});
+    DesktopMenuCommand received = DesktopMenuCommand::help;
+    target->setPerform([&](DesktopMenuCommand c) { received = c; });
+
+    EXPECT_EQ(DesktopMenuTarget::active(DesktopMenuCommand::chat, &keyWindow), target);
+    EXPECT_EQ(DesktopMenuTarget::active(DesktopMenuCommand::send, &keyWindow), nullptr);
+    EXPECT_EQ(DesktopMenuTarget::active(DesktopMenuCommand::chat, nullptr), nullptr);
+    EXPECT_EQ(DesktopMenuTarget::active(DesktopMenuCommand::send, &otherWindow), elsewhere);
+    DesktopMenuTarget::active(DesktopMenuCommand::about, &keyWindow)->perform(DesktopMenuCommand::about);
+    EXPECT_EQ(received, DesktopMenuCommand::about);
+
+    delete elsewhere;
+    EXPECT_FALSE(DesktopMenuTarget::registry().contains(elsewhere));
+    EXPECT_TRUE(DesktopMenuTarget::registry().contains(target));
+}
+
+TEST(DesktopWindowHost, SavedSizesWithinBoundsAreRestoredAndScreenFillingOnesNotSaved)
+{
+    EXPECT_EQ(DesktopWindowHost::restorableSize(1280, 800), QSize(1280, 800));
+    EXPECT_EQ(DesktopWindowHost::restorableSize(640, 500), QSize(640, 500));
+    EXPECT_EQ(DesktopWindowHost::restorableSize(8192, 8192), QSize(8192, 8192));
+    EXPECT_FALSE(DesktopWindowHost::restorableSize(600, 900));
+    EXPECT_FALSE(DesktopWindowHost::restorableSize(9000, 700));
+    EXPECT_FALSE(DesktopWindowHost::restorableSize(0, 0));
+
+    const QSize screen(1920, 1080);
+    EXPECT_TRUE(DesktopWindowHost::shouldSave({1280, 800}, screen));
+    EXPECT_FALSE(DesktopWindowHost::shouldSave({1920, 1080}, screen));
+    EXPECT_TRUE(DesktopWindowHost::shouldSave({1920, 900}, screen));
+    EXPECT_FALSE(DesktopWindowHost::shouldSave({639, 800}, screen));
+    EXPECT_FALSE(DesktopWindowHost::shouldSave({800, 499}, screen));
+}
+
+#include "Tessary/app/AppDelegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+QAction* findAction(QMenuBar* bar, const QString& title)
+{
+    for (QAction* menu : bar->actions())
+        for (QAction* a : menu->menu()->actions())
+            if (a->text() == title)
+                return a;
+    return nullptr;
+}
+} // namespace
+
+TEST(DesktopMenuBar, ItemsFollowTheTargetsOfTheActiveWindow)
+{
+    QMainWindow window;
+    AppDelegate delegate({}, {});
+    delegate.buildMenu(window.menuBar());
+    auto* target = new DesktopMenuTarget(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    if (QApplication::activeWindow() != &window)
+        GTEST_SKIP() << "the platform does not activate windows";
+
+    QAction* settings = findAction(window.menuBar(), "Settings…");
+    QAction* back = findAction(window.menuBar(), "Back to Chat");
+    QAction* updates = findAction(window.menuBar(), "Check for Updates…");
+    ASSERT_TRUE(settings && back && updates);
+    EXPECT_EQ(settings->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(back->shortcut(), QKeySequence(Qt::Key_Escape));
+
+    DesktopMenuCommand received = DesktopMenuCommand::help;
+    target->setPerform([&](DesktopMenuCommand c) { received = c; });
+    target->setEnabledCommands({DesktopMenuCommand::settings});
+    EXPECT_TRUE(settings->isEnabled());
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_FALSE(updates->isEnabled()); // no updater plug-in loaded
+    settings->trigger();
+    EXPECT_EQ(received, DesktopMenuCommand::settings);
+
+    target->setEnabledCommands({});
+    EXPECT_FALSE(settings->isEnabled());
+}

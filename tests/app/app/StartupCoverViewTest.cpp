@@ -1,0 +1,75 @@
+#include "Tessary/app/QuibbStartupPresentation.h"
+#include "Tessary/app/StartupCoverView.h"
+
+#include <QAbstractAnimation>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+
+namespace {
+
+// The cover widget over a host, with its presentation driven by hand and its fades run to their end.
+struct CoverFixture : ::testing::TestWithParam<bool> {
+    qint64 now = 0;
+    QuibbStartupPresentation presentation{[this] { return now; }};
+    QWidget host;
+    StartupCoverView* cover = new StartupCoverView(&presentation, {}, &host);
+    QuibbStartupPresentation::Inputs in;
+
+    void SetUp() override
+    {
+        host.resize(800, 600);
+        cover->setGeometry(host.rect());
+        host.show();
+        in.token = QStringLiteral("tok");
+        in.hasCompletedOnboarding = true;
+        in.reduceMotion = GetParam();
+        presentation.update(in);
+    }
+    // Runs every fade in flight to its end; answers the longest duration it ran.
+    int finishFades()
+    {
+        int longest = 0;
+        for (QAbstractAnimation* fade : cover->runningFades()) {
+            longest = std::max(longest, fade->duration());
+            fade->setCurrentTime(fade->duration());
+        }
+        return longest;
+    }
+};
+
+} // namespace
+
+TEST_P(CoverFixture, TheAvatarCrossFadesInAndTheCoverFadesAwayWhenDocked)
+{
+    const bool reduced = GetParam();
+    ASSERT_TRUE(cover->isVisible());
+    EXPECT_EQ(cover->progressOpacity(), 1);
+    EXPECT_EQ(cover->avatarOpacity(), 0);
+
+    in.assistantAppearanceKnown = true;
+    presentation.update(in);
+    // Reduced motion swaps at once; otherwise both fade over 0.2 seconds.
+    EXPECT_EQ(cover->runningFades().isEmpty(), reduced);
+    EXPECT_EQ(finishFades(), reduced ? 0 : StartupCoverView::crossFadeMs);
+    EXPECT_EQ(cover->avatarOpacity(), 1);
+    EXPECT_EQ(cover->progressOpacity(), 0);
+
+    in.hasPresentedHistory = true;
+    presentation.update(in);
+    ASSERT_TRUE(presentation.docking());
+    EXPECT_TRUE(cover->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(finishFades(), reduced ? QuibbStartupPresentation::reducedDockMs : QuibbStartupPresentation::dockMs);
+    EXPECT_EQ(cover->backgroundOpacity(), 0);
+    // The avatar flies on in full colour; with reduced motion it fades with the background.
+    EXPECT_EQ(cover->avatarOpacity(), reduced ? 0 : 1);
+
+    presentation.wake(presentation.pendingWake()->generation);
+    EXPECT_TRUE(presentation.finished());
+    EXPECT_FALSE(cover->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Motion, CoverFixture, ::testing::Bool());

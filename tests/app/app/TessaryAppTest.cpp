@@ -1,0 +1,90 @@
+#include "Tessary/app/TessaryApp.h"
+#include "Tessary/app/TessaryWindow.h"
+#include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
+#include "Tessary/platform/UnixSignalQuit.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace tessary;
+using P = TessaryApp::Phase;
+using R = TessaryApp::PhaseReactions;
+
+TEST(TessaryApp, SceneReactionsKeysAndDictationLinks)
+{
+    EXPECT_EQ(TessaryApp::reactionsTo(P::active, P::inactive), (R{.reloadHomeWidget = true}));
+    EXPECT_EQ(TessaryApp::reactionsTo(P::inactive, P::background), (R{.stampBackground = true}));
+    EXPECT_EQ(TessaryApp::reactionsTo(P::active, P::background), (R{.reloadHomeWidget = true, .stampBackground = true}));
+    EXPECT_EQ(TessaryApp::reactionsTo(P::background, P::active), (R{.becameActive = true}));
+
+    const QUuid user = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
+    EXPECT_EQ(TessaryApp::dictationBindingKey(std::nullopt, std::nullopt, std::nullopt, false),
+              (QStringList{"", "", "false", "false"}));
+    EXPECT_EQ(TessaryApp::dictationBindingKey(QStringLiteral("t"), user, true, true),
+              (QStringList{"t", "11111111-2222-3333-4444-555555555555", "true", "true"}));
+    EXPECT_EQ(TessaryApp::accountSyncKey(std::nullopt, std::nullopt), QStringLiteral("0-"));
+    EXPECT_NE(TessaryApp::accountSyncKey(QStringLiteral("a"), user), TessaryApp::accountSyncKey(QStringLiteral("b"), user));
+
+    EXPECT_TRUE(TessaryApp::claimedByDictation(QUrl("TessaryHQ://QUILLET/settings")));
+    EXPECT_TRUE(TessaryApp::claimedByDictation(QUrl("tessaryhq://quillet/garbage?x")));
+    EXPECT_FALSE(TessaryApp::claimedByDictation(QUrl("tessaryhq://chat")));
+    EXPECT_FALSE(TessaryApp::claimedByDictation(QUrl("https://quillet/")));
+}
+
+TEST(TessaryWindow, ShowsTheRootForTheSessionWithTheCoverOverIt)
+{
+    int built = 0;
+    TessaryWindow window({.makeContent = [&](QWidget* parent) {
+        ++built;
+        return new QWidget(parent);
+    }});
+    window.resize(1000, 700);
+    window.show();
+    EXPECT_EQ(window.root(), RootFlow::Root::onboarding);
+    EXPECT_FALSE(window.startup()->isVisible());
+
+    TessaryWindow::Inputs in;
+    in.token = QStringLiteral("tok");
+    in.hasCompletedOnboarding = true;
+    window.setInputs(in);
+    EXPECT_EQ(window.root(), RootFlow::Root::waitlist);
+    EXPECT_EQ(window.rootWidget(), window.waitlist());
+    EXPECT_EQ(window.waitlist()->presentation().face, AccessWaitlistPresentation::Face::checking);
+    // Access not known yet: the cover shows over the access check.
+    EXPECT_TRUE(window.startup()->isVisible());
+
+    in.accessAllowed = false;
+    window.setInputs(in);
+    EXPECT_FALSE(window.startup()->isVisible());
+    EXPECT_EQ(window.waitlist()->presentation().face, AccessWaitlistPresentation::Face::waitlist);
+
+    in.accessAllowed = true;
+    window.setInputs(in);
+    EXPECT_EQ(window.root(), RootFlow::Root::content);
+    QPointer<QWidget> content = window.rootWidget();
+    EXPECT_EQ(built, 1);
+
+    // The chat root, with its mini apps, goes when the conditions stop holding and is built anew after.
+    in.accessAllowed = false;
+    window.setInputs(in);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(content.isNull());
+    in.accessAllowed = true;
+    window.setInputs(in);
+    EXPECT_EQ(built, 2);
+}
+
+TEST(UnixSignalQuit, SigtermEndsTheEventLoop)
+{
+    UnixSignalQuit quitter;
+    ASSERT_TRUE(quitter.installed());
+    int received = 0;
+    QObject::connect(&quitter, &UnixSignalQuit::received, [&](int s) { received = s; });
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(received, SIGTERM);
+}

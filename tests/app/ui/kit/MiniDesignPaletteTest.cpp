@@ -1,0 +1,103 @@
+#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/kit/MiniDesignPerson.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+
+namespace {
+
+constexpr ThemeTraits kLight{};
+constexpr ThemeTraits kDark{.dark = true};
+constexpr ThemeTraits kLightHC{.highContrast = true};
+constexpr ThemeTraits kDarkHC{.dark = true, .highContrast = true};
+
+QString hex(const QColor& c) { return c.name(QColor::HexRgb).toUpper(); }
+
+} // namespace
+
+TEST(MiniDesignPalette, KitColoursResolveEachOfTheFourVariants)
+{
+    struct Case {
+        const DynamicColour& colour;
+        const char* light;
+        const char* dark;
+        const char* lightHC;
+        const char* darkHC;
+    };
+    const Case cases[] = {
+        {MiniDesign::colour(), "#182F3A", "#DDF4E5", "#10232C", "#F0FFF4"},
+        {MiniDesign::borderColour(), "#D7D9CF", "#58666A", "#737D76", "#A1ADA5"},
+        {MiniDesign::placeholderColour(), "#EDEFEF", "#343B37", "#D5DBD7", "#606C64"},
+        {MiniDesign::placeholderSoftColour(), "#F5F6F5", "#272E29", "#E1E5E2", "#4A564E"},
+        {MiniDesign::onAccentColour(), "#FFFFFF", "#10251A", "#FFFFFF", "#10251A"},
+        {MiniDesign::personInkColour(), "#33574A", "#C2EDD3", "#33574A", "#C2EDD3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hex(c.colour.resolved(kLight)), c.light);
+        EXPECT_EQ(hex(c.colour.resolved(kDark)), c.dark);
+        EXPECT_EQ(hex(c.colour.resolved(kLightHC)), c.lightHC);
+        EXPECT_EQ(hex(c.colour.resolved(kDarkHC)), c.darkHC);
+    }
+}
+
+TEST(MiniDesignPalette, AliasesAreTheThemeColoursThemselves)
+{
+    EXPECT_EQ(&MiniDesign::backgroundColour(), &Theme::background());
+    EXPECT_EQ(&MiniDesign::surfaceColour(), &Theme::surface());
+    EXPECT_EQ(&MiniDesign::accentColour(), &Theme::accent());
+}
+
+TEST(MiniDesignPalette, ToneColoursIgnoreContrastAndNoToneMeansKitInk)
+{
+    const DynamicColour sage = MiniDesign::palette(MiniDesignIconTone::sage);
+    EXPECT_EQ(hex(sage.resolved(kLight)), "#477439");
+    EXPECT_EQ(hex(sage.resolved(kLightHC)), "#477439");
+    EXPECT_EQ(hex(sage.resolved(kDarkHC)), "#B8D6A3");
+    EXPECT_EQ(hex(MiniDesign::palette(MiniDesignIconTone::slate).resolved(kDark)), "#C1CDD3");
+
+    EXPECT_EQ(hex(MiniDesign::iconColour(std::nullopt).resolved(kLightHC)), "#10232C");
+    EXPECT_EQ(hex(MiniDesign::iconColour(MiniDesignIconTone::blue).resolved(kLightHC)), "#28648B");
+}
+
+TEST(MiniDesignPalette, TitleFontIsSerifAndDestructiveFollowsContrast)
+{
+    EXPECT_EQ(MiniDesign::titleFont().styleHint(), QFont::Serif);
+    EXPECT_EQ(MiniDesign::titleFont().pixelSize(), 22);
+    EXPECT_NE(MiniDesign::destructiveColour().resolved(kLight), MiniDesign::destructiveColour().resolved(kLightHC));
+}
+
+TEST(MiniDesignPerson, ContentPrefersPhotoThenInitialsThenGlyph)
+{
+    EXPECT_EQ(MiniDesignPerson::contentFor(QStringLiteral("AB"), true), MiniDesignPerson::Content::photo);
+    EXPECT_EQ(MiniDesignPerson::contentFor(QStringLiteral("AB"), false), MiniDesignPerson::Content::initials);
+    EXPECT_EQ(MiniDesignPerson::contentFor(QString(), false), MiniDesignPerson::Content::glyph);
+    // Fonts are pixel-rounded; the exact sizes are 13.6 and 16.8 at 40 points.
+    EXPECT_DOUBLE_EQ(MiniDesignPerson::glyphPoints(40), 16.8);
+    EXPECT_EQ(MiniDesignPerson::initialsFont(40).pixelSize(), 14);
+    EXPECT_EQ(MiniDesignPerson::initialsFont(40).weight(), QFont::DemiBold);
+
+    MiniDesignPerson avatar(QStringLiteral("JD"), 40);
+    EXPECT_EQ(avatar.size(), QSize(40, 40));
+}
+
+TEST(MiniDesignPerson, PhotoFillsTheCircleWithoutStretching)
+{
+    // A wide photo: left half red, right half blue; the circle shows the middle, cropped not squeezed.
+    QImage photo(200, 100, QImage::Format_ARGB32);
+    photo.fill(Qt::red);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x)
+            photo.setPixelColor(x, y, Qt::blue);
+    QImage out(40, 40, QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    MiniDesignPerson::paint(p, QRectF(0, 0, 40, 40), QStringLiteral("ignored"), photo);
+    p.end();
+    EXPECT_EQ(out.pixelColor(10, 20), QColor(Qt::red));
+    EXPECT_EQ(out.pixelColor(30, 20), QColor(Qt::blue));
+    EXPECT_EQ(out.pixelColor(0, 0).alpha(), 0);  // outside the circle
+}

@@ -1,0 +1,91 @@
+#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/kit/MiniDesignBadge.h"
+#include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignFact.h"
+#include "Tessary/ui/kit/MiniDesignFooter.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+
+TEST(MiniDesignLoading, SkeletonBarsAlternateAndCountIsKept)
+{
+    EXPECT_EQ(MiniDesignSkeletonRow::at(0).mainBarWidth, 180);
+    EXPECT_EQ(MiniDesignSkeletonRow::at(1).mainBarWidth, 140);
+    EXPECT_EQ(MiniDesignSkeletonRow::at(2).mainBarWidth, 180);
+    EXPECT_EQ(MiniDesignSkeletonRow::at(1).softBarWidth, 100);
+
+    MiniDesignLoading none(QStringLiteral("Loading mail"), 0);
+    EXPECT_EQ(none.rowCount(), 0);
+    EXPECT_EQ(none.accessibleName(), QStringLiteral("Loading mail"));
+    MiniDesignLoading negative(QStringLiteral("Loading"), -2);
+    EXPECT_EQ(negative.rowCount(), 0);
+
+    MiniDesignLoading three(QStringLiteral("Loading"), 3);
+    three.resize(400, 300);
+    EXPECT_GT(three.sizeHint().height(), none.sizeHint().height() + 3 * 44);
+}
+
+TEST(MiniDesignEmpty, SymbolTileOrIllustrationAndInheritedTitleFont)
+{
+    QWidget host;
+    QFont surrounding = MiniDesignText::font(TextStyle::title2, QFont::Bold);
+    host.setFont(surrounding);
+    auto* layout = new QVBoxLayout(&host);
+    auto* plain = new MiniDesignEmpty(QStringLiteral("tray"), QStringLiteral("Nothing here"),
+                                      QStringLiteral("New items appear here."));
+    QImage art(520, 260, QImage::Format_ARGB32);
+    art.fill(Qt::green);
+    auto* illustrated = new MiniDesignEmpty(QStringLiteral("tray"), QStringLiteral("Nothing"), QStringLiteral("Yet"), art,
+                                            MiniDesign::titleFont());
+    layout->addWidget(plain);
+    layout->addWidget(illustrated);
+    host.show();
+
+    EXPECT_TRUE(plain->showsSymbolTile());
+    EXPECT_EQ(plain->artwork()->size(), QSize(76, 76));
+    EXPECT_EQ(plain->titleView()->font().pixelSize(), surrounding.pixelSize());
+    EXPECT_FALSE(illustrated->showsSymbolTile());
+    EXPECT_EQ(illustrated->artwork()->size(), QSize(260, 130));
+    EXPECT_EQ(illustrated->titleView()->font().styleHint(), QFont::Serif);
+}
+
+TEST(MiniDesignTexts, LongTextsWrapAndFootersKeepTheirAlignment)
+{
+    const QString longText = QStringLiteral("This explanation is long enough that it cannot possibly fit on a single "
+                                            "line of a narrow panel and so it has to wrap onto several lines.");
+    MiniDesignNotice notice(QStringLiteral("Heads up"), longText, QStringLiteral("info.circle"));
+    EXPECT_TRUE(notice.hasHeightForWidth());
+    EXPECT_GT(notice.heightForWidth(240), notice.heightForWidth(900));
+
+    MiniDesignFooter leading(QStringLiteral("Small print"), false);
+    MiniDesignFooter centred(QStringLiteral("Small print"), true);
+    EXPECT_TRUE(leading.alignment() & Qt::AlignLeft);
+    EXPECT_TRUE(centred.alignment() & Qt::AlignHCenter);
+
+    MiniDesignBadge empty(QString(), Theme::accent());
+    EXPECT_GE(empty.sizeHint().width(), 10 + 6 + 6 + 10);
+    EXPECT_GE(empty.sizeHint().height(), 6 + 6 + 6);
+    MiniDesignBadge badge(QStringLiteral("Waiting for the bank to confirm"), Theme::accent());
+    EXPECT_GT(badge.heightForWidth(80), badge.heightForWidth(600));
+    EXPECT_NEAR(MiniDesignBadge::capsuleColour(QColor(0, 0, 0)).alphaF(), 0.1, 0.002);
+}
+
+TEST(MiniDesignFact, ValueIsSelectableAndTheFactSpansTheWidth)
+{
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* fact = new MiniDesignFact(QStringLiteral("Account"), QStringLiteral("1234"));
+    layout->addWidget(fact);
+    host.resize(500, 200);
+    host.show();
+    EXPECT_TRUE(fact->valueView()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(fact->valueView()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(fact->width(), host.contentsRect().width() - layout->contentsMargins().left() - layout->contentsMargins().right());
+    EXPECT_TRUE(fact->valueView()->alignment() & Qt::AlignLeft);
+}

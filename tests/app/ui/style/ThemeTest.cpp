@@ -1,0 +1,125 @@
+#include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/style/ThemeTraitsSource.h"
+#include "Tessary/ui/kit/WatercolorCanvas.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+
+TEST(ThemeHex, ParsesTheThreeFormsAndFallsBackToBlack)
+{
+    struct Case { const char* text; QColor expected; };
+    const Case cases[] = {
+        {"#FFF", QColor(255, 255, 255)},
+        {"#0F8", QColor(0, 255, 136)},
+        {"182F3A", QColor(0x18, 0x2F, 0x3A)},
+        {"  #182F3A \n", QColor(0x18, 0x2F, 0x3A)},
+        {"#80FF0000", QColor(255, 0, 0, 128)},
+        {"12G456", QColor(0, 0, 18)},
+        {"", QColor(0, 0, 0)},
+        {"#", QColor(0, 0, 0)},
+        {"12345", QColor(0, 0, 0)},
+        {"1234567", QColor(0, 0, 0)},
+        {"G23456", QColor(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        const QColor got = colorFromHex(QString::fromUtf8(c.text));
+        EXPECT_EQ(got.rgba(), c.expected.rgba()) << c.text;
+    }
+}
+
+TEST(ThemeResolve, PicksTheVariantForContrastAndStyle)
+{
+    const DynamicColour c = Theme::dynamicColour("#111111", "#222222", "#333333", "#444444");
+    EXPECT_EQ(c.resolved({.dark = false}), colorFromHex("#111111"));
+    EXPECT_EQ(c.resolved({.dark = true}), colorFromHex("#222222"));
+    EXPECT_EQ(c.resolved({.dark = false, .highContrast = true}), colorFromHex("#333333"));
+    EXPECT_EQ(c.resolved({.dark = true, .highContrast = true}), colorFromHex("#444444"));
+    // Theme colours repeat the normal pair for high contrast.
+    EXPECT_EQ(Theme::background().resolved({.dark = true, .highContrast = true}), colorFromHex("#101B20"));
+    EXPECT_EQ(Theme::accent().resolved({}), colorFromHex("#182F3A"));
+    EXPECT_EQ(Theme::sage(), colorFromHex("#B8D6A3"));
+}
+
+TEST(ThemeTraitsSource, PortalAnswersWinOverThePalette)
+{
+    QPalette darkPalette;
+    darkPalette.setColor(QPalette::Window, QColor(30, 30, 30));
+    QPalette lightPalette;
+    lightPalette.setColor(QPalette::Window, QColor(240, 240, 240));
+
+    EXPECT_TRUE(ThemeTraitsSource::traitsFrom({}, darkPalette).dark);
+    EXPECT_FALSE(ThemeTraitsSource::traitsFrom({}, lightPalette).dark);
+    EXPECT_FALSE(ThemeTraitsSource::traitsFrom({.colorScheme = 2}, darkPalette).dark);
+    EXPECT_TRUE(ThemeTraitsSource::traitsFrom({.colorScheme = 1}, lightPalette).dark);
+    // "No preference" leaves it to the palette.
+    EXPECT_TRUE(ThemeTraitsSource::traitsFrom({.colorScheme = 0}, darkPalette).dark);
+
+    const ThemeTraits t = ThemeTraitsSource::traitsFrom({.contrast = 1, .enableAnimations = false}, lightPalette);
+    EXPECT_TRUE(t.highContrast);
+    EXPECT_TRUE(t.reduceMotion);
+    EXPECT_FALSE(ThemeTraitsSource::traitsFrom({}, lightPalette).reduceMotion);
+}
+
+TEST(ThemeTraitsSource, WithoutABusTheTraitsComeFromThePalette)
+{
+    ThemeTraitsSource source(QDBusConnection(QStringLiteral("tessary-no-bus")));
+    source.start();
+    EXPECT_FALSE(source.portal().colorScheme.has_value());
+    EXPECT_EQ(Theme::traits(), ThemeTraitsSource::traitsFrom({}, QApplication::palette()));
+}
+
+TEST(WatercolorCanvas, WashOpacityAndBox)
+{
+    EXPECT_EQ(WatercolorCanvas::washOpacity(false, {.highContrast = true}), 0);
+    EXPECT_EQ(WatercolorCanvas::washOpacity(true, {.dark = true, .highContrast = true}), 0);
+    EXPECT_DOUBLE_EQ(WatercolorCanvas::washOpacity(true, {.dark = true}), 0.09);
+    EXPECT_DOUBLE_EQ(WatercolorCanvas::washOpacity(false, {.dark = true}), 0.06);
+    EXPECT_DOUBLE_EQ(WatercolorCanvas::washOpacity(true, {}), 0.3);
+    EXPECT_DOUBLE_EQ(WatercolorCanvas::washOpacity(false, {}), 0.2);
+    EXPECT_EQ(WatercolorCanvas::washBox(300), QSizeF(225, 100));
+    EXPECT_EQ(WatercolorCanvas::washBox(400), QSizeF(300, 100));
+    EXPECT_EQ(WatercolorCanvas::washBox(1200), QSizeF(300, 100));
+}
+
+TEST(WatercolorCanvas, HighContrastShowsOnlyTheBackground)
+{
+    QImage image(400, 300, QImage::Format_ARGB32);
+    {
+        QPainter p(&image);
+        WatercolorCanvas::paint(p, image.rect(), true, {.dark = true, .highContrast = true});
+    }
+    const QRgb bg = colorFromHex("#101B20").rgb();
+    EXPECT_EQ(image.pixel(10, 60), bg);
+    EXPECT_EQ(image.pixel(390, 290), bg);
+
+    QImage washed(400, 300, QImage::Format_ARGB32);
+    {
+        QPainter p(&washed);
+        WatercolorCanvas::paint(p, washed.rect(), false, {});
+    }
+    // The bottom-trailing wash tints the white page.
+    EXPECT_NE(washed.pixel(300, 260), QColor(Qt::white).rgb());
+}
+
+#include "Tessary/ui/kit/PrimaryCTAButtonStyle.h"
+
+TEST(PrimaryCTAButtonStyle, SageWhenEnabledFaintAccentWhenDisabled)
+{
+    const auto on = PrimaryCTAButtonStyle::look(true, false, {});
+    EXPECT_EQ(on.fill, Theme::sage());
+    EXPECT_EQ(on.text, QColor(Qt::black));
+    EXPECT_EQ(on.outline.alpha(), 0);
+    EXPECT_DOUBLE_EQ(PrimaryCTAButtonStyle::look(true, true, {}).opacity, 0.85);
+
+    const auto off = PrimaryCTAButtonStyle::look(false, false, {.dark = true});
+    EXPECT_EQ(off.fill.alpha(), 0);
+    EXPECT_EQ(off.text.rgb(), colorFromHex("#DDF4E5").rgb());
+    EXPECT_NEAR(off.text.alphaF(), 0.5, 0.01);
+    EXPECT_NEAR(off.outline.alphaF(), 0.3, 0.01);
+}
