@@ -15,7 +15,11 @@ ReferenceTime ReferenceTime::fromDateTime(const QDateTime& dateTime)
 
 QDateTime ReferenceTime::toDateTime() const
 {
-    return QDateTime::fromMSecsSinceEpoch(referenceEpochMSecs + std::llround(seconds * 1000.0), QTimeZone::utc());
+    // Far beyond any calendar date (and NaN): no date rather than an overflowing count.
+    const double msecs = seconds * 1000.0 + static_cast<double>(referenceEpochMSecs);
+    if (!(std::fabs(msecs) < 1e17))
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(std::llround(msecs), QTimeZone::utc());
 }
 
 namespace json {

@@ -19,7 +19,7 @@ struct ReferenceTime {
     static constexpr qint64 referenceEpochMSecs = 978'307'200'000;
 
     static ReferenceTime fromDateTime(const QDateTime& dateTime);
-    // Rounded to the millisecond, in UTC.
+    // Rounded to the millisecond, in UTC; invalid for a time no calendar can hold.
     QDateTime toDateTime() const;
 
     // Seconds from `earlier` to this time; negative when `earlier` lies after it.

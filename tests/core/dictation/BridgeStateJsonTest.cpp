@@ -281,6 +281,8 @@ TEST(BridgeStateJson, ValueEncodings)
     EXPECT_EQ(ReferenceTime::fromDateTime(QDateTime(QDate(2026, 1, 1), QTime(0, 0, 0, 250), QTimeZone::utc())),
               at(788918400.25));
     EXPECT_EQ(at(-1.5).toDateTime(), reference.addMSecs(-1500));
+    EXPECT_FALSE(at(1e300).toDateTime().isValid());
+    EXPECT_FALSE(at(std::numeric_limits<double>::quiet_NaN()).toDateTime().isValid());
 
     BridgeState state;
     for (const double seconds : {0.0, -978307200.0, 788918401.123456789, 1e-7, 4102444800.000001}) {
