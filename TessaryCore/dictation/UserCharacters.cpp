@@ -1,0 +1,54 @@
+#include "TessaryCore/dictation/UserCharacters.h"
+
+#include <QTextBoundaryFinder>
+
+#include <unicode/uchar.h>
+
+namespace tessary {
+
+namespace {
+
+UChar32 firstScalar(QStringView character)
+{
+    if (character.isEmpty())
+        return 0;
+    if (character.size() > 1 && character[0].isHighSurrogate() && character[1].isLowSurrogate())
+        return static_cast<UChar32>(QChar::surrogateToUcs4(character[0], character[1]));
+    return character[0].unicode();
+}
+
+} // namespace
+
+QStringView firstCharacter(QStringView text)
+{
+    if (text.isEmpty())
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    const qsizetype end = finder.toNextBoundary();
+    return text.first(end < 0 ? text.size() : end);
+}
+
+QStringView lastCharacter(QStringView text)
+{
+    if (text.isEmpty())
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    finder.toEnd();
+    const qsizetype start = finder.toPreviousBoundary();
+    return text.sliced(start < 0 ? 0 : start);
+}
+
+bool isWhitespaceCharacter(QStringView character)
+{
+    return !character.isEmpty() && u_hasBinaryProperty(firstScalar(character), UCHAR_WHITE_SPACE);
+}
+
+bool isLetterOrNumberCharacter(QStringView character)
+{
+    if (character.isEmpty())
+        return false;
+    const UChar32 scalar = firstScalar(character);
+    return u_hasBinaryProperty(scalar, UCHAR_ALPHABETIC) || u_getIntPropertyValue(scalar, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+} // namespace tessary
