@@ -1,7 +1,7 @@
 #include "Tessary/app/StartupCoverView.h"
 
 #include "Tessary/ui/kit/QuibbAvatarGlyph.h"
-#include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -42,11 +42,11 @@ StartupCoverView::StartupCoverView(QuibbStartupPresentation* presentation, std::
     auto* text = new QLabel(QStringLiteral("Opening your chat\u2026"), hint_);
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryText().current().name()));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::secondaryText().current().name()));
     auto* button = new QPushButton(QStringLiteral("Sign out"), hint_);
     button->setFlat(true);
     button->setMinimumHeight(44);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(Theme::secondaryText().current().name()));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(Palette::secondaryText().current().name()));
     connect(button, &QPushButton::clicked, this, [this] {
         if (signOut_)
             signOut_();
@@ -180,7 +180,7 @@ void StartupCoverView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setOpacity(backgroundOpacity_);
-    painter.fillRect(rect(), Theme::background().current());
+    painter.fillRect(rect(), Palette::background().current());
 }
 
 } // namespace tessary

@@ -1,14 +1,14 @@
 #include "Tessary/ui/kit/KitButtons.h"
 
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/style/Metrics.h"
 
 #include <QPainter>
 
 namespace tessary {
 
 namespace {
-constexpr double kDisabledOpacity = 0.42;
 }
 
 KitSymbolButton::KitSymbolButton(QString symbol, TextStyle style, DynamicColour colour, int side, QWidget* parent)
@@ -21,7 +21,7 @@ KitSymbolButton::KitSymbolButton(QString symbol, TextStyle style, DynamicColour 
 void KitSymbolButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setOpacity((isEnabled() ? 1.0 : kDisabledOpacity) * (isDown() ? 0.6 : 1.0));
+    p.setOpacity((isEnabled() ? 1.0 : Metrics::disabledOpacity) * (isDown() ? 0.6 : 1.0));
     SystemSymbol::paint(p, rect(), symbol_, colour_.current(), MiniDesignText::pointSize(style_));
 }
 
@@ -44,8 +44,8 @@ QSize KitTextButton::sizeHint() const
 void KitTextButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setOpacity((isEnabled() ? 1.0 : kDisabledOpacity) * (isDown() ? 0.6 : 1.0));
-    p.setPen(MiniDesign::colour().current());
+    p.setOpacity((isEnabled() ? 1.0 : Metrics::disabledOpacity) * (isDown() ? 0.6 : 1.0));
+    p.setPen(Palette::kitInk().current());
     p.setFont(font());
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
 }

@@ -1,7 +1,7 @@
 #include "Tessary/ui/kit/KitPanel.h"
 
 #include "Tessary/ui/kit/KitPainting.h"
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QPainter>
 
@@ -25,7 +25,7 @@ void KitPanel::paintEvent(QPaintEvent*)
     if (fill_)
         KitPainting::fill(p, rect(), radius_, KitPainting::faded(fill_->current(), opacity_));
     if (border_)
-        KitPainting::strokeInside(p, rect(), radius_, MiniDesign::borderColour().current());
+        KitPainting::strokeInside(p, rect(), radius_, Palette::border().current());
 }
 
 } // namespace tessary

@@ -1,7 +1,7 @@
 #include "Tessary/ui/kit/MiniAppIcon.h"
 
 #include "Tessary/ui/kit/KitPainting.h"
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "TessaryCore/connectors/NativeConnector.h"
@@ -21,8 +21,8 @@ void MiniAppIcon::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    KitPainting::fill(p, rect(), side_ * 0.225, MiniDesign::softFillColour().current());
-    const QColor ink = MiniDesign::colour().current();
+    KitPainting::fill(p, rect(), side_ * 0.225, Palette::softFill().current());
+    const QColor ink = Palette::kitInk().current();
     if (const auto connector = NativeConnector::find(id_); connector && !connector->symbol.isEmpty()) {
         SystemSymbol::paint(p, rect(), connector->symbol, ink, side_ * 0.5);
         return;

@@ -1,11 +1,11 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 
 #include "Tessary/ui/kit/KitPainting.h"
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
-#include "Tessary/ui/style/SystemColours.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/style/Metrics.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -16,12 +16,11 @@ namespace tessary {
 
 namespace {
 
-constexpr int kMinHeight = 52;
-constexpr int kVerticalPadding = 12;
-constexpr int kHorizontalPadding = 16;
-constexpr int kSpacing = 10;
-constexpr double kRadius = 16;
-constexpr double kDisabledOpacity = 0.42;
+constexpr int kMinHeight = Metrics::actionMinHeight;
+constexpr int kVerticalPadding = Metrics::rowPadding;
+constexpr int kHorizontalPadding = Metrics::contentPadding;
+constexpr int kSpacing = Metrics::itemSpacing;
+constexpr double kRadius = Metrics::actionRadius;
 constexpr int kTitleFlags = Qt::AlignHCenter | Qt::TextWordWrap;
 
 QFont titleFont() { return MiniDesignText::font(TextStyle::body, QFont::DemiBold); }
@@ -63,23 +62,23 @@ MiniDesignActionLook MiniDesignAction::look(MiniDesignActionKind kind, const std
                                             bool enabled, const ThemeTraits& traits)
 {
     MiniDesignActionLook look;
-    const DynamicColour* defaultFill = &MiniDesign::surfaceColour();
-    const DynamicColour* defaultInk = &SystemColours::label();
+    const DynamicColour* defaultFill = &Palette::surface();
+    const DynamicColour* defaultInk = &Palette::label();
     switch (kind) {
     case MiniDesignActionKind::primary:
-        defaultFill = &MiniDesign::accentColour();
-        defaultInk = &MiniDesign::onAccentColour();
+        defaultFill = &Palette::accent();
+        defaultInk = &Palette::onAccent();
         break;
     case MiniDesignActionKind::secondary:
         look.border = true;
         break;
     case MiniDesignActionKind::destructive:
-        defaultInk = &MiniDesign::destructiveColour();
+        defaultInk = &Palette::systemRed();
         break;
     }
     look.fill = (fill ? *fill : *defaultFill).resolved(traits);
     look.ink = (ink ? *ink : *defaultInk).resolved(traits);
-    look.opacity = enabled ? 1.0 : kDisabledOpacity;
+    look.opacity = enabled ? 1.0 : Metrics::disabledOpacity;
     look.showsSpinner = busy;
     look.showsSymbol = !busy && hasSymbol;
     look.acceptsTaps = enabled && !busy;
@@ -178,7 +177,7 @@ void MiniDesignAction::paintEvent(QPaintEvent*)
     const QRectF bar = rect();
     KitPainting::fill(p, bar, kRadius, l.fill);
     if (l.border)
-        KitPainting::strokeInside(p, bar, kRadius, MiniDesign::borderColour().current());
+        KitPainting::strokeInside(p, bar, kRadius, Palette::border().current());
 
     const QRectF text = titleRect(width(), height());
     const double side = glyphSide();

@@ -2,7 +2,7 @@
 
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/style/SystemColours.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QPainter>
 
@@ -71,7 +71,7 @@ void MiniDesignBadge::paintEvent(QPaintEvent*)
     p.drawEllipse(QRectF(kPadX, cy - kDot / 2, kDot, kDot));
     const QRectF text = textRect(width());
     p.setFont(badgeFont());
-    p.setPen(SystemColours::label().current());
+    p.setPen(Palette::label().current());
     p.drawText(QRectF(kPadX + kDot + kSpacing, cy - text.height() / 2, width() - 2 * kPadX - kDot - kSpacing,
                       text.height()),
                kFlags, text_);

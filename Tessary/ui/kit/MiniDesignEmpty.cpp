@@ -1,10 +1,10 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 
 #include "Tessary/ui/kit/KitPainting.h"
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/style/SystemColours.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/style/Metrics.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -13,7 +13,7 @@ namespace tessary {
 
 namespace {
 
-constexpr int kTile = 76;
+constexpr int kTile = Metrics::emptyStateTile;
 constexpr int kIllustrationMaxWidth = 260;
 
 class SymbolTile : public QWidget {
@@ -24,8 +24,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        KitPainting::fill(p, rect(), 24, MiniDesign::softFillColour().current());
-        SystemSymbol::paint(p, rect(), symbol_, MiniDesign::colour().current(), 32);
+        KitPainting::fill(p, rect(), 24, Palette::softFill().current());
+        SystemSymbol::paint(p, rect(), symbol_, Palette::kitInk().current(), 32);
     }
 
 private:
@@ -69,8 +69,8 @@ MiniDesignEmpty::MiniDesignEmpty(const QString& symbol, const QString& title, co
     else
         artwork_ = new SymbolTile(symbol);
     // Without a title font the headline keeps the font of its surroundings.
-    title_ = new MiniDesignLabel(title, titleFont.value_or(QFont()), Theme::primaryText());
-    message_ = new MiniDesignLabel(message, MiniDesignText::font(TextStyle::subheadline), SystemColours::secondaryLabel());
+    title_ = new MiniDesignLabel(title, titleFont.value_or(QFont()), Palette::primaryText());
+    message_ = new MiniDesignLabel(message, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryLabel());
     title_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     message_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     message_->setExtraLineSpacing(3);

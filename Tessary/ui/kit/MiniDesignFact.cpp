@@ -1,7 +1,7 @@
 #include "Tessary/ui/kit/MiniDesignFact.h"
 
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/style/SystemColours.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QVBoxLayout>
 
@@ -9,8 +9,8 @@ namespace tessary {
 
 MiniDesignFact::MiniDesignFact(const QString& label, const QString& value, QWidget* parent)
     : QWidget(parent),
-      label_(new MiniDesignLabel(label, MiniDesignText::font(TextStyle::caption), SystemColours::secondaryLabel())),
-      value_(new MiniDesignLabel(value, MiniDesignText::font(TextStyle::body), SystemColours::label()))
+      label_(new MiniDesignLabel(label, MiniDesignText::font(TextStyle::caption), Palette::secondaryLabel())),
+      value_(new MiniDesignLabel(value, MiniDesignText::font(TextStyle::body), Palette::label()))
 {
     value_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     auto* column = new QVBoxLayout(this);

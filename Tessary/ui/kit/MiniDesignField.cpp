@@ -1,9 +1,8 @@
 #include "Tessary/ui/kit/MiniDesignField.h"
 
 #include "Tessary/ui/kit/KitPanel.h"
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignEditing.h"
-#include "Tessary/ui/style/SystemColours.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -25,8 +24,8 @@ MiniDesignFieldLook MiniDesignFieldLook::of(bool editing, DynamicTypeSize size)
 MiniDesignField::MiniDesignField(const QString& label, Qt::Alignment verticalAlignment, QWidget* content,
                                  QWidget* parent)
     : QWidget(parent),
-      label_(new MiniDesignLabel(label, MiniDesignText::font(TextStyle::subheadline), SystemColours::label())),
-      content_(content), box_(new KitPanel(MiniDesign::surfaceColour(), 14, true, this)),
+      label_(new MiniDesignLabel(label, MiniDesignText::font(TextStyle::subheadline), Palette::label())),
+      content_(content), box_(new KitPanel(Palette::surface(), 14, true, this)),
       verticalAlignment_(verticalAlignment & Qt::AlignVertical_Mask)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -63,7 +62,7 @@ void MiniDesignField::applyLook()
 
     if (look_.form) {
         label_->setFont(MiniDesignText::font(TextStyle::subheadline, QFont::Normal, size_));
-        label_->setColour(SystemColours::secondaryLabel());
+        label_->setColour(Palette::secondaryLabel());
         box_->hide();
         QBoxLayout* row = look_.stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
                                         : static_cast<QBoxLayout*>(new QHBoxLayout(this));
@@ -81,7 +80,7 @@ void MiniDesignField::applyLook()
         setMinimumHeight(look_.minimumHeight);
     } else {
         label_->setFont(MiniDesignText::font(TextStyle::subheadline, QFont::Medium, size_));
-        label_->setColour(SystemColours::label());
+        label_->setColour(Palette::label());
         label_->setMinimumWidth(0);
         label_->setMaximumWidth(QWIDGETSIZE_MAX);
         auto* column = new QVBoxLayout(this);

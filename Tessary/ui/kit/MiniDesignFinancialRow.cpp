@@ -1,9 +1,9 @@
 #include "Tessary/ui/kit/MiniDesignFinancialRow.h"
 
 #include "Tessary/ui/kit/KitPainting.h"
-#include "Tessary/ui/style/MiniDesign.h"
-#include "Tessary/ui/style/SystemColours.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/style/Metrics.h"
 
 #include <QBoxLayout>
 #include <QImage>
@@ -15,7 +15,7 @@ namespace tessary {
 
 namespace {
 
-constexpr int kTile = 44;
+constexpr int kTile = Metrics::financialTile;
 constexpr int kLogoPadding = 5;
 
 constexpr std::array<std::pair<const char*, const char*>, 5> kNetworks{{
@@ -41,8 +41,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (!logo_) {
-            KitPainting::fill(p, rect(), 10, MiniDesign::softFillColour().current());
-            SystemSymbol::paint(p, rect(), symbol_, MiniDesign::colour().current(), 20);
+            KitPainting::fill(p, rect(), 10, Palette::softFill().current());
+            SystemSymbol::paint(p, rect(), symbol_, Palette::kitInk().current(), 20);
             return;
         }
         KitPainting::fill(p, rect(), 10, Qt::white);
@@ -84,7 +84,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        SystemSymbol::paint(p, rect(), QStringLiteral("chevron.right"), SystemColours::tertiaryLabel().current(),
+        SystemSymbol::paint(p, rect(), QStringLiteral("chevron.right"), Palette::tertiaryLabel().current(),
                             MiniDesignText::pointSize(TextStyle::caption), true);
     }
 };
@@ -136,10 +136,10 @@ MiniDesignFinancialRow::MiniDesignFinancialRow(const QString& title, std::option
     auto* texts = new QVBoxLayout;
     texts->setSpacing(5);
     texts->addWidget(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body, QFont::Medium, size),
-                                         SystemColours::label()));
+                                         Palette::label()));
     if (look_.showsSubtitle)
         texts->addWidget(new MiniDesignLabel(*subtitle, MiniDesignText::font(TextStyle::caption, QFont::Normal, size),
-                                             SystemColours::secondaryLabel()));
+                                             Palette::secondaryLabel()));
     main->addLayout(texts, 1);
     main->setAlignment(texts, Qt::AlignVCenter);
     outer->addLayout(main, 1);
@@ -152,12 +152,12 @@ MiniDesignFinancialRow::MiniDesignFinancialRow(const QString& title, std::option
         const Qt::Alignment align = look_.stacked ? Qt::AlignLeft : Qt::AlignRight;
         // The system sans font's digits are of equal width.
         auto* amount = new MiniDesignLabel(*value, MiniDesignText::font(TextStyle::subheadline, QFont::Medium, size),
-                                           SystemColours::label());
+                                           Palette::label());
         amount->setAlignment(align);
         block->addWidget(amount);
         if (look_.showsValueLabel) {
             auto* label = new MiniDesignLabel(*valueLabel, MiniDesignText::font(TextStyle::caption, QFont::Normal, size),
-                                              SystemColours::secondaryLabel());
+                                              Palette::secondaryLabel());
             label->setAlignment(align);
             block->addWidget(label);
         }

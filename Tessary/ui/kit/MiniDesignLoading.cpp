@@ -1,10 +1,9 @@
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 
 #include "Tessary/ui/kit/KitPainting.h"
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
-#include "Tessary/ui/style/SystemColours.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -35,8 +34,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        const QColor main = MiniDesign::placeholderColour().current();
-        const QColor soft = MiniDesign::placeholderSoftColour().current();
+        const QColor main = Palette::placeholder().current();
+        const QColor soft = Palette::placeholderSoft().current();
         KitPainting::fill(p, QRectF(0, 0, measures_.blockWidth, measures_.blockHeight), 10, main);
         const double x = measures_.blockWidth + kRowSpacing;
         KitPainting::fill(p, QRectF(x, kBarsTop, measures_.mainBarWidth, measures_.mainBarHeight),
@@ -61,7 +60,7 @@ MiniDesignSkeletonRow MiniDesignSkeletonRow::at(int index)
 
 MiniDesignLoading::MiniDesignLoading(const QString& title, int rowCount, QWidget* parent)
     : QWidget(parent),
-      title_(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline), SystemColours::secondaryLabel())),
+      title_(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryLabel())),
       rowCount_(std::max(0, rowCount))  // a negative count draws no rows
 {
     auto* column = new QVBoxLayout(this);
@@ -70,7 +69,7 @@ MiniDesignLoading::MiniDesignLoading(const QString& title, int rowCount, QWidget
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new ProgressSpinner(int(MiniDesignText::pointSize(TextStyle::subheadline)) + 3,
-                                          SystemColours::secondaryLabel()),
+                                          Palette::secondaryLabel()),
                       0, Qt::AlignVCenter);
     header->addWidget(title_, 1, Qt::AlignVCenter);
     column->addLayout(header);

@@ -1,7 +1,7 @@
 #include "Tessary/ui/kit/MiniDesignMetric.h"
 
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/style/SystemColours.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QVBoxLayout>
 
@@ -15,17 +15,17 @@ QFont MiniDesignMetric::valueFont(bool compact)
 
 MiniDesignMetric::MiniDesignMetric(const QString& label, const QString& value, const QString& context, bool compact,
                                    QWidget* parent)
-    : QWidget(parent), value_(new MiniDesignLabel(value, valueFont(compact), SystemColours::label()))
+    : QWidget(parent), value_(new MiniDesignLabel(value, valueFont(compact), Palette::label()))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(new MiniDesignLabel(label, MiniDesignText::font(TextStyle::subheadline),
-                                          SystemColours::secondaryLabel()));
+                                          Palette::secondaryLabel()));
     column->addWidget(value_);
     if (!context.isEmpty()) {
         context_ = new MiniDesignLabel(context, MiniDesignText::font(TextStyle::caption),
-                                       SystemColours::secondaryLabel());
+                                       Palette::secondaryLabel());
         column->addWidget(context_);
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

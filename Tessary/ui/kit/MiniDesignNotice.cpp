@@ -1,10 +1,10 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 
 #include "Tessary/ui/kit/KitPainting.h"
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/style/SystemColours.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/style/Metrics.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -13,8 +13,8 @@ namespace tessary {
 
 namespace {
 
-constexpr int kPadding = 16;
-constexpr int kSpacing = 12;
+constexpr int kPadding = Metrics::contentPadding;
+constexpr int kSpacing = Metrics::groupSpacing;
 constexpr int kSymbolTop = 2;
 
 double symbolPoints() { return MiniDesignText::pointSize(TextStyle::body); }
@@ -24,8 +24,8 @@ double symbolPoints() { return MiniDesignText::pointSize(TextStyle::body); }
 MiniDesignNotice::MiniDesignNotice(const QString& title, const QString& message, const QString& symbol, QWidget* parent)
     : QWidget(parent),
       title_(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
-                                 SystemColours::label())),
-      message_(new MiniDesignLabel(message, MiniDesignText::font(TextStyle::footnote), SystemColours::secondaryLabel())),
+                                 Palette::label())),
+      message_(new MiniDesignLabel(message, MiniDesignText::font(TextStyle::footnote), Palette::secondaryLabel())),
       symbol_(symbol)
 {
     const int glyph = int(std::ceil(SystemSymbol::side(symbolPoints())));
@@ -43,9 +43,9 @@ MiniDesignNotice::MiniDesignNotice(const QString& title, const QString& message,
 void MiniDesignNotice::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    KitPainting::fill(p, rect(), 16, MiniDesign::canvasColour().current());
+    KitPainting::fill(p, rect(), 16, Palette::kitCanvas().current());
     const double side = SystemSymbol::side(symbolPoints());
-    SystemSymbol::paint(p, QRectF(kPadding, kPadding + kSymbolTop, side, side), symbol_, MiniDesign::colour().current(),
+    SystemSymbol::paint(p, QRectF(kPadding, kPadding + kSymbolTop, side, side), symbol_, Palette::kitInk().current(),
                         symbolPoints());
 }
 

@@ -1,6 +1,6 @@
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 
@@ -48,14 +48,14 @@ void MiniDesignPerson::paint(QPainter& painter, const QRectF& box, const QString
         break;
     }
     case Content::initials:
-        painter.fillRect(square, MiniDesign::personFillColour().current());
-        painter.setPen(MiniDesign::personInkColour().current());
+        painter.fillRect(square, Palette::personFill().current());
+        painter.setPen(Palette::personInk().current());
         painter.setFont(initialsFont(size));
         painter.drawText(square, Qt::AlignCenter, initials);
         break;
     case Content::glyph:
-        painter.fillRect(square, MiniDesign::personFillColour().current());
-        SystemSymbol::paint(painter, square, QStringLiteral("person.fill"), MiniDesign::personInkColour().current(),
+        painter.fillRect(square, Palette::personFill().current());
+        SystemSymbol::paint(painter, square, QStringLiteral("person.fill"), Palette::personInk().current(),
                             glyphPoints(size));
         break;
     }

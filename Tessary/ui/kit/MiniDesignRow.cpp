@@ -1,12 +1,12 @@
 #include "Tessary/ui/kit/MiniDesignRow.h"
 
 #include "Tessary/ui/kit/KitPainting.h"
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/style/SystemColours.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
+#include "Tessary/ui/style/Metrics.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -16,7 +16,7 @@ namespace tessary {
 
 namespace {
 
-constexpr int kTile = 40;
+constexpr int kTile = Metrics::rowTile;
 
 class SymbolTile : public QWidget {
 public:
@@ -42,8 +42,8 @@ private:
 MiniDesignTileLook MiniDesignTileLook::of(std::optional<MiniDesignIconTone> tone)
 {
     if (!tone)
-        return MiniDesignTileLook{MiniDesign::softFillColour(), 1.0, false, 0.28, MiniDesign::colour()};
-    const DynamicColour colour = MiniDesign::palette(*tone);
+        return MiniDesignTileLook{Palette::softFill(), 1.0, false, 0.28, Palette::kitInk()};
+    const DynamicColour colour = Palette::tone(*tone);
     return MiniDesignTileLook{colour, 0.12, true, 0.14, colour};
 }
 
@@ -108,17 +108,17 @@ MiniDesignRow::MiniDesignRow(const QString& title, const QString& subtitle, cons
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
     texts->addWidget(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                         SystemColours::label()));
+                                         Palette::label()));
     if (l.showsSubtitle) {
         subtitle_ = new MiniDesignLabel(subtitle, MiniDesignText::font(TextStyle::caption),
-                                        SystemColours::secondaryLabel());
+                                        Palette::secondaryLabel());
         texts->addWidget(subtitle_);
     }
     row->addLayout(texts, 1);
     row->setAlignment(texts, l.alignment);
     if (trailing) {
         trailing_ = new MiniDesignLabel(*trailing, MiniDesignText::font(TextStyle::subheadline, QFont::Medium),
-                                        SystemColours::label());
+                                        Palette::label());
         trailing_->setAlignment(Qt::AlignRight | Qt::AlignTop);
         row->addWidget(trailing_, 0, l.alignment);
     }

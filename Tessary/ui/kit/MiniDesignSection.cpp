@@ -1,10 +1,9 @@
 #include "Tessary/ui/kit/MiniDesignSection.h"
 
 #include "Tessary/ui/kit/KitPanel.h"
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignEditing.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/style/SystemColours.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -14,8 +13,8 @@ namespace tessary {
 MiniDesignSection::MiniDesignSection(const QString& title, QWidget* content, QWidget* parent)
     : QWidget(parent),
       title_(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
-                                 SystemColours::secondaryLabel())),
-      content_(content), group_(new KitPanel(MiniDesign::surfaceColour(), 10, false, this))
+                                 Palette::secondaryLabel())),
+      content_(content), group_(new KitPanel(Palette::surface(), 10, false, this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     applyLook();

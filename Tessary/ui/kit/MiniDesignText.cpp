@@ -1,4 +1,5 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QFontDatabase>
 #include <QPainter>

@@ -22,6 +22,8 @@ struct MiniDesignText {
     static QFont font(TextStyle style, QFont::Weight weight = QFont::Normal,
                       DynamicTypeSize size = DynamicTypeSize::large);
     static QFont serifFont(TextStyle style, QFont::Weight weight = QFont::Normal);
+    // The kit's title font.
+    static QFont titleFont() { return serifFont(TextStyle::title2); }
     // The system font at an exact size, for glyphs and initials sized by their frame.
     static QFont systemFont(double points, QFont::Weight weight);
 };

@@ -1,7 +1,7 @@
 #include "Tessary/ui/kit/PendingScreen.h"
 
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
-#include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 
 #include <QLabel>
@@ -17,7 +17,7 @@ PendingScreen::PendingScreen(const QString& text, QWidget* parent) : QWidget(par
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryText().current().name()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::secondaryText().current().name()));
     layout->addWidget(label);
 }
 

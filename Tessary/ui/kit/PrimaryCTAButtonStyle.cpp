@@ -1,4 +1,5 @@
 #include "Tessary/ui/kit/PrimaryCTAButtonStyle.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,10 +9,10 @@ namespace tessary {
 PrimaryCTAButtonStyle::Look PrimaryCTAButtonStyle::look(bool enabled, bool pressed, const ThemeTraits& traits)
 {
     Look l;
-    const QColor accent = Theme::accent().resolved(traits);
+    const QColor accent = Palette::accent().resolved(traits);
     if (enabled) {
         l.text = Qt::black;
-        l.fill = Theme::sage();
+        l.fill = Palette::sage();
         l.outline = Qt::transparent;
     } else {
         l.text = accent;

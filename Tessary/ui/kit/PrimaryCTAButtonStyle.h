@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/style/Metrics.h"
 
 #include <QPushButton>
 
@@ -14,8 +15,8 @@ struct PrimaryCTAButtonStyle {
         QColor outline;
         double opacity = 1;
     };
-    static constexpr double cornerRadius = 14;
-    static constexpr int verticalPadding = 16;
+    static constexpr double cornerRadius = Metrics::barRadius;
+    static constexpr int verticalPadding = Metrics::contentPadding;
     static constexpr int fontPointSize = 17;
     static constexpr int animationMs = 150;
 

@@ -1,4 +1,5 @@
 #include "Tessary/ui/kit/WatercolorCanvas.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -55,7 +56,7 @@ void WatercolorCanvas::paint(QPainter& painter, const QRectF& rect, bool promine
 {
     painter.save();
     painter.setClipRect(rect);
-    painter.fillRect(rect, Theme::background().resolved(traits));
+    painter.fillRect(rect, Palette::background().resolved(traits));
     const double opacity = washOpacity(prominent, traits);
     if (opacity > 0) {
         const QSizeF box = washBox(rect.width());

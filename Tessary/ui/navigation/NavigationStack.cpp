@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/WidgetEnvironment.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
-#include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -27,8 +27,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Theme::background().current());
-        painter.fillRect(QRect(0, height() - 1, width(), 1), Theme::separator().current());
+        painter.fillRect(rect(), Palette::background().current());
+        painter.fillRect(QRect(0, height() - 1, width(), 1), Palette::separator().current());
     }
 };
 
@@ -46,7 +46,7 @@ NavigationStack::NavigationStack(QWidget* root, PageFactory pages, Bar bar, QWid
     bar_->setFixedHeight(44);
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(8, 0, 8, 0);
-    back_ = new QPushButton(SystemSymbol::icon(QStringLiteral("chevron.left"), Theme::accent().current(), 17), tr("Back"),
+    back_ = new QPushButton(SystemSymbol::icon(QStringLiteral("chevron.left"), Palette::accent().current(), 17), tr("Back"),
                             bar_);
     back_->setObjectName(QStringLiteral("navigation-back"));
     back_->setFlat(true);

@@ -81,35 +81,6 @@ DynamicColour Theme::dynamicColour(const QString& light, const QString& dark,
                          colorFromHex(highContrastDark)};
 }
 
-#define TESSARY_THEME_COLOUR(name, lightHex, darkHex)                                                       \
-    const DynamicColour& Theme::name()                                                                      \
-    {                                                                                                       \
-        static const DynamicColour colour = dynamicColour(QStringLiteral(lightHex), QStringLiteral(darkHex), \
-                                                          QStringLiteral(lightHex), QStringLiteral(darkHex)); \
-        return colour;                                                                                      \
-    }
-
-TESSARY_THEME_COLOUR(background, "#FFFFFF", "#101B20")
-TESSARY_THEME_COLOUR(canvas, "#F2F0E9", "#142229")
-TESSARY_THEME_COLOUR(surface, "#FFFFFF", "#1D2C33")
-TESSARY_THEME_COLOUR(elevatedSurface, "#FFFFFF", "#10251A")
-TESSARY_THEME_COLOUR(accent, "#182F3A", "#DDF4E5")
-TESSARY_THEME_COLOUR(accentSoft, "#EBF1E5", "#203D2B")
-TESSARY_THEME_COLOUR(success, "#188A35", "#83DD9A")
-TESSARY_THEME_COLOUR(destructive, "#D64545", "#FF8B8B")
-TESSARY_THEME_COLOUR(primaryText, "#182F3A", "#F0F5F0")
-TESSARY_THEME_COLOUR(secondaryText, "#626C6A", "#BAC6BC")
-TESSARY_THEME_COLOUR(tertiaryText, "#737D79", "#A0ADA3")
-TESSARY_THEME_COLOUR(separator, "#D7D9CF", "#606060")
-
-#undef TESSARY_THEME_COLOUR
-
-const QColor& Theme::sage()
-{
-    static const QColor colour = colorFromHex(QStringLiteral("#B8D6A3"));
-    return colour;
-}
-
 ThemeTraits Theme::traits() { return currentTraits(); }
 
 void Theme::setTraits(const ThemeTraits& traits) { currentTraits() = traits; }

@@ -36,20 +36,6 @@ struct Theme {
     static DynamicColour dynamicColour(const QString& light, const QString& dark,
                                        const QString& highContrastLight, const QString& highContrastDark);
 
-    static const DynamicColour& background();
-    static const DynamicColour& canvas();
-    static const DynamicColour& surface();
-    static const DynamicColour& elevatedSurface();
-    static const DynamicColour& accent();
-    static const DynamicColour& accentSoft();
-    static const DynamicColour& success();
-    static const DynamicColour& destructive();
-    static const DynamicColour& primaryText();
-    static const DynamicColour& secondaryText();
-    static const DynamicColour& tertiaryText();
-    static const DynamicColour& separator();
-    static const QColor& sage();
-
     // The traits every dynamic colour resolves against; kept current by ThemeTraitsSource.
     static ThemeTraits traits();
     static void setTraits(const ThemeTraits& traits);

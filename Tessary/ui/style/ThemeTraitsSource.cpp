@@ -1,4 +1,5 @@
 #include "Tessary/ui/style/ThemeTraitsSource.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QApplication>
 #include <QDBusArgument>

@@ -3,7 +3,7 @@
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/style/SystemColours.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 
 #include <QHBoxLayout>
@@ -25,18 +25,18 @@ ConversationContextCard::ConversationContextCard(ConversationSelectedContext con
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(new MiniDesignLabel(context_.title, MiniDesignText::font(TextStyle::subheadline, QFont::Medium),
-                                         SystemColours::label()));
+                                         Palette::label()));
     if (showsSubtitle(context_)) {
         auto* subtitle = new MiniDesignLabel(*context_.subtitle, MiniDesignText::font(TextStyle::caption),
-                                             SystemColours::label());
-        subtitle->setColour(SystemColours::label(), 0.75);
+                                             Palette::label());
+        subtitle->setColour(Palette::label(), 0.75);
         texts->addWidget(subtitle);
     }
     row->addLayout(texts, 1);
     row->setAlignment(texts, Qt::AlignVCenter);
 
     if (remove_) {
-        removeButton_ = new KitSymbolButton(QStringLiteral("xmark"), TextStyle::caption, SystemColours::label(), 44);
+        removeButton_ = new KitSymbolButton(QStringLiteral("xmark"), TextStyle::caption, Palette::label(), 44);
         removeButton_->setAccessibleName(QStringLiteral("Remove attached context"));
         connect(removeButton_, &QAbstractButton::clicked, this, [this] {
             if (remove_)
@@ -62,7 +62,7 @@ std::optional<QString> ConversationContextCard::artworkProvider(const QString&)
 void ConversationContextCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    KitPainting::fill(p, rect(), 14, KitPainting::faded(SystemColours::label().current(), 0.055));
+    KitPainting::fill(p, rect(), 14, KitPainting::faded(Palette::label().current(), 0.055));
 }
 
 } // namespace tessary

@@ -3,10 +3,9 @@
 #include "Tessary/features/chat/ui/ConversationContextCard.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/style/SystemColours.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "TessaryCore/connectors/NativeConnector.h"
 
@@ -41,7 +40,7 @@ MiniDesignContextCard::MiniDesignContextCard(QuibbHandoff context, bool pending,
                                              std::function<void()> remove, QWidget* parent)
     : QWidget(parent), remove_(std::move(remove)), summary_(new QWidget),
       removeButton_(new KitSymbolButton(QStringLiteral("xmark"), TextStyle::subheadline,
-                                        SystemColours::secondaryLabel(), 44))
+                                        Palette::secondaryLabel(), 44))
 {
     const MiniDesignContextCardText text = MiniDesignContextCardText::of(pending);
 
@@ -64,9 +63,9 @@ MiniDesignContextCard::MiniDesignContextCard(QuibbHandoff context, bool pending,
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(new MiniDesignLabel(context.title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
-                                         SystemColours::label()));
+                                         Palette::label()));
     texts->addWidget(new MiniDesignLabel(context.scope(), MiniDesignText::font(TextStyle::caption),
-                                         SystemColours::secondaryLabel()));
+                                         Palette::secondaryLabel()));
     summaryRow->addLayout(texts, 1);
     summaryRow->setAlignment(texts, Qt::AlignVCenter);
     summary_->setMinimumHeight(68);
@@ -92,8 +91,8 @@ MiniDesignContextCard::MiniDesignContextCard(QuibbHandoff context, bool pending,
 void MiniDesignContextCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    KitPainting::fill(p, rect(), 16, MiniDesign::softFillColour().current());
-    KitPainting::strokeInside(p, rect(), 16, MiniDesign::borderColour().current());
+    KitPainting::fill(p, rect(), 16, Palette::softFill().current());
+    KitPainting::strokeInside(p, rect(), 16, Palette::border().current());
 }
 
 } // namespace tessary

@@ -5,7 +5,7 @@
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/features/chat/ui/MiniDesignContextCard.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/style/SystemColours.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -20,7 +20,7 @@ QFont buttonFont() { return MiniDesignText::font(TextStyle::subheadline, QFont::
 
 MiniDesignLabel* secondary(const QString& text, TextStyle style)
 {
-    return new MiniDesignLabel(text, MiniDesignText::font(style), SystemColours::secondaryLabel());
+    return new MiniDesignLabel(text, MiniDesignText::font(style), Palette::secondaryLabel());
 }
 
 } // namespace
@@ -147,7 +147,7 @@ void QuibbComposerContextView::refresh()
         block->setSpacing(8);
         auto* caption = new MiniDesignLabel(QStringLiteral("Suggested context"),
                                             MiniDesignText::font(TextStyle::caption, QFont::DemiBold),
-                                            SystemColours::secondaryLabel());
+                                            Palette::secondaryLabel());
         block->addWidget(caption);
         const auto dismiss = [this] { apply(&QuibbComposerContextActions::dismissSuggestion); };
         if (p.heldAsCard) {
@@ -155,7 +155,7 @@ void QuibbComposerContextView::refresh()
             block->addWidget(heldCard_);
         } else {
             block->addWidget(new MiniDesignLabel(held.title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
-                                                 SystemColours::label()));
+                                                 Palette::label()));
             block->addWidget(secondary(held.question, TextStyle::footnote));
             dismiss_ = new KitTextButton(QStringLiteral("Dismiss suggestion"), buttonFont(), 44);
             connect(dismiss_, &QAbstractButton::clicked, this, dismiss);

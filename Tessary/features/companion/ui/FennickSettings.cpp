@@ -1,7 +1,7 @@
 #include "Tessary/features/companion/ui/FennickSettings.h"
 
 #include "Tessary/features/companion/FennickController.h"
-#include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -19,7 +19,7 @@ FennickSettings::FennickSettings(FennickController* companion, QWidget* parent) 
 
     QFont footnote = font();
     footnote.setPointSizeF(footnote.pointSizeF() * 0.85);
-    const QString style = QStringLiteral("color: %1;").arg(Theme::secondaryText().current().name());
+    const QString style = QStringLiteral("color: %1;").arg(Palette::secondaryText().current().name());
     auto* about = new QLabel(QStringLiteral("A little company while you work. Click Quibb to open chat, or drop a file or "
                                             "link onto him to add it to your message."),
                              this);

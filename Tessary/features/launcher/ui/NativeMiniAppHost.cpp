@@ -1,7 +1,7 @@
 #include "Tessary/features/launcher/ui/NativeMiniAppHost.h"
 
 #include "Tessary/features/launcher/NativeMiniAppSessions.h"
-#include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -87,7 +87,7 @@ void NativeMiniAppHost::resizeEvent(QResizeEvent* event)
 void NativeMiniAppHost::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::background().current());
+    painter.fillRect(rect(), Palette::background().current());
 }
 
 } // namespace tessary

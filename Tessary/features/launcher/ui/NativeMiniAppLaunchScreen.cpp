@@ -1,8 +1,9 @@
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
 
 #include "Tessary/ui/kit/MiniAppIcon.h"
-#include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeConnector.h"
+#include "Tessary/features/launcher/LauncherStyle.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -10,9 +11,9 @@
 namespace tessary {
 
 namespace {
-constexpr int pulseMs = 1600;
-constexpr double pulseGrowth = 0.06;
-constexpr double pulseFade = 0.25;
+using LauncherStyle::pulseFade;
+using LauncherStyle::pulseGrowth;
+using LauncherStyle::pulseMs;
 } // namespace
 
 NativeMiniAppLaunchScreen::NativeMiniAppLaunchScreen(QString appID, QWidget* parent)
@@ -72,7 +73,7 @@ void NativeMiniAppLaunchScreen::stopPulse()
 void NativeMiniAppLaunchScreen::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Theme::background().current());
+    p.fillRect(rect(), Palette::background().current());
     // The tile is rendered once per theme, not on every frame of the pulse.
     if (iconPixmap_.isNull() || iconTraits_ != Theme::traits()) {
         iconTraits_ = Theme::traits();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/style/Theme.h"
+#include "Tessary/features/launcher/LauncherStyle.h"
 
 #include <QPixmap>
 #include <QString>
@@ -18,7 +19,7 @@ class MiniAppIcon;
 class NativeMiniAppLaunchScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int iconSide = 72;
+    static constexpr int iconSide = LauncherStyle::launchIconSide;
 
     explicit NativeMiniAppLaunchScreen(QString appID, QWidget* parent = nullptr);
     ~NativeMiniAppLaunchScreen() override;

@@ -6,7 +6,7 @@
 #include "Tessary/features/launcher/NativeMiniAppSession.h"
 #include "Tessary/features/launcher/NativeMiniAppModal.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
-#include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/style/Palette.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -25,7 +25,7 @@ QPushButton* makeCloseButton(QWidget* parent)
     button->setObjectName(QStringLiteral("mini-app-close"));
     button->setAccessibleName(QStringLiteral("Close"));
     button->setToolTip(QStringLiteral("Close"));
-    button->setIcon(SystemSymbol::icon(QStringLiteral("xmark"), Theme::accent().current(), 17));
+    button->setIcon(SystemSymbol::icon(QStringLiteral("xmark"), Palette::accent().current(), 17));
     button->setFlat(true);
     return button;
 }

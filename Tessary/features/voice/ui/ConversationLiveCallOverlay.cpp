@@ -3,7 +3,8 @@
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/style/Palette.h"
+#include "Tessary/features/voice/VoiceStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,8 +13,8 @@
 namespace tessary {
 
 namespace {
-constexpr int barMargin = 8;
-constexpr double barRadius = 14;
+constexpr int barMargin = VoiceStyle::callBarMargin;
+constexpr double barRadius = VoiceStyle::callBarRadius;
 } // namespace
 
 LiveCallOverlayPresentation LiveCallOverlayPresentation::make(ConversationLiveVoice::State state, bool enabled)
@@ -43,7 +44,7 @@ ConversationLiveCallOverlay::ConversationLiveCallOverlay(QWidget* covered, Conve
     layout->setContentsMargins(barMargin + 16, 8, barMargin + 8, barMargin + 8);
     layout->setSpacing(12);
     status_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                  Theme::primaryText(), this);
+                                  Palette::primaryText(), this);
     layout->addWidget(status_, 1);
     auto* end = new KitTextButton(QStringLiteral("End"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44, 64,
                                   this);
@@ -114,8 +115,8 @@ void ConversationLiveCallOverlay::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bar = QRectF(rect()).adjusted(barMargin, 0, -barMargin, -barMargin);
-    KitPainting::fill(p, bar, barRadius, Theme::elevatedSurface().current());
-    KitPainting::strokeInside(p, bar, barRadius, Theme::separator().current());
+    KitPainting::fill(p, bar, barRadius, Palette::elevatedSurface().current());
+    KitPainting::strokeInside(p, bar, barRadius, Palette::separator().current());
 }
 
 void ConversationLiveCallOverlay::endCall()

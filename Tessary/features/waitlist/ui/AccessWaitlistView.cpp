@@ -3,8 +3,9 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "TessaryCore/net/APIErrorMessage.h"
 #include "Tessary/ui/kit/QuibbAvatarGlyph.h"
-#include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
+#include "Tessary/features/waitlist/WaitlistStyle.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -65,7 +66,7 @@ AccessWaitlistView::AccessWaitlistView(Actions actions, QWidget* parent) : QWidg
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(28, 0, 28, 0);
     auto* column = new QWidget(page);
-    column->setMaximumWidth(columnMaxWidth);
+    column->setMaximumWidth(WaitlistStyle::columnMaxWidth);
     pageLayout->addWidget(column);
     scroll->setWidget(page);
 
@@ -97,7 +98,7 @@ AccessWaitlistView::AccessWaitlistView(Actions actions, QWidget* parent) : QWidg
     layout->addWidget(texts);
 
     actionRow_ = new QWidget(column);
-    actionRow_->setMaximumWidth(actionMaxWidth);
+    actionRow_->setMaximumWidth(WaitlistStyle::actionMaxWidth);
     auto* actionLayout = new QVBoxLayout(actionRow_);
     actionLayout->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(actionRow_);
@@ -159,8 +160,8 @@ void AccessWaitlistView::refresh()
 {
     presentation_ = AccessWaitlistPresentation::make(accessAllowed_, accessError_, checking_);
     const bool checkingFace = presentation_.face == AccessWaitlistPresentation::Face::checking;
-    const QColor primary = Theme::primaryText().current();
-    const QColor secondary = Theme::secondaryText().current();
+    const QColor primary = Palette::primaryText().current();
+    const QColor secondary = Palette::secondaryText().current();
 
     avatar_->setVisible(!checkingFace);
     avatar_->setMoving(!checkingFace && AccessWaitlistPresentation::avatarMoving(sceneActive_, reduceMotion_));
@@ -183,7 +184,7 @@ void AccessWaitlistView::refresh()
         action_ = new MiniDesignAction(presentation_.actionTitle, std::nullopt, MiniDesignActionKind::primary,
                                        presentation_.actionBusy, std::nullopt, std::nullopt,
                                        [this] { pressCheck(); }, actionRow_);
-        action_->setMinimumWidth(std::min(actionMaxWidth, action_->sizeHint().width()));
+        action_->setMinimumWidth(std::min(WaitlistStyle::actionMaxWidth, action_->sizeHint().width()));
         actionRow_->layout()->addWidget(action_);
     }
     if (action_) {

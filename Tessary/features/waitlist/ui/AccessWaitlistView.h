@@ -53,8 +53,6 @@ public:
     void pressCheck();
     void pressSignOut();
 
-    static constexpr int columnMaxWidth = 360;
-    static constexpr int actionMaxWidth = 260;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
 #include "Tessary/app/RootFlow.h"
+#include "Tessary/features/waitlist/WaitlistStyle.h"
 
 #include <QLabel>
 #include <QEventLoop>
@@ -63,7 +64,7 @@ TEST(AccessWaitlistView, TheCheckRunsOnceAtATimeAndSignOutAlwaysWorks)
     view.setAccess(false, std::nullopt);
     ASSERT_NE(view.checkAction(), nullptr);
     EXPECT_EQ(view.checkAction()->text(), QStringLiteral("Check access"));
-    EXPECT_LE(view.checkAction()->width(), AccessWaitlistView::actionMaxWidth);
+    EXPECT_LE(view.checkAction()->width(), WaitlistStyle::actionMaxWidth);
 
     view.pressCheck();
     EXPECT_TRUE(view.checking());

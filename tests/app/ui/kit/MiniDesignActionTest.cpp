@@ -1,6 +1,5 @@
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
-#include "Tessary/ui/style/SystemColours.h"
 
 #include "tests/app/ui/kit/KitTestSupport.h"
 
@@ -23,15 +22,15 @@ TEST(MiniDesignAction, KindChoosesFillInkAndBorder)
         bool border;
     };
     const Case cases[] = {
-        {MiniDesignActionKind::primary, std::nullopt, Theme::accent().resolved(kLight),
-         MiniDesign::onAccentColour().resolved(kLight), false},
-        {MiniDesignActionKind::secondary, std::nullopt, Theme::surface().resolved(kLight),
-         SystemColours::label().resolved(kLight), true},
-        {MiniDesignActionKind::destructive, std::nullopt, Theme::surface().resolved(kLight),
-         MiniDesign::destructiveColour().resolved(kLight), false},
+        {MiniDesignActionKind::primary, std::nullopt, Palette::accent().resolved(kLight),
+         Palette::onAccent().resolved(kLight), false},
+        {MiniDesignActionKind::secondary, std::nullopt, Palette::surface().resolved(kLight),
+         Palette::label().resolved(kLight), true},
+        {MiniDesignActionKind::destructive, std::nullopt, Palette::surface().resolved(kLight),
+         Palette::systemRed().resolved(kLight), false},
         // The border belongs to the kind alone.
-        {MiniDesignActionKind::secondary, kCustom, QColor("#336699"), SystemColours::label().resolved(kLight), true},
-        {MiniDesignActionKind::primary, kCustom, QColor("#336699"), MiniDesign::onAccentColour().resolved(kLight), false},
+        {MiniDesignActionKind::secondary, kCustom, QColor("#336699"), Palette::label().resolved(kLight), true},
+        {MiniDesignActionKind::primary, kCustom, QColor("#336699"), Palette::onAccent().resolved(kLight), false},
     };
     for (const Case& c : cases) {
         const auto look = MiniDesignAction::look(c.kind, c.fill, std::nullopt, false, false, true, kLight);
@@ -49,7 +48,7 @@ TEST(MiniDesignAction, BusyShowsSpinnerInInkButDimsOnlyWhenDisabled)
     EXPECT_FALSE(busy.showsSymbol);
     EXPECT_FALSE(busy.acceptsTaps);
     EXPECT_EQ(busy.opacity, 1.0);
-    EXPECT_EQ(busy.ink, MiniDesign::onAccentColour().resolved(kLight));
+    EXPECT_EQ(busy.ink, Palette::onAccent().resolved(kLight));
 
     const auto custom = MiniDesignAction::look(MiniDesignActionKind::primary, std::nullopt, kCustom, true, false, false,
                                                kLight);

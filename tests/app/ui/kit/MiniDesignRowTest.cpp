@@ -1,4 +1,4 @@
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignFinancialRow.h"
 #include "Tessary/ui/kit/MiniDesignMetric.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
@@ -40,11 +40,11 @@ TEST(MiniDesignRow, TonedAndNeutralTiles)
     EXPECT_EQ(sage.icon.resolved(kLight), QColor("#477439"));
 
     const auto neutral = MiniDesignTileLook::of(std::nullopt);
-    EXPECT_EQ(neutral.fill.resolved(kLight), MiniDesign::softFillColour().resolved(kLight));
+    EXPECT_EQ(neutral.fill.resolved(kLight), Palette::softFill().resolved(kLight));
     EXPECT_DOUBLE_EQ(neutral.fillOpacity, 1.0);
     EXPECT_FALSE(neutral.washTinted);
     EXPECT_DOUBLE_EQ(neutral.washOpacity, 0.28);
-    EXPECT_EQ(neutral.icon.resolved(kLight), MiniDesign::colour().resolved(kLight));
+    EXPECT_EQ(neutral.icon.resolved(kLight), Palette::kitInk().resolved(kLight));
 }
 
 TEST(MiniDesignMetric, ContextLineOnlyWhenGivenAndDigitsKeepWidth)

@@ -1,4 +1,4 @@
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignBadge.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignFact.h"
@@ -42,7 +42,7 @@ TEST(MiniDesignEmpty, SymbolTileOrIllustrationAndInheritedTitleFont)
     QImage art(520, 260, QImage::Format_ARGB32);
     art.fill(Qt::green);
     auto* illustrated = new MiniDesignEmpty(QStringLiteral("tray"), QStringLiteral("Nothing"), QStringLiteral("Yet"), art,
-                                            MiniDesign::titleFont());
+                                            MiniDesignText::titleFont());
     layout->addWidget(plain);
     layout->addWidget(illustrated);
     host.show();
@@ -68,10 +68,10 @@ TEST(MiniDesignTexts, LongTextsWrapAndFootersKeepTheirAlignment)
     EXPECT_TRUE(leading.alignment() & Qt::AlignLeft);
     EXPECT_TRUE(centred.alignment() & Qt::AlignHCenter);
 
-    MiniDesignBadge empty(QString(), Theme::accent());
+    MiniDesignBadge empty(QString(), Palette::accent());
     EXPECT_GE(empty.sizeHint().width(), 10 + 6 + 6 + 10);
     EXPECT_GE(empty.sizeHint().height(), 6 + 6 + 6);
-    MiniDesignBadge badge(QStringLiteral("Waiting for the bank to confirm"), Theme::accent());
+    MiniDesignBadge badge(QStringLiteral("Waiting for the bank to confirm"), Palette::accent());
     EXPECT_GT(badge.heightForWidth(80), badge.heightForWidth(600));
     EXPECT_NEAR(MiniDesignBadge::capsuleColour(QColor(0, 0, 0)).alphaF(), 0.1, 0.002);
 }

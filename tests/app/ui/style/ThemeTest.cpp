@@ -1,4 +1,4 @@
-#include "Tessary/ui/style/Theme.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 
@@ -41,9 +41,9 @@ TEST(ThemeResolve, PicksTheVariantForContrastAndStyle)
     EXPECT_EQ(c.resolved({.dark = false, .highContrast = true}), colorFromHex("#333333"));
     EXPECT_EQ(c.resolved({.dark = true, .highContrast = true}), colorFromHex("#444444"));
     // Theme colours repeat the normal pair for high contrast.
-    EXPECT_EQ(Theme::background().resolved({.dark = true, .highContrast = true}), colorFromHex("#101B20"));
-    EXPECT_EQ(Theme::accent().resolved({}), colorFromHex("#182F3A"));
-    EXPECT_EQ(Theme::sage(), colorFromHex("#B8D6A3"));
+    EXPECT_EQ(Palette::background().resolved({.dark = true, .highContrast = true}), colorFromHex("#101B20"));
+    EXPECT_EQ(Palette::accent().resolved({}), colorFromHex("#182F3A"));
+    EXPECT_EQ(Palette::sage(), colorFromHex("#B8D6A3"));
 }
 
 TEST(ThemeTraitsSource, PortalAnswersWinOverThePalette)
@@ -112,7 +112,7 @@ TEST(WatercolorCanvas, HighContrastShowsOnlyTheBackground)
 TEST(PrimaryCTAButtonStyle, SageWhenEnabledFaintAccentWhenDisabled)
 {
     const auto on = PrimaryCTAButtonStyle::look(true, false, {});
-    EXPECT_EQ(on.fill, Theme::sage());
+    EXPECT_EQ(on.fill, Palette::sage());
     EXPECT_EQ(on.text, QColor(Qt::black));
     EXPECT_EQ(on.outline.alpha(), 0);
     EXPECT_DOUBLE_EQ(PrimaryCTAButtonStyle::look(true, true, {}).opacity, 0.85);

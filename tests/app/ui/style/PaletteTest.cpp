@@ -1,4 +1,4 @@
-#include "Tessary/ui/style/MiniDesign.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 
@@ -19,7 +19,7 @@ QString hex(const QColor& c) { return c.name(QColor::HexRgb).toUpper(); }
 
 } // namespace
 
-TEST(MiniDesignPalette, KitColoursResolveEachOfTheFourVariants)
+TEST(Palette, KitColoursResolveEachOfTheFourVariants)
 {
     struct Case {
         const DynamicColour& colour;
@@ -29,12 +29,12 @@ TEST(MiniDesignPalette, KitColoursResolveEachOfTheFourVariants)
         const char* darkHC;
     };
     const Case cases[] = {
-        {MiniDesign::colour(), "#182F3A", "#DDF4E5", "#10232C", "#F0FFF4"},
-        {MiniDesign::borderColour(), "#D7D9CF", "#58666A", "#737D76", "#A1ADA5"},
-        {MiniDesign::placeholderColour(), "#EDEFEF", "#343B37", "#D5DBD7", "#606C64"},
-        {MiniDesign::placeholderSoftColour(), "#F5F6F5", "#272E29", "#E1E5E2", "#4A564E"},
-        {MiniDesign::onAccentColour(), "#FFFFFF", "#10251A", "#FFFFFF", "#10251A"},
-        {MiniDesign::personInkColour(), "#33574A", "#C2EDD3", "#33574A", "#C2EDD3"},
+        {Palette::kitInk(), "#182F3A", "#DDF4E5", "#10232C", "#F0FFF4"},
+        {Palette::border(), "#D7D9CF", "#58666A", "#737D76", "#A1ADA5"},
+        {Palette::placeholder(), "#EDEFEF", "#343B37", "#D5DBD7", "#606C64"},
+        {Palette::placeholderSoft(), "#F5F6F5", "#272E29", "#E1E5E2", "#4A564E"},
+        {Palette::onAccent(), "#FFFFFF", "#10251A", "#FFFFFF", "#10251A"},
+        {Palette::personInk(), "#33574A", "#C2EDD3", "#33574A", "#C2EDD3"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hex(c.colour.resolved(kLight)), c.light);
@@ -44,30 +44,23 @@ TEST(MiniDesignPalette, KitColoursResolveEachOfTheFourVariants)
     }
 }
 
-TEST(MiniDesignPalette, AliasesAreTheThemeColoursThemselves)
+TEST(Palette, ToneColoursIgnoreContrastAndNoToneMeansKitInk)
 {
-    EXPECT_EQ(&MiniDesign::backgroundColour(), &Theme::background());
-    EXPECT_EQ(&MiniDesign::surfaceColour(), &Theme::surface());
-    EXPECT_EQ(&MiniDesign::accentColour(), &Theme::accent());
-}
-
-TEST(MiniDesignPalette, ToneColoursIgnoreContrastAndNoToneMeansKitInk)
-{
-    const DynamicColour sage = MiniDesign::palette(MiniDesignIconTone::sage);
+    const DynamicColour sage = Palette::tone(MiniDesignIconTone::sage);
     EXPECT_EQ(hex(sage.resolved(kLight)), "#477439");
     EXPECT_EQ(hex(sage.resolved(kLightHC)), "#477439");
     EXPECT_EQ(hex(sage.resolved(kDarkHC)), "#B8D6A3");
-    EXPECT_EQ(hex(MiniDesign::palette(MiniDesignIconTone::slate).resolved(kDark)), "#C1CDD3");
+    EXPECT_EQ(hex(Palette::tone(MiniDesignIconTone::slate).resolved(kDark)), "#C1CDD3");
 
-    EXPECT_EQ(hex(MiniDesign::iconColour(std::nullopt).resolved(kLightHC)), "#10232C");
-    EXPECT_EQ(hex(MiniDesign::iconColour(MiniDesignIconTone::blue).resolved(kLightHC)), "#28648B");
+    EXPECT_EQ(hex(Palette::iconColour(std::nullopt).resolved(kLightHC)), "#10232C");
+    EXPECT_EQ(hex(Palette::iconColour(MiniDesignIconTone::blue).resolved(kLightHC)), "#28648B");
 }
 
-TEST(MiniDesignPalette, TitleFontIsSerifAndDestructiveFollowsContrast)
+TEST(Palette, TitleFontIsSerifAndDestructiveFollowsContrast)
 {
-    EXPECT_EQ(MiniDesign::titleFont().styleHint(), QFont::Serif);
-    EXPECT_EQ(MiniDesign::titleFont().pixelSize(), 22);
-    EXPECT_NE(MiniDesign::destructiveColour().resolved(kLight), MiniDesign::destructiveColour().resolved(kLightHC));
+    EXPECT_EQ(MiniDesignText::titleFont().styleHint(), QFont::Serif);
+    EXPECT_EQ(MiniDesignText::titleFont().pixelSize(), 22);
+    EXPECT_NE(Palette::systemRed().resolved(kLight), Palette::systemRed().resolved(kLightHC));
 }
 
 TEST(MiniDesignPerson, ContentPrefersPhotoThenInitialsThenGlyph)

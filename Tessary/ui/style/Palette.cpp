@@ -1,0 +1,71 @@
+#include "Tessary/ui/style/Palette.h"
+
+namespace tessary {
+
+// name, light, dark, high-contrast light, high-contrast dark
+#define TESSARY_COLOUR(name, light, dark, hcLight, hcDark)                                                   \
+    const DynamicColour& Palette::name()                                                                     \
+    {                                                                                                        \
+        static const DynamicColour c = Theme::dynamicColour(QStringLiteral(light), QStringLiteral(dark),    \
+                                                            QStringLiteral(hcLight), QStringLiteral(hcDark)); \
+        return c;                                                                                            \
+    }
+
+TESSARY_COLOUR(background, "#FFFFFF", "#101B20", "#FFFFFF", "#101B20")
+TESSARY_COLOUR(canvas, "#F2F0E9", "#142229", "#F2F0E9", "#142229")
+TESSARY_COLOUR(surface, "#FFFFFF", "#1D2C33", "#FFFFFF", "#1D2C33")
+TESSARY_COLOUR(elevatedSurface, "#FFFFFF", "#10251A", "#FFFFFF", "#10251A")
+TESSARY_COLOUR(accent, "#182F3A", "#DDF4E5", "#182F3A", "#DDF4E5")
+TESSARY_COLOUR(accentSoft, "#EBF1E5", "#203D2B", "#EBF1E5", "#203D2B")
+TESSARY_COLOUR(success, "#188A35", "#83DD9A", "#188A35", "#83DD9A")
+TESSARY_COLOUR(destructive, "#D64545", "#FF8B8B", "#D64545", "#FF8B8B")
+TESSARY_COLOUR(primaryText, "#182F3A", "#F0F5F0", "#182F3A", "#F0F5F0")
+TESSARY_COLOUR(secondaryText, "#626C6A", "#BAC6BC", "#626C6A", "#BAC6BC")
+TESSARY_COLOUR(tertiaryText, "#737D79", "#A0ADA3", "#737D79", "#A0ADA3")
+TESSARY_COLOUR(separator, "#D7D9CF", "#606060", "#D7D9CF", "#606060")
+
+TESSARY_COLOUR(kitInk, "#182F3A", "#DDF4E5", "#10232C", "#F0FFF4")
+TESSARY_COLOUR(softFill, "#EBF1E5", "#20332C", "#EBF1E5", "#20332C")
+TESSARY_COLOUR(kitCanvas, "#F2F0E9", "#142229", "#F2F0E9", "#142229")
+TESSARY_COLOUR(border, "#D7D9CF", "#58666A", "#737D76", "#A1ADA5")
+TESSARY_COLOUR(onAccent, "#FFFFFF", "#10251A", "#FFFFFF", "#10251A")
+TESSARY_COLOUR(personFill, "#E3F0E8", "#243E30", "#E3F0E8", "#243E30")
+TESSARY_COLOUR(personInk, "#33574A", "#C2EDD3", "#33574A", "#C2EDD3")
+TESSARY_COLOUR(placeholder, "#EDEFEF", "#343B37", "#D5DBD7", "#606C64")
+TESSARY_COLOUR(placeholderSoft, "#F5F6F5", "#272E29", "#E1E5E2", "#4A564E")
+
+TESSARY_COLOUR(label, "#000000", "#FFFFFF", "#000000", "#FFFFFF")
+TESSARY_COLOUR(secondaryLabel, "#993C3C43", "#99EBEBF5", "#AD3C3C43", "#ADEBEBF5")
+TESSARY_COLOUR(tertiaryLabel, "#4D3C3C43", "#4DEBEBF5", "#613C3C43", "#61EBEBF5")
+TESSARY_COLOUR(systemRed, "#FF3B30", "#FF453A", "#D70015", "#FF6961")
+
+#undef TESSARY_COLOUR
+
+const QColor& Palette::sage()
+{
+    static const QColor colour = colorFromHex(QStringLiteral("#B8D6A3"));
+    return colour;
+}
+
+DynamicColour Palette::tone(MiniDesignIconTone tone)
+{
+    const char* light = "#477439";
+    const char* dark = "#B8D6A3";
+    switch (tone) {
+    case MiniDesignIconTone::sage: break;
+    case MiniDesignIconTone::blue: light = "#28648B"; dark = "#ABD3F0"; break;
+    case MiniDesignIconTone::ochre: light = "#8C621D"; dark = "#F0D397"; break;
+    case MiniDesignIconTone::lavender: light = "#765195"; dark = "#D7BCEB"; break;
+    case MiniDesignIconTone::slate: light = "#596B75"; dark = "#C1CDD3"; break;
+    }
+    const QString l = QString::fromLatin1(light);
+    const QString d = QString::fromLatin1(dark);
+    return Theme::dynamicColour(l, d, l, d);
+}
+
+DynamicColour Palette::iconColour(std::optional<MiniDesignIconTone> tone)
+{
+    return tone ? Palette::tone(*tone) : kitInk();
+}
+
+} // namespace tessary
