@@ -106,6 +106,16 @@ void PhoneCallModule::setRecording(const QString& callID, const QString& url)
         it->detail.insert(u"recording_url", url);
 }
 
+void PhoneCallModule::dropStreams(const QString& callID)
+{
+    const auto it = m_calls.find(callID);
+    if (it == m_calls.end())
+        return;
+    for (Stream& stream : it->streams)
+        stream.writer->abort();
+    it->streams.clear();
+}
+
 std::optional<QJsonObject> PhoneCallModule::call(const QString& callID) const
 {
     const auto it = m_calls.constFind(callID);

@@ -29,6 +29,8 @@ public:
     void endCall(const QString& callID, const QString& status = QStringLiteral("completed"),
                  std::optional<double> durationSeconds = std::nullopt);
     void setRecording(const QString& callID, const QString& url);
+    // Cuts every open stream of the call without finishing it, as a lost connection would.
+    void dropStreams(const QString& callID);
 
     std::optional<QJsonObject> call(const QString& callID) const;
     int openStreamCount() const;

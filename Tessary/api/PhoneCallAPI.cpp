@@ -49,7 +49,16 @@ public:
                 reply->abort();
         });
     }
-    ~Exchange() { m_cancel.removeCallback(m_hook); }
+    ~Exchange()
+    {
+        m_cancel.removeCallback(m_hook);
+        // Qt reports an error status on its own a moment later; aborting first only makes it
+        // complain. Deleting the reply closes its connection just the same.
+        if (!m_reply->isFinished() && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
+            m_reply->disconnect();
+            m_reply.release()->deleteLater();
+        }
+    }
 
     Exchange(const Exchange&) = delete;
     Exchange& operator=(const Exchange&) = delete;
@@ -97,6 +106,8 @@ public:
     {
         QNetworkReply* reply = m_exchange->reply();
         for (;;) {
+            if (m_exchange->isCancelled())
+                co_return std::nullopt;
             // Events completed before a failure are delivered first.
             if (!m_events.empty()) {
                 PhoneCallEvent event = std::move(m_events.front());
@@ -105,11 +116,11 @@ public:
             }
             if (m_failure)
                 std::rethrow_exception(m_failure);
-            if (m_ended || m_exchange->isCancelled())
+            if (m_ended)
                 co_return std::nullopt;
 
             co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
-            const QByteArray chunk = reply->read(readChunkBytes);
+            const QByteArray chunk = reply->isOpen() ? reply->read(readChunkBytes) : QByteArray();
             if (!chunk.isEmpty()) {
                 std::vector<PhoneCallEvent> completed;
                 try {
@@ -204,7 +215,7 @@ QCoro::Task<PhoneCallDetail> PhoneCallAPI::detail(QString token, QString id, Can
     QByteArray body;
     for (;;) {
         co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
-        const QByteArray chunk = reply->read(readChunkBytes);
+        const QByteArray chunk = reply->isOpen() ? reply->read(readChunkBytes) : QByteArray();
         if (body.size() + chunk.size() > maxBytes)
             throw tooLarge();
         body.append(chunk);
