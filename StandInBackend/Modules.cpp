@@ -3,6 +3,7 @@
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
 #include "StandInBackend/modules/DeviceModule.h"
+#include "StandInBackend/modules/PhoneCallModule.h"
 
 namespace tessary::standin {
 
@@ -11,6 +12,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AccountModule>());
     server.addModule(std::make_unique<DeviceModule>());
     server.addModule(std::make_unique<ConversationModule>());
+    server.addModule(std::make_unique<PhoneCallModule>());
 }
 
 } // namespace tessary::standin

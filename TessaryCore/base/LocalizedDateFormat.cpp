@@ -1,5 +1,6 @@
 #include "TessaryCore/base/LocalizedDateFormat.h"
 
+#include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -20,14 +21,31 @@ QString fromIcu(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
+// The wall time in `zone`, as an instant of the same wall time in GMT: formatted in GMT it
+// reads as in `zone`, with no dependence on which zone identifiers ICU knows.
+UDate wallTime(const QDateTime& dateTime, const QTimeZone& zone)
+{
+    const QDateTime local = dateTime.toTimeZone(zone);
+    return UDate(QDateTime(local.date(), local.time(), QTimeZone::utc()).toMSecsSinceEpoch());
+}
+
 } // namespace
+
+QString formatMediumDate(const QDateTime& dateTime, const QTimeZone& zone, const QLocale& locale)
+{
+    const icu::Locale icuLocale(locale.name().toLatin1().constData());
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale));
+    if (!format)
+        return dateTime.toTimeZone(zone).date().toString(Qt::ISODate);
+    format->adoptTimeZone(icu::TimeZone::getGMT()->clone());
+    icu::UnicodeString out;
+    format->format(wallTime(dateTime, zone), out);
+    return fromIcu(out);
+}
 
 QString formatDateTemplate(const QDateTime& dateTime, QStringView skeleton, const QTimeZone& zone, const QLocale& locale)
 {
-    // The wall time in `zone`, formatted as if it were GMT: no dependence on
-    // which zone identifiers ICU knows.
     const QDateTime local = dateTime.toTimeZone(zone);
-    const QDateTime wall(local.date(), local.time(), QTimeZone::utc());
     const icu::Locale icuLocale(locale.name().toLatin1().constData());
 
     UErrorCode status = U_ZERO_ERROR;
@@ -43,7 +61,7 @@ QString formatDateTemplate(const QDateTime& dateTime, QStringView skeleton, cons
         return local.toString(Qt::ISODate);
     format.adoptTimeZone(icu::TimeZone::getGMT()->clone());
     icu::UnicodeString out;
-    format.format(UDate(wall.toMSecsSinceEpoch()), out);
+    format.format(wallTime(dateTime, zone), out);
     return fromIcu(out);
 }
 

@@ -13,4 +13,7 @@ namespace tessary {
 QString formatDateTemplate(const QDateTime& dateTime, QStringView skeleton, const QTimeZone& zone,
                            const QLocale& locale = QLocale());
 
+// The locale's medium date style ("Mar 1, 2025" in English), the day as seen in `zone`, no time.
+QString formatMediumDate(const QDateTime& dateTime, const QTimeZone& zone, const QLocale& locale = QLocale());
+
 } // namespace tessary

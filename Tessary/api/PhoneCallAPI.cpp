@@ -1,0 +1,247 @@
+#include "Tessary/api/PhoneCallAPI.h"
+
+#include "Tessary/api/ReplyWait.h"
+
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+namespace tessary {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr qint64 readChunkBytes = 64 * 1024;
+
+APIError timedOut()
+{
+    return APIError::networkError(
+        ErrorValue::fromNetworkError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out.")));
+}
+
+APIError tooLarge()
+{
+    return APIError::networkError(
+        ErrorValue::fromNetworkError(QNetworkReply::UnknownContentError, QStringLiteral("The response is too large.")));
+}
+
+// One request in flight: the reply, a deadline on its total time, and a cancellation hook
+// that aborts it (which wakes any wait on it at once). Members go in reverse order, so the
+// hook is taken back and the timer stopped before the reply goes.
+class Exchange {
+public:
+    Exchange(QNetworkReply* reply, milliseconds deadline, CancellationToken cancel)
+        : m_reply(reply)
+        , m_cancel(std::move(cancel))
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, reply, [this] {
+            m_timedOut = true;
+            if (!m_reply->isFinished())
+                m_reply->abort();
+        });
+        m_timer.start(deadline);
+        m_hook = m_cancel.onCancel([reply] {
+            if (!reply->isFinished())
+                reply->abort();
+        });
+    }
+    ~Exchange()
+    {
+        m_cancel.removeCallback(m_hook);
+        // Qt reports an error status on its own a moment later; aborting first only makes it
+        // complain. Deleting the reply closes its connection just the same.
+        if (!m_reply->isFinished() && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
+            m_reply->disconnect();
+            m_reply.release()->deleteLater();
+        }
+    }
+
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    QNetworkReply* reply() const { return m_reply.get(); }
+    bool isCancelled() const { return m_cancel.isCancelled(); }
+
+    // The failure of a transfer that ended without an HTTP answer or broke off.
+    APIError transportFailure() const
+    {
+        return m_timedOut ? timedOut() : APIError::networkError(ErrorValue::fromNetworkReply(*m_reply));
+    }
+
+private:
+    ReplyPtr m_reply;
+    CancellationToken m_cancel;
+    QTimer m_timer;
+    bool m_timedOut = false;
+    quint64 m_hook = 0;
+};
+
+// Only 200 is a success; a redirect is refused like any other status.
+QCoro::Task<> validate(APIClient& api, const Exchange& exchange, QString token)
+{
+    if (!exchange.reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        throw exchange.transportFailure();
+    const HTTPResponse response = APIClient::responseOf(*exchange.reply());
+    if (response.statusCode == 401) {
+        auto pending = api.handleUnauthorized(token, false, response);
+        co_await std::move(pending);
+        throw APIError::unauthorized();
+    }
+    if (response.statusCode != 200)
+        throw APIError::httpError(response.statusCode, QStringLiteral("Call unavailable."));
+}
+
+class PhoneCallAPIStream final : public PhoneCallEventStream {
+public:
+    explicit PhoneCallAPIStream(std::unique_ptr<Exchange> exchange)
+        : m_exchange(std::move(exchange))
+    {
+    }
+
+    QCoro::Task<std::optional<PhoneCallEvent>> next() override
+    {
+        QNetworkReply* reply = m_exchange->reply();
+        for (;;) {
+            if (m_exchange->isCancelled())
+                co_return std::nullopt;
+            // Events completed before a failure are delivered first.
+            if (!m_events.empty()) {
+                PhoneCallEvent event = std::move(m_events.front());
+                m_events.pop_front();
+                co_return event;
+            }
+            if (m_failure)
+                std::rethrow_exception(m_failure);
+            if (m_ended)
+                co_return std::nullopt;
+
+            co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
+            const QByteArray chunk = reply->isOpen() ? reply->read(readChunkBytes) : QByteArray();
+            if (!chunk.isEmpty()) {
+                std::vector<PhoneCallEvent> completed;
+                try {
+                    m_reader.feed(chunk, completed);
+                } catch (...) {
+                    m_failure = std::current_exception();
+                    reply->abort();
+                }
+                for (PhoneCallEvent& event : completed)
+                    m_events.push_back(std::move(event));
+            } else if (reply->isFinished()) {
+                // A body cut off before its end is a failure, never a normal end.
+                if (reply->error() == QNetworkReply::NoError)
+                    m_ended = true;
+                else
+                    m_failure = std::make_exception_ptr(m_exchange->transportFailure());
+            }
+        }
+    }
+
+private:
+    std::unique_ptr<Exchange> m_exchange;
+    PhoneCallStreamReader m_reader;
+    std::deque<PhoneCallEvent> m_events;
+    std::exception_ptr m_failure;
+    bool m_ended = false;
+};
+
+} // namespace
+
+PhoneCallAPI::PhoneCallAPI(APIClient& api, Limits limits)
+    : api_(api)
+    , limits_(limits)
+{
+}
+
+PhoneCallAPI& PhoneCallAPI::shared()
+{
+    static PhoneCallAPI* client = new PhoneCallAPI(APIClient::shared());
+    return *client;
+}
+
+HTTPRequest PhoneCallAPI::makeRequest(const QString& id, const QString& token, bool stream) const
+{
+    static const QRegularExpression idPattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,120}")));
+    if (!idPattern.match(id).hasMatch())
+        throw APIError::invalidURL();
+    // The token goes into a cookie: a line break or ";" would change what the header says.
+    if (token.contains(u'\r') || token.contains(u'\n') || token.contains(u';'))
+        throw APIError::invalidURL();
+
+    HTTPRequest request;
+    request.url = api_.url(QStringLiteral("phone-calls/") + id + (stream ? QStringLiteral("/stream") : QString()));
+    request.method = "POST";
+    request.body = R"({"token":null})";
+    request.setHeader("Cookie", "tessary_web_session=" + token.toUtf8());
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("Accept", stream ? "text/event-stream" : "application/json");
+    request.timeout = limits_.idleTimeout;
+    api_.addVersionHeaders(request);
+    return request;
+}
+
+namespace {
+
+QNetworkReply* sendWithoutCookieJar(QNetworkAccessManager& session, const HTTPRequest& request)
+{
+    // The session travels only in the cookie set here: stored cookies are neither sent nor updated.
+    QNetworkRequest raw = request.toNetworkRequest();
+    raw.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    raw.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    return session.sendCustomRequest(raw, request.method, request.body);
+}
+
+} // namespace
+
+QCoro::Task<PhoneCallDetail> PhoneCallAPI::detail(QString token, QString id, CancellationToken cancel)
+{
+    const HTTPRequest request = makeRequest(id, token, false);
+    const Exchange exchange(sendWithoutCookieJar(api_.session(), request), limits_.detailDeadline, cancel);
+    QNetworkReply* reply = exchange.reply();
+    reply->setReadBufferSize(readChunkBytes);
+
+    co_await ReplyWait(reply, ReplyWait::Until::head);
+    auto validating = validate(api_, exchange, token);
+    co_await std::move(validating);
+
+    const qint64 maxBytes = limits_.maxDetailBytes;
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (declared.isValid() && declared.toLongLong() > maxBytes)
+        throw tooLarge();
+    QByteArray body;
+    for (;;) {
+        co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
+        const QByteArray chunk = reply->isOpen() ? reply->read(readChunkBytes) : QByteArray();
+        if (body.size() + chunk.size() > maxBytes)
+            throw tooLarge();
+        body.append(chunk);
+        if (chunk.isEmpty() && reply->isFinished())
+            break;
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        throw exchange.transportFailure();
+    try {
+        co_return json::decode<PhoneCallDetail>(body);
+    } catch (const json::DecodeError& error) {
+        throw APIError::decodingError(ErrorValue::fromDecodeError(error));
+    }
+}
+
+QCoro::Task<std::unique_ptr<PhoneCallEventStream>> PhoneCallAPI::events(QString token, QString id,
+                                                                        CancellationToken cancel)
+{
+    const HTTPRequest request = makeRequest(id, token, true);
+    auto exchange = std::make_unique<Exchange>(sendWithoutCookieJar(api_.session(), request), limits_.streamDeadline,
+                                               cancel);
+    exchange->reply()->setReadBufferSize(streamReadBufferBytes);
+    co_await ReplyWait(exchange->reply(), ReplyWait::Until::head);
+    auto validating = validate(api_, *exchange, token);
+    co_await std::move(validating);
+    co_return std::make_unique<PhoneCallAPIStream>(std::move(exchange));
+}
+
+} // namespace tessary

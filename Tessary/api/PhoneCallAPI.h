@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Tessary/api/APIClient.h"
+#include "TessaryCore/net/PhoneCallClient.h"
+
+#include <chrono>
+
+namespace tessary {
+
+// Bounds on every read of the phone-call requests.
+struct PhoneCallAPILimits {
+    // No bytes for this long ends a request or stream.
+    std::chrono::milliseconds idleTimeout{45000};
+    // A detail request is over after this long, whatever arrives.
+    std::chrono::milliseconds detailDeadline{45000};
+    // A stream is closed after this long; the store then opens a new one.
+    std::chrono::milliseconds streamDeadline{std::chrono::hours(1)};
+    qint64 maxDetailBytes = 4 * 1024 * 1024;
+};
+
+// One call's detail and live event stream over the application's transport. These requests
+// carry the session as the web-session cookie, not as a bearer token, so they are built and
+// read here; the transport lends its network session, URL builder, version headers and
+// session-invalid handling. Redirects are never followed.
+class PhoneCallAPI : public PhoneCallClient {
+public:
+    using Limits = PhoneCallAPILimits;
+
+    // Bytes the network layer may hold for a slow stream reader before it stops reading.
+    static constexpr qint64 streamReadBufferBytes = 256 * 1024;
+
+    explicit PhoneCallAPI(APIClient& api, Limits limits = {});
+    // Over the process-wide transport, APIClient::shared().
+    static PhoneCallAPI& shared();
+
+    // POST "phone-calls/<id>"; only 200 succeeds.
+    QCoro::Task<PhoneCallDetail> detail(QString token, QString id, CancellationToken cancel = {}) override;
+    // POST "phone-calls/<id>/stream"; answers once the response head is accepted.
+    QCoro::Task<std::unique_ptr<PhoneCallEventStream>> events(QString token, QString id,
+                                                              CancellationToken cancel = {}) override;
+
+    // The request of either call; throws APIError invalidURL for an id out of form or a token
+    // that could break the cookie header, before anything is sent.
+    HTTPRequest makeRequest(const QString& id, const QString& token, bool stream) const;
+
+private:
+    APIClient& api_;
+    Limits limits_;
+};
+
+} // namespace tessary

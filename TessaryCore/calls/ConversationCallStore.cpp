@@ -1,0 +1,305 @@
+#include "TessaryCore/calls/ConversationCallStore.h"
+
+#include "TessaryCore/base/InternetDateTime.h"
+#include "TessaryCore/conversation/store/CancellableWake.h"
+#include "TessaryCore/json/JsonCodec.h"
+#include "TessaryCore/net/APIError.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// A lost session, or a call that is gone or not the user's, ends the run for good.
+bool isTerminal(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& api) {
+        return api.kind() == APIError::Kind::unauthorized
+            || (api.kind() == APIError::Kind::httpError && (api.statusCode() == 403 || api.statusCode() == 404));
+    } catch (...) {
+        return false;
+    }
+}
+
+QJsonValue parseData(const QByteArray& data)
+{
+    try {
+        return json::parse(data);
+    } catch (const json::DecodeError& error) {
+        throw APIError::decodingError(ErrorValue::fromDecodeError(error));
+    }
+}
+
+} // namespace
+
+ConversationCallStore::ConversationCallStore(std::shared_ptr<PhoneCallClient> client, Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_client(std::move(client))
+    , m_clock(clock)
+{
+}
+
+ConversationCallStore::~ConversationCallStore()
+{
+    // The run still waiting wakes up, finds itself superseded and stops without touching us.
+    m_runs.advance();
+    m_runCancel.cancel();
+}
+
+void ConversationCallStore::setCall(std::optional<PhoneCallDetail> call)
+{
+    m_call = std::move(call);
+    emit changed(Field::call);
+}
+
+void ConversationCallStore::setFailed(bool failed)
+{
+    if (m_failed == failed)
+        return;
+    m_failed = failed;
+    emit changed(Field::failed);
+}
+
+void ConversationCallStore::setReconnecting(bool reconnecting)
+{
+    if (m_reconnecting == reconnecting)
+        return;
+    m_reconnecting = reconnecting;
+    emit changed(Field::reconnecting);
+}
+
+void ConversationCallStore::setArrivingTurn(std::optional<qsizetype> position)
+{
+    if (m_arrivingTurn == position)
+        return;
+    m_arrivingTurn = position;
+    emit changed(Field::arrivingTurn);
+}
+
+void ConversationCallStore::beginReplay()
+{
+    m_baseline.clear();
+    m_received.clear();
+    if (!m_call)
+        return;
+    for (const PhoneCallTurn& turn : m_call->transcript)
+        ++m_baseline[turn];
+}
+
+void ConversationCallStore::apply(const PhoneCallEvent& event)
+{
+    if (!m_call)
+        return;
+    PhoneCallDetail copy = *m_call;
+    std::optional<qsizetype> arriving = m_arrivingTurn;
+
+    if (event.name == u"turn") {
+        PhoneCallTurn turn;
+        try {
+            turn = json::decode<PhoneCallTurn>(event.data);
+        } catch (const json::DecodeError& error) {
+            throw APIError::decodingError(ErrorValue::fromDecodeError(error));
+        }
+        // The first copies of a line the transcript already held are the stream's replay.
+        if (++m_received[turn] > m_baseline.value(turn, 0)) {
+            copy.transcript.push_back(std::move(turn));
+            arriving = static_cast<qsizetype>(copy.transcript.size()) - 1;
+        }
+    } else if (event.name == u"connected" || event.name == u"ended") {
+        const QJsonValue root = parseData(event.data);
+        const QJsonObject object = root.toObject();
+        if (root.isObject() && object.value(u"status").isString())
+            copy.status = object.value(u"status").toString();
+        if (event.name == u"ended") {
+            const QJsonValue endedAt = object.value(u"ended_at");
+            copy.completedAt = root.isObject() && endedAt.isString()
+                ? endedAt.toString()
+                : formatInternetDateTime(m_clock.now(), FractionalSeconds::none);
+            if (root.isObject()) {
+                if (object.value(u"duration_seconds").isDouble())
+                    copy.durationSeconds = object.value(u"duration_seconds").toDouble();
+                if (object.value(u"disposition").isString())
+                    copy.disposition = object.value(u"disposition").toString();
+                if (object.value(u"failure_reason").isString())
+                    copy.failureReason = object.value(u"failure_reason").toString();
+            }
+            arriving.reset();
+        }
+    } else if (event.name == u"error") {
+        throw APIError::httpError(503, QStringLiteral("Call updates unavailable."));
+    }
+
+    setCall(std::move(copy));
+    setArrivingTurn(arriving);
+}
+
+void ConversationCallStore::takeIn(const PhoneCallDetail& detail)
+{
+    if (!m_call) {
+        setCall(detail);
+        return;
+    }
+    PhoneCallDetail merged = *m_call;
+    merged.enrich(detail);
+    setCall(std::move(merged));
+}
+
+ConversationCallStore::Outcome ConversationCallStore::settle(const Attempt& attempt)
+{
+    if (attempt.detail) {
+        takeIn(*attempt.detail);
+        return Outcome::loaded;
+    }
+    if (!isTerminal(attempt.error))
+        return Outcome::failed;
+    setCall(std::nullopt);
+    setFailed(true);
+    return Outcome::terminal;
+}
+
+QCoro::Task<ConversationCallStore::Attempt> ConversationCallStore::fetch(QString token, QString id,
+                                                                          CancellationToken cancel)
+{
+    const std::shared_ptr<PhoneCallClient> client = m_client;
+    Attempt attempt;
+    try {
+        auto pending = client->detail(std::move(token), std::move(id), std::move(cancel));
+        attempt.detail = co_await std::move(pending);
+    } catch (...) {
+        attempt.error = std::current_exception();
+    }
+    co_return attempt;
+}
+
+QCoro::Task<> ConversationCallStore::wait(milliseconds duration, CancellationToken cancel)
+{
+    // Ends when the clock's wait ends or when the run is cancelled, whichever comes first.
+    const CancellableWake wake;
+    const quint64 hook = cancel.onCancel([wake] { wake.fire(); });
+    [](Clock& clock, milliseconds duration, CancellableWake wake) -> QCoro::Task<> {
+        co_await clock.sleep(duration);
+        wake.fire();
+    }(m_clock, duration, wake);
+    co_await CancellableWake(wake);
+    cancel.removeCallback(hook);
+}
+
+QCoro::Task<> ConversationCallStore::run(QString id, QString token, CancellationToken cancel)
+{
+    if (cancel.isCancelled())
+        co_return;
+    // The run before this one stops at its next wait; it checks the counter first.
+    const qint64 generation = m_runs.advance();
+    m_runCancel.cancel();
+    const CancellationToken runCancel;
+    m_runCancel = runCancel;
+    struct Link {
+        CancellationToken outer;
+        quint64 key;
+        ~Link() { outer.removeCallback(key); }
+    };
+    const Link link{cancel, cancel.onCancel([runCancel] { runCancel.cancel(); })};
+
+    QPointer<ConversationCallStore> self(this);
+    const auto current = [&] { return self && m_runs.isCurrent(generation) && !runCancel.isCancelled(); };
+    const std::shared_ptr<PhoneCallClient> client = m_client;
+    const auto live = [this] { return m_call && m_call->isActive(); };
+
+    // A call shown for another call or account never stays on screen.
+    if (!m_call || m_call->callID != id || m_ownerToken != token)
+        setCall(std::nullopt);
+    m_ownerToken = token;
+    setFailed(false);
+    setArrivingTurn(std::nullopt);
+    setReconnecting(live());
+
+    Attempt loaded = co_await fetch(token, id, runCancel);
+    if (!current())
+        co_return;
+    const Outcome first = settle(loaded);
+    if (first == Outcome::terminal)
+        co_return;
+    // Without a live call to follow there is nothing to show.
+    if (first == Outcome::failed && !live()) {
+        setFailed(true);
+        co_return;
+    }
+
+    const bool wasLive = live();
+    milliseconds delay = firstRetryDelay;
+    while (live()) {
+        beginReplay();
+        std::exception_ptr failure;
+        try {
+            auto opening = client->events(token, id, runCancel);
+            const std::unique_ptr<PhoneCallEventStream> stream = co_await std::move(opening);
+            if (!current())
+                co_return;
+            setReconnecting(false);
+            for (;;) {
+                auto pending = stream->next();
+                const std::optional<PhoneCallEvent> event = co_await std::move(pending);
+                if (!current())
+                    co_return;
+                if (!event)
+                    break;
+                apply(*event);
+                if (event->name == u"ended")
+                    break;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!current())
+            co_return;
+        if (failure) {
+            if (settle(Attempt{std::nullopt, failure}) == Outcome::terminal)
+                co_return;
+            setReconnecting(true);
+        }
+        if (!live())
+            break;
+
+        co_await wait(delay, runCancel);
+        if (!current())
+            co_return;
+        Attempt refreshed = co_await fetch(token, id, runCancel);
+        if (!current())
+            co_return;
+        const Outcome outcome = settle(refreshed);
+        if (outcome == Outcome::terminal)
+            co_return;
+        if (outcome == Outcome::failed)
+            setReconnecting(true);
+        delay = std::min(delay * 2, maxRetryDelay);
+    }
+    setReconnecting(false);
+
+    if (wasLive) {
+        Attempt last = co_await fetch(token, id, runCancel);
+        if (!current() || settle(last) == Outcome::terminal)
+            co_return;
+    }
+
+    // The recording of a finished call appears a little later.
+    while (m_call && m_call->isRecordingProcessing(m_clock.now())) {
+        co_await wait(recordingPollInterval, runCancel);
+        if (!current())
+            co_return;
+        if (!m_call || !m_call->isRecordingProcessing(m_clock.now()))
+            break;
+        Attempt polled = co_await fetch(token, id, runCancel);
+        if (!current() || settle(polled) == Outcome::terminal)
+            co_return;
+    }
+}
+
+} // namespace tessary

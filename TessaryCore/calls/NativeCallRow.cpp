@@ -1,0 +1,142 @@
+#include "TessaryCore/calls/NativeCallRow.h"
+
+#include "TessaryCore/base/InternetDateTime.h"
+#include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/calls/PhoneCallStatus.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+
+char32_t nextCodePoint(QStringView text, qsizetype& i)
+{
+    const char16_t c = text[i++].unicode();
+    if (QChar::isHighSurrogate(c) && i < text.size() && QChar::isLowSurrogate(text[i].unicode()))
+        return QChar::surrogateToUcs4(c, text[i++].unicode());
+    return c;
+}
+
+// Ordinary string order: by code point, not by UTF-16 unit.
+bool codePointLess(QStringView a, QStringView b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t x = nextCodePoint(a, i);
+        const char32_t y = nextCodePoint(b, j);
+        if (x != y)
+            return x < y;
+    }
+    return i == a.size() && j < b.size();
+}
+
+NativeCallRow phoneRow(const SavedPhoneCall& call)
+{
+    return NativeCallRow{
+        call.callID,
+        std::nullopt,
+        PhoneCallStatus::party(call.recipientLabel, call.direction, call.fromNumber, call.toNumber)
+            .value_or(QStringLiteral("Unknown caller")),
+        call.createdAt,
+        call.isActive(),
+        NativeCallRow::result(PhoneCallStatus::outcome(call.status, call.disposition), call.direction),
+        call.summary,
+        call.durationSeconds,
+        call.direction,
+    };
+}
+
+NativeCallRow voiceRow(const NativeVoiceSummary& summary, const QString& assistant)
+{
+    const bool running = !summary.ended_at;
+    return NativeCallRow{
+        QStringLiteral("voice:") + summary.id,
+        summary.id,
+        assistant,
+        parseInternetDateTime(summary.started_at),
+        running,
+        running ? QStringLiteral("In progress") : QStringLiteral("Completed"),
+        summary.preview,
+        summary.duration_seconds,
+        std::nullopt,
+    };
+}
+
+} // namespace
+
+QString NativeCallRow::result(const QString& status, const std::optional<QString>& direction)
+{
+    if (direction == u"inbound") {
+        if (status == u"no_answer" || status == u"no-answer" || status == u"missed")
+            return QStringLiteral("Missed");
+        if (status == u"calling" || status == u"ringing" || status == u"queued" || status == u"initiated")
+            return QStringLiteral("Incoming call");
+    }
+    return PhoneCallStatus::label(status);
+}
+
+std::vector<NativeCallRow> NativeCallRow::ordered(const std::vector<SavedPhoneCall>& phone,
+                                                  const std::vector<NativeVoiceSummary>& voice, const QString& query,
+                                                  const QString& assistant)
+{
+    std::vector<NativeCallRow> rows;
+    rows.reserve(phone.size() + voice.size());
+    for (const SavedPhoneCall& call : phone)
+        rows.push_back(phoneRow(call));
+    for (const NativeVoiceSummary& summary : voice) {
+        const QString searchText = assistant + u' ' + summary.preview.value_or(QString());
+        if (query.isEmpty() || searchText.contains(query, Qt::CaseInsensitive))
+            rows.push_back(voiceRow(summary, assistant));
+    }
+    // An absent date counts as the distant past.
+    std::stable_sort(rows.begin(), rows.end(), [](const NativeCallRow& a, const NativeCallRow& b) {
+        if (a.active != b.active)
+            return a.active;
+        if (a.date == b.date)
+            return codePointLess(a.id, b.id);
+        if (!a.date || !b.date)
+            return a.date.has_value();
+        return *a.date > *b.date;
+    });
+    return rows;
+}
+
+std::vector<NativeCallDay> NativeCallDay::grouped(const std::vector<NativeCallRow>& rows, const QDateTime& now,
+                                                  const QTimeZone& zone, const QLocale& locale)
+{
+    const QDate today = now.toTimeZone(zone).date();
+    const QDate yesterday = today.addDays(-1);
+    std::vector<NativeCallDay> days;
+    // Day → its position in `days`; undated rows gather under the invalid date.
+    QHash<QDate, size_t> index;
+    for (const NativeCallRow& row : rows) {
+        const QDate day = row.date ? row.date->toTimeZone(zone).date() : QDate();
+        const auto found = index.constFind(day);
+        if (found != index.cend()) {
+            days[*found].rows.push_back(row);
+            continue;
+        }
+        NativeCallDay entry;
+        if (row.date) {
+            entry.id = day.startOfDay(zone);
+            if (day == today)
+                entry.title = QStringLiteral("Today");
+            else if (day == yesterday)
+                entry.title = QStringLiteral("Yesterday");
+            else
+                entry.title = formatMediumDate(*entry.id, zone, locale);
+        } else {
+            entry.title = QStringLiteral("Date unavailable");
+        }
+        entry.rows.push_back(row);
+        index.insert(day, days.size());
+        days.push_back(std::move(entry));
+    }
+    return days;
+}
+
+} // namespace tessary

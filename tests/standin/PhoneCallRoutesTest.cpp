@@ -1,0 +1,112 @@
+#include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/PhoneCallModule.h"
+#include "tests/support/Http.h"
+#include "tests/support/StandInFixture.h"
+
+#include <QJsonArray>
+#include <QTimer>
+
+namespace tessary::test {
+namespace {
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+class PhoneCallRoutes : public StandInFixture {
+protected:
+    void SetUp() override
+    {
+        StandInFixture::SetUp();
+        token = server->accounts().signIn(QStringLiteral("+15550177"));
+        calls().addCall(*server->accounts().userForToken(token),
+                        QJsonObject{{"call_id", "c1"},
+                                    {"status", "in_progress"},
+                                    {"transcript", QJsonArray{QJsonObject{{"role", "agent"}, {"content", "Hello"}}}}});
+    }
+    standin::PhoneCallModule& calls() { return server->module<standin::PhoneCallModule>(); }
+    Headers cookie(const QString& session) const
+    {
+        return {qMakePair(QByteArray("Cookie"), "tessary_web_session=" + session.toUtf8())};
+    }
+    static constexpr const char* body = R"({"token":null})";
+    QString token;
+};
+
+TEST_F(PhoneCallRoutes, OnlyTheOwnersSessionCookieOpensACall)
+{
+    const QString other = server->accounts().signIn(QStringLiteral("+15550188"));
+    const Headers bearer{qMakePair(QByteArray("Authorization"), "Bearer " + token.toUtf8())};
+    struct Case {
+        const char* what;
+        const char* path;
+        QByteArray body;
+        Headers headers;
+        int status;
+        QByteArray sessionInvalid;
+    };
+    const std::vector<Case> cases{
+        {"owner", "/phone-calls/c1", body, cookie(token), 200, ""},
+        {"no cookie", "/phone-calls/c1", body, {}, 401, ""},
+        {"a bearer token is not enough", "/phone-calls/c1", body, bearer, 401, ""},
+        {"unknown session", "/phone-calls/c1", body, cookie("gone"), 401, "true"},
+        {"token in the body", "/phone-calls/c1", R"({"token":"x"})", cookie(token), 400, ""},
+        {"another account", "/phone-calls/c1", body, cookie(other), 404, ""},
+        {"unknown call", "/phone-calls/c2", body, cookie(token), 404, ""},
+        {"stream of another account", "/phone-calls/c1/stream", body, cookie(other), 404, ""},
+        {"stream without a session", "/phone-calls/c1/stream", body, {}, 401, ""},
+    };
+    for (const Case& c : cases) {
+        const HttpResult result = http("POST", url(c.path), c.body, c.headers);
+        EXPECT_EQ(result.status, c.status) << c.what;
+        EXPECT_EQ(result.header("X-Tessary-Session-Invalid"), c.sessionInvalid) << c.what;
+    }
+    const HttpResult owner = http("POST", url("/phone-calls/c1"), body, cookie(token));
+    EXPECT_EQ(owner.json().value("call_id").toString(), "c1");
+    EXPECT_EQ(owner.json().value("transcript").toArray().size(), 1);
+}
+
+TEST_F(PhoneCallRoutes, AStreamReplaysTheTranscriptThenCarriesTheCallToItsEnd)
+{
+    QTimer::singleShot(50, server.get(), [this] {
+        calls().addTurn(QStringLiteral("c1"), QStringLiteral("user"), QStringLiteral("Hi"));
+        calls().endCall(QStringLiteral("c1"), QStringLiteral("completed"), 7);
+    });
+    const HttpResult live = http("POST", url("/phone-calls/c1/stream"), body, cookie(token));
+    EXPECT_EQ(live.status, 200);
+    EXPECT_EQ(live.header("Content-Type"), "text/event-stream");
+    const QList<QByteArray> events = live.body.split('\n');
+    QList<QByteArray> names;
+    for (const QByteArray& line : events)
+        if (line.startsWith("event: "))
+            names.append(line.mid(7));
+    EXPECT_EQ(names, (QList<QByteArray>{"connected", "turn", "turn", "ended"}));
+    EXPECT_TRUE(live.body.contains(R"("content":"Hi")"));
+    EXPECT_TRUE(live.body.contains(R"("duration_seconds":7)"));
+    EXPECT_EQ(calls().openStreamCount(), 0);
+
+    // The call is over: a new stream replays it and ends at once.
+    const HttpResult again = http("POST", url("/phone-calls/c1/stream"), body, cookie(token));
+    EXPECT_EQ(again.body.count("event: turn"), 2);
+    EXPECT_TRUE(again.body.endsWith("\n\n"));
+    EXPECT_TRUE(again.body.contains(R"("ended_at")"));
+    const QJsonObject detail = *calls().call(QStringLiteral("c1"));
+    EXPECT_EQ(detail.value("status").toString(), "completed");
+    EXPECT_EQ(detail.value("transcript").toArray().size(), 2);
+}
+
+TEST_F(PhoneCallRoutes, EndingTheSessionOrDroppingStreamsCutsThem)
+{
+    QTimer::singleShot(50, server.get(), [this] { calls().dropStreams(QStringLiteral("c1")); });
+    const HttpResult dropped = http("POST", url("/phone-calls/c1/stream"), body, cookie(token));
+    EXPECT_TRUE(dropped.body.contains("event: connected"));
+    EXPECT_FALSE(dropped.body.contains("event: ended"));
+    EXPECT_EQ(calls().openStreamCount(), 0);
+
+    QTimer::singleShot(50, server.get(), [this] { server->accounts().invalidateSession(token); });
+    const HttpResult ended = http("POST", url("/phone-calls/c1/stream"), body, cookie(token));
+    EXPECT_FALSE(ended.body.contains("event: ended"));
+    EXPECT_EQ(calls().openStreamCount(), 0);
+    EXPECT_EQ(http("POST", url("/phone-calls/c1"), body, cookie(token)).status, 401);
+}
+
+} // namespace
+} // namespace tessary::test
