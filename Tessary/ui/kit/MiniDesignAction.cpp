@@ -53,8 +53,6 @@ MiniDesignAction::MiniDesignAction(QString title, std::optional<QString> symbol,
     });
     press_.setEasingCurve(QEasingCurve::OutCubic);
     ProgressSpinner::attach(spin_, this);
-    if (!busy_)
-        spin_.stop();
 }
 
 MiniDesignActionLook MiniDesignAction::look(MiniDesignActionKind kind, const std::optional<DynamicColour>& fill,
@@ -90,17 +88,26 @@ MiniDesignActionLook MiniDesignAction::look() const
     return look(kind_, fill_, ink_, busy_, symbol_.has_value(), isEnabled(), Theme::traits());
 }
 
+void MiniDesignAction::showEvent(QShowEvent* event)
+{
+    QAbstractButton::showEvent(event);
+    ProgressSpinner::run(spin_, busy_);
+}
+
+void MiniDesignAction::hideEvent(QHideEvent* event)
+{
+    QAbstractButton::hideEvent(event);
+    ProgressSpinner::run(spin_, false);
+}
+
 void MiniDesignAction::setBusy(bool busy)
 {
     if (busy_ == busy)
         return;
     busy_ = busy;
-    if (busy_) {
+    if (busy_)
         setDown(false);
-        spin_.start();
-    } else {
-        spin_.stop();
-    }
+    ProgressSpinner::run(spin_, busy_ && isVisible());
     updateGeometry();
     update();
 }

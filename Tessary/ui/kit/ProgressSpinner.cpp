@@ -24,7 +24,26 @@ void ProgressSpinner::attach(QVariantAnimation& animation, QWidget* target)
     animation.setDuration(900);
     animation.setLoopCount(-1);
     QObject::connect(&animation, &QVariantAnimation::valueChanged, target, [target] { target->update(); });
-    animation.start();
+}
+
+void ProgressSpinner::run(QVariantAnimation& animation, bool spinning)
+{
+    if (spinning && animation.state() != QAbstractAnimation::Running)
+        animation.start();
+    else if (!spinning)
+        animation.stop();
+}
+
+void ProgressSpinner::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    run(spin_, true);
+}
+
+void ProgressSpinner::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    run(spin_, false);
 }
 
 void ProgressSpinner::paint(QPainter& painter, const QRectF& box, const QColor& colour, double phase)

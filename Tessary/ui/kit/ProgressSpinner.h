@@ -16,11 +16,16 @@ public:
     ProgressSpinner(int side, const DynamicColour& colour, QWidget* parent = nullptr);
 
     static void paint(QPainter& painter, const QRectF& box, const QColor& colour, double phase);
-    // Starts the rotation; call when the spinner owner becomes visible or busy.
+    // Makes the animation repaint the target; `run` starts and stops it. A spinner turns only while
+    // it is on screen, so a hidden one keeps no timer alive.
     static void attach(QVariantAnimation& animation, QWidget* target);
+    static void run(QVariantAnimation& animation, bool spinning);
+    bool spinning() const { return spin_.state() == QAbstractAnimation::Running; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     DynamicColour colour_;

@@ -39,11 +39,31 @@ void QuibbAvatarGlyph::setScale(double scale)
 
 void QuibbAvatarGlyph::setMoving(bool moving)
 {
-    if (moving && !timer_.isActive())
-        timer_.start();
-    else if (!moving)
-        timer_.stop();
+    moving_ = moving;
+    syncTimer();
     update();
+}
+
+// Frames are drawn only while moving and on screen: a hidden glyph keeps no timer alive.
+void QuibbAvatarGlyph::syncTimer()
+{
+    const bool run = moving_ && isVisible();
+    if (run && !timer_.isActive())
+        timer_.start();
+    else if (!run)
+        timer_.stop();
+}
+
+void QuibbAvatarGlyph::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    syncTimer();
+}
+
+void QuibbAvatarGlyph::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    syncTimer();
 }
 
 void QuibbAvatarGlyph::paintEvent(QPaintEvent*)

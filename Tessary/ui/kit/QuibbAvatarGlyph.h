@@ -17,14 +17,21 @@ public:
     void setColor(QColor color);
     void setScale(double scale);
     void setMoving(bool moving);
-    bool moving() const { return timer_.isActive(); }
+    bool moving() const { return moving_; }
+    // True while frames are being drawn: moving and on screen.
+    bool animating() const { return timer_.isActive(); }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void syncTimer();
+
     QColor color_;
+    bool moving_ = false;
     double scale_;
     QTimer timer_;
     QElapsedTimer clock_;
