@@ -8,8 +8,9 @@
 
 namespace tessary {
 
-// Rows of one of the store's lists that an edit touched, in the order a list model applies
-// them: inserted and removed rows first, then changed rows numbered as the list is now.
+// Rows of one of the store's lists that an edit touched. A list model applies the changes of
+// one edit one after another; each numbers rows as they stand once those before it are
+// applied, and the rows it adds or changes read as the list now is.
 struct ConversationRowChange {
     enum class Kind { inserted, changed, removed, reset };
     Kind kind = Kind::reset;

@@ -140,9 +140,9 @@ QCoro::Task<bool> ConversationStore::submit(QUuid clientTurnID)
         assign(m_isSending, false, Field::isSending);
         const qsizetype shown = m_messages.firstWithClientTurn(clientTurnID);
         if (shown >= 0 && m_messages.at(shown).delivery == ConversationDeliveryState::sending) {
-            ConversationMessage accepted = m_messages.at(shown);
-            accepted.delivery = ConversationDeliveryState::accepted;
-            putMessage(shown, std::move(accepted));
+            ConversationMessage copyShown = m_messages.at(shown);
+            copyShown.delivery = ConversationDeliveryState::accepted;
+            putMessage(shown, std::move(copyShown));
         }
         if (!m_session)
             co_await refresh(true);

@@ -1,3 +1,5 @@
+#include "RowChangeMirror.h"
+
 #include "TessaryCore/conversation/store/ConversationItemOrder.h"
 
 #include <QRandomGenerator>
@@ -54,30 +56,6 @@ struct PlainOrder {
     }
 };
 
-std::vector<QString> applyChanges(std::vector<QString> mirror, const std::vector<ConversationRowChange>& changes,
-                                  const std::vector<QString>& now)
-{
-    using Kind = ConversationRowChange::Kind;
-    for (const auto& change : changes) {
-        const auto first = mirror.begin() + change.first;
-        switch (change.kind) {
-        case Kind::inserted:
-            mirror.insert(first, now.begin() + change.first, now.begin() + change.first + change.count);
-            break;
-        case Kind::removed:
-            mirror.erase(first, first + change.count);
-            break;
-        case Kind::changed:
-            std::copy(now.begin() + change.first, now.begin() + change.first + change.count, first);
-            break;
-        case Kind::reset:
-            mirror = now;
-            break;
-        }
-    }
-    return mirror;
-}
-
 // Streamed items placed by turn and pages merged in, against the rules searched step by step.
 // Pages mostly hold the newest items, as they do; sometimes any ids, repeats included.
 TEST(ConversationItemOrder, PlacingAndMergingPagesFollowTheRules)
@@ -120,7 +98,7 @@ TEST(ConversationItemOrder, PlacingAndMergingPagesFollowTheRules)
                 plain.mergePage(page, older);
             }
             ASSERT_EQ(order.ids(), plain.ids);
-            ASSERT_EQ(applyChanges(before, changes, order.ids()), order.ids());
+            ASSERT_EQ(test::applyRowChanges(before, changes, order.ids()), order.ids());
             for (const QString& id : order.ids())
                 ASSERT_EQ(order.position(id), std::find(order.ids().begin(), order.ids().end(), id) - order.ids().begin());
         }

@@ -1,3 +1,5 @@
+#include "RowChangeMirror.h"
+
 #include "TessaryCore/conversation/ConversationTimeline.h"
 #include "TessaryCore/conversation/store/ConversationMessageList.h"
 
@@ -48,32 +50,6 @@ public:
 private:
     QRandomGenerator m_random;
 };
-
-// Applies reported row changes to the list as it was, taking rows from the list as it is.
-std::vector<ConversationMessage> applyChanges(std::vector<ConversationMessage> mirror,
-                                              const std::vector<ConversationRowChange>& changes,
-                                              const std::vector<ConversationMessage>& now)
-{
-    using Kind = ConversationRowChange::Kind;
-    for (const auto& change : changes) {
-        const auto first = mirror.begin() + change.first;
-        switch (change.kind) {
-        case Kind::inserted:
-            mirror.insert(first, now.begin() + change.first, now.begin() + change.first + change.count);
-            break;
-        case Kind::removed:
-            mirror.erase(first, first + change.count);
-            break;
-        case Kind::changed:
-            std::copy(now.begin() + change.first, now.begin() + change.first + change.count, first);
-            break;
-        case Kind::reset:
-            mirror = now;
-            break;
-        }
-    }
-    return mirror;
-}
 
 // Every lookup and count of the list against a search of its messages.
 void expectIndexed(const ConversationMessageList& list)
@@ -151,7 +127,7 @@ TEST(ConversationMessageList, IndexesAndRowChangesFollowEveryEdit)
         }
         }
         ASSERT_EQ(list.items(), expected);
-        ASSERT_EQ(applyChanges(before, changes, list.items()), list.items());
+        ASSERT_EQ(test::applyRowChanges(before, changes, list.items()), list.items());
         if (before == list.items()) {
             EXPECT_TRUE(changes.empty());
         }

@@ -1,4 +1,5 @@
 #include "ConversationStoreTest.h"
+#include "RowChangeMirror.h"
 
 namespace tessary::test {
 namespace {
@@ -246,34 +247,6 @@ TEST_F(ConversationStoreEventsTest, FinishedReplyOnADeltaIsNotAnnounced)
     ASSERT_EQ(store.messages().size(), 1u);
 }
 
-} // namespace
-} // namespace tessary::test
-
-namespace tessary::test {
-namespace {
-
-// What a list model sees: it applies each reported row change, reading new rows from the store.
-template <typename T>
-void applyRows(std::vector<T>& mirror, const ConversationRowChange& change, const std::vector<T>& now)
-{
-    using Kind = ConversationRowChange::Kind;
-    const auto first = mirror.begin() + change.first;
-    switch (change.kind) {
-    case Kind::inserted:
-        mirror.insert(first, now.begin() + change.first, now.begin() + change.first + change.count);
-        break;
-    case Kind::removed:
-        mirror.erase(first, first + change.count);
-        break;
-    case Kind::changed:
-        std::copy(now.begin() + change.first, now.begin() + change.first + change.count, first);
-        break;
-    case Kind::reset:
-        mirror = now;
-        break;
-    }
-}
-
 TEST_F(ConversationStoreEventsTest, RowChangesLetAListFollowTheTimelineAndADeltaTouchesOneRow)
 {
     using Field = ConversationStore::Field;
@@ -283,9 +256,9 @@ TEST_F(ConversationStoreEventsTest, RowChangesLetAListFollowTheTimelineAndADelta
     QObject::connect(&store, &ConversationStore::rowsChanged, [&](Field field, ConversationRowChange change) {
         reported.emplace_back(field, change);
         if (field == Field::messages)
-            applyRows(messages, change, store.messages());
+            applyRowChange(messages, change, store.messages());
         else
-            applyRows(order, change, store.itemOrder());
+            applyRowChange(order, change, store.itemOrder());
     });
     const auto follows = [&] { return messages == store.messages() && order == store.itemOrder(); };
 

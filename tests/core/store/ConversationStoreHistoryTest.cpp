@@ -131,6 +131,7 @@ struct LatePage {
     const char* name;
     bool older;
     bool reset; // else stop
+    friend void PrintTo(const LatePage& c, std::ostream* out) { *out << c.name; }
 };
 
 class ConversationStoreLatePageTest : public ConversationStoreHistoryTest,
