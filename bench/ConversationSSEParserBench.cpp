@@ -1,6 +1,10 @@
-// Throughput of the conversation event stream parser.
+// Throughput of the conversation event stream parser, against a plain memchr framer on the
+// same bytes in the same chunks, with and without decoding each event.
 #include "TessaryCore/conversation/ConversationSSEParser.h"
 #include "TessaryCore/json/JsonCodec.h"
+
+#include <cstring>
+#include <string>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -68,5 +72,79 @@ void BM_ConversationSSEParser_TextDeltas(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * stream.size());
 }
 BENCHMARK(BM_ConversationSSEParser_TextDeltas)->Unit(benchmark::kMillisecond);
+
+// The least a reader must do: find line ends with memchr, gather "data:" lines, and hand over
+// each event's data at its blank line. No cap, no CR or byte-order-mark rules, no repair.
+template <typename OnData>
+void memchrFrame(const std::vector<QByteArrayView>& chunks, OnData&& onData)
+{
+    std::string line;
+    std::string data;
+    bool hasData = false;
+    for (const QByteArrayView chunk : chunks) {
+        const char* at = chunk.data();
+        const char* const end = at + chunk.size();
+        while (at < end) {
+            const auto* feed = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
+            if (!feed) {
+                line.append(at, std::size_t(end - at));
+                break;
+            }
+            QByteArrayView text(at, feed - at);
+            if (!line.empty()) {
+                line.append(at, std::size_t(feed - at));
+                text = QByteArrayView(line);
+            }
+            at = feed + 1;
+            if (text.endsWith('\r'))
+                text.chop(1);
+            if (text.isEmpty()) {
+                if (hasData)
+                    onData(QByteArray::fromRawData(data.data(), qsizetype(data.size())));
+                data.clear();
+                hasData = false;
+            } else if (text.startsWith("data:")) {
+                QByteArrayView value = text.sliced(5);
+                if (value.startsWith(' '))
+                    value = value.sliced(1);
+                if (hasData)
+                    data.push_back('\n');
+                data.append(value.data(), std::size_t(value.size()));
+                hasData = true;
+            }
+            line.clear();
+        }
+    }
+}
+
+void BM_MemchrFramer(benchmark::State& state)
+{
+    const QByteArray stream = textDeltaStream(2000);
+    const auto chunks = randomChunks(stream, 42);
+    for (auto _ : state) {
+        qsizetype bytes = 0;
+        memchrFrame(chunks, [&](const QByteArray& data) { bytes += data.size(); });
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * stream.size());
+}
+BENCHMARK(BM_MemchrFramer)->Unit(benchmark::kMillisecond);
+
+void BM_MemchrFramer_Decoding(benchmark::State& state)
+{
+    const QByteArray stream = textDeltaStream(2000);
+    const auto chunks = randomChunks(stream, 42);
+    for (auto _ : state) {
+        qsizetype events = 0;
+        memchrFrame(chunks, [&](const QByteArray& data) {
+            const auto event = json::decode<ConversationEvent>(data);
+            benchmark::DoNotOptimize(event);
+            ++events;
+        });
+        benchmark::DoNotOptimize(events);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * stream.size());
+}
+BENCHMARK(BM_MemchrFramer_Decoding)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -133,10 +133,20 @@ QCoro::AsyncGenerator<ConversationEvent> ConversationAPI::conversationEvents(QSt
             co_return;
         }
         const QByteArray chunk = reply->read(64 * 1024);
-        for (const char byte : chunk) {
-            if (auto event = parser.append(byte)) {
-                co_yield std::move(*event);
+        QByteArrayView rest(chunk);
+        while (!rest.isEmpty()) {
+            std::optional<ConversationEvent> event = parser.next(rest);
+            if (!event) {
+                break;
             }
+            // Cancelled while the reader held an earlier event of this chunk: deliver no more.
+            if (cancel.isCancelled()) {
+                co_return;
+            }
+            co_yield std::move(*event);
+        }
+        if (cancel.isCancelled()) {
+            co_return;
         }
         if (chunk.isEmpty() && reply->isFinished()) {
             if (reply->error() != QNetworkReply::NoError) {

@@ -33,11 +33,16 @@ std::vector<ConversationBrowser> ConversationBrowser::merge(const std::vector<Co
     for (qsizetype i = 0; i < qsizetype(order.size()); ++i)
         if (!positions.contains(order[size_t(i)]))
             positions.insert(order[size_t(i)], i);
-    auto position = [&](const QString& id) -> std::optional<qsizetype> {
+    return merge(current, incoming, [&](const QString& id) -> std::optional<qsizetype> {
         const auto it = positions.constFind(id);
         return it == positions.constEnd() ? std::nullopt : std::optional<qsizetype>(*it);
-    };
+    });
+}
 
+std::vector<ConversationBrowser> ConversationBrowser::merge(
+    const std::vector<ConversationBrowser>& current, const std::vector<ConversationBrowser>& incoming,
+    const std::function<std::optional<qsizetype>(const QString&)>& position)
+{
     std::vector<ConversationBrowser> result;
     QHash<std::pair<QString, QString>, size_t> entries; // (turn, browser) -> index in result
     auto walk = [&](const ConversationBrowser& record) {

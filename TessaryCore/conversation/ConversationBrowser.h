@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace tessary {
@@ -29,6 +31,10 @@ struct ConversationBrowser {
     static std::vector<ConversationBrowser> merge(const std::vector<ConversationBrowser>& current,
                                                   const std::vector<ConversationBrowser>& incoming,
                                                   const std::vector<QString>& order);
+    // The same with the order given as the position of an id's first place in it, if any.
+    static std::vector<ConversationBrowser> merge(const std::vector<ConversationBrowser>& current,
+                                                  const std::vector<ConversationBrowser>& incoming,
+                                                  const std::function<std::optional<qsizetype>(const QString&)>& position);
 
     // Browser items listed under the message that precedes them in `order`
     // (the empty id for items before the first message). Items not in `order` are left out.

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "TessaryCore/conversation/ConversationFile.h"
+#include "TessaryCore/conversation/ConversationWords.h"
+#include "TessaryCore/json/HeapOptional.h"
 #include "TessaryCore/json/JsonCodec.h"
 
 #include <QString>
 
-#include <optional>
 
 namespace tessary {
 
@@ -13,7 +14,8 @@ namespace tessary {
 struct ConversationContent {
     QString type;
     QString text;
-    std::optional<ConversationFile> file{};
+    // Text parts, the usual kind, have none; out of line it costs them a pointer.
+    HeapOptional<ConversationFile> file{};
 
     bool operator==(const ConversationContent&) const = default;
 
@@ -23,7 +25,7 @@ struct ConversationContent {
     static constexpr auto jsonFields()
     {
         using S = ConversationContent;
-        return std::tuple{json::field("type", &S::type), json::field("text", &S::text), json::field("file", &S::file)};
+        return std::tuple{json::fieldWith<ConversationWordCodec>("type", &S::type), json::field("text", &S::text), json::field("file", &S::file)};
     }
 };
 

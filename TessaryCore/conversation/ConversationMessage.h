@@ -4,7 +4,9 @@
 #include "TessaryCore/conversation/ConversationFile.h"
 #include "TessaryCore/conversation/ConversationPreparedImage.h"
 #include "TessaryCore/conversation/ConversationSelectedContext.h"
+#include "TessaryCore/conversation/ConversationWords.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/json/HeapOptional.h"
 #include "TessaryCore/json/JsonCodec.h"
 
 #include <QDateTime>
@@ -34,7 +36,8 @@ struct ConversationMessage {
     // Local fields: never written, and decoding leaves them at these values.
     ConversationDeliveryState delivery = ConversationDeliveryState::canonical;
     std::vector<ConversationPreparedImage> localAttachments{};
-    std::optional<QuibbHandoff> localContext{};
+    // Only drafts carry a hand-off, so it lives out of line.
+    HeapOptional<QuibbHandoff> localContext{};
     std::optional<ConversationSelectedContext> context{};
     bool fromPublication = false;
 
@@ -57,9 +60,9 @@ struct ConversationMessage {
         using S = ConversationMessage;
         return std::tuple{json::field("created_at", &S::createdAt),
                           json::field("id", &S::id),
-                          json::field("role", &S::role),
-                          json::field("status", &S::status),
-                          json::field("phase", &S::phase),
+                          json::fieldWith<ConversationWordCodec>("role", &S::role),
+                          json::fieldWith<ConversationWordCodec>("status", &S::status),
+                          json::fieldWith<ConversationWordCodec>("phase", &S::phase),
                           json::field("content", &S::content),
                           json::field("attachments", &S::attachments),
                           json::field("context", &S::context),

@@ -66,20 +66,124 @@ std::vector<ConversationMessage> ConversationTimeline::mergeMessages(const std::
     for (auto it = newest.rbegin(); it != newest.rend(); ++it)
         result.push_back(chooseVersion(*it, oldVersions.value(it->id, nullptr)));
 
-    // Walking backwards puts each live message before a follower already placed.
-    for (size_t i = replaced.size(); i-- > 0;) {
-        const ConversationMessage& message = *replaced[i];
-        if (!liveIDs.contains(message.id) || newestIDs.contains(message.id))
-            continue;
-        auto position = result.end();
-        if (i + 1 < replaced.size()) {
-            const QString& follower = replaced[i + 1]->id;
-            position = std::find_if(result.begin(), result.end(),
-                                    [&](const ConversationMessage& m) { return m.id == follower; });
-        }
-        result.insert(position, message);
+    // Live messages that the page lacks go back before the message that followed them.
+    std::vector<QStringView> baseKeys;
+    baseKeys.reserve(result.size());
+    for (const ConversationMessage& message : result)
+        baseKeys.push_back(message.id);
+    std::vector<QStringView> oldKeys;
+    std::vector<bool> putBack;
+    oldKeys.reserve(replaced.size());
+    putBack.reserve(replaced.size());
+    bool anyPutBack = false;
+    for (const ConversationMessage* message : replaced) {
+        oldKeys.push_back(message->id);
+        putBack.push_back(liveIDs.contains(message->id) && !newestIDs.contains(message->id));
+        anyPutBack = anyPutBack || putBack.back();
     }
-    return result;
+    if (!anyPutBack)
+        return result;
+
+    const auto baseCount = static_cast<qsizetype>(result.size());
+    std::vector<ConversationMessage> ordered;
+    ordered.reserve(result.size() + replaced.size());
+    for (const qsizetype index : successorOrder(baseKeys, oldKeys, putBack)) {
+        if (index < baseCount)
+            ordered.push_back(std::move(result[std::size_t(index)]));
+        else
+            ordered.push_back(*replaced[std::size_t(index - baseCount)]);
+    }
+    return ordered;
+}
+
+std::vector<qsizetype> ConversationTimeline::successorOrder(const std::vector<QStringView>& base,
+                                                            const std::vector<QStringView>& old,
+                                                            const std::vector<bool>& putBack)
+{
+    const auto baseCount = static_cast<qsizetype>(base.size());
+    const auto oldCount = static_cast<qsizetype>(old.size());
+
+    QHash<QStringView, qsizetype> firstInBase;
+    for (qsizetype i = baseCount - 1; i >= 0; --i)
+        firstInBase.insert(base[std::size_t(i)], i); // the first occurrence is inserted last
+    QHash<QStringView, qsizetype> picked; // key -> index in old
+    bool keysOwn = true;
+    for (qsizetype j = 0; j < oldCount && keysOwn; ++j) {
+        if (!putBack[std::size_t(j)])
+            continue;
+        const QStringView key = old[std::size_t(j)];
+        keysOwn = !firstInBase.contains(key) && !picked.contains(key);
+        picked.insert(key, j);
+    }
+
+    if (!keysOwn) {
+        // Repeated keys: search the order as it grows, which finds the first of them.
+        std::vector<qsizetype> order(static_cast<std::size_t>(baseCount));
+        for (qsizetype i = 0; i < baseCount; ++i)
+            order[std::size_t(i)] = i;
+        const auto keyOf = [&](qsizetype index) {
+            return index < baseCount ? base[std::size_t(index)] : old[std::size_t(index - baseCount)];
+        };
+        for (qsizetype j = oldCount - 1; j >= 0; --j) {
+            if (!putBack[std::size_t(j)])
+                continue;
+            auto at = order.end();
+            if (j + 1 < oldCount) {
+                const QStringView follower = old[std::size_t(j + 1)];
+                at = std::find_if(order.begin(), order.end(), [&](qsizetype index) { return keyOf(index) == follower; });
+            }
+            order.insert(at, baseCount + j);
+        }
+        return order;
+    }
+
+    // Every key that the walk looks up then has one place: a list threaded through indexes.
+    const qsizetype nodes = baseCount + oldCount;
+    std::vector<qsizetype> next(static_cast<std::size_t>(nodes), -1);
+    std::vector<qsizetype> previous(static_cast<std::size_t>(nodes), -1);
+    for (qsizetype i = 0; i + 1 < baseCount; ++i) {
+        next[std::size_t(i)] = i + 1;
+        previous[std::size_t(i + 1)] = i;
+    }
+    qsizetype head = baseCount > 0 ? 0 : -1;
+    qsizetype tail = baseCount - 1;
+    for (qsizetype j = oldCount - 1; j >= 0; --j) {
+        if (!putBack[std::size_t(j)])
+            continue;
+        qsizetype anchor = -1;
+        if (j + 1 < oldCount) {
+            const QStringView follower = old[std::size_t(j + 1)];
+            // A picked follower is in place once the walk has passed it.
+            if (const auto p = picked.constFind(follower); p != picked.constEnd() && *p > j)
+                anchor = baseCount + *p;
+            else if (const auto b = firstInBase.constFind(follower); b != firstInBase.constEnd())
+                anchor = *b;
+        }
+        const qsizetype node = baseCount + j;
+        if (anchor < 0) {
+            previous[std::size_t(node)] = tail;
+            if (tail >= 0)
+                next[std::size_t(tail)] = node;
+            else
+                head = node;
+            tail = node;
+        } else {
+            const qsizetype before = previous[std::size_t(anchor)];
+            previous[std::size_t(node)] = before;
+            next[std::size_t(node)] = anchor;
+            previous[std::size_t(anchor)] = node;
+            if (before >= 0)
+                next[std::size_t(before)] = node;
+            else
+                head = node;
+        }
+    }
+
+    std::vector<qsizetype> order;
+    order.reserve(std::size_t(nodes));
+    for (qsizetype node = head; node >= 0; node = next[std::size_t(node)])
+        order.push_back(node);
+    return order;
 }
 
 std::map<QString, std::vector<ConversationVoiceTranscript>> ConversationTimeline::anchors(

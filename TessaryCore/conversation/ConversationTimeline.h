@@ -58,6 +58,16 @@ struct ConversationTimeline {
                                                           const std::vector<ConversationMessage>& newest,
                                                           const QSet<QString>& liveIDs);
 
+    // The successor rule of both merges. The result starts as `base`; walking `old` from its
+    // end, each entry that `putBack` picks goes directly before the first entry of the result
+    // with the key of the entry that followed it in `old`, or at the end when it was last or
+    // that key is not in the result. Returns the merged order as indexes: below base.size()
+    // an entry of `base`, from there the entry of `old` at (index - base.size()). One pass when
+    // the picked keys occur once and not in `base`, as ids do; a plain search otherwise.
+    static std::vector<qsizetype> successorOrder(const std::vector<QStringView>& base,
+                                                 const std::vector<QStringView>& old,
+                                                 const std::vector<bool>& putBack);
+
     // One entry per file identity, at its first position, with the last content seen.
     template <typename... Lists>
     static std::vector<ConversationFile> mergeFiles(const Lists&... lists)

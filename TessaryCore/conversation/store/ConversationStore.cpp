@@ -257,13 +257,13 @@ void ConversationStore::reset()
     assign(m_backgroundStopPending, false, Field::backgroundStopPending);
     assign(m_voiceCalls, std::vector<ConversationVoiceTranscript>{}, Field::voiceCalls);
     assign(m_browsers, std::vector<ConversationBrowser>{}, Field::browsers);
-    assign(m_itemOrder, std::vector<QString>{}, Field::itemOrder);
-    assignAlways(m_itemIndices, QHash<QString, ItemIndex>{}, Field::itemIndices);
+    clearItemOrder();
+    clearItemIndices();
     assign(m_finishedBrowserTurns, QSet<QString>{}, Field::finishedBrowserTurns);
     stop();
     assign(m_generation, m_generation + 1, Field::generation);
     assign(m_token, std::nullopt, Field::token);
-    assign(m_messages, std::vector<ConversationMessage>{}, Field::messages);
+    setMessagesFrom(0, {});
     assign(m_uploads, std::vector<ConversationFile>{}, Field::uploads);
     assign(m_earlierDownloads, std::vector<ConversationFile>{}, Field::earlierDownloads);
     assign(m_session, std::nullopt, Field::session);
@@ -271,6 +271,7 @@ void ConversationStore::reset()
     assign(m_liveIDs, QSet<QString>{}, Field::liveIDs);
     assign(m_liveArtifacts, std::vector<ConversationFile>{}, Field::liveArtifacts);
     assign(m_savedEarlierDownloads, std::vector<ConversationFile>{}, Field::savedEarlierDownloads);
+    m_downloadsStale = true;
     clearActivity();
     assign(m_environmentStatus, std::nullopt, Field::environmentStatus);
     assign(m_reconnectTerminals, QHash<QString, QString>{}, Field::reconnectTerminals);

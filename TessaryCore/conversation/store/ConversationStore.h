@@ -16,6 +16,9 @@
 #include "TessaryCore/conversation/ConversationVoiceTranscript.h"
 #include "TessaryCore/conversation/QuibbActivityState.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/conversation/store/ConversationItemOrder.h"
+#include "TessaryCore/conversation/store/ConversationMessageList.h"
+#include "TessaryCore/conversation/store/ConversationRowChange.h"
 #include "TessaryCore/conversation/store/StoreTaskHandle.h"
 
 #include <QHash>
@@ -41,7 +44,9 @@ class ConversationStoreTestAccess;
 // its reconnection, optimistic sends, cancellation and what the chat screen derives from them.
 // Lives on the main thread. `changed(field)` is emitted only when a field's value changes,
 // except for itemIndices, turnResult and recoveredRequest and in-place collection edits,
-// which always announce. Work begun earlier is dropped by the four counters, never by locks.
+// which always announce. For messages and itemOrder, `rowsChanged` first tells which rows
+// changed, so a list model can update just those. Work begun earlier is dropped by the four
+// counters, never by locks.
 class ConversationStore : public QObject {
     Q_OBJECT
 public:
@@ -106,11 +111,7 @@ public:
     };
     Q_ENUM(Field)
 
-    struct ItemIndex {
-        QString turn;
-        qint64 index = 0;
-        bool operator==(const ItemIndex&) const = default;
-    };
+    using RowChange = ConversationRowChange;
     struct TurnResult {
         QString id;
         QString type;
@@ -150,10 +151,10 @@ public:
     std::function<void()> onReplyArrival;
 
     // What others read.
-    const std::vector<ConversationMessage>& messages() const { return m_messages; }
+    const std::vector<ConversationMessage>& messages() const { return m_messages.items(); }
     const std::vector<ConversationVoiceTranscript>& voiceCalls() const { return m_voiceCalls; }
     const std::vector<ConversationBrowser>& browsers() const { return m_browsers; }
-    const std::vector<QString>& itemOrder() const { return m_itemOrder; }
+    const std::vector<QString>& itemOrder() const { return m_itemOrder.ids(); }
     const QSet<QString>& finishedBrowserTurns() const { return m_finishedBrowserTurns; }
     const std::vector<ConversationFile>& uploads() const { return m_uploads; }
     const std::vector<ConversationFile>& earlierDownloads() const { return m_earlierDownloads; }
@@ -183,6 +184,8 @@ public:
 
 signals:
     void changed(ConversationStore::Field field);
+    // Which rows of messages or itemOrder an edit touched; `changed` for the field follows.
+    void rowsChanged(ConversationStore::Field field, tessary::ConversationRowChange change);
 
 private:
     friend class ConversationStoreTestAccess;
@@ -205,6 +208,8 @@ private:
     }
     // Announce an in-place edit.
     void touch(Field field) { emit changed(field); }
+    // Announce the rows an edit of a list changed, then the field; nothing when none changed.
+    void announceRows(Field field, const std::vector<RowChange>& changes);
 
     bool isCurrent(qint64 generation, qint64 streamGeneration) const
     {
@@ -252,9 +257,25 @@ private:
     QCoro::Task<std::optional<ConversationPage>> requestPage(QString token, std::optional<QString> after);
     void mergeBrowserHistory(const ConversationPage& page, bool older);
     void reconcileDrafts(const ConversationPage& page);
-    void presentMessages();
     void insertItem(const QString& id, const std::optional<QString>& turn, std::optional<qint64> index);
     void replace(const ConversationMessage& message);
+    void clearItemOrder();
+    void clearItemIndices();
+    // Whether the turn was not yet in finishedBrowserTurns; the caller announces the change.
+    bool insertFinishedTurn(const QString& turnID);
+
+    // Presentation: a message shows the pictures of the draft of its client turn while that
+    // draft exists. Kept for each message as it is stored, so an event presents only the
+    // messages it touched.
+    ConversationMessage presented(ConversationMessage message) const;
+    // Replaces the messages from `start` on.
+    void setMessagesFrom(qsizetype start, std::vector<ConversationMessage> messages);
+    void putMessage(qsizetype position, ConversationMessage message);
+    void appendMessage(ConversationMessage message);
+    // After the draft of this client turn changed or went away.
+    void presentClientTurn(const QUuid& clientTurnID);
+    // Earlier downloads without the files shown elsewhere; worked out again only when those changed.
+    void presentEarlierDownloads();
 
     // Sending.
     QCoro::Task<bool> submit(QUuid clientTurnID);
@@ -267,11 +288,10 @@ private:
     bool turnEnded() const;
 
     // Stored state, in declaration order.
-    std::vector<ConversationMessage> m_messages;
+    ConversationMessageList m_messages;
     std::vector<ConversationVoiceTranscript> m_voiceCalls;
     std::vector<ConversationBrowser> m_browsers;
-    std::vector<QString> m_itemOrder;
-    QHash<QString, ItemIndex> m_itemIndices;
+    ConversationItemOrder m_itemOrder; // with itemIndices
     QSet<QString> m_finishedBrowserTurns;
     std::vector<ConversationFile> m_uploads;
     std::vector<ConversationFile> m_earlierDownloads;
@@ -330,6 +350,10 @@ private:
     Clock& m_clock;
     // The connect check of the current opening; the stream task cancels it when its stream ends.
     StoreTask m_connectCheck;
+    // What earlier downloads were last worked out from: whether saved downloads or live
+    // artifacts changed since, and the message file keys' revision then.
+    bool m_downloadsStale = false;
+    quint64 m_downloadsFileKeys = 0;
 };
 
 } // namespace tessary

@@ -89,7 +89,7 @@ void ConversationStore::receive(const ConversationEvent& event)
     // Browser.
     if (event.browser) {
         const ConversationBrowser& browser = *event.browser;
-        assign(m_browsers, ConversationBrowser::merge(m_browsers, std::vector{browser}, {}), Field::browsers);
+        assign(m_browsers, ConversationBrowser::merge(m_browsers, std::vector{browser}, std::vector<QString>{}), Field::browsers);
         insertItem(browser.id, browser.turnID, event.outputIndex);
     }
 
@@ -116,10 +116,11 @@ void ConversationStore::receive(const ConversationEvent& event)
             settleCancellation();
         }
         if (session.status == u"idle" || session.status == u"failed") {
-            auto finished = m_finishedBrowserTurns;
+            bool finished = false;
             for (const auto& browser : m_browsers)
-                finished.insert(browser.turnID);
-            assign(m_finishedBrowserTurns, std::move(finished), Field::finishedBrowserTurns);
+                finished = insertFinishedTurn(browser.turnID) || finished;
+            if (finished)
+                touch(Field::finishedBrowserTurns);
         }
         if (session.status == u"failed") {
             stopFailedSession();
@@ -134,10 +135,8 @@ void ConversationStore::receive(const ConversationEvent& event)
     // Turn end.
     if (isTerminalEventType(type) && event.turnID) {
         const QString& turn = *event.turnID;
-        if (!m_finishedBrowserTurns.contains(turn)) {
-            m_finishedBrowserTurns.insert(turn);
+        if (insertFinishedTurn(turn))
             touch(Field::finishedBrowserTurns);
-        }
         if (m_reconnectTerminals.value(turn) != type || !m_reconnectTerminals.contains(turn)) {
             m_reconnectTerminals.insert(turn, type);
             touch(Field::reconnectTerminals);
@@ -154,7 +153,7 @@ void ConversationStore::receive(const ConversationEvent& event)
         assign(m_errorMessage, std::optional<QString>(QStringLiteral("Files could not be loaded. Refresh to try again.")),
                Field::errorMessage);
 
-    presentMessages();
+    presentEarlierDownloads();
 
     if (type == kTurnFailed || type == kTurnCancelled)
         scheduleRefresh(false);
@@ -189,10 +188,8 @@ void ConversationStore::receiveMessage(const ConversationEvent& event, const Con
             assign(m_waitingForReply, std::nullopt, Field::waitingForReply);
     }
 
-    if (isFinishedFinalAnswer(message) && message.turnID && !m_finishedBrowserTurns.contains(*message.turnID)) {
-        m_finishedBrowserTurns.insert(*message.turnID);
+    if (isFinishedFinalAnswer(message) && message.turnID && insertFinishedTurn(*message.turnID))
         touch(Field::finishedBrowserTurns);
-    }
 
     if (!m_liveIDs.contains(message.id)) {
         m_liveIDs.insert(message.id);
@@ -210,8 +207,10 @@ void ConversationStore::receiveMessage(const ConversationEvent& event, const Con
                 touch(Field::confirmedDrafts);
             }
         } else {
-            if (m_drafts.remove(clientTurnID))
+            if (m_drafts.remove(clientTurnID)) {
                 touch(Field::drafts);
+                presentClientTurn(clientTurnID);
+            }
             if (m_confirmedDrafts.remove(clientTurnID))
                 touch(Field::confirmedDrafts);
         }
@@ -223,6 +222,7 @@ void ConversationStore::receiveMessage(const ConversationEvent& event, const Con
 void ConversationStore::receiveAttachments(const ConversationEvent& event, const std::vector<ConversationFile>& files)
 {
     assign(m_liveArtifacts, ConversationTimeline::mergeFiles(m_liveArtifacts, files), Field::liveArtifacts);
+    m_downloadsStale = true;
 
     const std::vector<ConversationMessage> eventMessages = event.messages.value_or(std::vector<ConversationMessage>{});
     QHash<QString, ConversationMessage> incoming;
@@ -235,15 +235,12 @@ void ConversationStore::receiveAttachments(const ConversationEvent& event, const
     take(event.messageUpdates.value_or(std::vector<ConversationMessage>{}));
     take(eventMessages);
 
-    QSet<QString> storedIDs;
-    for (const auto& message : m_messages)
-        storedIDs.insert(message.id);
     QSet<QString> eventIDs;
     for (const auto& message : eventMessages)
         eventIDs.insert(message.id);
 
     for (const auto& message : std::as_const(incoming)) {
-        if (storedIDs.contains(message.id) || eventIDs.contains(message.id))
+        if (m_messages.firstWithID(message.id) >= 0 || eventIDs.contains(message.id))
             notifyReplyArrival(message);
     }
 
@@ -257,20 +254,25 @@ void ConversationStore::receiveAttachments(const ConversationEvent& event, const
     if (liveChanged)
         touch(Field::liveIDs);
 
-    std::vector<ConversationMessage> next;
-    next.reserve(m_messages.size() + eventMessages.size());
-    for (const auto& message : std::as_const(m_messages)) {
-        auto update = incoming.constFind(message.id);
-        next.push_back(update != incoming.constEnd() ? update.value() : message);
+    // Stored messages take the published copy of their id in place; the event's new ones follow in its order.
+    std::vector<RowChange> changes;
+    for (auto update = incoming.cbegin(); update != incoming.cend(); ++update) {
+        std::vector<qsizetype> positions;
+        m_messages.forEachWithID(update.key(), [&](qsizetype position) { positions.push_back(position); });
+        for (const qsizetype position : positions) {
+            const auto rows = m_messages.replace(position, presented(update.value()));
+            changes.insert(changes.end(), rows.begin(), rows.end());
+        }
     }
     QSet<QString> appended;
     for (const auto& message : eventMessages) {
-        if (storedIDs.contains(message.id) || appended.contains(message.id))
+        if (m_messages.firstWithID(message.id) >= 0 || appended.contains(message.id))
             continue;
         appended.insert(message.id);
-        next.push_back(incoming.value(message.id));
+        const auto rows = m_messages.append(presented(incoming.value(message.id)));
+        changes.insert(changes.end(), rows.begin(), rows.end());
     }
-    assign(m_messages, std::move(next), Field::messages);
+    announceRows(Field::messages, changes);
 }
 
 void ConversationStore::applyRecoveredRequest()
@@ -296,10 +298,8 @@ void ConversationStore::applyRecoveredRequest()
         }
         finished = terminal;
     }
-    if (finished && !m_finishedBrowserTurns.contains(request.turnID)) {
-        m_finishedBrowserTurns.insert(request.turnID);
+    if (finished && insertFinishedTurn(request.turnID))
         touch(Field::finishedBrowserTurns);
-    }
     assign(m_reconnectTerminals, QHash<QString, QString>{}, Field::reconnectTerminals);
 }
 
@@ -334,10 +334,13 @@ void ConversationStore::notifyReplyArrival(const ConversationMessage& message)
         return;
     if (!hasContent(message))
         return;
-    for (const auto& stored : std::as_const(m_messages)) {
-        if (stored.id == message.id && stored.status == u"completed" && hasContent(stored))
-            return;
-    }
+    bool announced = false;
+    m_messages.forEachWithID(message.id, [&](qsizetype position) {
+        const ConversationMessage& stored = m_messages.at(position);
+        announced = announced || (stored.status == u"completed" && hasContent(stored));
+    });
+    if (announced)
+        return;
     if (onReplyArrival)
         onReplyArrival();
 }

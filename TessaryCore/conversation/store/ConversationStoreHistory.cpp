@@ -15,28 +15,6 @@ namespace tessary {
 using store::attachmentPartCount;
 using store::isFinishedFinalAnswer;
 
-namespace {
-
-// Puts back the entries of `old` that `next` lacks: each goes directly before the entry
-// that followed it in `old`, or at the end when it was last or its follower is gone.
-std::vector<QString> putBackBySuccessor(std::vector<QString> next, const std::vector<QString>& old)
-{
-    QSet<QString> present(next.cbegin(), next.cend());
-    for (auto i = std::ssize(old) - 1; i >= 0; --i) {
-        const QString& id = old[i];
-        if (present.contains(id))
-            continue;
-        auto at = next.end();
-        if (i + 1 < std::ssize(old))
-            at = std::find(next.begin(), next.end(), old[i + 1]);
-        next.insert(at, id);
-        present.insert(id);
-    }
-    return next;
-}
-
-} // namespace
-
 QCoro::Task<std::optional<ConversationPage>> ConversationStore::requestPage(QString token, std::optional<QString> after)
 {
     // The running page request; a stop cancels the handle and the counters drop the answer.
@@ -136,13 +114,14 @@ ConversationStore::PageOutcome ConversationStore::applyNewestPage(const Conversa
         assign(m_pendingRequestInput, std::nullopt, Field::pendingRequestInput);
         assignAlways(m_recoveredRequest, std::nullopt, Field::recoveredRequest);
         assign(m_browsers, std::vector<ConversationBrowser>{}, Field::browsers);
-        assign(m_itemOrder, std::vector<QString>{}, Field::itemOrder);
-        assignAlways(m_itemIndices, QHash<QString, ItemIndex>{}, Field::itemIndices);
+        clearItemOrder();
+        clearItemIndices();
         assign(m_finishedBrowserTurns, QSet<QString>{}, Field::finishedBrowserTurns);
         clearActivity();
         assign(m_reconnectTerminals, QHash<QString, QString>{}, Field::reconnectTerminals);
         assign(m_liveIDs, QSet<QString>{}, Field::liveIDs);
         assign(m_liveArtifacts, std::vector<ConversationFile>{}, Field::liveArtifacts);
+        m_downloadsStale = true;
         assign(m_drafts, QHash<QUuid, ConversationMessage>{}, Field::drafts);
         assign(m_confirmedDrafts, QSet<QUuid>{}, Field::confirmedDrafts);
         assign(m_waitingForReply, std::nullopt, Field::waitingForReply);
@@ -197,17 +176,22 @@ ConversationStore::PageOutcome ConversationStore::applyNewestPage(const Conversa
     }
     assign(m_liveIDs, std::move(live), Field::liveIDs);
 
-    assign(m_messages,
-           ConversationTimeline::mergeMessages(sessionChanged ? std::vector<ConversationMessage>{} : m_messages, page.data, liveBefore),
-           Field::messages);
+    // The page reaches back only so far into the timeline; what lies before that stays as it is.
+    const qsizetype start = sessionChanged ? 0 : m_messages.mergeStart(page.data, liveBefore);
+    const std::vector<ConversationMessage> reached =
+        sessionChanged ? std::vector<ConversationMessage>{}
+                       : std::vector<ConversationMessage>(m_messages.items().cbegin() + start, m_messages.items().cend());
+    std::vector<ConversationMessage> merged = ConversationTimeline::mergeMessages(reached, page.data, liveBefore);
 
     mergeBrowserHistory(page, false);
 
     assign(m_uploads, page.uploads, Field::uploads);
     assign(m_savedEarlierDownloads, page.earlierDownloads, Field::savedEarlierDownloads);
+    m_downloadsStale = true;
 
     reconcileDrafts(page);
-    presentMessages();
+    setMessagesFrom(start, std::move(merged));
+    presentEarlierDownloads();
 
     if (resetPass) {
         assign(m_oldestID, page.lastID, Field::oldestID);
@@ -319,34 +303,32 @@ void ConversationStore::applyOlderPage(const ConversationPage& page)
             byClientTurn.insert(*message.clientTurnID, message);
     }
 
-    std::vector<ConversationMessage> next = m_messages;
-    for (auto& message : next) {
-        if (!message.clientTurnID)
-            continue;
-        if (auto entry = byClientTurn.constFind(*message.clientTurnID); entry != byClientTurn.constEnd())
-            message = entry.value();
+    mergeBrowserHistory(page, true);
+    assign(m_oldestID, page.lastID, Field::oldestID);
+    assign(m_hasMoreBefore, page.hasMore, Field::hasMoreBefore);
+    // Drafts it confirms belong to messages that the page's copies replace below.
+    reconcileDrafts(page);
+
+    // Stored messages of the page's client turns become the page's copies, in place.
+    for (auto entry = byClientTurn.cbegin(); entry != byClientTurn.cend(); ++entry) {
+        std::vector<qsizetype> positions;
+        m_messages.forEachWithClientTurn(entry.key(), [&](qsizetype position) { positions.push_back(position); });
+        for (const qsizetype position : positions)
+            putMessage(position, entry.value());
     }
 
     // The page lists newest first while the timeline runs oldest first: its new messages
     // go in front oldest first.
-    QSet<QString> ids;
-    for (const auto& message : std::as_const(next))
-        ids.insert(message.id);
+    QSet<QString> taken;
     std::vector<ConversationMessage> front;
     for (auto it = page.data.crbegin(); it != page.data.crend(); ++it) {
-        if (ids.contains(it->id))
+        if (m_messages.firstWithID(it->id) >= 0 || taken.contains(it->id))
             continue;
-        ids.insert(it->id);
-        front.push_back(*it);
+        taken.insert(it->id);
+        front.push_back(presented(*it));
     }
-    front.insert(front.end(), std::make_move_iterator(next.begin()), std::make_move_iterator(next.end()));
-    assign(m_messages, std::move(front), Field::messages);
-
-    mergeBrowserHistory(page, true);
-    assign(m_oldestID, page.lastID, Field::oldestID);
-    assign(m_hasMoreBefore, page.hasMore, Field::hasMoreBefore);
-    reconcileDrafts(page);
-    presentMessages();
+    announceRows(Field::messages, m_messages.prepend(std::move(front)));
+    presentEarlierDownloads();
 }
 
 void ConversationStore::loadSnapshot(const QString& token)
@@ -378,7 +360,7 @@ QCoro::Task<> ConversationStore::runSnapshot(QString token, qint64 generation, q
     QHash<QString, ConversationMessage> byID;
     QSet<QUuid> localTurns;
     QSet<QString> currentIDs;
-    for (const auto& message : std::as_const(m_messages)) {
+    for (const auto& message : m_messages.items()) {
         byID.insert(message.id, message);
         currentIDs.insert(message.id);
         if (message.delivery != ConversationDeliveryState::canonical && message.clientTurnID)
@@ -392,9 +374,9 @@ QCoro::Task<> ConversationStore::runSnapshot(QString token, qint64 generation, q
         else if (!message.clientTurnID || !localTurns.contains(*message.clientTurnID))
             kept.push_back(message);
     }
-    assign(m_messages, ConversationTimeline::mergeMessages(m_messages, kept, currentIDs), Field::messages);
+    setMessagesFrom(0, ConversationTimeline::mergeMessages(m_messages.items(), kept, currentIDs));
     assign(m_loadedSessionID, std::optional<QString>(snapshot->sessionID), Field::loadedSessionID);
-    presentMessages();
+    presentEarlierDownloads();
 }
 
 void ConversationStore::mergeBrowserHistory(const ConversationPage& page, bool older)
@@ -407,31 +389,35 @@ void ConversationStore::mergeBrowserHistory(const ConversationPage& page, bool o
             pageOrder.push_back(it->id);
     }
 
-    const QSet<QString> pageIDs(pageOrder.cbegin(), pageOrder.cend());
-    const bool shared = std::any_of(m_itemOrder.cbegin(), m_itemOrder.cend(),
-                                    [&](const QString& id) { return pageIDs.contains(id); });
-    std::vector<QString> order;
-    if (!shared) {
-        order = older ? pageOrder : m_itemOrder;
-        const auto& tail = older ? m_itemOrder : pageOrder;
-        order.insert(order.end(), tail.cbegin(), tail.cend());
-    } else
-        order = putBackBySuccessor(pageOrder, m_itemOrder);
-    assign(m_itemOrder, order, Field::itemOrder);
+    announceRows(Field::itemOrder, m_itemOrder.mergePage(pageOrder, older));
 
-    assign(m_browsers, ConversationBrowser::merge(m_browsers, page.browsers.value_or(std::vector<ConversationBrowser>{}), m_itemOrder),
-           Field::browsers);
+    const std::vector<ConversationBrowser> pageBrowsers = page.browsers.value_or(std::vector<ConversationBrowser>{});
+    if (!m_browsers.empty() || !pageBrowsers.empty()) {
+        assign(m_browsers,
+               ConversationBrowser::merge(m_browsers, pageBrowsers,
+                                          [this](const QString& id) { return m_itemOrder.position(id); }),
+               Field::browsers);
+    }
 
-    auto finished = m_finishedBrowserTurns;
+    bool finished = false;
     for (const auto& message : page.data) {
         if (isFinishedFinalAnswer(message) && message.turnID)
-            finished.insert(*message.turnID);
+            finished = insertFinishedTurn(*message.turnID) || finished;
     }
     if (page.session && (page.session->status == u"idle" || page.session->status == u"failed")) {
         for (const auto& browser : std::as_const(m_browsers))
-            finished.insert(browser.turnID);
+            finished = insertFinishedTurn(browser.turnID) || finished;
     }
-    assign(m_finishedBrowserTurns, std::move(finished), Field::finishedBrowserTurns);
+    if (finished)
+        touch(Field::finishedBrowserTurns);
+}
+
+bool ConversationStore::insertFinishedTurn(const QString& turnID)
+{
+    if (m_finishedBrowserTurns.contains(turnID))
+        return false;
+    m_finishedBrowserTurns.insert(turnID);
+    return true;
 }
 
 void ConversationStore::reconcileDrafts(const ConversationPage& page)
@@ -457,27 +443,64 @@ void ConversationStore::reconcileDrafts(const ConversationPage& page)
     }
 }
 
-void ConversationStore::presentMessages()
+ConversationMessage ConversationStore::presented(ConversationMessage message) const
 {
-    std::vector<ConversationMessage> next = m_messages;
-    QSet<QString> shownKeys;
-    for (auto& message : next) {
-        std::vector<ConversationPreparedImage> local;
-        if (message.clientTurnID) {
-            if (auto draft = m_drafts.constFind(*message.clientTurnID); draft != m_drafts.constEnd())
-                local = draft->localAttachments;
-        }
-        message.localAttachments = std::move(local);
-        for (const auto& file : std::as_const(message.attachments))
-            shownKeys.insert(file.id());
-    }
-    for (const auto& file : std::as_const(m_liveArtifacts))
-        shownKeys.insert(file.id());
-    assign(m_messages, std::move(next), Field::messages);
+    const auto draft = message.clientTurnID ? m_drafts.constFind(*message.clientTurnID) : m_drafts.constEnd();
+    if (draft != m_drafts.constEnd())
+        message.localAttachments = draft->localAttachments;
+    else
+        message.localAttachments.clear();
+    return message;
+}
 
+void ConversationStore::announceRows(Field field, const std::vector<RowChange>& changes)
+{
+    if (changes.empty())
+        return;
+    for (const RowChange& change : changes)
+        emit rowsChanged(field, change);
+    emit changed(field);
+}
+
+void ConversationStore::setMessagesFrom(qsizetype start, std::vector<ConversationMessage> messages)
+{
+    for (ConversationMessage& message : messages)
+        message = presented(std::move(message));
+    announceRows(Field::messages, m_messages.replaceFrom(start, std::move(messages)));
+}
+
+void ConversationStore::putMessage(qsizetype position, ConversationMessage message)
+{
+    announceRows(Field::messages, m_messages.replace(position, presented(std::move(message))));
+}
+
+void ConversationStore::appendMessage(ConversationMessage message)
+{
+    announceRows(Field::messages, m_messages.append(presented(std::move(message))));
+}
+
+void ConversationStore::presentClientTurn(const QUuid& clientTurnID)
+{
+    std::vector<qsizetype> positions;
+    m_messages.forEachWithClientTurn(clientTurnID, [&](qsizetype position) { positions.push_back(position); });
+    for (const qsizetype position : positions)
+        putMessage(position, m_messages.at(position));
+}
+
+void ConversationStore::presentEarlierDownloads()
+{
+    if (!m_downloadsStale && m_downloadsFileKeys == m_messages.fileKeysRevision())
+        return;
+    m_downloadsStale = false;
+    m_downloadsFileKeys = m_messages.fileKeysRevision();
+
+    QSet<QString> liveKeys;
+    for (const auto& file : std::as_const(m_liveArtifacts))
+        liveKeys.insert(file.id());
     std::vector<ConversationFile> downloads;
     for (const auto& file : std::as_const(m_savedEarlierDownloads)) {
-        if (!shownKeys.contains(file.id()))
+        const QString key = file.id();
+        if (!m_messages.showsFile(key) && !liveKeys.contains(key))
             downloads.push_back(file);
     }
     assign(m_earlierDownloads, std::move(downloads), Field::earlierDownloads);
@@ -486,38 +509,39 @@ void ConversationStore::presentMessages()
 void ConversationStore::insertItem(const QString& id, const std::optional<QString>& turn, std::optional<qint64> index)
 {
     if (turn && index) {
-        m_itemIndices.insert(id, ItemIndex{*turn, *index});
+        m_itemOrder.setIndex(id, *turn, *index);
         touch(Field::itemIndices);
     }
-    if (std::find(m_itemOrder.cbegin(), m_itemOrder.cend(), id) != m_itemOrder.cend())
-        return;
-    auto at = m_itemOrder.end();
-    if (auto own = m_itemIndices.constFind(id); own != m_itemIndices.constEnd()) {
-        at = std::find_if(m_itemOrder.begin(), m_itemOrder.end(), [&](const QString& placed) {
-            auto other = m_itemIndices.constFind(placed);
-            return other != m_itemIndices.constEnd() && other->turn == own->turn && other->index > own->index;
-        });
-    }
-    m_itemOrder.insert(at, id);
-    touch(Field::itemOrder);
+    announceRows(Field::itemOrder, m_itemOrder.place(id));
+}
+
+void ConversationStore::clearItemOrder()
+{
+    announceRows(Field::itemOrder, m_itemOrder.assign({}));
+}
+
+void ConversationStore::clearItemIndices()
+{
+    m_itemOrder.clearIndices();
+    touch(Field::itemIndices);
 }
 
 void ConversationStore::replace(const ConversationMessage& message)
 {
-    auto found = std::find_if(m_messages.begin(), m_messages.end(), [&](const ConversationMessage& stored) {
-        return stored.id == message.id || (message.clientTurnID && stored.clientTurnID == message.clientTurnID);
-    });
-    if (found == m_messages.end()) {
-        m_messages.push_back(message);
-        touch(Field::messages);
+    qsizetype found = m_messages.firstWithID(message.id);
+    if (message.clientTurnID) {
+        const qsizetype sameTurn = m_messages.firstWithClientTurn(*message.clientTurnID);
+        if (sameTurn >= 0 && (found < 0 || sameTurn < found))
+            found = sameTurn;
+    }
+    if (found < 0) {
+        appendMessage(message);
         return;
     }
-    if (found->id == message.id && found->status == u"completed")
+    const ConversationMessage& stored = m_messages.at(found);
+    if (stored.id == message.id && stored.status == u"completed")
         return;
-    if (*found == message)
-        return;
-    *found = message;
-    touch(Field::messages);
+    putMessage(found, message);
 }
 
 } // namespace tessary

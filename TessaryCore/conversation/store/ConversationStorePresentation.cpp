@@ -31,9 +31,7 @@ bool ConversationStore::isCheckingDelivery() const
 {
     if (m_isConnected && !m_reading)
         return false;
-    return std::any_of(m_messages.cbegin(), m_messages.cend(), [](const ConversationMessage& message) {
-        return message.delivery == ConversationDeliveryState::uncertain;
-    });
+    return m_messages.hasUncertainDelivery();
 }
 
 std::optional<QString> ConversationStore::voiceSessionID() const { return currentSessionID(); }
@@ -53,9 +51,8 @@ bool ConversationStore::finalReply() const
 {
     if (!m_activityTurnID || m_activityTurnID->isEmpty())
         return false;
-    auto last = std::find_if(m_messages.crbegin(), m_messages.crend(),
-                             [&](const ConversationMessage& message) { return message.turnID == m_activityTurnID; });
-    return last != m_messages.crend() && isFinishedFinalAnswer(*last);
+    const qsizetype last = m_messages.lastInTurn(*m_activityTurnID);
+    return last >= 0 && isFinishedFinalAnswer(m_messages.at(last));
 }
 
 bool ConversationStore::turnEnded() const
@@ -72,14 +69,10 @@ bool ConversationStore::showsTyping() const
 {
     if (!isWorking() && !m_waitingForReply)
         return false;
-    if (!m_messages.empty() && isFinishedFinalAnswer(m_messages.back()))
+    if (!m_messages.empty() && isFinishedFinalAnswer(m_messages.at(m_messages.size() - 1)))
         return false;
-    const bool streaming = std::any_of(m_messages.cbegin(), m_messages.cend(), [&](const ConversationMessage& message) {
-        return message.turnID == m_activityTurnID && message.role == u"assistant" && message.status == u"in_progress"
-            && std::any_of(message.content.cbegin(), message.content.cend(),
-                           [](const ConversationContent& part) { return !part.text.isEmpty(); });
-    });
-    return !streaming && !turnEnded();
+    // A streaming reply of the current turn already shows its text.
+    return !m_messages.hasStreamingReply(m_activityTurnID) && !turnEnded();
 }
 
 std::optional<QString> ConversationStore::notice() const

@@ -50,8 +50,9 @@ QCoro::Task<bool> ConversationStore::send(QString text, std::vector<Conversation
         co_return false;
 
     if (!m_drafts.contains(clientTurnID)) {
-        const bool canonicalShown = std::any_of(m_messages.cbegin(), m_messages.cend(), [&](const ConversationMessage& m) {
-            return m.clientTurnID == clientTurnID && m.delivery == ConversationDeliveryState::canonical;
+        bool canonicalShown = false;
+        m_messages.forEachWithClientTurn(clientTurnID, [&](qsizetype position) {
+            canonicalShown = canonicalShown || m_messages.at(position).delivery == ConversationDeliveryState::canonical;
         });
         if (canonicalShown)
             co_return true;
@@ -59,8 +60,8 @@ QCoro::Task<bool> ConversationStore::send(QString text, std::vector<Conversation
             makeDraft(clientTurnID, trimmed, attachments, context, ConversationDeliveryState::sending);
         m_drafts.insert(clientTurnID, draft);
         touch(Field::drafts);
-        m_messages.push_back(std::move(draft));
-        touch(Field::messages);
+        presentClientTurn(clientTurnID);
+        appendMessage(std::move(draft));
     }
     co_return co_await submit(clientTurnID);
 }
@@ -70,14 +71,12 @@ void ConversationStore::restorePending(const QString& text, const std::vector<Co
 {
     if (m_drafts.contains(clientTurnID))
         return;
-    if (std::any_of(m_messages.cbegin(), m_messages.cend(),
-                    [&](const ConversationMessage& m) { return m.clientTurnID == clientTurnID; }))
+    if (m_messages.firstWithClientTurn(clientTurnID) >= 0)
         return;
     ConversationMessage draft = makeDraft(clientTurnID, text, attachments, context, ConversationDeliveryState::uncertain);
     m_drafts.insert(clientTurnID, draft);
     touch(Field::drafts);
-    m_messages.push_back(std::move(draft));
-    touch(Field::messages);
+    appendMessage(std::move(draft));
 }
 
 QCoro::Task<bool> ConversationStore::retry(QUuid clientTurnID)
@@ -120,18 +119,16 @@ QCoro::Task<bool> ConversationStore::submit(QUuid clientTurnID)
 
     // The timeline copy follows the draft unless the server's own copy has replaced it.
     auto showInTimeline = [this, clientTurnID](const ConversationMessage& draft) {
-        auto shown = std::find_if(m_messages.begin(), m_messages.end(),
-                                  [&](const ConversationMessage& m) { return m.clientTurnID == clientTurnID; });
-        if (shown != m_messages.end() && shown->delivery != ConversationDeliveryState::canonical && !(*shown == draft)) {
-            *shown = draft;
-            touch(Field::messages);
-        }
+        const qsizetype shown = m_messages.firstWithClientTurn(clientTurnID);
+        if (shown >= 0 && m_messages.at(shown).delivery != ConversationDeliveryState::canonical)
+            putMessage(shown, draft);
     };
     showInTimeline(copy);
 
     bool accepted = false;
     try {
-        co_await m_client->submitTurn(token, clientTurnID, joinedText(copy), copy.localAttachments, copy.localContext);
+        co_await m_client->submitTurn(token, clientTurnID, joinedText(copy), copy.localAttachments,
+                                     copy.localContext.toOptional());
         accepted = true;
     } catch (...) {
     }
@@ -141,11 +138,11 @@ QCoro::Task<bool> ConversationStore::submit(QUuid clientTurnID)
     if (accepted) {
         assign(m_requestAccepted, true, Field::requestAccepted);
         assign(m_isSending, false, Field::isSending);
-        auto shown = std::find_if(m_messages.begin(), m_messages.end(),
-                                  [&](const ConversationMessage& m) { return m.clientTurnID == clientTurnID; });
-        if (shown != m_messages.end() && shown->delivery == ConversationDeliveryState::sending) {
-            shown->delivery = ConversationDeliveryState::accepted;
-            touch(Field::messages);
+        const qsizetype shown = m_messages.firstWithClientTurn(clientTurnID);
+        if (shown >= 0 && m_messages.at(shown).delivery == ConversationDeliveryState::sending) {
+            ConversationMessage copyShown = m_messages.at(shown);
+            copyShown.delivery = ConversationDeliveryState::accepted;
+            putMessage(shown, std::move(copyShown));
         }
         if (!m_session)
             co_await refresh(true);

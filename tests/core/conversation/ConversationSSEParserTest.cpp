@@ -197,3 +197,78 @@ TEST(ConversationSSEParser, OversizedEventIsAStreamErrorAndIsSkipped)
         EXPECT_EQ(out.items, std::vector<QString>{"big"});
     }
 }
+
+// Both cap checks at their limit and one byte past it. The first bounds the line being read
+// (its CR included) plus the data already held, before each byte; the second bounds the data
+// lines' bytes (without CR, with one per line end) once a data line ends.
+TEST(ConversationSSEParser, TheCapHoldsExactlyAtItsLimitInBothChecks)
+{
+    constexpr qsizetype cap = ConversationSSEParser::maxEventBytes;
+    // A data line of exactly `length` bytes, CR included when `cr`, then a blank line.
+    const auto dataLine = [](qsizetype length, bool cr) {
+        const QByteArray head = "data:{\"type\":\"big\"";
+        const QByteArray end = cr ? "}\r\n\n" : "}\n\n";
+        return head + QByteArray(length - head.size() - (cr ? 2 : 1), ' ') + end;
+    };
+    const auto comment = [](qsizetype length) { return ": " + QByteArray(length - 2, 'x') + "\n"; };
+    const QByteArray small = "data: {\"type\":\"small\"}\n\n";
+    const QByteArray half = "data: " + QByteArray(cap / 2 - 7, ' ') + "\n"; // counts cap / 2
+
+    struct Case {
+        const char* name;
+        QByteArray stream;
+        std::vector<QString> expected;
+        QByteArray after; // what the stream sends next, to show where the skipping stands
+    };
+    const Case cases[] = {
+        {"data line at the cap", dataLine(cap - 1, false), {"big"}, {}},
+        {"data line one over, refused when it ends", dataLine(cap, false), {"overflow"}, "\n" + small},
+        {"data line with CR at both caps", dataLine(cap, true), {"big"}, {}},
+        {"data line with CR one over, refused mid-line", dataLine(cap + 1, true), {"overflow"}, "\n\n" + small},
+        // With the data at the cap, the CR of a CRLF blank line is a byte too many.
+        {"CR of the blank line after data at the cap", dataLine(cap - 1, false).chopped(1) + "\r\n", {"overflow"},
+         "\n\n" + small},
+        {"comment at the cap", comment(cap) + small, {"small"}, {}},
+        {"comment one over, refused mid-line", comment(cap + 1) + small, {"overflow"}, "\n\n" + small},
+        {"held data and a comment at the cap", half + comment(cap - cap / 2) + small, {"small"}, {}},
+        {"held data and a comment one over", half + comment(cap - cap / 2 + 1) + small, {"overflow"}, "\n\n" + small},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversationSSEParser parser;
+        std::vector<QString> items;
+        try {
+            parser.append(c.stream, [&](ConversationEvent e) { items.push_back(e.type); });
+        } catch (const ConversationStreamOverflow&) {
+            items.push_back(QStringLiteral("overflow"));
+        }
+        EXPECT_EQ(items, c.expected);
+        if (c.after.isEmpty())
+            continue;
+        items.clear();
+        parser.append(c.after, [&](ConversationEvent e) { items.push_back(e.type); });
+        EXPECT_EQ(items, std::vector<QString>{"small"});
+    }
+}
+
+// Lines are read as UTF-8 text: a byte order mark that opens a line is not part of it, and an
+// ill-formed sequence in any data line becomes U+FFFD.
+TEST(ConversationSSEParser, ByteOrderMarksAndIllFormedBytesAcrossLines)
+{
+    struct Case {
+        const char* name;
+        QByteArray stream;
+        QString error;
+    };
+    const Case cases[] = {
+        {"mark before a data line", "\xEF\xBB\xBF" "data: {\"type\":\"x\",\"error\":\"a\"}\n\n", "a"},
+        {"mark alone is a blank line", "data: {\"type\":\"x\",\"error\":\"b\"}\n\xEF\xBB\xBF\n", "b"},
+        {"bad byte in a later data line", "data: {\"type\":\"x\",\ndata: \"error\":\"\xC3\"}\r\n\r\n", QStringLiteral("\uFFFD")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = feed(c.stream);
+        ASSERT_EQ(out.events.size(), 1u);
+        EXPECT_EQ(out.events.front().error, c.error);
+    }
+}

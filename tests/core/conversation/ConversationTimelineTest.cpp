@@ -168,6 +168,54 @@ TEST(ConversationTimeline, MessageMergeKeepsOrderAndIdsOverRandomInterleavings)
     }
 }
 
+// The one-pass successor rule against the rule as written: search the growing result for the
+// follower and insert before it. Keys repeat (in the base, among the picked, between them),
+// which takes the searching path, and often do not, which takes the one pass.
+TEST(ConversationTimeline, SuccessorOrderFollowsTheRuleAsWritten)
+{
+    const auto reference = [](const std::vector<QString>& base, const std::vector<QString>& old,
+                              const std::vector<bool>& putBack) {
+        std::vector<std::pair<QString, qsizetype>> result;
+        for (qsizetype i = 0; i < qsizetype(base.size()); ++i)
+            result.emplace_back(base[size_t(i)], i);
+        for (qsizetype j = qsizetype(old.size()) - 1; j >= 0; --j) {
+            if (!putBack[size_t(j)])
+                continue;
+            auto at = result.end();
+            if (j + 1 < qsizetype(old.size()))
+                at = std::find_if(result.begin(), result.end(), [&](const auto& e) { return e.first == old[size_t(j + 1)]; });
+            result.insert(at, {old[size_t(j)], qsizetype(base.size()) + j});
+        }
+        std::vector<qsizetype> order;
+        for (const auto& e : result)
+            order.push_back(e.second);
+        return order;
+    };
+    QRandomGenerator random(1216);
+    for (int round = 0; round < 2000; ++round) {
+        const int keys = random.bounded(2, 30);
+        const auto key = [&] { return QString::number(random.bounded(keys)); };
+        std::vector<QString> base(size_t(random.bounded(0, 10)));
+        std::vector<QString> old(size_t(random.bounded(0, 20)));
+        std::vector<bool> putBack(old.size());
+        for (auto& k : base)
+            k = key();
+        for (size_t j = 0; j < old.size(); ++j) {
+            putBack[j] = random.bounded(3) != 0;
+            old[j] = key();
+            // Every other round, ids as they usually are: the picked ones once each and not in the base.
+            if (round % 2 == 0 && (putBack[j] || base.empty() || random.bounded(2)))
+                old[j] = QStringLiteral("o%1").arg(j);
+            else if (round % 2 == 0)
+                old[j] = base[size_t(random.bounded(int(base.size())))];
+        }
+        const std::vector<QStringView> baseViews(base.begin(), base.end());
+        const std::vector<QStringView> oldViews(old.begin(), old.end());
+        ASSERT_EQ(ConversationTimeline::successorOrder(baseViews, oldViews, putBack), reference(base, old, putBack))
+            << "round " << round;
+    }
+}
+
 TEST(ConversationTimeline, MergesFiles)
 {
     const auto merged = ConversationTimeline::mergeFiles(

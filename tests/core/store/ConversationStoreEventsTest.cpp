@@ -1,4 +1,5 @@
 #include "ConversationStoreTest.h"
+#include "RowChangeMirror.h"
 
 namespace tessary::test {
 namespace {
@@ -244,6 +245,74 @@ TEST_F(ConversationStoreEventsTest, FinishedReplyOnADeltaIsNotAnnounced)
     deliver(messageEvent(finalAnswer(QStringLiteral("a1"), QStringLiteral("t1")), QStringLiteral("text_delta")));
     EXPECT_EQ(replies, 0);
     ASSERT_EQ(store.messages().size(), 1u);
+}
+
+TEST_F(ConversationStoreEventsTest, RowChangesLetAListFollowTheTimelineAndADeltaTouchesOneRow)
+{
+    using Field = ConversationStore::Field;
+    std::vector<ConversationMessage> messages = store.messages();
+    std::vector<QString> order = store.itemOrder();
+    std::vector<std::pair<Field, ConversationRowChange>> reported;
+    QObject::connect(&store, &ConversationStore::rowsChanged, [&](Field field, ConversationRowChange change) {
+        reported.emplace_back(field, change);
+        if (field == Field::messages)
+            applyRowChange(messages, change, store.messages());
+        else
+            applyRowChange(order, change, store.itemOrder());
+    });
+    const auto follows = [&] { return messages == store.messages() && order == store.itemOrder(); };
+
+    deliver(messageEvent(textMessage(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("Hi"), QStringLiteral("t1"))));
+    ConversationMessage reply = textMessage(QStringLiteral("a1"), QStringLiteral("assistant"), QStringLiteral("He"),
+                                            QStringLiteral("t1"), QStringLiteral("in_progress"));
+    deliver(messageEvent(reply, QStringLiteral("text_delta")));
+    EXPECT_TRUE(follows());
+
+    // A delta changes its message's row and nothing else.
+    reported.clear();
+    reply.content[0].text = QStringLiteral("Hello");
+    deliver(messageEvent(reply, QStringLiteral("text_delta")));
+    using Kind = ConversationRowChange::Kind;
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].first, Field::messages);
+    EXPECT_EQ(reported[0].second, (ConversationRowChange{Kind::changed, 1, 1}));
+    EXPECT_TRUE(follows());
+
+    // A newest page that completes the reply and brings one more, with the paging cursor.
+    ConversationPage page = makePage({textMessage(QStringLiteral("u2"), QStringLiteral("user"), QStringLiteral("More"),
+                                                  QStringLiteral("t2")),
+                                      finalAnswer(QStringLiteral("a1"), QStringLiteral("t1"), QStringLiteral("Hello!")),
+                                      textMessage(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("Hi"),
+                                                  QStringLiteral("t1"))});
+    page.lastID = QStringLiteral("u1");
+    page.hasMore = true;
+    auto refreshed = startTask(store.refresh(true));
+    lastPage()->resolve(page);
+    ASSERT_TRUE(settle([&] { return refreshed.done(); }));
+    EXPECT_EQ(store.messages().size(), 3u);
+    EXPECT_TRUE(follows());
+
+    // An earlier page goes in front.
+    auto older = startTask(store.loadOlder());
+    ConversationPage earlier = makePage({textMessage(QStringLiteral("a0"), QStringLiteral("assistant"), QStringLiteral("Old")),
+                                         textMessage(QStringLiteral("u0"), QStringLiteral("user"), QStringLiteral("Old?"))});
+    lastPage()->resolve(earlier);
+    ASSERT_TRUE(settle([&] { return older.done(); }));
+    EXPECT_EQ(store.messages().front().id, QStringLiteral("u0"));
+    EXPECT_TRUE(follows());
+
+    // Published files replace a stored message and add another.
+    deliver(decodeJson<ConversationEvent>(QStringLiteral(
+        "{'type':'attachments','attachments':[{'id':'f1','filename':'r.pdf','url':'u1'}],"
+        "'messages':[{'id':'a1','role':'assistant','status':'completed','turn_id':'t1','content':[],"
+        "'attachments':[{'id':'f1','filename':'r.pdf','url':'u1'}]},"
+        "{'id':'a3','role':'assistant','status':'completed','turn_id':'t2','content':[],'attachments':[]}]}")));
+    EXPECT_EQ(store.messages().back().id, QStringLiteral("a3"));
+    EXPECT_TRUE(follows());
+
+    store.reset();
+    EXPECT_TRUE(store.messages().empty());
+    EXPECT_TRUE(follows());
 }
 
 } // namespace

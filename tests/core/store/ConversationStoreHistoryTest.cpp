@@ -125,6 +125,54 @@ TEST_F(ConversationStoreHistoryTest, PageAfterStopIsDroppedWithItsError)
     EXPECT_FALSE(access.reading());
 }
 
+// A page that comes back after stop() or reset() is dropped even when it succeeded, for the
+// newest page and an earlier one alike.
+struct LatePage {
+    const char* name;
+    bool older;
+    bool reset; // else stop
+    friend void PrintTo(const LatePage& c, std::ostream* out) { *out << c.name; }
+};
+
+class ConversationStoreLatePageTest : public ConversationStoreHistoryTest,
+                                      public ::testing::WithParamInterface<LatePage> {};
+
+TEST_P(ConversationStoreLatePageTest, SuccessfulPageAfterStopOrResetIsDropped)
+{
+    const LatePage& c = GetParam();
+    const auto revision = access.historyRevision();
+    auto done = startTask(c.older ? store.loadOlder() : store.refresh(false));
+    ASSERT_EQ(client->pages.size(), 2u);
+    if (c.reset)
+        store.reset();
+    else
+        store.stop();
+    const auto before = ids(store.messages());
+    const auto order = store.itemOrder();
+
+    ConversationPage late = makePage({userMessage(QStringLiteral("late")), userMessage(QStringLiteral("m0"))});
+    late.lastID = QStringLiteral("m0");
+    late.hasMore = false;
+    late.itemOrder = std::vector<QString>{QStringLiteral("m0"), QStringLiteral("late")};
+    client->pages[1]->resolve(late);
+    ASSERT_TRUE(settle([&] { return done.done(); }));
+
+    EXPECT_EQ(ids(store.messages()), before);
+    EXPECT_EQ(store.itemOrder(), order);
+    EXPECT_EQ(access.oldestID(), c.reset ? std::nullopt : std::optional<QString>(QStringLiteral("m1")));
+    EXPECT_EQ(store.hasMoreBefore(), !c.reset);
+    EXPECT_EQ(access.historyRevision(), revision);
+    EXPECT_FALSE(store.errorMessage());
+    EXPECT_FALSE(access.reading());
+    EXPECT_FALSE(store.isLoadingOlder());
+    EXPECT_EQ(client->pages.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, ConversationStoreLatePageTest,
+                         ::testing::Values(LatePage{"RefreshAfterStop", false, false}, LatePage{"RefreshAfterReset", false, true},
+                                           LatePage{"OlderAfterStop", true, false}, LatePage{"OlderAfterReset", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ConversationStoreHistoryTest, FailedRefreshKeepsWhatIsLoaded)
 {
     auto done = startTask(store.refresh(false));
