@@ -48,13 +48,18 @@ FennickController::Store FennickController::storeOf(ConversationStore& store)
 {
     QPointer<ConversationStore> s(&store);
     Store out;
-    out.messages = [s] {
-        QList<Message> list;
+    // Reads back from the newest message only as far as the latest final reply, so a streamed
+    // delta costs the same however long the conversation is.
+    out.finalReply = [s]() -> std::optional<Message> {
         if (!s)
-            return list;
-        for (const ConversationMessage& m : s->messages())
-            list.append({m.id, m.role, m.phase, m.status, m.copyableText()});
-        return list;
+            return std::nullopt;
+        const auto& messages = s->messages();
+        for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+            const Message m{it->id, it->role, it->phase, it->status, {}};
+            if (isFinalReply(m))
+                return Message{m.id, m.role, m.phase, m.status, it->copyableText()};
+        }
+        return std::nullopt;
     };
     out.activity = [s] {
         if (!s)
@@ -108,10 +113,15 @@ QString FennickController::replyText(const QString& copyable, bool previewsEnabl
     return joined.isEmpty() ? fallback : joined;
 }
 
+bool FennickController::isFinalReply(const Message& m)
+{
+    return m.role == u"assistant" && m.phase == QStringLiteral("final_answer") && m.status == QStringLiteral("completed");
+}
+
 std::optional<FennickController::Message> FennickController::finalReply(const QList<Message>& messages)
 {
     for (auto it = messages.crbegin(); it != messages.crend(); ++it)
-        if (it->role == u"assistant" && it->phase == QStringLiteral("final_answer") && it->status == QStringLiteral("completed"))
+        if (isFinalReply(*it))
             return *it;
     return std::nullopt;
 }
@@ -143,7 +153,7 @@ void FennickController::connect(Store store, std::optional<QUuid> chatID)
         clearPending();
         completed_ = false;
         wasWorking_ = false;
-        const auto reply = store.messages ? finalReply(store.messages()) : std::nullopt;
+        const auto reply = store.finalReply ? store.finalReply() : std::nullopt;
         lastReply_ = reply ? std::optional<QString>(reply->id) : std::nullopt;
         hasHistory_ = store.hasLoadedInitialHistory && store.hasLoadedInitialHistory();
     }
@@ -193,7 +203,7 @@ void FennickController::publish()
 
     const bool attended = (sources_.isConversationVisible && sources_.isConversationVisible())
                           || (sources_.applicationActive && sources_.applicationActive());
-    const auto reply = finalReply(store_->messages ? store_->messages() : QList<Message>{});
+    const auto reply = store_->finalReply ? store_->finalReply() : std::nullopt;
     const std::optional<QString> replyID = reply ? std::optional<QString>(reply->id) : std::nullopt;
 
     const Activity activity = store_->activity ? store_->activity() : Activity{};

@@ -63,7 +63,8 @@ public:
         std::function<LiveCall()> liveCall;
     };
     struct Store {
-        std::function<QList<Message>()> messages;
+        // The newest completed final answer of the assistant, if any.
+        std::function<std::optional<Message>()> finalReply;
         std::function<Activity()> activity;
         std::function<bool()> hasLoadedInitialHistory;
         std::function<void()> reset;
@@ -117,6 +118,7 @@ public:
     static QString colorText(const QColor& tint);
     static QString replyText(const QString& copyable, bool previewsEnabled);
     static std::optional<Message> finalReply(const QList<Message>& messages);
+    static bool isFinalReply(const Message& message);
     // The chat composer takes PDFs, plain and comma-separated text, and images.
     static bool isAttachable(const QString& path);
 

@@ -92,7 +92,7 @@ struct CompanionFixture : ::testing::Test {
     }
     FennickController::Store store()
     {
-        return {.messages = [this] { return messages; },
+        return {.finalReply = [this] { return FennickController::finalReply(messages); },
                 .activity = [this] { return activity; },
                 .hasLoadedInitialHistory = [this] { return historyLoaded; },
                 .reset = [this] { ++resets; },
