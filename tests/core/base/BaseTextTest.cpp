@@ -43,6 +43,9 @@ TEST(InternetDateTime, AcceptsOnlyZonedInternetDateTimes)
     for (const Case& c : cases) {
         const auto parsed = parseInternetDateTime(QString::fromLatin1(c.text));
         EXPECT_EQ(parsed, c.expected) << c.text;
+        if (parsed) {
+            EXPECT_EQ(parsed->timeSpec(), Qt::UTC) << c.text;
+        }
     }
 }
 
