@@ -10,6 +10,7 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick
   dbus dbus-x11 gnome-keyring libsecret-1-0
   fonts-dejavu-core
