@@ -93,7 +93,7 @@ QCoro::Task<QByteArray> readWholeReply(QNetworkReply* reply, ReadLimits limits)
     QByteArray body;
     for (;;) {
         co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
-        if (expired) {
+        if (expired && !(reply->isFinished() && reply->error() == QNetworkReply::NoError)) {
             reply->abort();
             throw APIError::networkError(ErrorValue::fromNetworkError(
                 QNetworkReply::TimeoutError,
