@@ -3,10 +3,10 @@
 #include "StandInBackend/modules/AccountModule.h"
 
 #include <QHostAddress>
-#include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace tessary::standin {
@@ -20,20 +20,6 @@ QByteArray findHeader(const HeaderList& headers, const QByteArray& name)
     return {};
 }
 
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    default: return "UNKNOWN";
-    }
-}
-
 QStringList splitPath(const QString& encodedPath)
 {
     QStringList out;
@@ -42,20 +28,35 @@ QStringList splitPath(const QString& encodedPath)
     return out;
 }
 
-Request makeRequest(const QHttpServerRequest& raw)
+std::optional<Request> makeRequest(RawRequest raw)
 {
+    const QUrl url = QUrl::fromEncoded("http://127.0.0.1" + raw.target);
+    if (!url.isValid())
+        return std::nullopt;
     Request r;
-    r.method = methodName(raw.method());
-    const QUrl url = raw.url();
+    r.method = std::move(raw.method);
     const QString encodedPath = url.path(QUrl::FullyEncoded);
     r.path = url.path();
     r.target = encodedPath.toUtf8();
     if (url.hasQuery())
         r.target += '?' + url.query(QUrl::FullyEncoded).toUtf8();
     r.query = QUrlQuery(url);
-    r.headers = raw.headers();
-    r.body = raw.body();
+    r.headers = std::move(raw.headers);
+    r.body = std::move(raw.body);
     return r;
+}
+
+qsizetype headerBytes(const HeaderList& headers)
+{
+    qsizetype bytes = 0;
+    for (const auto& [key, value] : headers)
+        bytes += key.size() + value.size();
+    return bytes;
+}
+
+qsizetype loggedBytes(const RecordedRequest& r)
+{
+    return r.method.size() + r.target.size() + headerBytes(r.headers) + r.body.size();
 }
 
 } // namespace
@@ -127,8 +128,10 @@ QByteArray reasonPhrase(int status)
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
     case 409: return "Conflict";
     case 413: return "Payload Too Large";
+    case 431: return "Request Header Fields Too Large";
     case 422: return "Unprocessable Entity";
     case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
@@ -142,6 +145,10 @@ void writeResponse(QTcpSocket* socket, const Response& response)
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
+    const auto ended = qScopeGuard([socket] {
+        if (auto* connection = StandInConnection::of(socket))
+            connection->answerEnded();
+    });
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto& [key, value] : response.headers)
         out += key + ": " + value + "\r\n";
@@ -153,6 +160,13 @@ void writeResponse(QTcpSocket* socket, const Response& response)
 StreamWriter::StreamWriter(QTcpSocket* socket)
     : m_socket(socket)
 {
+}
+
+StreamWriter::~StreamWriter()
+{
+    if (!m_finished)
+        if (auto* connection = StandInConnection::of(m_socket))
+            connection->answerEnded();
 }
 
 void StreamWriter::begin(int status, const HeaderList& headers)
@@ -183,6 +197,8 @@ void StreamWriter::finish()
     m_finished = true;
     m_socket->write("0\r\n\r\n");
     m_socket->flush();
+    if (auto* connection = StandInConnection::of(m_socket))
+        connection->answerEnded();
 }
 
 void StreamWriter::abort()
@@ -198,8 +214,9 @@ bool StreamWriter::isOpen() const
 }
 
 StandInServer::StandInServer(QObject* parent)
-    : QAbstractHttpServer(parent)
+    : QObject(parent)
 {
+    connect(&m_listener, &QTcpServer::newConnection, this, &StandInServer::accept);
     route("GET", QStringLiteral("/healthz"), [](const Request&) { return Response::json(QJsonObject{{"ok", true}}); });
     installModules(*this);
 }
@@ -208,7 +225,7 @@ StandInServer::~StandInServer() = default;
 
 quint16 StandInServer::listenLoopback(quint16 port)
 {
-    m_port = listen(QHostAddress::LocalHost, port);
+    m_port = m_listener.listen(QHostAddress::LocalHost, port) ? m_listener.serverPort() : 0;
     return m_port;
 }
 
@@ -264,15 +281,65 @@ std::optional<QUuid> StandInServer::authenticate(const Request& request)
     return accounts().userForToken(*token);
 }
 
-bool StandInServer::handleRequest(const QHttpServerRequest& raw, QTcpSocket* socket)
+void StandInServer::accept()
 {
-    Request request = makeRequest(raw);
-    m_log.append(RecordedRequest{request.method, request.target, request.headers, request.body});
+    while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QPointer<QTcpSocket> guard(socket);
+        new StandInConnection(socket, m_connectionLimits, [this, guard](RawRequest raw) {
+            if (guard)
+                handleRequest(std::move(raw), guard);
+        });
+    }
+}
+
+void StandInServer::clearRequests()
+{
+    m_log.clear();
+    m_logBytes = 0;
+}
+
+void StandInServer::setRequestLogLimits(const RequestLogLimits& limits)
+{
+    m_logLimits = limits;
+    trimLog();
+}
+
+void StandInServer::record(const Request& request)
+{
+    RecordedRequest entry{request.method, request.target, request.headers, {}, request.body.size()};
+    const qsizetype room = std::max<qsizetype>(0, m_logLimits.maxBytes - loggedBytes(entry));
+    entry.body = request.body.left(room);
+    m_logBytes += loggedBytes(entry);
+    m_log.append(std::move(entry));
+    trimLog();
+}
+
+void StandInServer::trimLog()
+{
+    // Oldest first out; QList drops its front without moving the rest.
+    while (!m_log.isEmpty() && (m_log.size() > m_logLimits.maxRequests || m_logBytes > m_logLimits.maxBytes)) {
+        m_logBytes -= loggedBytes(m_log.first());
+        m_log.removeFirst();
+    }
+}
+
+void StandInServer::handleRequest(RawRequest raw, QTcpSocket* socket)
+{
+    if (auto* connection = StandInConnection::of(socket))
+        connection->answerStarted();
+    const std::optional<Request> parsed = makeRequest(std::move(raw));
+    if (!parsed) {
+        writeResponse(socket, Response::error(400, QStringLiteral("Malformed request target")));
+        return;
+    }
+    const Request& request = *parsed;
+    record(request);
 
     std::optional<Scripted> scripted = takeScript(request.method, request.path);
     if (!scripted) {
         dispatch(request, socket);
-        return true;
+        return;
     }
     QPointer<QTcpSocket> guard(socket);
     auto answer = [this, request, guard, behaviour = *scripted]() {
@@ -296,7 +363,6 @@ bool StandInServer::handleRequest(const QHttpServerRequest& raw, QTcpSocket* soc
         QTimer::singleShot(scripted->delayMs, this, answer);
     else
         answer();
-    return true;
 }
 
 void StandInServer::dispatch(const Request& incoming, QTcpSocket* socket, const HeaderList& extraHeaders)
@@ -333,11 +399,6 @@ void StandInServer::dispatch(const Request& incoming, QTcpSocket* socket, const 
     }
     writeResponse(socket, pathMatched ? Response::error(405, QStringLiteral("Method not allowed"))
                                       : Response::error(404, QStringLiteral("Not found")));
-}
-
-void StandInServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
-{
-    writeResponse(socket, Response::error(404, QStringLiteral("Not found")));
 }
 
 } // namespace tessary::standin

@@ -7,7 +7,8 @@
 // Each feature area is a StandInModule that installs its routes in one place
 // (modules/…Module.cpp) and is listed once in Modules.cpp.
 
-#include <QAbstractHttpServer>
+#include "StandInBackend/StandInConnection.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonValue>
@@ -15,6 +16,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
@@ -56,10 +58,14 @@ struct Response {
     static Response empty(int status = 204);
 };
 
-// A response whose body is written over time (server-sent events).
+// A response whose body is written over time (server-sent events). The answer counts as
+// given once it is finished, aborted or the last writer is gone.
 class StreamWriter {
 public:
     explicit StreamWriter(QTcpSocket* socket);
+    ~StreamWriter();
+    StreamWriter(const StreamWriter&) = delete;
+    StreamWriter& operator=(const StreamWriter&) = delete;
     void begin(int status, const HeaderList& headers);
     void write(const QByteArray& bytes); // one chunk, sent at once
     void finish();                       // the terminating chunk; the connection stays usable
@@ -89,8 +95,15 @@ struct RecordedRequest {
     QByteArray method;
     QByteArray target;
     HeaderList headers;
-    QByteArray body;
+    QByteArray body;           // cut to the log's byte limit
+    qsizetype bodySize = 0;    // as received
     QByteArray header(const QByteArray& name) const;
+};
+
+// What the stand-in keeps of past requests: the newest ones, within both limits.
+struct RequestLogLimits {
+    qsizetype maxRequests = 1000;
+    qsizetype maxBytes = 16 * 1024 * 1024; // bodies and headers together
 };
 
 class StandInServer;
@@ -103,7 +116,7 @@ public:
 
 class AccountModule;
 
-class StandInServer : public QAbstractHttpServer {
+class StandInServer : public QObject {
     Q_OBJECT
 public:
     explicit StandInServer(QObject* parent = nullptr);
@@ -118,7 +131,11 @@ public:
 
     void script(const QByteArray& method, const QString& path, Scripted behaviour);
     QList<RecordedRequest> requests() const { return m_log; }
-    void clearRequests() { m_log.clear(); }
+    void clearRequests();
+
+    // Limits for connections accepted from now on.
+    void setConnectionLimits(const ConnectionLimits& limits) { m_connectionLimits = limits; }
+    void setRequestLogLimits(const RequestLogLimits& limits);
 
     template <typename M>
     M& module()
@@ -134,10 +151,6 @@ public:
     std::optional<QUuid> authenticate(const Request& request);
     AccountModule& accounts();
 
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
-
 private:
     struct Route {
         QByteArray method;
@@ -151,17 +164,25 @@ private:
         Scripted behaviour;
     };
 
+    void accept();
+    void handleRequest(RawRequest raw, QTcpSocket* socket);
+    void record(const Request& request);
+    void trimLog();
     void dispatch(const Request& request, QTcpSocket* socket, const HeaderList& extraHeaders = {});
     std::optional<Scripted> takeScript(const QByteArray& method, const QString& path);
 
     std::vector<Route> m_routes;
     std::vector<Script> m_scripts;
     std::vector<std::unique_ptr<StandInModule>> m_modules;
+    QTcpServer m_listener;
+    ConnectionLimits m_connectionLimits;
+    RequestLogLimits m_logLimits;
     QList<RecordedRequest> m_log;
+    qsizetype m_logBytes = 0;
     quint16 m_port = 0;
 };
 
-// Writes a whole response on a socket.
+// Writes a whole response on a socket; the answer owed on it counts as given.
 void writeResponse(QTcpSocket* socket, const Response& response);
 QByteArray reasonPhrase(int status);
 

@@ -29,3 +29,8 @@ dbus-run-session -- bash -c '
   export TESSARY_SECRET_SERVICE_TEST=1
   ctest --test-dir build/test --output-on-failure --parallel "$CTEST_JOBS" "$@"
 ' ctest-in-keyring-session "$@" </dev/null
+
+# A few seconds of each fuzz target as a smoke check, on full runs only (scripts/fuzz.sh runs them longer).
+if [ $# -eq 0 ]; then
+  JOBS="$jobs" bash scripts/fuzz.sh "${FUZZ_SECONDS:-5}"
+fi

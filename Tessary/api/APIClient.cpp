@@ -92,6 +92,7 @@ std::unique_ptr<APIClient> APIClient::forChat(const QUuid& chatID) const
     auto client = std::make_unique<APIClient>(m_baseURL, chatID, m_session, m_appVersionHeaders, m_recordAnalytics);
     client->setUserSessionInvalidationHandler(m_userSessionInvalidationHandler);
     client->setAccessDeniedHandler(m_accessDeniedHandler);
+    client->setTransferLimits(m_transferLimits);
     return client;
 }
 
@@ -152,7 +153,15 @@ QCoro::Task<APIClient::DataResult> APIClient::data(HTTPRequest request, std::opt
             }
         });
     }
-    co_await ReplyWait(reply.get(), ReplyWait::Until::end);
+    const ReadLimits limits{m_transferLimits.maxAnswerBytes, std::min(request.timeout, m_transferLimits.answerDeadline)};
+    QByteArray body;
+    std::optional<APIError> failure;
+    try {
+        auto reading = readWholeReply(reply.get(), limits);
+        body = co_await std::move(reading);
+    } catch (const APIError& error) {
+        failure = error;
+    }
     disconnect(headWatch);
 
     const bool isHTTP = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
@@ -175,12 +184,14 @@ QCoro::Task<APIClient::DataResult> APIClient::data(HTTPRequest request, std::opt
         diagnostics->recordDuration(AnalyticsPropertyKey::sessionCallMS, started);
     }
 
+    if (failure) {
+        // No answer, or not all of it: refused, reset, cut short, timed out, too large or cancelled.
+        throw *failure;
+    }
     if (!isHTTP) {
-        // No answer at all: refused, reset, timed out or cancelled.
         throw APIError::networkError(ErrorValue::fromNetworkReply(*reply));
     }
     const HTTPResponse response = responseOf(*reply);
-    const QByteArray body = reply->readAll();
     const int status = response.statusCode;
     if (diagnostics) {
         diagnostics->recordStatus(status);

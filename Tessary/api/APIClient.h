@@ -42,6 +42,16 @@ public:
     static constexpr int sessionTimeoutMs = 30000;
     static constexpr std::chrono::milliseconds requestTimeout{60000};
 
+    // Bounds of every answer read whole into memory, beside each request's silence limit.
+    struct TransferLimits {
+        // The longest whole exchange of `data`; a request's own timeout bounds it too when shorter.
+        std::chrono::milliseconds answerDeadline{120000};
+        qint64 maxAnswerBytes = 32 * 1024 * 1024;
+        // Files are larger and may take longer.
+        std::chrono::milliseconds downloadDeadline{300000};
+        qint64 maxDownloadBytes = 128 * 1024 * 1024;
+    };
+
     APIClient(QUrl baseURL, std::optional<QUuid> conversationChatID = std::nullopt,
               std::shared_ptr<QNetworkAccessManager> session = nullptr,
               APIClientAppVersionHeaders appVersionHeaders = {}, Recorder recordAnalytics = {},
@@ -63,12 +73,15 @@ public:
     void setUserSessionInvalidationHandler(SessionHandler handler) { m_userSessionInvalidationHandler = std::move(handler); }
     void setAccessDeniedHandler(SessionHandler handler) { m_accessDeniedHandler = std::move(handler); }
     bool isInvalidatingUserSession() const { return m_isInvalidatingUserSession; }
+    const TransferLimits& transferLimits() const { return m_transferLimits; }
+    void setTransferLimits(const TransferLimits& limits) { m_transferLimits = limits; }
 
     // The base URL with `path` appended and the query items; throws APIError::invalidURL.
     QUrl url(const QString& path, const QueryItems& items = {}) const;
 
-    // One exchange. Throws APIError: networkError for transport failures, unauthorized for
-    // 401, httpError for every other status outside 200..299.
+    // One exchange. Throws APIError: networkError for transport failures (an answer cut short,
+    // past its deadline or larger than allowed among them), unauthorized for 401, httpError for
+    // every other status outside 200..299.
     QCoro::Task<DataResult> data(HTTPRequest request, std::optional<QString> token, bool suppress,
                                  LinkRequestDiagnostics* diagnostics = nullptr);
     QCoro::Task<> handleUnauthorized(std::optional<QString> token, bool suppress, HTTPResponse response);
@@ -177,6 +190,7 @@ private:
     SessionHandler m_userSessionInvalidationHandler;
     SessionHandler m_accessDeniedHandler;
     bool m_isInvalidatingUserSession = false;
+    TransferLimits m_transferLimits;
 };
 
 } // namespace tessary

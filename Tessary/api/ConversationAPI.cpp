@@ -224,7 +224,9 @@ QCoro::Task<QByteArray> ConversationAPI::downloadFile(QUrl file, QString token, 
     request.url = file;
     request.setHeader("Authorization", "Bearer " + token.toUtf8());
     ReplyPtr reply(api_.session().get(request.toNetworkRequest()));
-    co_await ReplyWait(reply.get(), ReplyWait::Until::end);
+    const APIClient::TransferLimits& limits = api_.transferLimits();
+    auto reading = readWholeReply(reply.get(), {limits.maxDownloadBytes, limits.downloadDeadline});
+    const QByteArray body = co_await std::move(reading);
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         throw APIError::networkError(ErrorValue::fromNetworkReply(*reply));
     }
@@ -242,7 +244,7 @@ QCoro::Task<QByteArray> ConversationAPI::downloadFile(QUrl file, QString token, 
     if (response.statusCode < 200 || response.statusCode > 299) {
         throw APIError::httpError(response.statusCode, QStringLiteral("Unable to download file."));
     }
-    co_return reply->readAll();
+    co_return body;
 }
 
 } // namespace tessary

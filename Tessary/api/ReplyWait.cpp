@@ -1,5 +1,9 @@
 #include "Tessary/api/ReplyWait.h"
 
+#include "TessaryCore/net/APIError.h"
+
+#include <QTimer>
+
 namespace tessary {
 
 void ReplyDeleter::operator()(QNetworkReply* reply) const
@@ -52,5 +56,78 @@ void ReplyWait::await_suspend(std::coroutine_handle<> handle)
 }
 
 void ReplyWait::await_resume() {}
+
+namespace {
+
+// Qt also sets an error for answers whose status is 4xx or 5xx; only these codes say the
+// transfer itself went wrong.
+bool isTransferError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code > 0 && code < 200 && error != QNetworkReply::ProxyAuthenticationRequiredError)
+        || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
+}
+
+APIError tooLarge(qint64 maxBytes)
+{
+    return APIError::networkError(ErrorValue::fromNetworkError(
+        QNetworkReply::UnknownContentError,
+        QStringLiteral("The answer is larger than the %1 bytes allowed for it.").arg(maxBytes)));
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> readWholeReply(QNetworkReply* reply, ReadLimits limits)
+{
+    // The abort is posted: aborting from the timer's own signal would resume this coroutine,
+    // and possibly end it and its timer, while the timer is still emitting.
+    bool expired = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [&expired, reply] {
+        expired = true;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    });
+    deadline.start(limits.deadline);
+
+    QByteArray body;
+    for (;;) {
+        co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
+        if (expired && !(reply->isFinished() && reply->error() == QNetworkReply::NoError)) {
+            reply->abort();
+            throw APIError::networkError(ErrorValue::fromNetworkError(
+                QNetworkReply::TimeoutError,
+                QStringLiteral("The answer took longer than %1 ms.").arg(limits.deadline.count())));
+        }
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (declared.isValid() && declared.toLongLong() > limits.maxBytes) {
+            reply->abort();
+            throw tooLarge(limits.maxBytes);
+        }
+        const qint64 available = reply->bytesAvailable();
+        if (available > 0) {
+            if (body.size() + available > limits.maxBytes) {
+                reply->abort();
+                throw tooLarge(limits.maxBytes);
+            }
+            body += reply->read(available);
+            continue;
+        }
+        if (reply->isFinished())
+            break;
+    }
+    if (isTransferError(reply->error()))
+        throw APIError::networkError(ErrorValue::fromNetworkReply(*reply));
+    // Qt 6.4 can end a body at a closed connection without an error, as if no length had been
+    // given; a declared length tells the difference (a chunked body carries none).
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (declared.isValid() && body.size() < declared.toLongLong() && status != 204 && status != 304) {
+        throw APIError::networkError(ErrorValue::fromNetworkError(
+            QNetworkReply::RemoteHostClosedError,
+            QStringLiteral("The connection closed after %1 of %2 bytes.").arg(body.size()).arg(declared.toLongLong())));
+    }
+    co_return body;
+}
 
 } // namespace tessary

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMetaObject>
 #include <QNetworkReply>
 
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
 #include <coroutine>
 #include <memory>
 
@@ -37,5 +41,17 @@ private:
     QMetaObject::Connection m_first;
     QMetaObject::Connection m_second;
 };
+
+// Bounds of one answer read whole into memory.
+struct ReadLimits {
+    qint64 maxBytes;
+    std::chrono::milliseconds deadline; // from the call to the last byte
+};
+
+// Reads a reply to its end and returns its body. Throws APIError::networkError when the
+// transfer fails or is cut short (also after its head has arrived: a short body is never
+// data), when the deadline passes, or when the body would outgrow maxBytes; the last two
+// abort the transfer. An answer that arrives whole with an HTTP error status is returned.
+QCoro::Task<QByteArray> readWholeReply(QNetworkReply* reply, ReadLimits limits);
 
 } // namespace tessary

@@ -70,7 +70,13 @@ std::optional<QDateTime> parseInternetDateTime(QStringView text)
     const QTime time(hour, minute, second, millis);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
+    // Qt's fixed-offset zones stop at ±14:00 and a wider one would read as UTC; the
+    // offset is applied by hand so every valid one counts. An instant whose UTC year leaves
+    // 0001…9999 could never be written back as such a date, so it is refused.
+    const QDateTime utc = QDateTime(date, time, QTimeZone::utc()).addSecs(-offsetSeconds).toUTC();
+    if (utc.date().year() < 1 || utc.date().year() > 9999)
+        return std::nullopt;
+    return utc;
 }
 
 QString formatInternetDateTime(const QDateTime& dateTime, FractionalSeconds fraction)

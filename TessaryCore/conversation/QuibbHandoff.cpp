@@ -125,7 +125,13 @@ QString QuibbHandoff::scope() const
     const QString name = connector ? connector->name : QStringLiteral("Context");
     // A present scope detail takes the label's place even when empty.
     const QString detail = scopeDetail ? *scopeDetail : kindLabel(*source);
-    const QString range = joinParts({source->start, source->end}, QStringLiteral(" \u2013 "));
+    // Both dates join when present, even empty ones; empty entries go only when the list is built.
+    QStringList dates;
+    if (source->start)
+        dates.append(*source->start);
+    if (source->end)
+        dates.append(*source->end);
+    const QString range = dates.join(QStringLiteral(" \u2013 "));
     return joinParts({name, detail, range, source->grouping}, kDot);
 }
 

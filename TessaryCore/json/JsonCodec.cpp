@@ -128,7 +128,7 @@ QDateTime Codec<QDateTime>::decode(const QJsonValue& v, const Path& p)
         failType(p, "date-time string", v);
     const auto date = parseInternetDateTime(v.toString());
     if (!date)
-        fail(p, QStringLiteral("not an ISO 8601 date-time"));
+        fail(p, QStringLiteral("Expected an ISO-8601 date string."));
     return *date;
 }
 

@@ -85,6 +85,9 @@ TEST_F(APIClientTransport, AccountCallsSendTheirRequestAndDecodeTheAnswer)
 TEST_F(APIClientTransport, MapsEveryStatusToItsOutcome)
 {
     const QString path = QStringLiteral("/api/v1/probe");
+    standin::StandInServer elsewhere;
+    ASSERT_NE(elsewhere.listenLoopback(0), 0);
+    const QByteArray elsewhereURL = elsewhere.baseUrl().toEncoded() + "/steal";
     struct Case {
         Scripted answer;
         std::optional<APIError::Kind> kind;
@@ -94,8 +97,7 @@ TEST_F(APIClientTransport, MapsEveryStatusToItsOutcome)
     const std::vector<Case> cases{
         {{204, {}, {}}, std::nullopt, 0, {}},
         {{200, "not json", {}}, std::nullopt, 0, {}},
-        {{302, {}, {qMakePair(QByteArray("Location"), QByteArray("https://elsewhere.example/steal"))}},
-         APIError::Kind::httpError, 302, {}},
+        {{302, {}, {qMakePair(QByteArray("Location"), elsewhereURL)}}, APIError::Kind::httpError, 302, {}},
         {{500, QByteArray("\xff\xfe oops", 7), {}}, APIError::Kind::httpError, 500, {}},
         {{404, R"({"detail":"missing"})", {}}, APIError::Kind::httpError, 404, R"({"detail":"missing"})"},
         {{401, {}, {}}, APIError::Kind::unauthorized, 0, {}},
@@ -115,6 +117,7 @@ TEST_F(APIClientTransport, MapsEveryStatusToItsOutcome)
     }
     // The redirect was answered, never followed.
     EXPECT_EQ(server->requests().size(), static_cast<qsizetype>(cases.size()));
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
 
     // Qt sends an idempotent request once more on a fresh connection after a drop.
     server->script("GET", path, Scripted{.drop = true, .times = 2});
@@ -125,6 +128,26 @@ TEST_F(APIClientTransport, MapsEveryStatusToItsOutcome)
     APIClient nowhere(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort())));
     closed.close();
     EXPECT_EQ(failure(nowhere.get<EmptyRequestBody>(path, {}, std::nullopt)).kind(), APIError::Kind::networkError);
+}
+
+TEST_F(APIClientTransport, RedirectsAreRefusedByEachRequestEvenOnASessionThatWouldFollowThem)
+{
+    standin::StandInServer elsewhere;
+    ASSERT_NE(elsewhere.listenLoopback(0), 0);
+    const QString path = QStringLiteral("/api/v1/probe");
+    auto following = std::make_shared<QNetworkAccessManager>();
+    following->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    APIClient onFollowingSession(baseUrl, std::nullopt, following);
+    for (APIClient* c : {client.get(), &onFollowingSession}) {
+        for (const int status : {301, 302, 307}) {
+            const QByteArray target = elsewhere.baseUrl().toEncoded() + path.toUtf8();
+            server->script("GET", path, Scripted{status, {}, {qMakePair(QByteArray("Location"), target)}});
+            const APIError error = failure(c->get<EmptyRequestBody>(path, {}, QStringLiteral("tok")));
+            EXPECT_EQ(error.kind(), APIError::Kind::httpError);
+            EXPECT_EQ(error.statusCode(), status);
+        }
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the token reached " << elsewhere.requests()[0].target.constData();
 }
 
 TEST_F(APIClientTransport, AccessDeniedHandlerRunsOnlyForAWaitlistedAnswerWithAToken)

@@ -20,6 +20,16 @@ TEST(InternetDateTime, AcceptsOnlyZonedInternetDateTimes)
         {"2026-03-01T13:30:00+01:30", noon},
         {"2026-03-01T07:00:00-05:00", noon},
         {"2026-03-01T12:00:00.1234567Z", noon.addMSecs(123)},
+        // Offsets past what fixed-offset zones hold still apply, across the day line too.
+        {"2026-03-02T03:00:00+15:00", noon},
+        {"2026-03-02T11:59:00+23:59", noon},
+        {"2026-02-28T12:01:00-23:59", noon},
+        {"2026-03-01T12:00:00-00:00", noon},
+        {"2026-03-01T12:00:00+24:00", std::nullopt},
+        {"9999-12-31T23:00:00-01:00", std::nullopt}, // year 10000 in UTC
+        {"0001-01-01T00:30:00+01:00", std::nullopt}, // before year 1 in UTC
+        {"0001-01-01T01:00:00+01:00", QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc())},
+        {"2026-03-01T12:00:00+01:60", std::nullopt},
         {"2026-03-01T12:00:00", std::nullopt},
         {"2026-03-01 12:00:00Z", std::nullopt},
         {"2026-03-01", std::nullopt},
@@ -33,6 +43,9 @@ TEST(InternetDateTime, AcceptsOnlyZonedInternetDateTimes)
     for (const Case& c : cases) {
         const auto parsed = parseInternetDateTime(QString::fromLatin1(c.text));
         EXPECT_EQ(parsed, c.expected) << c.text;
+        if (parsed) {
+            EXPECT_EQ(parsed->timeSpec(), Qt::UTC) << c.text;
+        }
     }
 }
 

@@ -73,6 +73,12 @@ TEST(QuibbHandoff, Scope)
         {handoff(ref(Source::money, [](auto& r) { r.start = "2026-03-01"; r.end = "2026-03-31"; })),
          "Context · Transaction · 2026-03-01 – 2026-03-31"},
         {handoff(ref(Source::money, [](auto& r) { r.start = ""; })), "Context · Transaction"},
+        // The dates join before empty entries are dropped: an empty one still brings its dash.
+        {handoff(ref(Source::money, [](auto& r) { r.start = ""; r.end = "2026-03-31"; })),
+         "Context · Transaction ·  – 2026-03-31"},
+        {handoff(ref(Source::money, [](auto& r) { r.start = "2026-03-01"; r.end = ""; })),
+         "Context · Transaction · 2026-03-01 – "},
+        {handoff(ref(Source::money, [](auto& r) { r.start = ""; r.end = ""; })), "Context · Transaction ·  – "},
         {handoff(ref(Source::money, [](auto& r) { r.end = "2026-03-31"; })), "Context · Transaction · 2026-03-31"},
         {handoff(ref(Source::healthSummaries, [](auto& r) { r.start = "a"; r.end = "b"; r.grouping = "week"; })),
          "Context · Summaries · a – b · week"},

@@ -118,6 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
         return s;
     });
 
+TEST(Codec, ADateTextInAnotherFormSaysWhatWasExpectedAndANumberFailsOnItsType)
+{
+    const auto reason = [](const QJsonValue& value) {
+        try {
+            json::decode<Sample>(sampleWith("at", value));
+        } catch (const json::DecodeError& e) {
+            return e.reason();
+        }
+        return QStringLiteral("<decoded>");
+    };
+    for (const char* text : {"2026-12-16T10:00:00", "2026-12-16", "2026-12-16 10:00:00Z", ""})
+        EXPECT_EQ(reason(QString::fromLatin1(text)), "Expected an ISO-8601 date string.") << text;
+    EXPECT_EQ(reason(5), "expected date-time string, got number");
+}
+
 TEST(Codec, DecodesAValidRecordAndIgnoresUnknownKeys)
 {
     QJsonObject o = QJsonDocument::fromJson(sampleWith(nullptr, {})).object();

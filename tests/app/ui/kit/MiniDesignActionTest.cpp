@@ -3,6 +3,8 @@
 
 #include "tests/app/ui/kit/KitTestSupport.h"
 
+#include <QKeyEvent>
+
 #include <gtest/gtest.h>
 
 using namespace tessary;
@@ -61,6 +63,28 @@ TEST(MiniDesignAction, BusyShowsSpinnerInInkButDimsOnlyWhenDisabled)
     EXPECT_FALSE(idle.showsSpinner);
 }
 
+TEST(MiniDesignAction, TakesTapsOnlyWhenEnabledAndNotBusy)
+{
+    struct Case {
+        bool busy;
+        bool enabled;
+        bool acceptsTaps;
+        double opacity;
+    };
+    const Case cases[] = {
+        {false, true, true, 1.0},
+        {true, true, false, 1.0},
+        {false, false, false, 0.42},
+        {true, false, false, 0.42},
+    };
+    for (const Case& c : cases) {
+        const auto look = MiniDesignAction::look(MiniDesignActionKind::primary, std::nullopt, std::nullopt, c.busy,
+                                                 false, c.enabled, kLight);
+        EXPECT_EQ(look.acceptsTaps, c.acceptsTaps) << "busy " << c.busy << " enabled " << c.enabled;
+        EXPECT_DOUBLE_EQ(look.opacity, c.opacity) << "busy " << c.busy << " enabled " << c.enabled;
+    }
+}
+
 TEST(MiniDesignAction, PressStyleRespectsReduceMotion)
 {
     const MiniDesignPressStyle normal{false};
@@ -102,6 +126,16 @@ TEST(MiniDesignActionWidget, BusyIgnoresTapsAndDisabledIgnoresThemToo)
 
     action.setEnabled(false);
     test::click(&action);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(&action, &space);
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(&action, &spaceUp);
+    action.click();
     EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(action.look().acceptsTaps);
     EXPECT_DOUBLE_EQ(action.look().opacity, 0.42);
+
+    action.setEnabled(true);
+    test::click(&action);
+    EXPECT_EQ(runs, 2);
 }

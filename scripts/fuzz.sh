@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build/fuzz and runs each for a while.
+#   bash scripts/fuzz.sh [SECONDS] [TARGET...]    5 seconds each and every target by default
+# Each target reads its seeds from fuzz/seeds/<target>/ and keeps what it finds in
+# build/fuzz/corpus/<target>/, so longer runs build on earlier ones; crashes are saved as
+# build/fuzz/artifacts/<target>-crash-… and end the script with an error.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-5}"
+[ $# -gt 0 ] && shift
+bash scripts/install-deps.sh
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_BASEDIR="$PWD"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# Light optimisation and line tables only: quick to build, fast enough to fuzz, readable stacks.
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+  -DCMAKE_CXX_COMPILER=clang++ \
+  -DTESSARY_BUILD_FUZZ=ON -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
+cmake --build build/fuzz --parallel "${JOBS:-$(nproc)}" >/dev/null
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for source in fuzz/targets/*Fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
+fi
+
+mkdir -p build/fuzz/artifacts
+passed=0
+failed=0
+for target in "${targets[@]}"; do
+  corpus="build/fuzz/corpus/$target"
+  log="build/fuzz/$target.log"
+  mkdir -p "$corpus" "fuzz/seeds/$target"
+  if "build/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+       -artifact_prefix="build/fuzz/artifacts/$target-" "$corpus" "fuzz/seeds/$target" >"$log" 2>&1; then
+    echo "$target: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -1 | awk '{print $2 " runs in " $5 " s"}')"
+    passed=$((passed + 1))
+  else
+    echo "$target: FAILED (build/fuzz/artifacts/$target-*, log $log)"
+    tail -40 "$log"
+    failed=$((failed + 1))
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,202 @@
+#include "tests/app/api/APIClientFixture.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace tessary::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A loopback server that reads each request's head and then follows its script on the
+// socket. Every connection is cut after a few seconds whatever the script does, so a client
+// that fails to give up ends the test on its own assertions instead of hanging it.
+class RawServer : public QObject {
+public:
+    using Script = std::function<void(QTcpSocket*)>;
+
+    explicit RawServer(Script script) : m_script(std::move(script))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QTimer::singleShot(4000, socket, [socket] { socket->abort(); });
+                auto head = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head] {
+                    const bool answered = head->contains("\r\n\r\n");
+                    *head += socket->readAll();
+                    if (!answered && head->contains("\r\n\r\n")) {
+                        ++requests;
+                        m_script(socket);
+                    }
+                });
+            }
+        });
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+
+    int requests = 0;
+
+private:
+    Script m_script;
+    QTcpServer m_server;
+};
+
+// Writes `bytes` on the socket every `ms` until the connection goes.
+void repeat(QTcpSocket* socket, int ms, QByteArray bytes)
+{
+    auto* timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, bytes] { socket->write(bytes); });
+    timer->start(ms);
+}
+
+const QByteArray jsonHead = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+
+struct Misbehaviour {
+    const char* name;
+    RawServer::Script script;
+    // The client's own error for this case, when it has one.
+    std::optional<QNetworkReply::NetworkError> code;
+};
+
+std::vector<Misbehaviour> misbehaviours()
+{
+    return {
+        {"body shorter than its length, then closed",
+         [](QTcpSocket* s) {
+             s->write(jsonHead + "Content-Length: 100\r\n\r\n{}");
+             s->disconnectFromHost();
+         },
+         std::nullopt},
+        // Head, chunk and close apart: Qt 6.4 itself may take a chunked body for whole when the
+        // close comes with its data, and a chunked body declares no length to check it against.
+        {"chunked body without its last chunk, then closed",
+         [](QTcpSocket* s) {
+             s->write(jsonHead + "Transfer-Encoding: chunked\r\n\r\n");
+             QTimer::singleShot(50, s, [s] { s->write("2\r\n{}\r\n"); });
+             QTimer::singleShot(100, s, [s] { s->disconnectFromHost(); });
+         },
+         std::nullopt},
+        {"connection dropped after the head",
+         [](QTcpSocket* s) {
+             s->write(jsonHead + "Content-Length: 10\r\n\r\n");
+             s->flush();
+             s->abort();
+         },
+         std::nullopt},
+        {"one byte every 50 ms",
+         [](QTcpSocket* s) {
+             s->write(jsonHead + "Content-Length: 1000\r\n\r\n");
+             repeat(s, 50, " ");
+         },
+         QNetworkReply::TimeoutError},
+        {"endless headers",
+         [](QTcpSocket* s) {
+             s->write("HTTP/1.1 200 OK\r\n");
+             repeat(s, 20, "X-Pad: 0123456789\r\n");
+         },
+         std::nullopt},
+        {"declared body over the cap",
+         [](QTcpSocket* s) { s->write(jsonHead + "Content-Length: 100000\r\n\r\n" + QByteArray(100000, ' ')); },
+         QNetworkReply::UnknownContentError},
+        {"endless chunked body",
+         [](QTcpSocket* s) {
+             s->write(jsonHead + "Transfer-Encoding: chunked\r\n\r\n");
+             repeat(s, 5, "2000\r\n" + QByteArray(0x2000, ' ') + "\r\n");
+         },
+         QNetworkReply::UnknownContentError},
+    };
+}
+
+const APIClient::TransferLimits testLimits{300ms, 64 * 1024, 300ms, 64 * 1024};
+
+TEST(APIClientMisbehavingServer, AnswersCutShortSlowOrOversizedAreNetworkErrorsNeverData)
+{
+    // A plain POST takes any 2xx for success and a typed GET decodes "{}": only the transfer's
+    // own fate can fail them, and it must fail them as the network, never as decoding.
+    const auto exchanges = std::vector<std::pair<const char*, std::function<QCoro::Task<>(APIClient&)>>>{
+        {"post", [](APIClient& c) { return c.post(QStringLiteral("/api/v1/probe"), EmptyRequestBody{}, QStringLiteral("tok")); }},
+        {"get", [](APIClient& c) -> QCoro::Task<> {
+             co_await c.get<EmptyRequestBody>(QStringLiteral("/api/v1/probe"), {}, QStringLiteral("tok"));
+         }},
+    };
+    for (const Misbehaviour& m : misbehaviours()) {
+        for (const auto& [method, exchange] : exchanges) {
+            RawServer server(m.script);
+            APIClient client(server.url());
+            client.setTransferLimits(testLimits);
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                runTask(exchange(client));
+                ADD_FAILURE() << m.name << ", " << method << ": taken as success";
+            } catch (const APIError& error) {
+                EXPECT_EQ(error.kind(), APIError::Kind::networkError) << m.name << ", " << method << ": " << error.what();
+                ASSERT_NE(error.underlying(), nullptr) << m.name;
+                if (m.code) {
+                    EXPECT_EQ(error.underlying()->code, *m.code) << m.name << ", " << method << ": " << error.what();
+                }
+            }
+            EXPECT_LT(clock.elapsed(), 2000) << m.name << ", " << method;
+            EXPECT_GE(server.requests, 1) << m.name << ", " << method;
+        }
+    }
+}
+
+TEST(APIClientMisbehavingServer, DownloadsCutShortOrOversizedFailAndAWholeFileArrives)
+{
+    const QString path = QStringLiteral("/api/v1/conversations/uploads/a.bin");
+    auto download = [&path](const RawServer::Script& script) {
+        RawServer server(script);
+        APIClient transport(server.url());
+        transport.setTransferLimits(testLimits);
+        ConversationAPI conversation(transport);
+        return runTask(conversation.downloadFile(QUrl(server.url().toString() + path), QStringLiteral("tok"), QUuid()));
+    };
+    std::vector<Misbehaviour> cases = misbehaviours();
+    cases.push_back({"5,000 of 50,000 bytes",
+                     [](QTcpSocket* s) {
+                         s->write("HTTP/1.1 200 OK\r\nContent-Length: 50000\r\n\r\n" + QByteArray(5000, 'x'));
+                         s->disconnectFromHost();
+                     },
+                     std::nullopt});
+    for (const Misbehaviour& m : cases) {
+        try {
+            const QByteArray data = download(m.script);
+            ADD_FAILURE() << m.name << ": " << data.size() << " bytes taken as the file";
+        } catch (const APIError& error) {
+            EXPECT_EQ(error.kind(), APIError::Kind::networkError) << m.name << ": " << error.what();
+        }
+    }
+
+    const QByteArray file(60 * 1024, 'f');
+    EXPECT_EQ(download([&file](QTcpSocket* s) {
+                  s->write("HTTP/1.1 200 OK\r\nContent-Length: 61440\r\n\r\n" + file);
+              }),
+              file);
+}
+
+TEST(APIClientMisbehavingServer, AnErrorStatusWithItsWholeBodyIsStillAnHTTPError)
+{
+    RawServer server([](QTcpSocket* s) {
+        s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 7\r\n\r\nmissing");
+        s->disconnectFromHost();
+    });
+    APIClient client(server.url());
+    client.setTransferLimits(testLimits);
+    try {
+        runTask(client.post(QStringLiteral("/api/v1/probe"), EmptyRequestBody{}, std::nullopt));
+        ADD_FAILURE() << "taken as success";
+    } catch (const APIError& error) {
+        EXPECT_EQ(error.kind(), APIError::Kind::httpError);
+        EXPECT_EQ(error.statusCode(), 404);
+        EXPECT_EQ(error.body(), QStringLiteral("missing"));
+    }
+}
+
+} // namespace
+} // namespace tessary::test
