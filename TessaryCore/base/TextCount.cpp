@@ -82,6 +82,53 @@ QString leftGraphemes(QStringView text, qsizetype limit)
     return text.first(end).toString();
 }
 
+QStringView firstGrapheme(QStringView text)
+{
+    qsizetype end = 0;
+    forEachGraphemeEnd(text, [&end](qsizetype next) {
+        end = next;
+        return false;
+    });
+    return text.first(end);
+}
+
+QStringView lastGrapheme(QStringView text)
+{
+    if (text.isEmpty())
+        return text;
+    icu::BreakIterator* iterator = graphemeIterator();
+    UErrorCode status = U_ZERO_ERROR;
+    UText utext = UTEXT_INITIALIZER;
+    qsizetype start = -1;
+    if (iterator && text.size() <= std::numeric_limits<int32_t>::max()) {
+        utext_openUChars(&utext, reinterpret_cast<const UChar*>(text.utf16()), int64_t(text.size()), &status);
+        iterator->setText(&utext, status);
+        if (U_SUCCESS(status)) {
+            iterator->last();
+            const int32_t previous = iterator->previous();
+            start = previous == icu::BreakIterator::DONE ? 0 : qsizetype(previous);
+        }
+    }
+    utext_close(&utext);
+    if (start < 0) {
+        // Without break rules, the last scalar.
+        start = text.size() - 1;
+        if (start > 0 && text[start].isLowSurrogate() && text[start - 1].isHighSurrogate())
+            --start;
+    }
+    return text.sliced(start);
+}
+
+void forEachGrapheme(QStringView text, const std::function<bool(QStringView cluster)>& visit)
+{
+    qsizetype start = 0;
+    forEachGraphemeEnd(text, [&](qsizetype end) {
+        const QStringView cluster = text.sliced(start, end - start);
+        start = end;
+        return visit(cluster);
+    });
+}
+
 qsizetype scalarCount(QStringView text)
 {
     qsizetype count = 0;

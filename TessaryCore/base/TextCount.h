@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 namespace tessary {
 
 // Characters as the user sees them: extended grapheme clusters, so a flag,
@@ -12,6 +14,13 @@ qsizetype graphemeCount(QStringView text);
 // The first `limit` grapheme clusters of `text` (all of it when shorter); never ends inside
 // a cluster, so never with half an emoji.
 QString leftGraphemes(QStringView text, qsizetype limit);
+
+// The first and the last grapheme cluster of `text` (empty for empty text).
+QStringView firstGrapheme(QStringView text);
+QStringView lastGrapheme(QStringView text);
+
+// Calls `visit` with each grapheme cluster in order until it answers false.
+void forEachGrapheme(QStringView text, const std::function<bool(QStringView cluster)>& visit);
 
 // Unicode scalars (code points). A surrogate pair is one scalar; a lone
 // surrogate counts as one as well.

@@ -1,10 +1,11 @@
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
 
+#include "TessaryCore/base/TextCount.h"
+
 #include "TessaryCore/base/SafeLink.h"
 
 #include <QSet>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 #include <QUrl>
 
 #include <algorithm>
@@ -77,15 +78,7 @@ std::optional<QString> ConversationLibraryItem::textSnippet(QByteArrayView bytes
     const QString text = decoder.decode(bytes);
     if (decoder.hasError() || text.contains(QChar(u'\0')))
         return std::nullopt;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype taken = 0; taken < snippetCharacters; ++taken) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-    }
-    return text.left(end);
+    return leftGraphemes(text, snippetCharacters);
 }
 
 std::vector<ConversationLibraryItem> ConversationLibraryItem::collect(const ConversationPage& page)

@@ -1,10 +1,10 @@
 #include "TessaryCore/dictation/DictationSpacing.h"
 
+#include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/dictation/UserCharacters.h"
 
 #include <QList>
 #include <QStringView>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
@@ -55,13 +55,12 @@ bool isOneOf(QStringView character, const std::array<char16_t, N>& set)
 
 bool isAllWhitespace(QStringView text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end > 0; start = end, end = finder.toNextBoundary()) {
-        if (!isWhitespaceCharacter(text.sliced(start, end - start)))
-            return false;
-    }
-    return true;
+    bool all = true;
+    forEachGrapheme(text, [&all](QStringView character) {
+        all = isWhitespaceCharacter(character);
+        return all;
+    });
+    return all;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "TessaryCore/dictation/UserCharacters.h"
 
-#include <QTextBoundaryFinder>
+#include "TessaryCore/base/TextCount.h"
 
 #include <unicode/uchar.h>
 
@@ -19,24 +19,9 @@ UChar32 firstScalar(QStringView character)
 
 } // namespace
 
-QStringView firstCharacter(QStringView text)
-{
-    if (text.isEmpty())
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    const qsizetype end = finder.toNextBoundary();
-    return text.first(end < 0 ? text.size() : end);
-}
+QStringView firstCharacter(QStringView text) { return firstGrapheme(text); }
 
-QStringView lastCharacter(QStringView text)
-{
-    if (text.isEmpty())
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    finder.toEnd();
-    const qsizetype start = finder.toPreviousBoundary();
-    return text.sliced(start < 0 ? 0 : start);
-}
+QStringView lastCharacter(QStringView text) { return lastGrapheme(text); }
 
 bool isWhitespaceCharacter(QStringView character)
 {

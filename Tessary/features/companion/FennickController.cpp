@@ -2,6 +2,7 @@
 
 #include "Tessary/features/companion/CompanionLog.h"
 #include "Tessary/platform/PluginFolder.h"
+#include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 
@@ -10,7 +11,6 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <sys/stat.h>
 
@@ -102,14 +102,7 @@ QString FennickController::replyText(const QString& copyable, bool previewsEnabl
     const QString fallback = QStringLiteral("New message");
     const QString source = previewsEnabled ? copyable : fallback;
     QString joined = source.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(QLatin1Char(' '));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, joined);
-    int count = 0;
-    qsizetype end = 0;
-    while (count < longestReply && finder.toNextBoundary() >= 0) {
-        end = finder.position();
-        ++count;
-    }
-    joined.truncate(end);
+    joined = leftGraphemes(joined, longestReply);
     return joined.isEmpty() ? fallback : joined;
 }
 

@@ -56,3 +56,21 @@ TEST(TextCount, LeftGraphemesCutsOnlyBetweenClusters)
     EXPECT_EQ(leftGraphemes(text, -1), "");
     EXPECT_EQ(leftGraphemes(u"", 3), "");
 }
+
+TEST(TextCount, FirstLastAndEachGraphemeKeepClustersWhole)
+{
+    const QString man = QString::fromUtf16(u"\U0001F468\u0DD8");
+    const QString flag = QString::fromUtf16(u"\U0001F1E9\U0001F1EA");
+    EXPECT_EQ(firstGrapheme(man + u'a'), man);
+    EXPECT_EQ(lastGrapheme(u'a' + man), man);
+    EXPECT_EQ(lastGrapheme(u'a' + flag), flag);
+    EXPECT_TRUE(firstGrapheme(u"").isEmpty());
+    EXPECT_TRUE(lastGrapheme(u"").isEmpty());
+
+    QStringList clusters;
+    forEachGrapheme(u'a' + man + flag, [&clusters](QStringView c) {
+        clusters << c.toString();
+        return true;
+    });
+    EXPECT_EQ(clusters, (QStringList{"a", man, flag}));
+}
