@@ -11,7 +11,7 @@ packages=(
   libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick
-  dbus dbus-x11 gnome-keyring libsecret-1-0
+  dbus dbus-x11 gnome-keyring libsecret-1-0 desktop-file-utils
   fonts-dejavu-core
 )
 
