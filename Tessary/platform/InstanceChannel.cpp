@@ -148,6 +148,9 @@ bool InstanceChannel::listen()
         return true;
     delete server_;
     server_ = nullptr;
+    // Nobody could reach this instance: a later launch runs on its own rather than wait for it.
+    close(lockFd_);
+    lockFd_ = -1;
     return false;
 }
 

@@ -32,7 +32,7 @@ public:
 
     // Takes the instance lock, held until this object goes. Needs no event loop.
     Claim claim();
-    // Listens for later launches; needs the lock and an application object.
+    // Listens for later launches; needs the lock and an application object. On failure the lock is let go.
     bool listen();
     // Hands `message` (one line, without line breaks) to the running instance and waits for its receipt,
     // retrying while that instance is still starting. Needs no event loop.

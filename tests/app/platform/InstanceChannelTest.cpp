@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -113,6 +114,14 @@ TEST_F(ChannelFixture, TheLockAndTheSocketPassToTheNextInstanceWhenTheFirstGoes)
     InstanceChannel next(runtime.path(), QStringLiteral("other"));
     EXPECT_EQ(next.claim(), InstanceChannel::Claim::first);
     EXPECT_TRUE(next.listen());
+    // An instance that cannot listen (here: a socket path too long for the system) lets the lock go.
+    const QString deep = runtime.filePath(QString(120, QLatin1Char('d')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    InstanceChannel unreachable(deep, QStringLiteral("tessary"));
+    ASSERT_EQ(unreachable.claim(), InstanceChannel::Claim::first);
+    EXPECT_FALSE(unreachable.listen());
+    EXPECT_EQ(InstanceChannel(deep, QStringLiteral("tessary")).claim(), InstanceChannel::Claim::first);
+
     // Nobody listens after a quit: a send gives up by its deadline instead of waiting for ever.
     InstanceChannel orphan(runtime.path(), QStringLiteral("nobody"));
     EXPECT_FALSE(orphan.send("tessaryhq://chat", 200));
