@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick
-  dbus dbus-x11 gnome-keyring libsecret-1-0
+  dbus dbus-x11 gnome-keyring libsecret-1-0 desktop-file-utils
   fonts-dejavu-core
 )
 

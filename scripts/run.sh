@@ -12,6 +12,30 @@ export CCACHE_BASEDIR="$PWD"  # cache hits across clones in other folders
 cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
 cmake --build build/app --parallel "${JOBS:-$(nproc)}"
 
+# The desktop entry (the "tessaryhq://" link handler and the "Talk to Quibb" action) is installed for the user
+# only where a desktop can use it and nothing is overridden: on a real display, never over an entry this
+# script did not write, and without changing which application the user chose for any link or file type.
+install_desktop_entry() {
+  [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || return 0
+  local executable="$PWD/build/app/Tessary/Tessary"
+  case "$executable" in *[\"\`\$\\\&\|]*) return 0 ;; esac  # characters the entry or sed would misread
+  local dir="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+  local target="$dir/tessary.desktop"
+  local marker="X-Tessary-Installed-By=scripts/run.sh"
+  if [ -e "$target" ] && ! grep -qx "$marker" "$target"; then
+    echo "Leaving $target as it is: this script did not write it." >&2
+    return 0
+  fi
+  mkdir -p "$dir"
+  sed -e "s|^Exec=Tessary|Exec=\"$executable\"|" -e "s|^TryExec=Tessary$|TryExec=$executable|" \
+      -e "/^\[Desktop Entry\]$/a $marker" packaging/tessary.desktop >"$target.tmp"
+  mv "$target.tmp" "$target"
+  if command -v update-desktop-database >/dev/null; then
+    update-desktop-database -q "$dir" || true
+  fi
+}
+install_desktop_entry
+
 port="${TESSARY_STANDIN_PORT:-8000}"
 build/app/StandInBackend/tessary-standin --port "$port" &
 standin=$!

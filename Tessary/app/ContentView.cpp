@@ -125,8 +125,11 @@ void ContentView::sync()
     menu_->setEnabledCommands(model_->menuCommands());
 
     if (model_->showsDesktopAbout() && !about_) {
-        about_ = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Quibb"), RootFlow::aboutMessage(shortVersion()),
+        // The name goes in the box as well: window managers cut or hide a dialog's title.
+        about_ = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Quibb"), QStringLiteral("Quibb"),
                                  QMessageBox::NoButton, this);
+        about_->setTextFormat(Qt::PlainText);
+        about_->setInformativeText(RootFlow::aboutMessage(shortVersion()));
         about_->setAttribute(Qt::WA_DeleteOnClose);
         about_->setEscapeButton(about_->addButton(QStringLiteral("Done"), QMessageBox::RejectRole));
         connect(about_, &QMessageBox::finished, model_, &ContentViewModel::dismissAbout);

@@ -132,27 +132,28 @@ void ContentViewModel::pendingDeepLinkChanged()
     emit changed();
 }
 
-void ContentViewModel::connectorReturnVersionChanged()
+void ContentViewModel::returnToChat()
 {
-    const bool hadMiniApp = miniApp_.has_value();
-    const bool hadPath = !path_.isEmpty();
-    closeActive(true);
+    const bool layerCleared = miniApp_ || !path_.isEmpty();
     miniApp_.reset();
     launchpadOpen_ = false;
     path_.clear();
     // The cleared mini app and the emptied stack both bring the chat tab forward.
-    if ((hadMiniApp || hadPath) && links_.selectChatTab)
+    if (layerCleared && links_.selectChatTab)
         links_.selectChatTab();
     emit changed();
+}
+
+void ContentViewModel::connectorReturnVersionChanged()
+{
+    closeActive(true);
+    returnToChat();
 }
 
 void ContentViewModel::tokenChanged()
 {
     sessions_.reset();
-    miniApp_.reset();
-    launchpadOpen_ = false;
-    path_.clear();
-    emit changed();
+    returnToChat();
 }
 
 void ContentViewModel::connectionStatusesChanged() { sessions_.trim(); }

@@ -61,6 +61,8 @@ signals:
 private:
     void routeRule();
     void closeActive(bool discard);
+    // Clears the mini app, the launcher and the stack, selecting the chat tab when a layer was cleared.
+    void returnToChat();
 
     Links links_;
     NativeMiniAppSessions sessions_;

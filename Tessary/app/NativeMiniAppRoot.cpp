@@ -21,13 +21,28 @@ QWidget* contentFor(const NativeConnectorDestination& destination, QWidget* pare
     case Kind::feature: {
         const ScreenEnvironment* env = ScreenEnvironment::of(parent);
         QPointer<AppState> state(env ? env->appState() : nullptr);
-        return new NativeFeatureDestinationView(
-            destination.identifier, [state] { return state ? state->token() : std::nullopt; },
-            [state](const QUrl& url) {
-                if (state)
-                    state->handleIncomingURL(url);
+        auto* view = new NativeFeatureDestinationView(
+            destination.identifier,
+            {
+                .token = [state] { return state ? state->token() : std::nullopt; },
+                .handleIncomingURL =
+                    [state](const QUrl& url) {
+                        if (state)
+                            state->handleIncomingURL(url);
+                    },
+                .returnToChat =
+                    [state](const QuibbHandoff& handoff) {
+                        if (state)
+                            state->returnToChat(handoff);
+                    },
             },
             parent);
+        if (state)
+            QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
+                if (field == AppState::Field::token)
+                    view->tokenChanged();
+            });
+        return view;
     }
     case Kind::savedLive:
         return new NativeSavedLiveDestination(destination.identifier, parent);

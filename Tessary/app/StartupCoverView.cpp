@@ -1,5 +1,6 @@
 #include "Tessary/app/StartupCoverView.h"
 
+#include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/kit/QuibbAvatarGlyph.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -12,14 +13,18 @@
 
 namespace tessary {
 
+namespace {
+// The platform's regular indeterminate indicator.
+constexpr int kProgressSide = 32;
+} // namespace
+
 StartupCoverView::StartupCoverView(QuibbStartupPresentation* presentation, std::function<void()> signOut,
                                    QWidget* parent)
     : QWidget(parent), presentation_(presentation), signOut_(std::move(signOut))
 {
     setAccessibleName(QStringLiteral("Opening your chat"));
     avatar_ = new QuibbAvatarGlyph(QColor(0x75, 0xF0, 0x6F), 1.55, this);
-    progress_ = new QLabel(QStringLiteral("\u2026"), this);
-    progress_->setAlignment(Qt::AlignCenter);
+    progress_ = new ProgressSpinner(kProgressSide, Palette::secondaryText(), this);
     avatarEffect_ = new QGraphicsOpacityEffect(avatar_);
     avatar_->setGraphicsEffect(avatarEffect_);
     progressEffect_ = new QGraphicsOpacityEffect(progress_);
@@ -165,7 +170,6 @@ void StartupCoverView::layoutFrame()
                                                  presentation_->destination(size));
     avatar_->setScale(frame.scale);
     avatar_->move((frame.centre - QPointF(avatar_->width() / 2.0, avatar_->height() / 2.0)).toPoint());
-    progress_->adjustSize();
     progress_->move((origin - QPointF(progress_->width() / 2.0, progress_->height() / 2.0)).toPoint());
     hint_->adjustSize();
     const QPointF hintCentre = QuibbStartupPresentation::hintCentre(size);

@@ -20,6 +20,7 @@ class QVariantAnimation;
 
 namespace tessary {
 
+class ProgressSpinner;
 class QuibbAvatarGlyph;
 
 // Draws the startup cover over the window's root screen.
@@ -35,6 +36,7 @@ public:
 
     qreal avatarOpacity() const;
     qreal progressOpacity() const;
+    ProgressSpinner* progressIndicator() const { return progress_; }
     qreal backgroundOpacity() const { return backgroundOpacity_; }
     // The fades in flight, so a caller can run them to their end.
     QList<QAbstractAnimation*> runningFades() const;
@@ -51,7 +53,7 @@ private:
     QuibbStartupPresentation* presentation_;
     std::function<void()> signOut_;
     QuibbAvatarGlyph* avatar_ = nullptr;
-    QLabel* progress_ = nullptr;
+    ProgressSpinner* progress_ = nullptr;
     QWidget* hint_ = nullptr;
     QTimer frameTimer_;
     QElapsedTimer started_;

@@ -14,6 +14,7 @@
 #include "Tessary/api/ConversationAPI.h"
 #include "Tessary/api/DeviceAPI.h"
 #include "Tessary/platform/KeychainStore.h"
+#include "Tessary/platform/PrivateFiles.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
@@ -76,6 +77,10 @@ QCoro::Task<> checkAccess(QPointer<AppState> state)
 
 TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
 {
+    // The settings hold the account's e-mail: private before the first write, and so is the data folder.
+    PrivateFiles::prepare(settings_);
+    PrivateFiles::dataFolder();
+
     // SIGTERM and SIGINT end the event loop, so the window saves its size and everything unwinds.
     signals_ = new UnixSignalQuit(this);
 
@@ -126,6 +131,7 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
     // The app-wide state: the session from the keychain, flags from the settings.
     AppStateServices stateServices;
     stateServices.productionBaseURL = QUrl(QString::fromLatin1(AppEnvironment::productionBaseURL));
+    stateServices.defaults = &settings_;
     appState_ = new AppState(std::move(stateServices), this);
     appState_->configureAnalyticsIdentity();
     installClientHandlers();

@@ -1,18 +1,40 @@
 // Tessary: the main application.
+#include "Tessary/app/IncomingLinks.h"
 #include "Tessary/app/TessaryApp.h"
+#include "Tessary/platform/InstanceChannel.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     // Console lines read as they are written; QT_MESSAGE_PATTERN still overrides this.
     qSetMessagePattern(QStringLiteral("%{message}"));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const std::optional<QUrl> link = tessary::IncomingLinks::fromArguments(arguments);
+
+    // One instance per user: a later launch hands its link to the running one and ends, without a window.
+    tessary::InstanceChannel instance(tessary::InstanceChannel::runtimeFolder(), QStringLiteral("tessary"));
+    if (instance.claim() == tessary::InstanceChannel::Claim::running) {
+        if (tessary::IncomingLinks::handOver(instance, link))
+            return 0;
+        std::fputs("Tessary is already running but did not answer.\n", stderr);
+        return 1;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessary"));
     QApplication::setOrganizationName(QStringLiteral("Tessary"));
     QApplication::setOrganizationDomain(QStringLiteral("tessaryhq.com"));
 
     tessary::TessaryApp tessary;
+    instance.listen();
+    tessary::IncomingLinks::receive(instance, tessary);
     tessary.show();
+    if (link)
+        tessary.openURL(*link);
     return app.exec();
 }

@@ -357,12 +357,16 @@ void AppState::registerSuperProperty(const QString& key, AnalyticsJSONValue valu
 void AppState::publishWidgetSession()
 {
     Keychain& keychain = m_services.widgetKeychain ? *m_services.widgetKeychain : m_keychain;
+    // Without a widget keychain group there is no widget to share the session with: nothing to publish or report.
+    const bool widgetConfigured = QuibbWidgetSession::baseQuery(m_services.bundle).has_value();
     try {
         std::optional<QuibbWidgetSession> session;
         if (m_token) {
             session = QuibbWidgetSession{*m_token, m_services.productionBaseURL, QUuid::createUuid()};
         }
-        QuibbWidgetSession::save(session, keychain, m_services.bundle);
+        if (widgetConfigured) {
+            QuibbWidgetSession::save(session, keychain, m_services.bundle);
+        }
     } catch (const std::exception&) {
         qWarning("[Widget] Could not publish active session");
     }

@@ -50,10 +50,8 @@ const FeatureScreens::Factory* FeatureScreens::find(FeatureScreen screen)
 
 void FeatureScreens::remove(FeatureScreen screen) { factories().remove(int(screen)); }
 
-NativeFeatureDestinationView::NativeFeatureDestinationView(QString id, std::function<std::optional<QString>()> token,
-                                                           std::function<void(const QUrl&)> handleIncomingURL,
-                                                           QWidget* parent)
-    : QWidget(parent), state_(std::move(id)), token_(std::move(token)), handleIncomingURL_(std::move(handleIncomingURL))
+NativeFeatureDestinationView::NativeFeatureDestinationView(QString id, Links links, QWidget* parent)
+    : QWidget(parent), state_(std::move(id)), links_(std::move(links))
 {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -62,20 +60,35 @@ NativeFeatureDestinationView::NativeFeatureDestinationView(QString id, std::func
 
 FeatureRoute NativeFeatureDestinationView::route() const
 {
-    return FeatureRoute::decide(state_.id(), token_ && token_().has_value());
+    return FeatureRoute::decide(state_.id(), links_.token && links_.token().has_value());
 }
 
 void NativeFeatureDestinationView::startLive()
 {
-    if (handleIncomingURL_)
-        handleIncomingURL_(QUrl(QStringLiteral("tessaryhq://chat/voice")));
+    if (links_.handleIncomingURL)
+        links_.handleIncomingURL(QUrl(QStringLiteral("tessaryhq://chat/voice")));
+}
+
+void NativeFeatureDestinationView::tokenChanged()
+{
+    // A screen given the token, or whose identity is the session, starts afresh; a row that needs a
+    // session turns empty on sign-out. The others keep their state.
+    const FeatureRoute next = route();
+    if (next != built_ || next.token || next.keyedByToken)
+        rebuild();
 }
 
 void NativeFeatureDestinationView::rebuild()
 {
-    delete content_;
-    content_ = nullptr;
+    // The old screen may be the one whose action led here: let it finish first.
+    if (content_) {
+        layout_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+        content_ = nullptr;
+    }
     const FeatureRoute r = route();
+    built_ = r;
     available_ = false;
     // An id only the catalogue knows opens that connector's connection page; an unknown one shows nothing.
     if (r.screen == FeatureScreen::empty
@@ -94,7 +107,8 @@ void NativeFeatureDestinationView::rebuild()
     FeatureScreenContext context{
         .id = state_.id(),
         .route = r,
-        .token = r.token ? token_().value_or(QString()) : QString(),
+        .token = r.token ? links_.token().value_or(QString()) : QString(),
+        .onAsk = r.ask ? links_.returnToChat : nullptr,
         .onStartLive = r.startLive ? std::function<void()>([this] { startLive(); }) : nullptr,
         .onContactManage = r.contactManage
                                ? std::function<void(NativeContactSource)>([this](NativeContactSource s) { state_.manageContacts(s); })

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/ui/navigation/FeatureRoute.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
 
 #include <QHash>
 #include <QWidget>
@@ -47,6 +48,7 @@ struct FeatureScreenContext {
     QString id;
     FeatureRoute route;
     QString token;
+    std::function<void(const QuibbHandoff&)> onAsk;
     std::function<void()> onStartLive;
     std::function<void(NativeContactSource)> onContactManage;
     std::function<void()> onGoogleManage;
@@ -66,8 +68,15 @@ public:
 class NativeFeatureDestinationView : public QWidget {
     Q_OBJECT
 public:
-    NativeFeatureDestinationView(QString id, std::function<std::optional<QString>()> token,
-                                 std::function<void(const QUrl&)> handleIncomingURL, QWidget* parent = nullptr);
+    // What the router reads of and hands to the app-wide state.
+    struct Links {
+        std::function<std::optional<QString>()> token;
+        std::function<void(const QUrl&)> handleIncomingURL;
+        // Hands context back to the chat, which closes the mini app.
+        std::function<void(const QuibbHandoff&)> returnToChat;
+    };
+
+    NativeFeatureDestinationView(QString id, Links links, QWidget* parent = nullptr);
 
     const FeatureDestinationState& state() const { return state_; }
     FeatureRoute route() const;
@@ -77,12 +86,14 @@ public:
 
     // Rebuilds the content for the current session token.
     void rebuild();
+    // The session token changed: screens that depend on it are built again, with fresh state.
+    void tokenChanged();
     void startLive();
 
 private:
     FeatureDestinationState state_;
-    std::function<std::optional<QString>()> token_;
-    std::function<void(const QUrl&)> handleIncomingURL_;
+    Links links_;
+    FeatureRoute built_;
     QVBoxLayout* layout_ = nullptr;
     QWidget* content_ = nullptr;
     bool available_ = false;

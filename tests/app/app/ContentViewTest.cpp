@@ -206,7 +206,10 @@ TEST_F(ContentViewFixture, MenuCommandsDriveTheRoot)
 
     menu->perform(DesktopMenuCommand::about);
     ASSERT_NE(view->about(), nullptr);
-    EXPECT_EQ(view->about()->text().left(8), QStringLiteral("Version "));
+    // The name shows in the box itself, not only in a title the window manager may cut.
+    EXPECT_EQ(view->about()->windowTitle(), QStringLiteral("Quibb"));
+    EXPECT_EQ(view->about()->text(), QStringLiteral("Quibb"));
+    EXPECT_EQ(view->about()->informativeText().left(8), QStringLiteral("Version "));
     view->about()->reject();
     EXPECT_FALSE(view->model().showsDesktopAbout());
 }
@@ -250,4 +253,87 @@ TEST_F(ContentViewFixture, ARunningCallShowsOverTheVisibleLayerOnlyAndNarrowsThe
     voice.setStateForTesting(ConversationLiveVoice::State::idle);
     EXPECT_FALSE(presentedModal()->findChild<ConversationLiveCallOverlay*>()->isVisible());
     EXPECT_TRUE(view->menu()->enabledCommands().contains(DesktopMenuCommand::settings));
+}
+
+#include "Tessary/app/AppDelegate.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+// The chat root in a window with the application's menu, as the user types at it.
+struct KeyboardFixture : ContentViewFixture {
+    QMainWindow window;
+    AppDelegate delegate{{}, {}};
+    ContentView* root = nullptr;
+
+    void SetUp() override
+    {
+        AppStateServices services;
+        services.keychain = &keychain;
+        services.defaults = &defaults;
+        state = std::make_unique<AppState>(services);
+        state->completeSignIn(QStringLiteral("tok"));
+        delegate.buildMenu(window.menuBar());
+        root = new ContentView(state.get(), nullptr, new QWidget);
+        window.setCentralWidget(root);
+        window.resize(900, 700);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+    }
+    void TearDown() override {}
+    bool active() { return QTest::qWaitForWindowActive(&window, 2000); }
+    void pressEscape()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &window, Qt::Key_Escape);
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(KeyboardFixture, EscapeClosesTheMiniAppFirstAndThenTheLauncher)
+{
+    if (!active())
+        GTEST_SKIP() << "the platform does not activate windows";
+    root->model().openFromChat(D::feature("gmail"));
+    auto* modal = qobject_cast<NativeMiniAppModalView*>(root->miniAppHost()->presentedContent());
+    ASSERT_NE(modal, nullptr);
+    ASSERT_TRUE(modal->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == modal);
+
+    // While the modal saves, Escape is still its own and does nothing: the launcher stays under it.
+    MiniDesignExitProtection* guard = modal->exitProtection();
+    guard->update(QStringLiteral("editor"), false, true);
+    pressEscape();
+    EXPECT_EQ(root->model().miniApp(), D::feature("gmail"));
+    EXPECT_TRUE(root->model().launchpadOpen());
+    guard->update(QStringLiteral("editor"), false, false);
+
+    // The mini app goes first and the launcher it was opened from shows again ...
+    pressEscape();
+    EXPECT_FALSE(root->model().miniApp());
+    EXPECT_TRUE(root->model().launchpadOpen());
+    // ... then "Back to Chat" closes the launcher.
+    pressEscape();
+    EXPECT_FALSE(root->model().launchpadOpen());
+}
+
+TEST_F(KeyboardFixture, EscapeAsksBeforeDiscardingUnsavedEdits)
+{
+    if (!active())
+        GTEST_SKIP() << "the platform does not activate windows";
+    root->model().openFromChat(D::feature("gmail"));
+    auto* modal = qobject_cast<NativeMiniAppModalView*>(root->miniAppHost()->presentedContent());
+    ASSERT_NE(modal, nullptr);
+    modal->exitProtection()->update(QStringLiteral("editor"), true, false);
+    pressEscape();
+    ASSERT_NE(modal->discardQuestion(), nullptr);
+    EXPECT_EQ(root->model().miniApp(), D::feature("gmail"));
+    EXPECT_TRUE(root->model().launchpadOpen());
+    modal->discardQuestion()->reject();
+    settle();
 }

@@ -1,5 +1,6 @@
 #include "Tessary/app/QuibbStartupPresentation.h"
 #include "Tessary/app/StartupCoverView.h"
+#include "Tessary/ui/kit/ProgressSpinner.h"
 
 #include <QAbstractAnimation>
 
@@ -49,6 +50,8 @@ TEST_P(CoverFixture, TheAvatarCrossFadesInAndTheCoverFadesAwayWhenDocked)
     ASSERT_TRUE(cover->isVisible());
     EXPECT_EQ(cover->progressOpacity(), 1);
     EXPECT_EQ(cover->avatarOpacity(), 0);
+    // Until the assistant's look is known, a spinning indicator holds the avatar's place.
+    EXPECT_TRUE(cover->progressIndicator()->spinning());
 
     in.assistantAppearanceKnown = true;
     presentation.update(in);
@@ -57,6 +60,7 @@ TEST_P(CoverFixture, TheAvatarCrossFadesInAndTheCoverFadesAwayWhenDocked)
     EXPECT_EQ(finishFades(), reduced ? 0 : StartupCoverView::crossFadeMs);
     EXPECT_EQ(cover->avatarOpacity(), 1);
     EXPECT_EQ(cover->progressOpacity(), 0);
+    EXPECT_FALSE(cover->progressIndicator()->spinning());
 
     in.hasPresentedHistory = true;
     presentation.update(in);

@@ -1,4 +1,6 @@
+#include "Tessary/app/IncomingLinks.h"
 #include "Tessary/features/companion/FennickController.h"
+#include "Tessary/platform/InstanceChannel.h"
 #include "Tessary/platform/PluginFolder.h"
 #include "Tessary/app/TessaryApp.h"
 #include "Tessary/app/TessaryWindow.h"
@@ -11,6 +13,15 @@
 #include "TessaryCore/conversation/store/ConversationStore.h"
 #include "TessaryCore/net/AppEnvironment.h"
 #include "tests/support/LogCapture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace tessary::test {
 namespace {
@@ -29,8 +40,10 @@ protected:
     }
     void TearDown() override
     {
-        app->store()->stop();
-        app.reset();
+        if (app) {
+            app->store()->stop();
+            app.reset();
+        }
         PluginFolder::setOverride({});
         capture.reset();
     }
@@ -90,6 +103,82 @@ TEST_F(TessaryAppStore, TheMainChatTalksToTheSharedClientAndFeedsTheCompanion)
     state.signOut();
     EXPECT_EQ(ConversationLiveVoice::shared().state(), ConversationLiveVoice::State::idle);
     EXPECT_TRUE(app->store()->messages().empty());
+}
+
+TEST_F(TessaryAppStore, ALinkGivenToASecondLaunchReachesTheRunningApplication)
+{
+    // This process is the running instance, listening in a runtime folder of its own.
+    QTemporaryDir runtime;
+    InstanceChannel instance(runtime.path(), QStringLiteral("tessary"));
+    ASSERT_EQ(instance.claim(), InstanceChannel::Claim::first);
+    ASSERT_TRUE(instance.listen());
+    IncomingLinks::receive(instance, *app);
+
+    const QUuid chat = QUuid::fromString(QStringLiteral("12345678-aaaa-bbbb-cccc-1234567890ab"));
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QStringLiteral(TESSARY_EXECUTABLE),
+                 {QStringLiteral("tessaryhq://chat?chat_id=12345678-AAAA-BBBB-CCCC-1234567890AB")});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    // The second launch hands the link over and ends; the running application routes it.
+    ASSERT_TRUE(processEventsUntil([&] { return second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return app->appState()->selectedChatID() == chat; }));
+    EXPECT_EQ(app->appState()->pendingDeepLink(), DeepLinkRoute::chat);
+}
+
+// The application with its settings and data under throwaway XDG folders.
+class TessaryAppFiles : public TessaryAppStore {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        previousMask = umask(022);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath(QStringLiteral("config")));
+        TessaryAppStore::SetUp();
+    }
+    void TearDown() override
+    {
+        TessaryAppStore::TearDown();
+        for (const auto& [name, value] : {std::pair{"XDG_CONFIG_HOME", savedConfig}, std::pair{"XDG_DATA_HOME", savedData}})
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        umask(previousMask);
+    }
+    static mode_t modeOf(const QString& path)
+    {
+        struct stat st {};
+        return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+    QTemporaryDir home;
+    QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    mode_t previousMask = 0;
+};
+
+TEST_F(TessaryAppFiles, TheSettingsHoldingTheEmailAndTheDataFolderAreTheUsersAlone)
+{
+    app->appState()->setEmail(QStringLiteral("ada@example.com"));
+    app->appState()->completeSignIn(server->accounts().signIn(QStringLiteral("+15550142")));
+    const QString file = QSettings().fileName();
+    app->store()->stop();
+    app.reset();  // the settings are written out
+
+    ASSERT_TRUE(file.startsWith(home.filePath(QStringLiteral("config/"))));
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(QSettings(file, QSettings::NativeFormat).value("userEmail").toString().contains("ada@"));
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(QFileInfo(file).path()), 0700u);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(data.startsWith(home.filePath(QStringLiteral("data/"))));
+    EXPECT_EQ(modeOf(data), 0700u);
 }
 
 } // namespace

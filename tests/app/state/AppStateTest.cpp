@@ -81,6 +81,32 @@ TEST(AppStateLaunch, FirstLaunchStartsSignedOutAndClearsTheWidgetSession)
     EXPECT_EQ(h.connectionResets, 0);
 }
 
+namespace {
+std::vector<QString>* consoleLines = nullptr;
+void keepConsoleLine(QtMsgType, const QMessageLogContext&, const QString& line) { consoleLines->push_back(line); }
+} // namespace
+
+TEST(AppStateLaunch, WithoutAWidgetGroupNothingIsPublishedAndNothingSaid)
+{
+    AppStateHarness h;
+    h.bundle.infoDictionary.reset();
+    std::vector<QString> lines;
+    consoleLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(keepConsoleLine);
+    auto state = h.make();
+    state->completeSignIn(QStringLiteral("tok"));
+    state->signOut();
+    qInstallMessageHandler(previous);
+    consoleLines = nullptr;
+
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("[Widget]"); }), 0);
+    const auto item = h.keychain.read(QString::fromLatin1(QuibbWidgetSession::service),
+                                      QString::fromLatin1(QuibbWidgetSession::account));
+    EXPECT_EQ(item.status, Keychain::Status::notFound);
+    // The widget centre is still asked, as on every publication.
+    EXPECT_EQ(h.reloads.size(), 3u);
+}
+
 TEST(AppStateLaunch, StoredSessionRestoresTokenUserAndCachedAppearance)
 {
     AppStateHarness h;

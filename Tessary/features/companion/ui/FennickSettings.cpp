@@ -13,8 +13,8 @@ FennickSettings::FennickSettings(FennickController* companion, QWidget* parent) 
 {
     auto* layout = new QVBoxLayout(this);
     toggle_ = new QCheckBox(QStringLiteral("Show Quibb on the desktop"), this);
+    // The identifier is for tests and tools; screen readers read the label.
     toggle_->setObjectName(QStringLiteral("desktop-quibb-toggle"));
-    toggle_->setAccessibleName(QStringLiteral("desktop-quibb-toggle"));
     layout->addWidget(toggle_);
 
     QFont footnote = font();

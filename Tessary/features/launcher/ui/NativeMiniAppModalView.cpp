@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -63,14 +63,8 @@ NativeMiniAppModalView::NativeMiniAppModalView(NativeMiniAppSession* session, co
 
     connect(close_, &QPushButton::clicked, modal_, &NativeMiniAppModal::pressClose);
     connect(launchClose_, &QPushButton::clicked, modal_, &NativeMiniAppModal::pressLaunchClose);
-    // Escape belongs to the root page's close button: not on the launch layer, a pushed page or while saving.
+    // Holds the focus while presented, so Escape reaches it first (see event()).
     setFocusPolicy(Qt::StrongFocus);
-    auto* escape = new QShortcut(QKeySequence::Cancel, this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (modal_->navigationLayerVisible() && close_->isVisibleTo(stack_) && close_->isEnabled())
-            modal_->pressClose();
-    });
 
     connect(modal_, &NativeMiniAppModal::changed, this, &NativeMiniAppModalView::sync);
     connect(exitProtection_, &MiniDesignExitProtection::busyOwnersChanged, this, &NativeMiniAppModalView::sync);
@@ -113,6 +107,29 @@ void NativeMiniAppModalView::sync()
         discard_ = nullptr;
         box->close();
     }
+}
+
+bool NativeMiniAppModalView::event(QEvent* event)
+{
+    // While the modal has the focus, Escape is its own: a window shortcut on the same key ("Back to Chat")
+    // would make the key ambiguous and neither would run.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void NativeMiniAppModalView::keyPressEvent(QKeyEvent* event)
+{
+    if (!event->matches(QKeySequence::Cancel)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Escape is the root page's close button: not on the launch layer, a pushed page or while saving.
+    if (modal_->navigationLayerVisible() && close_->isVisibleTo(stack_) && close_->isEnabled())
+        modal_->pressClose();
+    event->accept();
 }
 
 void NativeMiniAppModalView::resizeEvent(QResizeEvent* event)

@@ -44,6 +44,8 @@ public:
     QMessageBox* discardQuestion() const { return discard_; }
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -97,12 +97,12 @@ AccessWaitlistView::AccessWaitlistView(Actions actions, QWidget* parent) : QWidg
     textLayout->addWidget(subtitle_);
     layout->addWidget(texts);
 
+    // The action takes the column's full width up to its limit, centred.
     actionRow_ = new QWidget(column);
     actionRow_->setMaximumWidth(WaitlistStyle::actionMaxWidth);
     auto* actionLayout = new QVBoxLayout(actionRow_);
     actionLayout->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(actionRow_);
-    layout->setAlignment(actionRow_, Qt::AlignHCenter);
 
     signOut_ = new QPushButton(column);
     signOut_->setFlat(true);
@@ -184,7 +184,6 @@ void AccessWaitlistView::refresh()
         action_ = new MiniDesignAction(presentation_.actionTitle, std::nullopt, MiniDesignActionKind::primary,
                                        presentation_.actionBusy, std::nullopt, std::nullopt,
                                        [this] { pressCheck(); }, actionRow_);
-        action_->setMinimumWidth(std::min(WaitlistStyle::actionMaxWidth, action_->sizeHint().width()));
         actionRow_->layout()->addWidget(action_);
     }
     if (action_) {

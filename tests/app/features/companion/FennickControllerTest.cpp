@@ -3,6 +3,7 @@
 #include "Tessary/platform/PluginFolder.h"
 #include "tests/support/LogCapture.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -252,6 +253,11 @@ TEST_F(CompanionFixture, SettingsRowAndTheCompanionsOwnCommands)
     FennickSettings row(companion.get());
     EXPECT_TRUE(row.toggle()->isChecked());
     EXPECT_EQ(row.toggle()->objectName(), QStringLiteral("desktop-quibb-toggle"));
+    // A screen reader reads the switch's label, not its identifier.
+    QAccessibleInterface* switchItem = QAccessible::queryAccessibleInterface(row.toggle());
+    ASSERT_NE(switchItem, nullptr);
+    EXPECT_EQ(switchItem->text(QAccessible::Name), row.toggle()->text());
+    EXPECT_FALSE(row.toggle()->text().isEmpty());
 
     auto* plugin = dynamic_cast<QObject*>(companion->bridge());
     QMetaObject::invokeMethod(plugin, "lost");

@@ -164,6 +164,36 @@ TEST_F(RootFixture, LinksHandBacksAndAccountChangesReturnToTheChat)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST_F(RootFixture, AnAccountChangeOrAHandBackSelectsTheChatTabWhenItClearsALayer)
+{
+    enum class Layer { miniApp, pushedPage, none };
+    for (const bool accountChange : {true, false}) {
+        for (const Layer layer : {Layer::miniApp, Layer::pushedPage, Layer::none}) {
+            SCOPED_TRACE(testing::Message() << "account change " << accountChange << ", layer " << int(layer));
+            root.setMiniApp(std::nullopt);
+            root.setPath({});
+            if (layer == Layer::miniApp)
+                root.perform(DesktopMenuCommand::settings);
+            if (layer == Layer::pushedPage)
+                root.perform(DesktopMenuCommand::help);
+            settingsTab = true;
+            chatTabSelections = 0;
+            if (accountChange) {
+                token = token == QStringLiteral("tok") ? QStringLiteral("other") : QStringLiteral("tok");
+                root.tokenChanged();
+            } else {
+                root.connectorReturnVersionChanged();
+            }
+            EXPECT_FALSE(root.miniApp());
+            EXPECT_FALSE(root.launchpadOpen());
+            EXPECT_TRUE(root.path().isEmpty());
+            EXPECT_EQ(chatTabSelections, layer == Layer::none ? 0 : 1);
+            EXPECT_EQ(settingsTab, layer == Layer::none);
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(RootFixture, MenuCommands)
 {
     root.perform(DesktopMenuCommand::apps);

@@ -64,7 +64,19 @@ TEST(AccessWaitlistView, TheCheckRunsOnceAtATimeAndSignOutAlwaysWorks)
     view.setAccess(false, std::nullopt);
     ASSERT_NE(view.checkAction(), nullptr);
     EXPECT_EQ(view.checkAction()->text(), QStringLiteral("Check access"));
-    EXPECT_LE(view.checkAction()->width(), WaitlistStyle::actionMaxWidth);
+    // The action fills the column up to its limit, whatever its title needs.
+    const auto layOut = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    layOut();
+    EXPECT_EQ(view.checkAction()->width(), WaitlistStyle::actionMaxWidth);
+    view.resize(240, 600);
+    layOut();
+    const int column = view.checkAction()->parentWidget()->parentWidget()->width();
+    EXPECT_LT(column, WaitlistStyle::actionMaxWidth);
+    EXPECT_EQ(view.checkAction()->width(), column);
+    view.resize(800, 600);
 
     view.pressCheck();
     EXPECT_TRUE(view.checking());

@@ -1,7 +1,9 @@
 #include "Tessary/ui/navigation/FeatureRoute.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -81,7 +83,9 @@ TEST(NativeFeatureDestinationView, ShowsRegisteredScreensAndSaysWhenOneIsMissing
 {
     std::optional<QString> token = QStringLiteral("tok");
     QList<QUrl> opened;
-    NativeFeatureDestinationView missing("gmail", [&] { return token; }, [&](const QUrl& u) { opened << u; });
+    const NativeFeatureDestinationView::Links links{.token = [&] { return token; },
+                                                   .handleIncomingURL = [&](const QUrl& u) { opened << u; }};
+    NativeFeatureDestinationView missing("gmail", links);
     EXPECT_FALSE(missing.screenAvailable());
     auto* notice = missing.content()->findChild<QLabel*>();
     ASSERT_NE(notice, nullptr);
@@ -92,7 +96,7 @@ TEST(NativeFeatureDestinationView, ShowsRegisteredScreensAndSaysWhenOneIsMissing
         seen = c;
         return new QWidget(parent);
     });
-    NativeFeatureDestinationView calls("calls", [&] { return token; }, [&](const QUrl& u) { opened << u; });
+    NativeFeatureDestinationView calls("calls", links);
     EXPECT_TRUE(calls.screenAvailable());
     ASSERT_TRUE(seen.onStartLive);
     seen.onStartLive();
@@ -103,10 +107,92 @@ TEST(NativeFeatureDestinationView, ShowsRegisteredScreensAndSaysWhenOneIsMissing
     const auto blank = [](const NativeFeatureDestinationView& view) {
         return !view.screenAvailable() && view.content()->findChild<QLabel*>()->text().isEmpty();
     };
-    NativeFeatureDestinationView unknown("no-such-app", [&] { return token; }, {});
+    NativeFeatureDestinationView unknown("no-such-app", {.token = links.token});
     EXPECT_TRUE(blank(unknown));
 
     token.reset();
-    NativeFeatureDestinationView health("health", [&] { return token; }, {});
+    NativeFeatureDestinationView health("health", {.token = links.token});
     EXPECT_TRUE(blank(health));
+}
+
+namespace {
+
+// Every screen the router builds, recorded with what it was given.
+struct RecordingScreens : ::testing::Test {
+    std::optional<QString> token;
+    QList<QuibbHandoff> asked;
+    QList<FeatureScreenContext> built;
+    NativeFeatureDestinationView::Links links{.token = [this] { return token; },
+                                              .returnToChat = [this](const QuibbHandoff& h) { asked << h; }};
+
+    void SetUp() override
+    {
+        for (S screen : {S::contacts, S::quibbCalendar, S::gmail, S::settings})
+            FeatureScreens::add(screen, [this](const FeatureScreenContext& c, QWidget* parent) {
+                built << c;
+                return new QWidget(parent);
+            });
+    }
+    void TearDown() override
+    {
+        for (S screen : {S::contacts, S::quibbCalendar, S::gmail, S::settings})
+            FeatureScreens::remove(screen);
+    }
+};
+
+} // namespace
+
+TEST_F(RecordingScreens, ScreensThatAskGetTheHandBackToTheChat)
+{
+    token = QStringLiteral("tok");
+    NativeFeatureDestinationView gmail("gmail", links);
+    ASSERT_EQ(built.size(), 1);
+    ASSERT_TRUE(built.last().onAsk);
+    const QuibbHandoff handoff{.question = QStringLiteral("Summarise this thread"), .title = QStringLiteral("Thread")};
+    built.last().onAsk(handoff);
+    EXPECT_EQ(asked, QList<QuibbHandoff>{handoff});
+
+    NativeFeatureDestinationView settings("settings", links);
+    EXPECT_FALSE(built.last().onAsk);
+}
+
+TEST_F(RecordingScreens, ATokenChangeRebuildsOnlyTheScreensThatDependOnTheSession)
+{
+    NativeFeatureDestinationView contacts("contacts", links);
+    EXPECT_FALSE(contacts.screenAvailable());
+
+    // Signing in shows the contacts screen without a new router, and hands it the token.
+    token = QStringLiteral("tok");
+    contacts.tokenChanged();
+    EXPECT_TRUE(contacts.screenAvailable());
+    ASSERT_EQ(built.size(), 1);
+    EXPECT_EQ(built.last().token, QStringLiteral("tok"));
+
+    // The calendar's identity is the session: another account gets a fresh screen.
+    NativeFeatureDestinationView calendar("quibb-calendar", links);
+    QPointer<QWidget> firstCalendar = calendar.content();
+    NativeFeatureDestinationView gmail("gmail", links);
+    QWidget* mail = gmail.content();
+    token = QStringLiteral("other");
+    for (NativeFeatureDestinationView* view : {&contacts, &calendar, &gmail})
+        view->tokenChanged();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstCalendar.isNull());
+    EXPECT_NE(calendar.content(), nullptr);
+    EXPECT_EQ(gmail.content(), mail);
+    const auto builds = [&](const QString& id) {
+        QStringList tokens;
+        for (const FeatureScreenContext& c : built)
+            if (c.id == id)
+                tokens << c.token;
+        return tokens;
+    };
+    EXPECT_EQ(builds("contacts"), (QStringList{"tok", "other"}));
+    EXPECT_EQ(builds("quibb-calendar").size(), 2);
+    EXPECT_EQ(builds("gmail").size(), 1);
+
+    // Signing out empties the rows that need a session at once.
+    token.reset();
+    contacts.tokenChanged();
+    EXPECT_FALSE(contacts.screenAvailable());
 }
