@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools libqt6opengl6-dev libgl-dev
-  qt6-websockets-dev qt6-svg-dev
+  qt6-websockets-dev qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev
   qcoro-qt6-dev qtkeychain-qt6-dev
   libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps imagemagick curl libsecret-tools
   dbus dbus-x11 gnome-keyring libsecret-1-0 desktop-file-utils
   fonts-dejavu-core
 )

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds, runs Tessary against the stand-in backend on a virtual display and saves a screenshot.
 #   scripts/screenshot.sh [out.png] [seconds-to-wait] [app arguments…]
+# The application starts signed in: the session is made through the stand-in's sign-in and stored in
+# a throwaway keyring, as the application itself would store it. Once the chat shows, one message is
+# sent through the stand-in so the screenshot has a streamed reply in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="$(realpath -m "${1:-build/screenshot.png}")"
@@ -17,13 +20,44 @@ cmake --build build/app --parallel "${JOBS:-$(nproc)}" >/dev/null
 port="${TESSARY_STANDIN_PORT:-18000}"
 build/app/StandInBackend/tessary-standin --port "$port" >/dev/null &
 standin=$!
-trap 'kill $standin 2>/dev/null || true' EXIT
+session_home="$(mktemp -d)"
+trap 'kill $standin 2>/dev/null || true; rm -rf "$session_home"' EXIT
 export TESSARY_LOCAL_API_BASE_URL="http://127.0.0.1:$port"
+mkdir -p "$session_home/data" "$session_home/runtime" "$session_home/config/Tessary"
+chmod 700 "$session_home/runtime"
+export SESSION_HOME="$session_home" WAIT_S="$wait_s" OUT="$out"
 
-xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
-  "$1" "${@:4}" & app=$!
-  sleep "$2"
-  import -window root "$3"
-  kill $app; wait $app 2>/dev/null || true
-' _ build/app/Tessary/Tessary "$wait_s" "$out" "$@"
+# Everything the application reads of the desktop (keyring, settings) lives in the throwaway home.
+dbus-run-session -- bash -c '
+  set -euo pipefail
+  export XDG_DATA_HOME="$SESSION_HOME/data" XDG_RUNTIME_DIR="$SESSION_HOME/runtime" XDG_CONFIG_HOME="$SESSION_HOME/config"
+  eval "$(echo -n pw | gnome-keyring-daemon --unlock --components=secrets --daemonize)" >/dev/null
+  api="$TESSARY_LOCAL_API_BASE_URL"
+  # The stand-in answers once it listens.
+  for _ in $(seq 50); do curl -s -o /dev/null "$api/auth/profile" && break; sleep 0.1; done
+  code=$(curl -s -X POST "$api/auth/send-code" -H "Content-Type: application/json" -d "{\"phone\":\"+15550142\"}" \
+    | sed -n "s/.*\"dev_code\":\"\([0-9]*\)\".*/\1/p")
+  answer=$(curl -s -X POST "$api/auth/verify" -H "Content-Type: application/json" \
+    -d "{\"phone\":\"+15550142\",\"code\":\"$code\"}")
+  token=$(echo "$answer" | sed -n "s/.*\"token\":\"\([^\"]*\)\".*/\1/p")
+  user=$(echo "$answer" | sed -n "s/.*\"user_id\":\"\([^\"]*\)\".*/\1/p")
+  [ -n "$token" ] || { echo "sign-in through the stand-in failed" >&2; exit 1; }
+  # The session items as the application stores them (service com.tessary.app).
+  for item in "authToken:$token" "authUserID:$user"; do
+    printf %s "${item#*:}" | secret-tool store --label="Tessary ${item%%:*}" \
+      xdg:schema org.qt.keychain user "${item%%:*}" server com.tessary.app type plaintext
+  done
+  printf "[General]\nhasCompletedOnboarding=true\n" > "$XDG_CONFIG_HOME/Tessary/Tessary.conf"
+
+  xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
+    \"\$@\" & app=\$!
+    sleep 2
+    curl -s -o /dev/null -X POST \"$api/api/v1/conversations/turns\" -H \"Authorization: Bearer $token\" \
+      -H \"Content-Type: application/json\" \
+      -d \"{\\\"client_turn_id\\\":\\\"\$(cat /proc/sys/kernel/random/uuid)\\\",\\\"text\\\":\\\"What can you do for me today?\\\"}\"
+    sleep \"$WAIT_S\"
+    import -window root \"$OUT\"
+    kill \$app; wait \$app 2>/dev/null || true
+  " _ build/app/Tessary/Tessary "$@"
+' _ "$@"
 echo "$out"

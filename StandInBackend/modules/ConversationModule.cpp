@@ -281,10 +281,9 @@ Response ConversationModule::turn(const Request& request)
                                       QStringLiteral("user"), text, QStringLiteral("completed"), turnID, clientTurnID);
     QJsonArray content = message.value("content").toArray();
     for (const Part& image : images) {
-        const QString path = QStringLiteral("/api/v1/conversations/uploads/") + QUuid::createUuid().toString(QUuid::Id128);
-        m_files.insert(path, StoredFile{image.filename, image.contentType, image.bytes, *user});
+        const QString url = addFile(*user, QStringLiteral("uploads"), image.filename, image.contentType, image.bytes);
         content.append(QJsonObject{{"type", "image"}, {"text", ""},
-                                   {"file", QJsonObject{{"filename", image.filename}, {"url", path}, {"content_type", image.contentType}}}});
+                                   {"file", QJsonObject{{"filename", image.filename}, {"url", url}, {"content_type", image.contentType}}}});
     }
     message.insert("content", content);
     current.messages.push_back(message);
@@ -355,6 +354,15 @@ Response ConversationModule::cancel(const Request& request)
                                    {"session", sessionJson(current)},
                                    {"latest_request", QJsonObject{{"turn_id", turnID}, {"status", "cancelled"}}}});
     return Response::json(QJsonObject{{"status", "cancelled"}});
+}
+
+QString ConversationModule::addFile(const QUuid& owner, const QString& folder, const QString& name,
+                                   const QString& contentType, const QByteArray& bytes)
+{
+    const QString path = QStringLiteral("/api/v1/conversations/") + folder + u'/' + QUuid::createUuid().toString(QUuid::Id128);
+    m_files.insert(path, StoredFile{name, contentType, bytes, owner});
+    // Files are named by absolute URLs on the backend's own origin, as the client downloads them.
+    return m_server->baseUrl().toString() + path;
 }
 
 Response ConversationModule::file(const Request& request, const QString& key)

@@ -26,6 +26,9 @@ public:
     int replyStepMs = 40;
     // Number of open event streams, for tests that watch a client disconnect.
     int openStreamCount() const;
+    // Stores a file of the user's conversation under "uploads" or "artifacts"; returns its URL.
+    QString addFile(const QUuid& owner, const QString& folder, const QString& name, const QString& contentType,
+                    const QByteArray& bytes);
 
 private:
     struct Message {

@@ -5,7 +5,8 @@
 #include "Tessary/platform/DesktopNotificationCenter.h"
 #include "Tessary/features/companion/FennickController.h"
 #include "Tessary/app/DesktopWindowHost.h"
-#include "Tessary/ui/kit/PendingScreen.h"
+#include "Tessary/app/ChatScreenPorts.h"
+#include "Tessary/features/chat/ui/ConversationView.h"
 #include "Tessary/ui/style/Theme.h"
 #include "Tessary/app/TessaryWindow.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
@@ -143,11 +144,7 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
             if (state)
                 state->signOut();
         },
-        .makeContent = [this](QWidget* parent) -> QWidget* {
-            // The chat screen is not part of this build yet; the root still hosts the mini apps over it.
-            return new ContentView(appState_, store_,
-                                   new PendingScreen(QObject::tr("The chat isn't available in this build yet.")), parent);
-        },
+        .makeContent = [this](QWidget* parent) -> QWidget* { return makeChat(parent); },
     });
     window_->resize(960, 720);
     delegate_->buildMenu(window_->menuBar());
@@ -180,6 +177,36 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
     updateWindow();
     // The first access check of this launch.
     checkAccess(state);
+}
+
+QWidget* TessaryApp::makeChat(QWidget* parent)
+{
+    // The chat page of the main chat, under the root's navigation stack and mini apps.
+    auto root = std::make_shared<QPointer<ContentView>>();
+    ConversationView::Inputs in;
+    in.appState = appState_;
+    in.store = store_;
+    auto* voice = new ChatLiveVoicePort(ConversationLiveVoice::shared());
+    in.voice = voice;
+    ChatCompanionPort* companion = companion_ ? new ChatCompanionPort(*companion_, *store_) : nullptr;
+    in.companion = companion;
+    in.effects.setLaunchpadOpen = [root](bool open) {
+        if (*root)
+            (*root)->model().setLaunchpadOpen(open);
+    };
+    in.effects.openMiniApp = [root](const NativeConnectorDestination& destination) {
+        if (*root)
+            (*root)->model().openFromChat(destination);
+    };
+    auto* chat = new ConversationView(std::move(in));
+    voice->setParent(chat);
+    if (companion)
+        companion->setParent(chat);
+    auto* content = new ContentView(appState_, store_, chat, parent);
+    *root = content;
+    connect(&content->model(), &ContentViewModel::changed, chat,
+            [chat, content] { chat->setLaunchpadOpen(content->model().launchpadOpen()); });
+    return content;
 }
 
 void TessaryApp::installClientHandlers()

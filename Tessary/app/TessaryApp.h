@@ -3,6 +3,7 @@
 #include "Tessary/features/companion/FennickController.h"
 
 #include <QObject>
+#include <QWidget>
 #include <QSettings>
 #include <QStringList>
 #include <QUrl>
@@ -61,6 +62,7 @@ public:
 
 private:
     void installClientHandlers();
+    QWidget* makeChat(QWidget* parent);
     FennickController::Sources companionSources();
     // The state the window and the companion read changed.
     void sourcesChanged();

@@ -39,4 +39,10 @@ std::optional<NativeVaultRequestLink> NativeVaultRequestLink::parse(const QUrl& 
     return NativeVaultRequestLink{*requestID, token, *environment};
 }
 
+QUrl NativeVaultRequestLink::safeURL() const
+{
+    const char* host = environment == AppEnvironment::staging ? stagingWebHost : productionWebHost;
+    return QUrl(QStringLiteral("https://") + QLatin1String(host) + QStringLiteral("/vault/fill/") + uuidLower(requestID));
+}
+
 } // namespace tessary

@@ -27,6 +27,8 @@ struct NativeVaultRequestLink {
     static constexpr const char* stagingWebHost = "staging-app.tessary.app";
 
     static std::optional<NativeVaultRequestLink> parse(const QUrl& url);
+    // The request's page without its token: https://<web host>/vault/fill/<request id>.
+    QUrl safeURL() const;
 };
 
 } // namespace tessary

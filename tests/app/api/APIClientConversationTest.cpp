@@ -258,7 +258,7 @@ TEST_F(APIClientConversation, TurnsWithImagesGoAsMultipartAndHandOffsWithBothRef
     const ConversationPage page = runTask(conversation->conversationPage(token, std::nullopt));
     const auto& userMessage = page.data.back();
     ASSERT_EQ(userMessage.content.size(), 2u);
-    const QUrl fileURL = client->url(userMessage.content[1].file->url);
+    const QUrl fileURL(userMessage.content[1].file->url);
     EXPECT_TRUE(conversation->conversationFileURL(fileURL));
     EXPECT_EQ(runTask(conversation->downloadFile(fileURL, token, QUuid::createUuid())), image.data);
     EXPECT_EQ(lastRequest().header("Authorization"), "Bearer " + token.toUtf8());

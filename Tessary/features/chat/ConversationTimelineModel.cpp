@@ -1,0 +1,436 @@
+#include "Tessary/features/chat/ConversationTimelineModel.h"
+
+#include "TessaryCore/conversation/ConversationDatePresentation.h"
+#include "TessaryCore/conversation/ConversationTimeline.h"
+
+#include <QSet>
+#include <QTimeZone>
+
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+
+using Change = ConversationTimelineRowChange;
+using Field = ConversationStore::Field;
+
+// Rows keep their place by display id: a draft and the backend's copy of it are one row.
+bool sameRow(const ConversationMessage& a, const ConversationMessage& b)
+{
+    if (a.clientTurnID && b.clientTurnID)
+        return *a.clientTurnID == *b.clientTurnID;
+    if (!a.clientTurnID && !b.clientTurnID)
+        return a.id == b.id;
+    return a.displayID() == b.displayID();
+}
+
+// How `after` differs from `before`: one run of inserted or removed rows between a common head
+// and tail, then the matched rows whose content differs; anything else is a reset.
+std::vector<Change> diff(const std::vector<ConversationMessage>& before, const std::vector<ConversationMessage>& after)
+{
+    const auto oldCount = qsizetype(before.size());
+    const auto newCount = qsizetype(after.size());
+    const qsizetype common = std::min(oldCount, newCount);
+    qsizetype head = 0;
+    while (head < common && sameRow(before[head], after[head]))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < common - head && sameRow(before[oldCount - 1 - tail], after[newCount - 1 - tail]))
+        ++tail;
+    if (head + tail < common)
+        return {Change{Change::Kind::reset, 0, newCount}};
+    std::vector<Change> changes;
+    if (newCount > oldCount)
+        changes.push_back({Change::Kind::inserted, head, newCount - oldCount});
+    else if (oldCount > newCount)
+        changes.push_back({Change::Kind::removed, head, oldCount - newCount});
+    const auto changed = [&](qsizetype row) {
+        if (!changes.empty() && changes.back().kind == Change::Kind::changed
+            && changes.back().first + changes.back().count == row)
+            ++changes.back().count;
+        else
+            changes.push_back({Change::Kind::changed, row, 1});
+    };
+    for (qsizetype row = 0; row < head; ++row) {
+        if (!(before[row] == after[row]))
+            changed(row);
+    }
+    for (qsizetype row = newCount - tail; row < newCount; ++row) {
+        if (!(before[row - newCount + oldCount] == after[row]))
+            changed(row);
+    }
+    return changes;
+}
+
+bool sameDay(const QDateTime& a, const QDateTime& b)
+{
+    return a.toLocalTime().date() == b.toLocalTime().date();
+}
+
+} // namespace
+
+ConversationTimelineModel::ConversationTimelineModel(ConversationScreenStore& store, QObject* parent)
+    : QAbstractListModel(parent), store_(store)
+{
+    shown_ = store_.messages();
+    for (size_t i = 0; i < shown_.size(); ++i)
+        revisions_.push_back(nextRevision_++);
+    if (!shown_.empty())
+        lastShown_ = shown_.back();
+    rebuildAnchors();
+    markedFirst_ = markedLast_ = -1;
+    headCount_ = headRows();
+    working_ = store_.showsTyping();
+    connect(&store_, &ConversationScreenStore::changed, this, &ConversationTimelineModel::storeChanged);
+}
+
+int ConversationTimelineModel::headRows() const
+{
+    const auto leadingBrowsers = browserAnchors_.find(QString());
+    const auto leadingCalls = callAnchors_.find(QString());
+    return (store_.hasMoreBefore() ? 1 : 0) + int(store_.earlierDownloads().size())
+           + (leadingBrowsers == browserAnchors_.end() ? 0 : int(leadingBrowsers->second.size()))
+           + (leadingCalls == callAnchors_.end() ? 0 : int(leadingCalls->second.size()));
+}
+
+int ConversationTimelineModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return headCount_ + messageCount() + (working_ ? 1 : 0);
+}
+
+ConversationTimelineModel::Kind ConversationTimelineModel::kind(int row) const
+{
+    if (row >= headCount_)
+        return row - headCount_ < messageCount() ? Kind::message : Kind::working;
+    int at = row;
+    if (store_.hasMoreBefore()) {
+        if (at == 0)
+            return Kind::loadControl;
+        --at;
+    }
+    const int downloads = int(store_.earlierDownloads().size());
+    if (at < downloads)
+        return Kind::earlierDownload;
+    at -= downloads;
+    const auto browsers = browserAnchors_.find(QString());
+    const int leadingBrowsers = browsers == browserAnchors_.end() ? 0 : int(browsers->second.size());
+    return at < leadingBrowsers ? Kind::browser : Kind::call;
+}
+
+ConversationTimelineModel::Row ConversationTimelineModel::row(int index) const
+{
+    Row r;
+    r.kind = kind(index);
+    switch (r.kind) {
+    case Kind::loadControl:
+    case Kind::working:
+        break;
+    case Kind::message: {
+        const ConversationMessage& message = store_.messages()[size_t(index - headCount_)];
+        r.message = &message;
+        if (const auto calls = callAnchors_.find(message.id); calls != callAnchors_.end()) {
+            for (const auto& call : calls->second)
+                r.calls.push_back(&call);
+        }
+        if (const auto browsers = browserAnchors_.find(message.id); browsers != browserAnchors_.end()) {
+            for (const auto& browser : browsers->second)
+                r.browsers.push_back(&browser);
+        }
+        break;
+    }
+    case Kind::earlierDownload:
+    case Kind::browser:
+    case Kind::call: {
+        int at = index - (store_.hasMoreBefore() ? 1 : 0);
+        const auto& downloads = store_.earlierDownloads();
+        if (r.kind == Kind::earlierDownload) {
+            r.file = &downloads[size_t(at)];
+            break;
+        }
+        at -= int(downloads.size());
+        const auto browsers = browserAnchors_.find(QString());
+        const int leadingBrowsers = browsers == browserAnchors_.end() ? 0 : int(browsers->second.size());
+        if (r.kind == Kind::browser)
+            r.browser = &browsers->second[size_t(at)];
+        else
+            r.call = &callAnchors_.at(QString())[size_t(at - leadingBrowsers)];
+        break;
+    }
+    }
+    return r;
+}
+
+QVariant ConversationTimelineModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        return {};
+    const Row r = row(index.row());
+    switch (r.kind) {
+    case Kind::loadControl: return store_.isLoadingOlder() ? tr("Loading…") : tr("Load earlier messages");
+    case Kind::earlierDownload: return r.file->filename;
+    case Kind::browser: return tr("Browser");
+    case Kind::call: return tr("Voice call");
+    case Kind::message: return r.message->copyableText();
+    case Kind::working: return tr("Working");
+    }
+    return {};
+}
+
+quint64 ConversationTimelineModel::revision(int row) const
+{
+    if (row >= headCount_ && row - headCount_ < messageCount())
+        return revisions_[size_t(row - headCount_)];
+    // Head rows change together; the working row never changes.
+    return row < headCount_ ? (headRevision_ << 16) + quint64(row) : 0;
+}
+
+bool ConversationTimelineModel::hasDayHeader(int row) const
+{
+    return dayHeader(row, QDateTime::currentDateTime()).has_value();
+}
+
+std::optional<QString> ConversationTimelineModel::dayHeader(int row, const QDateTime& now) const
+{
+    const int i = row - headCount_;
+    if (i < 0 || i >= messageCount())
+        return std::nullopt;
+    const auto& messages = store_.messages();
+    const auto time = messages[size_t(i)].timestamp();
+    if (!time)
+        return std::nullopt;
+    if (i > 0) {
+        const auto previous = messages[size_t(i - 1)].timestamp();
+        if (previous && sameDay(*previous, *time))
+            return std::nullopt;
+    }
+    return ConversationDatePresentation::dayLabel(*time, now, QTimeZone::systemTimeZone());
+}
+
+bool ConversationTimelineModel::browserFinished(const ConversationBrowser& browser) const
+{
+    return store_.finishedBrowserTurns().contains(browser.turnID) || browser.isFinished(store_.messages());
+}
+
+std::optional<QString> ConversationTimelineModel::lastDisplayID() const
+{
+    const auto& messages = store_.messages();
+    return messages.empty() ? std::nullopt : std::optional<QString>(messages.back().displayID());
+}
+
+const ConversationMessage* ConversationTimelineModel::lastMessage() const
+{
+    const auto& messages = store_.messages();
+    return messages.empty() ? nullptr : &messages.back();
+}
+
+void ConversationTimelineModel::storeChanged(ConversationStore::Field field)
+{
+    switch (field) {
+    case Field::messages:
+        messagesChanged();
+        break;
+    case Field::voiceCalls:
+    case Field::browsers:
+    case Field::itemOrder:
+        rebuildAnchors();
+        rebuildHead();
+        break;
+    case Field::finishedBrowserTurns:
+        // Browser cards may now read as finished, the leading ones among them.
+        rebuildHead();
+        touchRows(headCount_, headCount_ + messageCount() - 1);
+        break;
+    case Field::hasMoreBefore:
+    case Field::earlierDownloads:
+    case Field::isLoadingOlder:
+        rebuildHead();
+        break;
+    default:
+        break;
+    }
+    updateWorking();
+}
+
+void ConversationTimelineModel::messagesChanged()
+{
+    const auto& now = store_.messages();
+    const std::vector<Change> changes = diff(shown_, now);
+    // Keep the copy in step by the same changes, copying only what changed.
+    for (const Change& c : changes) {
+        switch (c.kind) {
+        case Change::Kind::inserted:
+            shown_.insert(shown_.begin() + c.first, now.begin() + c.first, now.begin() + c.first + c.count);
+            break;
+        case Change::Kind::removed:
+            shown_.erase(shown_.begin() + c.first, shown_.begin() + c.first + c.count);
+            break;
+        case Change::Kind::changed:
+            std::copy(now.begin() + c.first, now.begin() + c.first + c.count, shown_.begin() + c.first);
+            break;
+        case Change::Kind::reset:
+            shown_ = now;
+            break;
+        }
+    }
+    apply(changes);
+}
+
+void ConversationTimelineModel::apply(const std::vector<ConversationTimelineRowChange>& changes)
+{
+    const int head = headCount_;
+    bool idsChanged = false;
+    for (const Change& c : changes) {
+        const int first = head + int(c.first);
+        const int last = first + int(c.count) - 1;
+        switch (c.kind) {
+        case Change::Kind::inserted:
+            beginInsertRows({}, first, last);
+            revisions_.insert(revisions_.begin() + c.first, size_t(c.count), 0);
+            for (qsizetype i = c.first; i < c.first + c.count; ++i)
+                revisions_[size_t(i)] = nextRevision_++;
+            endInsertRows();
+            idsChanged = true;
+            // The message after the new ones may gain or lose its day header.
+            touchRows(last + 1, last + 1);
+            break;
+        case Change::Kind::removed:
+            beginRemoveRows({}, first, last);
+            revisions_.erase(revisions_.begin() + c.first, revisions_.begin() + c.first + c.count);
+            endRemoveRows();
+            idsChanged = true;
+            touchRows(first, first);
+            break;
+        case Change::Kind::changed:
+            touchRows(first, last + 1);
+            idsChanged = true; // a draft's row may now carry the backend's id
+            break;
+        case Change::Kind::reset:
+            beginResetModel();
+            revisions_.clear();
+            for (qsizetype i = 0; i < c.count; ++i)
+                revisions_.push_back(nextRevision_++);
+            endResetModel();
+            idsChanged = true;
+            break;
+        }
+    }
+    if (idsChanged && changes.size() == 1 && changes.front().kind == Change::Kind::changed) {
+        // A streamed delta keeps the message's id: the anchors stay as they are.
+        idsChanged = false;
+        const auto& messages = store_.messages();
+        for (qsizetype i = changes.front().first; i < changes.front().first + changes.front().count; ++i) {
+            if (ids_[size_t(i)] != messages[size_t(i)].id) {
+                idsChanged = true;
+                break;
+            }
+        }
+    }
+    if (idsChanged) {
+        rebuildAnchors();
+        rebuildHead();
+    }
+    const ConversationMessage* last = lastMessage();
+    const std::optional<ConversationMessage> after = last ? std::optional<ConversationMessage>(*last) : std::nullopt;
+    if (after != lastShown_) {
+        std::optional<ConversationMessage> before = std::move(lastShown_);
+        lastShown_ = after;
+        emit lastMessageChanged(before, after);
+    }
+}
+
+void ConversationTimelineModel::rebuildAnchors()
+{
+    const auto& messages = store_.messages();
+    ids_.resize(messages.size());
+    for (size_t i = 0; i < messages.size(); ++i)
+        ids_[i] = messages[i].id;
+    auto calls = ConversationTimeline::anchors(store_.voiceCalls(), messages);
+    auto browsers = ConversationBrowser::anchors(store_.browsers(), messages, store_.itemOrder());
+    if (calls == callAnchors_ && browsers == browserAnchors_)
+        return;
+    // Rows whose cards changed are drawn again.
+    QSet<QString> touched;
+    const auto collect = [&touched](const auto& before, const auto& after) {
+        for (const auto& [key, list] : before) {
+            const auto it = after.find(key);
+            if (it == after.end() || it->second != list)
+                touched.insert(key);
+        }
+        for (const auto& [key, list] : after) {
+            if (!before.contains(key))
+                touched.insert(key);
+        }
+    };
+    collect(callAnchors_, calls);
+    collect(browserAnchors_, browsers);
+    callAnchors_ = std::move(calls);
+    browserAnchors_ = std::move(browsers);
+    for (size_t i = 0; i < messages.size() && i < revisions_.size(); ++i) {
+        if (!touched.contains(messages[i].id))
+            continue;
+        revisions_[i] = nextRevision_++;
+        markedFirst_ = markedFirst_ < 0 ? qsizetype(i) : std::min(markedFirst_, qsizetype(i));
+        markedLast_ = std::max(markedLast_, qsizetype(i));
+    }
+}
+
+void ConversationTimelineModel::rebuildHead()
+{
+    const int before = headCount_;
+    const int after = headRows();
+    if (after > before) {
+        beginInsertRows({}, 0, after - before - 1);
+        headCount_ = after;
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows({}, 0, before - after - 1);
+        headCount_ = after;
+        endRemoveRows();
+    }
+    ++headRevision_;
+    if (headCount_ > 0)
+        emit dataChanged(index(0), index(headCount_ - 1));
+    if (markedFirst_ >= 0) {
+        const int first = headCount_ + int(markedFirst_);
+        const int last = headCount_ + int(std::min(markedLast_, qsizetype(messageCount()) - 1));
+        markedFirst_ = markedLast_ = -1;
+        if (first <= last)
+            emit dataChanged(index(first), index(last));
+    }
+}
+
+void ConversationTimelineModel::updateWorking()
+{
+    const bool working = store_.showsTyping();
+    if (working == working_)
+        return;
+    const int row = headCount_ + messageCount();
+    if (working) {
+        beginInsertRows({}, row, row);
+        working_ = true;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, row, row);
+        working_ = false;
+        endRemoveRows();
+    }
+}
+
+void ConversationTimelineModel::touchRows(int first, int last)
+{
+    const int messagesEnd = headCount_ + messageCount();
+    first = std::max(first, headCount_);
+    last = std::min(last, messagesEnd - 1);
+    if (first > last)
+        return;
+    for (int row = first; row <= last; ++row)
+        revisions_[size_t(row - headCount_)] = nextRevision_++;
+    emit dataChanged(index(first), index(last));
+}
+
+} // namespace tessary

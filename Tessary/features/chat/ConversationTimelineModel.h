@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Tessary/features/chat/ConversationScreenPorts.h"
+
+#include "TessaryCore/conversation/ConversationBrowser.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QPointer>
+
+#include <map>
+#include <vector>
+
+namespace tessary {
+
+// Rows of a list that an edit touched, as the store will announce them.
+struct ConversationTimelineRowChange {
+    enum class Kind { inserted, changed, removed, reset };
+    Kind kind = Kind::reset;
+    qsizetype first = 0;
+    qsizetype count = 0;
+
+    bool operator==(const ConversationTimelineRowChange&) const = default;
+};
+
+// The chat timeline as rows: the load control, the earlier downloads and the cards that come
+// before the first loaded message; one row per message, carrying its day header and the cards
+// anchored to it; the working indicator. A message's row number is its position plus the rows
+// above, so a change of one message is a change of one row.
+class ConversationTimelineModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum class Kind { loadControl, earlierDownload, browser, call, message, working };
+
+    // One row as the view draws it; references stay valid until the next change of the model.
+    struct Row {
+        Kind kind = Kind::message;
+        const ConversationMessage* message = nullptr;
+        const ConversationFile* file = nullptr;                  // an earlier download
+        const ConversationBrowser* browser = nullptr;            // a leading browser card
+        const ConversationVoiceTranscript* call = nullptr;       // a leading call card
+        std::vector<const ConversationVoiceTranscript*> calls;   // under a message
+        std::vector<const ConversationBrowser*> browsers;        // under a message, after its calls
+    };
+
+    explicit ConversationTimelineModel(ConversationScreenStore& store, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    Row row(int row) const;
+    Kind kind(int row) const;
+    int firstMessageRow() const { return headCount_; }
+    // The message rows the model has announced (the store may be a step ahead within a change).
+    int messageCount() const { return int(revisions_.size()); }
+    // Bumped each time the row's content changed, so cached layouts of it are dropped.
+    quint64 revision(int row) const;
+    // The day header above a message row: "Today", "Yesterday" or the date; none when the
+    // message has no time or shares its day with the message before it.
+    std::optional<QString> dayHeader(int row, const QDateTime& now) const;
+    bool hasDayHeader(int row) const;
+    bool browserFinished(const ConversationBrowser& browser) const;
+
+    // The one update of the message rows. Applies the changes of one edit of the store's
+    // messages in order; each numbers rows as they stand once those before it are applied.
+    void apply(const std::vector<ConversationTimelineRowChange>& changes);
+
+    // The display id of the last message, and the last message itself, for scroll anchoring.
+    std::optional<QString> lastDisplayID() const;
+    const ConversationMessage* lastMessage() const;
+
+signals:
+    // The last message changed, in any way; old and new value for the anchoring rules.
+    void lastMessageChanged(std::optional<tessary::ConversationMessage> before,
+                            std::optional<tessary::ConversationMessage> after);
+
+private:
+    void storeChanged(ConversationStore::Field field);
+    // Until the store names the rows it changed, they are found against a copy of what was shown.
+    void messagesChanged();
+    // Finds the cards of each message again; the rows whose cards changed are marked.
+    void rebuildAnchors();
+    // Announces the head's rows again, then the message rows marked since.
+    void rebuildHead();
+    void updateWorking();
+    int headRows() const;
+    void touchRows(int first, int last);
+
+    ConversationScreenStore& store_;
+    std::vector<ConversationMessage> shown_;
+    std::map<QString, std::vector<ConversationVoiceTranscript>> callAnchors_;
+    std::map<QString, std::vector<ConversationBrowser>> browserAnchors_;
+    std::vector<quint64> revisions_; // per message
+    std::vector<QString> ids_;       // per message, the anchors' keys
+    std::optional<ConversationMessage> lastShown_;
+    qsizetype markedFirst_ = -1; // message rows whose cards changed, announced with the head
+    qsizetype markedLast_ = -1;
+    quint64 nextRevision_ = 1;
+    quint64 headRevision_ = 0;
+    int headCount_ = 0;
+    bool working_ = false;
+};
+
+} // namespace tessary

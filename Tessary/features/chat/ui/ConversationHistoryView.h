@@ -1,0 +1,197 @@
+#pragma once
+
+#include "Tessary/features/chat/ConversationFileAction.h"
+#include "Tessary/features/chat/ConversationFileDrag.h"
+#include "Tessary/features/chat/ConversationScrollAnchoring.h"
+#include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "Tessary/features/chat/ui/ConversationRowLayout.h"
+#include "Tessary/features/chat/ui/ConversationTextLayoutCache.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+
+namespace tessary {
+
+// The chat timeline as one painted, virtualised list: rows not on screen are never laid out
+// (their height is estimated until they show), each row is measured once per content and width,
+// and a change of one message lays out and paints that row alone. It scrolls itself to the end as
+// ConversationScrollAnchoring decides and reports what the user does through its callbacks.
+class ConversationHistoryView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    struct Services {
+        std::function<std::optional<QString>()> token;
+        ConversationFileDrag::Download download; // the backend's files, with the session token
+    };
+    struct Callbacks {
+        std::function<void()> loadOlder;
+        std::function<void(const ConversationMessage&)> retry;
+        std::function<void(const QUrl&)> openURL;
+        std::function<void(const ConversationFile&)> openFile;
+        std::function<void(const ConversationFile&, ConversationFileAction)> fileAction;
+        std::function<void(const QString&)> copyText;
+    };
+
+    ConversationHistoryView(ConversationTimelineModel* model, Services services, Callbacks callbacks,
+                            QWidget* parent = nullptr);
+    ~ConversationHistoryView() override;
+
+    // What the page gives every row.
+    void setContentWidth(double width);
+    void setTopInset(double inset);
+    void setOpeningFileURL(const std::optional<QString>& url);
+    void setCheckingDelivery(bool checking);
+    void setLoadingOlder(bool loading);
+    void setReduceMotion(bool reduce);
+    void setComposerFocused(bool focused);
+    // The composer took the keyboard focus: the end comes into view when it is the composer's.
+    void keyboardShown();
+    // Another account: pictures of the old one go at once and load again.
+    void tokenChanged();
+
+    void scrollToEnd(bool animated);
+    const ConversationScrollAnchoring& anchoring() const { return anchoring_; }
+    QAbstractButton* scrollToLatestButton() const { return scrollButton_; }
+
+    // Geometry, for tests and the benchmark.
+    double contentHeight() const;
+    double offset() const { return offset_; }
+    double maxOffset() const;
+    QRectF rowRect(int row) const;
+    int rowAt(double y) const;
+    // The rows laid out so far (each layout of a row counts), and the texts measured.
+    quint64 rowLayouts() const { return rowLayouts_; }
+    const ConversationTextLayoutCache& texts() const { return texts_; }
+    // Lays out the rows in view now, as the next paint would.
+    void layOutVisibleRows();
+    // The layout of a row on screen (laid out if needed); none for a row out of view.
+    const ConversationRowLayout* visibleLayout(int row);
+    bool animating() const { return frameTimer_.isActive(); }
+
+    // What assistive technologies read of the rows.
+    void setAssistantName(const QString& name);
+    int accessibleRowCount() const { return model_->rowCount(); }
+    QString accessibleRowText(int row) const;
+    QString accessibleRowHint(int row) const;
+    // The registered interface of a row, made by `make` the first time it is asked for.
+    unsigned accessibleRowID(int row, const std::function<unsigned(int)>& make);
+
+signals:
+    void scrollToBottomShown(bool shown);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    struct RowState {
+        quint64 revision = 0;
+        double width = -1;
+        bool measured = false;
+    };
+    struct CachedLayout {
+        quint64 revision = 0;
+        double width = -1;
+        quint64 images = 0;
+        ConversationRowLayout layout;
+    };
+    struct ImageEntry {
+        ConversationImagePreview preview;
+        std::optional<QString> token;
+    };
+
+    // Heights: a Fenwick tree over each row's height plus its spacing.
+    void resetHeights();
+    void setHeight(int row, double height);
+    double prefix(int rows) const;
+    void appendHeight(double height);
+    double rowTop(int row) const;
+
+    double columnWidth() const;
+    double topPadding() const;
+    ConversationRowContext rowContext();
+    ConversationRowLayout& layoutFor(int row);
+    void visibleRows(int& first, int& last) const;
+    void syncScrollBar();
+    void setOffset(double offset);
+    void geometryChanged();
+    void invalidateLayouts();
+    void newestMaybeChanged();
+    void lastMessageChanged(const std::optional<ConversationMessage>& before,
+                            const std::optional<ConversationMessage>& after);
+    void apply(ConversationScrollAnchoring::Scroll scroll);
+    ConversationImagePreview imagePreview(const QString& url);
+    QCoro::Task<> loadImage(QString url, QString token, quint64 generation);
+    QImage localImage(const ConversationPreparedImage& image);
+    void updateAnimation(bool needed);
+    void withdrawDragScopes(const QSet<QString>& keep);
+    void startDrag(const ConversationFile& file);
+    std::optional<std::pair<int, ConversationRowLayout::Hit>> hitAt(QPoint point);
+    void activate(int row, const ConversationRowLayout::Hit& hit);
+    void rowsRestructured();
+
+    ConversationTimelineModel* model_;
+    Services services_;
+    Callbacks callbacks_;
+    ConversationTextLayoutCache texts_;
+    ConversationScrollAnchoring anchoring_;
+
+    std::vector<double> heights_;
+    std::vector<double> tree_;
+    std::vector<RowState> rows_;
+    QHash<int, CachedLayout> layouts_;
+    quint64 rowLayouts_ = 0;
+
+    double contentWidth_ = 820;
+    double topInset_ = 104;
+    std::optional<QString> openingFileURL_;
+    bool checkingDelivery_ = false;
+    bool loadingOlder_ = false;
+    bool reduceMotion_ = false;
+    bool composerFocused_ = false;
+
+    double offset_ = 0;
+    bool pinEnd_ = false;
+    bool syncingBar_ = false;
+    bool shownOnce_ = false;
+    std::optional<QString> lastDisplayID_;
+    QVariantAnimation scrollAnimation_;
+    double animationStart_ = 0;
+
+    QHash<QString, ImageEntry> images_;
+    quint64 imageRevision_ = 0;
+    quint64 imageGeneration_ = 0;
+    QHash<QUuid, QImage> localImages_;
+    QHash<QString, std::shared_ptr<ConversationDragScope>> dragScopes_;
+
+    QTimer frameTimer_;
+    QElapsedTimer clock_;
+    QAbstractButton* scrollButton_ = nullptr;
+
+    QString assistantName_;
+    QHash<int, unsigned> accessibleRows_;
+
+    std::optional<std::pair<int, ConversationRowLayout::Hit>> pressed_;
+    QPoint pressPoint_;
+};
+
+} // namespace tessary

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Tessary/features/chat/QuibbHeaderReporter.h"
+
+#include "TessaryCore/conversation/QuibbActivityState.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+namespace tessary {
+
+class MiniDesignLabel;
+class ProgressSpinner;
+class QuibbAvatarGlyph;
+
+// The assistant at the top of the chat: its avatar reacting to what it does, its name and a line
+// of its current activity. Reports each distinct state the user sees while the window is active.
+class QuibbHeaderView : public QWidget {
+    Q_OBJECT
+public:
+    struct Fields {
+        QuibbActivityState activity;
+        QString name;
+        QColor color;
+        bool voiceMode = false;
+        bool connecting = false;
+        bool appearanceKnown = false;
+        bool tracksDisplay = true;
+    };
+    using Capture = std::function<void(AnalyticsEventName, const std::map<AnalyticsPropertyKey, AnalyticsValue>&)>;
+
+    QuibbHeaderView(Fields fields, Capture capture, QWidget* parent = nullptr);
+
+    void setFields(const Fields& fields);
+    void setReduceMotion(bool reduce);
+    void setSceneActive(bool active);
+    // The startup cover's avatar is on screen: the header turns invisible but keeps its place.
+    void setEntranceVisible(bool visible);
+
+    QuibbHeaderDisplay display() const { return QuibbHeaderDisplay{fields_.activity, reduceMotion_}; }
+    // The stack's spacing: the text block overlaps the avatar by 16 points, by 8 with a prop.
+    double spacing() const;
+    // The avatar's slot, in this widget's coordinates: where the startup cover docks its avatar.
+    QRect avatarSlot() const;
+    const QuibbHeaderReporter& reporter() const { return reporter_; }
+    QuibbAvatarGlyph* avatar() const { return avatar_; }
+    ProgressSpinner* placeholder() const { return spinner_; }
+    MiniDesignLabel* nameLabel() const { return name_; }
+    MiniDesignLabel* statusLabel() const { return status_; }
+
+    QSize sizeHint() const override;
+
+signals:
+    void heightChanged(int height);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void apply();
+    void place();
+    void report();
+
+    Fields fields_;
+    Capture capture_;
+    QuibbHeaderReporter reporter_;
+    bool reduceMotion_ = false;
+    bool sceneActive_ = true;
+    bool entranceVisible_ = false;
+    QuibbAvatarGlyph* avatar_;
+    ProgressSpinner* spinner_;
+    MiniDesignLabel* name_;
+    MiniDesignLabel* status_;
+};
+
+} // namespace tessary

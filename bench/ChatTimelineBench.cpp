@@ -1,0 +1,131 @@
+// The chat timeline at 100, 1,000 and 10,000 messages: showing a conversation (the view made and
+// first painted at its end, offscreen), and one streamed text delta to the last message applied
+// and painted, through the row update the store announces and through the whole-list change.
+#include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "Tessary/features/chat/ui/ConversationHistoryView.h"
+#include "tests/support/FakeConversationScreenStore.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using tessary::ConversationHistoryView;
+using tessary::ConversationMessage;
+using tessary::ConversationTimelineModel;
+using tessary::ConversationTimelineRowChange;
+using Store = tessary::test::FakeConversationScreenStore;
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "tessary_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+std::unique_ptr<Store> conversation(int count)
+{
+    auto store = std::make_unique<Store>();
+    store->messageList.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        ConversationMessage m;
+        m.id = QStringLiteral("msg_%1").arg(i);
+        m.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+        m.createdAt = QStringLiteral("2026-12-%1T20:44:38.125Z").arg(1 + i / 400 % 28, 2, 10, QLatin1Char('0'));
+        m.content.push_back({QStringLiteral("output_text"),
+                             QStringLiteral("Here is the answer to question %1, with a few sentences of text so that "
+                                            "the message has a realistic length; see https://example.com/%1 for more.")
+                                 .arg(i)});
+        store->messageList.push_back(std::move(m));
+        store->order.push_back(store->messageList.back().id);
+    }
+    return store;
+}
+
+struct Shown {
+    std::unique_ptr<Store> store;
+    std::unique_ptr<ConversationTimelineModel> model;
+    std::unique_ptr<ConversationHistoryView> view;
+    QImage canvas{900, 700, QImage::Format_ARGB32_Premultiplied};
+};
+
+void paint(Shown& shown)
+{
+    shown.view->render(&shown.canvas);
+}
+
+std::unique_ptr<Shown> show(int count)
+{
+    auto shown = std::make_unique<Shown>();
+    shown->store = conversation(count);
+    shown->model = std::make_unique<ConversationTimelineModel>(*shown->store);
+    shown->view = std::make_unique<ConversationHistoryView>(shown->model.get(), ConversationHistoryView::Services{},
+                                                           ConversationHistoryView::Callbacks{});
+    shown->view->resize(900, 700);
+    shown->view->setContentWidth(820);
+    shown->view->scrollToEnd(false);
+    paint(*shown);
+    return shown;
+}
+
+void ShowConversation(benchmark::State& state)
+{
+    application();
+    const int count = int(state.range(0));
+    auto store = conversation(count);
+    QImage canvas(900, 700, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        ConversationTimelineModel model(*store);
+        ConversationHistoryView view(&model, {}, {});
+        view.resize(900, 700);
+        view.setContentWidth(820);
+        view.scrollToEnd(false);
+        view.render(&canvas);
+        benchmark::DoNotOptimize(view.offset());
+    }
+    state.counters["rows_laid_out"] = double(show(count)->view->rowLayouts());
+}
+
+// One word more in the last message, announced as the change of that one row.
+void StreamDelta(benchmark::State& state)
+{
+    application();
+    const int count = int(state.range(0));
+    auto shown = show(count);
+    int word = 0;
+    const quint64 before = shown->view->rowLayouts();
+    for (auto _ : state) {
+        shown->store->messageList.back().content.front().text += QStringLiteral(" word%1").arg(++word % 1000);
+        shown->model->apply({ConversationTimelineRowChange{ConversationTimelineRowChange::Kind::changed, count - 1, 1}});
+        paint(*shown);
+    }
+    state.counters["rows_laid_out_per_delta"] =
+        benchmark::Counter(double(shown->view->rowLayouts() - before), benchmark::Counter::kAvgIterations);
+}
+
+// The same delta announced as a change of the whole list, as the store does today.
+void StreamDeltaWholeList(benchmark::State& state)
+{
+    application();
+    const int count = int(state.range(0));
+    auto shown = show(count);
+    int word = 0;
+    for (auto _ : state) {
+        shown->store->messageList.back().content.front().text += QStringLiteral(" word%1").arg(++word % 1000);
+        shown->store->emitChanged(tessary::ConversationStore::Field::messages);
+        paint(*shown);
+    }
+}
+
+} // namespace
+
+BENCHMARK(ShowConversation)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamDelta)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StreamDeltaWholeList)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,358 @@
+#include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/ConversationModule.h"
+#include "Tessary/api/ConversationAPI.h"
+#include "Tessary/features/chat/ConversationFileDrag.h"
+#include "Tessary/features/chat/ConversationFileDrop.h"
+#include "Tessary/features/chat/ConversationImageDecoder.h"
+#include "Tessary/features/chat/ConversationLibraryThumbnail.h"
+#include "Tessary/features/chat/ConversationReplySound.h"
+#include "Tessary/features/chat/ui/ConversationLibraryThumbnailView.h"
+#include "Tessary/platform/InMemoryKeychain.h"
+#include "Tessary/state/AppState.h"
+#include "TessaryCore/base/PrivateFiles.h"
+#include "tests/support/RunTask.h"
+#include "tests/support/StandInFixture.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+
+using Kind = ConversationLibraryThumbnail::Kind;
+
+QByteArray encoded(const QImage& image, const char* format = "PNG")
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray picture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    return encoded(image);
+}
+
+QByteArray pdf(int pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        painter.drawText(QPointF(200, 200), QStringLiteral("Page %1").arg(page + 1));
+    }
+    painter.end();
+    return bytes;
+}
+
+quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG whose header claims an enormous picture: a few bytes that would decode to gigabytes.
+QByteArray bomb()
+{
+    const auto be32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = char((v >> (24 - 8 * i)) & 0xFF);
+        return b;
+    };
+    const auto chunk = [&](const QByteArray& type, const QByteArray& data) {
+        return be32(quint32(data.size())) + type + data + be32(crc32(type + data));
+    };
+    const QByteArray header = be32(60000) + be32(60000) + QByteArray("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8))
+           + chunk("IEND", {});
+}
+
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return int(info.st_mode & 0777);
+}
+
+TEST(ConversationImageDecoder, ABombIsUnreadableAndLargePicturesDecodeScaled)
+{
+    EXPECT_EQ(ConversationImageDecoder::size(bomb()), QSize(60000, 60000)) << "the header is read";
+    EXPECT_TRUE(ConversationImageDecoder::decode(bomb()).isNull());
+    EXPECT_TRUE(ConversationImageDecoder::decode(bomb(), QSize(100, 100)).isNull());
+    EXPECT_EQ(ConversationImageDecoder::decode(picture(400, 300), QSize(100, 100)).size(), QSize(100, 75));
+    EXPECT_EQ(ConversationImageDecoder::decode(picture(40, 30), QSize(100, 100)).size(), QSize(40, 30));
+    EXPECT_TRUE(ConversationImageDecoder::decode("<html></html>").isNull());
+}
+
+TEST(ConversationLibraryThumbnail, TheKindComesFromTheNameAndThePreviewFromTheBytes)
+{
+    struct Case {
+        const char* name;
+        Kind kind;
+    };
+    const Case cases[] = {{"scan.PNG", Kind::image}, {"Report.PDF", Kind::pdf}, {"notes.TXT", Kind::text},
+                          {"main.rs", Kind::text},   {"deck.docx", Kind::other}, {"a.zip", Kind::other}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ConversationLibraryThumbnail::kindOf(QString::fromLatin1(c.name)), c.kind) << c.name;
+
+    const QImage page = ConversationLibraryThumbnail::pdfThumbnail(pdf(2));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_LE(page.width(), 112);
+    EXPECT_LE(page.height(), 144);
+    EXPECT_TRUE(page.width() == 112 || page.height() == 144);
+    EXPECT_TRUE(ConversationLibraryThumbnail::pdfThumbnail("<html>a page</html>").isNull());
+    EXPECT_TRUE(ConversationLibraryThumbnail::pdfThumbnail("%PDF-1.7 broken").isNull());
+
+    EXPECT_EQ(ConversationLibraryThumbnail::preview(Kind::text, "").snippet, QString());
+    EXPECT_EQ(ConversationLibraryThumbnail::pageText(QString()), QStringLiteral("This file is empty."));
+    EXPECT_EQ(ConversationLibraryThumbnail::preview(Kind::text, "   ").snippet, QStringLiteral("   "));
+    EXPECT_FALSE(ConversationLibraryThumbnail::preview(Kind::text, QByteArray("a\0b", 3)).snippet);
+    EXPECT_EQ(ConversationLibraryThumbnail::preview(Kind::text, QByteArray(5000, 'x')).snippet->size(), 600);
+    EXPECT_TRUE(ConversationLibraryThumbnail::preview(Kind::image, "not a picture").image.isNull());
+
+    EXPECT_DOUBLE_EQ(ConversationLibraryThumbnail::aspectRatio(QImage()), 1.8);
+    EXPECT_DOUBLE_EQ(ConversationLibraryThumbnail::aspectRatio(QImage(1200, 800, QImage::Format_RGB32)), 1.5);
+    EXPECT_DOUBLE_EQ(ConversationLibraryThumbnail::aspectRatio(QImage(10, 1, QImage::Format_RGB32)), 10);
+    EXPECT_EQ(ConversationLibraryThumbnail::cornerRadius(true, Kind::pdf), 10);
+    EXPECT_EQ(ConversationLibraryThumbnail::cornerRadius(true, Kind::image), 18);
+    EXPECT_EQ(ConversationLibraryThumbnail::inset(true, Kind::text), 4);
+    EXPECT_EQ(ConversationLibraryThumbnail::placeholderSymbol(Kind::image), QStringLiteral("photo"));
+    EXPECT_EQ(ConversationLibraryThumbnail::placeholderSymbol(Kind::other), QStringLiteral("doc.text"));
+}
+
+TEST(ConversationFileDrop, LocalFilesImagesPdfsAndTextAreTakenLinksAreNot)
+{
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))});
+    ASSERT_EQ(ConversationFileDrop::items(files).size(), 2);
+    EXPECT_EQ(ConversationFileDrop::items(files)[0].kind, ConversationFileDrop::Item::Kind::file);
+
+    QMimeData links;
+    links.setUrls({QUrl(QStringLiteral("https://example.com/x"))});
+    EXPECT_FALSE(ConversationFileDrop::canHandle(links));
+
+    QMimeData image;
+    image.setImageData(QImage(3, 3, QImage::Format_RGB32));
+    EXPECT_EQ(ConversationFileDrop::items(image).value(0).kind, ConversationFileDrop::Item::Kind::image);
+    QMimeData document;
+    document.setData(QStringLiteral("application/pdf"), "%PDF");
+    EXPECT_EQ(ConversationFileDrop::items(document).value(0).kind, ConversationFileDrop::Item::Kind::pdf);
+    QMimeData text;
+    text.setText(QStringLiteral("plain"));
+    EXPECT_EQ(ConversationFileDrop::items(text).value(0).kind, ConversationFileDrop::Item::Kind::plainText);
+    QMimeData csv;
+    csv.setData(QStringLiteral("text/csv"), "a,b");
+    EXPECT_EQ(ConversationFileDrop::items(csv).value(0).kind, ConversationFileDrop::Item::Kind::csv);
+    QMimeData other;
+    other.setData(QStringLiteral("application/x-something"), "x");
+    EXPECT_FALSE(ConversationFileDrop::canHandle(other));
+}
+
+TEST(ConversationFileDrop, ItemsAreCopiedIntoOnePrivateFolderOrNotAtAll)
+{
+    QTemporaryDir source;
+    const QString file = source.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(PrivateFiles::write(file, "notes"));
+    using Item = ConversationFileDrop::Item;
+    const auto batch = ConversationFileDrop::copy({Item{Item::Kind::file, file, {}},
+                                                   Item{Item::Kind::image, {}, picture(2, 2)},
+                                                   Item{Item::Kind::plainText, {}, "text"},
+                                                   Item{Item::Kind::file, file, {}}});
+    ASSERT_EQ(batch.urls.size(), 4);
+    EXPECT_TRUE(QFileInfo(batch.directory).fileName().startsWith(QStringLiteral("quibb-drop-")));
+    EXPECT_EQ(modeOf(batch.directory), 0700);
+    EXPECT_EQ(QFileInfo(batch.urls[0].toLocalFile()).fileName(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(QFileInfo(batch.urls[3].toLocalFile()).fileName(), QStringLiteral("notes 2.txt"));
+    for (const QUrl& url : batch.urls)
+        EXPECT_EQ(modeOf(url.toLocalFile()), 0600);
+    batch.remove();
+    EXPECT_FALSE(QFileInfo::exists(batch.directory));
+
+    const QStringList before = QDir::temp().entryList({QStringLiteral("quibb-drop-*")}, QDir::Dirs);
+    EXPECT_THROW(ConversationFileDrop::copy({Item{Item::Kind::plainText, {}, "ok"},
+                                             Item{Item::Kind::file, source.filePath(QStringLiteral("gone")), {}}}),
+                 ConversationFileDrop::LoadError);
+    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("quibb-drop-*")}, QDir::Dirs), before) << "no folder is left";
+}
+
+class ConversationFileDragOut : public StandInFixture {
+protected:
+    void SetUp() override
+    {
+        StandInFixture::SetUp();
+        client = std::make_unique<APIClient>(baseUrl);
+        api = std::make_unique<ConversationAPI>(*client);
+        token = server->accounts().signIn(QStringLiteral("+15550142"));
+        file.filename = QStringLiteral("../../x.txt");
+        file.url = server->module<standin::ConversationModule>().addFile(
+            *server->accounts().userForToken(token), QStringLiteral("artifacts"), QStringLiteral("x.txt"),
+            QStringLiteral("text/plain"), "contents");
+        download = [this](QUrl url, QString token, QUuid id) { return api->downloadFile(std::move(url), std::move(token), id); };
+    }
+    QStringList dragFolders() const { return QDir::temp().entryList({QStringLiteral("quibb-drag-*")}, QDir::Dirs); }
+
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<ConversationAPI> api;
+    QString token;
+    ConversationFile file;
+    ConversationFileDrag::Download download;
+};
+
+TEST_F(ConversationFileDragOut, TheReceiverGetsAPrivateCopyUnderTheLastPartOfTheName)
+{
+    ConversationFileDrag drag{file, std::make_shared<ConversationDragScope>(), token};
+    const QString first = runTask(drag.exportFile(download));
+    const QString second = runTask(drag.exportFile(download));
+    EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("x.txt"));
+    EXPECT_TRUE(QFileInfo(first).absolutePath().startsWith(QDir::temp().filePath(QStringLiteral("quibb-drag-"))));
+    EXPECT_NE(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath()) << "two drops, two folders";
+    EXPECT_EQ(modeOf(first), 0600);
+    QFile read(first);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), QByteArray("contents"));
+    PrivateFiles::removeFolder(QFileInfo(first).absolutePath());
+    PrivateFiles::removeFolder(QFileInfo(second).absolutePath());
+}
+
+TEST_F(ConversationFileDragOut, AWithdrawnOrSignedOutDragGivesNothingAndLeavesNothing)
+{
+    const QStringList before = dragFolders();
+    ConversationFileDrag signedOut{file, std::make_shared<ConversationDragScope>(), std::nullopt};
+    EXPECT_THROW(runTask(signedOut.exportFile(download)), ConversationFileDrag::Cancelled);
+
+    // The view left the screen (or the account changed) while the file was downloading.
+    auto scope = std::make_shared<ConversationDragScope>();
+    ConversationFileDrag withdrawn{file, scope, token};
+    server->script("GET", QUrl(file.url).path(), standin::Scripted{.delayMs = 50});
+    auto exporting = withdrawn.exportFile(download);
+    scope->deactivate();
+    EXPECT_THROW(runTask(std::move(exporting)), ConversationFileDrag::Cancelled);
+    EXPECT_EQ(dragFolders(), before);
+}
+
+TEST(ConversationReplySound, AShortSoundThatNeedsNoDevice)
+{
+    const QByteArray pcm = ConversationReplySound::samples();
+    const double seconds = double(pcm.size()) / 2 / ConversationReplySound::sampleRate;
+    EXPECT_GT(seconds, 0.05);
+    EXPECT_LT(seconds, 0.1);
+    ConversationReplySound sound;
+    sound.play(); // without an output device it does nothing, and never throws
+    sound.play();
+}
+
+} // namespace
+
+namespace {
+
+class ThumbnailTile : public ConversationFileDragOut {
+protected:
+    void SetUp() override
+    {
+        ConversationFileDragOut::SetUp();
+        defaults = std::make_unique<QSettings>(dir.filePath(QStringLiteral("d.ini")), QSettings::IniFormat);
+        AppStateServices services;
+        services.keychain = &keychain;
+        services.defaults = defaults.get();
+        appState = std::make_unique<AppState>(services);
+        appState->setToken(token);
+    }
+    ConversationLibraryItem item(const QString& name, const QByteArray& bytes)
+    {
+        ConversationFile f;
+        f.filename = name;
+        f.url = server->module<standin::ConversationModule>().addFile(*server->accounts().userForToken(token),
+                                                                         QStringLiteral("uploads"), name,
+                                                                         QStringLiteral("application/octet-stream"), bytes);
+        return ConversationLibraryItem{f, true};
+    }
+    std::unique_ptr<ConversationLibraryThumbnailView> tile(const ConversationLibraryItem& item, bool natural = false)
+    {
+        auto view = std::make_unique<ConversationLibraryThumbnailView>(item, natural, [this] { ++ready; }, appState.get(),
+                                                                      ConversationLibraryThumbnailView::Fetch{download, {}});
+        view->show();
+        return view;
+    }
+    bool until(const std::function<bool()>& condition, int ms = 2000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!condition() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return condition();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QSettings> defaults;
+    InMemoryKeychain keychain;
+    std::unique_ptr<AppState> appState;
+    int ready = 0;
+};
+
+TEST_F(ThumbnailTile, APictureLoadsUnderTheSessionAndGoesWithIt)
+{
+    auto view = tile(item(QStringLiteral("scan.png"), picture(1200, 800)), true);
+    ASSERT_TRUE(until([&] { return view->showsImage(); }));
+    EXPECT_EQ(ready, 1);
+    EXPECT_DOUBLE_EQ(view->aspectRatio(), 1.5);
+
+    appState->setToken(std::nullopt);
+    EXPECT_FALSE(view->showsImage()) << "nothing of the old session shows";
+    EXPECT_EQ(view->placeholderSymbol(), QStringLiteral("photo"));
+    appState->setToken(token);
+    ASSERT_TRUE(until([&] { return view->showsImage(); }));
+    EXPECT_EQ(ready, 2);
+}
+
+TEST_F(ThumbnailTile, TextFilesShowAMiniaturePageAndFailuresThePlaceholder)
+{
+    auto empty = tile(item(QStringLiteral("notes.TXT"), QByteArray()));
+    ASSERT_TRUE(until([&] { return empty->shownPageText().has_value(); }));
+    EXPECT_EQ(*empty->shownPageText(), QStringLiteral("This file is empty."));
+    EXPECT_EQ(empty->size(), QSize(56, 48));
+
+    auto broken = tile(item(QStringLiteral("scan.png"), "not a picture"));
+    auto nul = tile(item(QStringLiteral("a.txt"), QByteArray("a\0b", 3)));
+    ConversationLibraryItem missing = item(QStringLiteral("gone.pdf"), "%PDF");
+    missing.file.url += QStringLiteral("-missing");
+    auto absent = tile(missing);
+    until([] { return false; }, 300);
+    EXPECT_FALSE(broken->showsImage());
+    EXPECT_FALSE(nul->shownPageText());
+    EXPECT_FALSE(absent->showsImage());
+    EXPECT_EQ(ready, 0) << "no picture, no callback";
+    EXPECT_EQ(absent->placeholderSymbol(), QStringLiteral("doc.text"));
+}
+
+} // namespace

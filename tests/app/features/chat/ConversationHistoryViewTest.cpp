@@ -1,0 +1,224 @@
+#include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "Tessary/features/chat/ui/ConversationHistoryView.h"
+#include "tests/support/FakeConversationScreenStore.h"
+
+#include "tests/app/ui/kit/KitTestSupport.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QScrollBar>
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+
+using Part = ConversationRowLayout::Part;
+
+ConversationMessage message(int i, const QString& role = QStringLiteral("assistant"))
+{
+    ConversationMessage m;
+    m.id = QStringLiteral("msg_%1").arg(i);
+    m.role = role;
+    m.createdAt = QStringLiteral("2026-03-01T10:00:00Z");
+    m.content.push_back({QStringLiteral("output_text"),
+                         QStringLiteral("Message %1 with enough words to wrap once or twice in the column, and a "
+                                        "link https://example.com/%1 to follow.")
+                             .arg(i)});
+    return m;
+}
+
+class HistoryView : public ::testing::Test {
+protected:
+    void make(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            store.messageList.push_back(message(i));
+        model = std::make_unique<ConversationTimelineModel>(store);
+        ConversationHistoryView::Callbacks callbacks;
+        callbacks.openURL = [this](const QUrl& url) { opened << url; };
+        callbacks.retry = [this](const ConversationMessage& m) { retried << m.id; };
+        view = std::make_unique<ConversationHistoryView>(model.get(), ConversationHistoryView::Services{}, callbacks);
+        view->resize(900, 700);
+        view->setContentWidth(820);
+        view->setReduceMotion(true);
+        view->show();
+        QCoreApplication::processEvents();
+        view->layOutVisibleRows();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        view->layOutVisibleRows();
+    }
+    int lastRow() const { return model->rowCount() - 1; }
+
+    FakeConversationScreenStore store;
+    std::unique_ptr<ConversationTimelineModel> model;
+    std::unique_ptr<ConversationHistoryView> view;
+    QList<QUrl> opened;
+    QStringList retried;
+};
+
+TEST_F(HistoryView, ALongConversationShowsFromItsEndLayingOutOnlyTheRowsInView)
+{
+    make(10000);
+    EXPECT_DOUBLE_EQ(view->offset(), view->maxOffset());
+    EXPECT_LT(view->rowLayouts(), 40u) << "rows out of view are never laid out";
+    EXPECT_TRUE(view->visibleLayout(lastRow()));
+    EXPECT_FALSE(view->visibleLayout(0));
+    const QRectF last = view->rowRect(lastRow());
+    EXPECT_LE(last.bottom(), view->viewport()->height());
+    EXPECT_GT(last.bottom(), view->viewport()->height() - 40) << "the newest message sits at the bottom";
+    EXPECT_FALSE(view->anchoring().showsScrollToBottom());
+}
+
+TEST_F(HistoryView, AStreamedDeltaLaysOutTheChangedRowAloneAndRepaintsMeasureNothing)
+{
+    make(200);
+    const quint64 rows = view->rowLayouts();
+    const quint64 texts = view->texts().layouts();
+    view->viewport()->repaint();
+    view->viewport()->repaint();
+    EXPECT_EQ(view->rowLayouts(), rows) << "painting again lays out nothing";
+    EXPECT_EQ(view->texts().layouts(), texts);
+
+    store.messageList.back().content[0].text += QStringLiteral(" And more words stream in.");
+    model->apply({{ConversationTimelineRowChange::Kind::changed, 199, 1}});
+    settle();
+    EXPECT_EQ(view->rowLayouts(), rows + 1);
+    EXPECT_EQ(view->texts().layouts(), texts + 1);
+    EXPECT_DOUBLE_EQ(view->offset(), view->maxOffset()) << "the reply is followed near the end";
+}
+
+TEST_F(HistoryView, AReaderWhoScrolledUpIsNotMovedAndTheButtonBringsTheEnd)
+{
+    make(200);
+    view->verticalScrollBar()->setValue(int(view->maxOffset()) - 200);
+    settle();
+    EXPECT_TRUE(view->anchoring().showsScrollToBottom());
+    EXPECT_TRUE(view->scrollToLatestButton()->isVisible());
+    const double offset = view->offset();
+    store.messageList.back().content[0].text += QStringLiteral(" streaming");
+    model->apply({{ConversationTimelineRowChange::Kind::changed, 199, 1}});
+    settle();
+    EXPECT_DOUBLE_EQ(view->offset(), offset);
+
+    view->scrollToLatestButton()->click();
+    settle();
+    EXPECT_DOUBLE_EQ(view->offset(), view->maxOffset());
+    EXPECT_FALSE(view->scrollToLatestButton()->isVisible());
+    EXPECT_EQ(view->scrollToLatestButton()->accessibleName(), QStringLiteral("Scroll to latest messages"));
+
+    // The reader's own message brings the end back wherever they were.
+    view->verticalScrollBar()->setValue(0);
+    settle();
+    ConversationMessage draft = message(999, QStringLiteral("user"));
+    draft.clientTurnID = QUuid::createUuid();
+    draft.delivery = ConversationDeliveryState::sending;
+    store.messageList.push_back(draft);
+    store.emitChanged(ConversationStore::Field::messages);
+    settle();
+    EXPECT_DOUBLE_EQ(view->offset(), view->maxOffset());
+}
+
+TEST_F(HistoryView, ClickingALinkOpensItAndTheRetryLineRetries)
+{
+    make(3);
+    ConversationMessage uncertain = message(3, QStringLiteral("user"));
+    uncertain.clientTurnID = QUuid::createUuid();
+    uncertain.delivery = ConversationDeliveryState::uncertain;
+    store.messageList.push_back(uncertain);
+    store.emitChanged(ConversationStore::Field::messages);
+    settle();
+
+    const int row = lastRow();
+    const ConversationRowLayout* layout = view->visibleLayout(row);
+    ASSERT_TRUE(layout);
+    EXPECT_TRUE(layout->outgoing);
+    const QRectF rowRect = view->rowRect(row);
+    const Part* text = nullptr;
+    const Part* retry = nullptr;
+    for (const Part& part : layout->parts) {
+        if (part.kind == Part::Kind::text)
+            text = &part;
+        if (part.kind == Part::Kind::retry)
+            retry = &part;
+    }
+    ASSERT_TRUE(text && retry);
+    EXPECT_EQ(retry->title, QStringLiteral("Delivery unconfirmed · Retry"));
+    const auto& link = text->block->links.at(0);
+    const QTextLine line = text->block->layout.lineForTextPosition(int(link.start) + 1);
+    const QPointF inText(line.cursorToX(int(link.start) + 1) + 1, line.y() + line.height() / 2);
+    test::click(view->viewport(), (rowRect.topLeft() + text->rect.topLeft() + inText).toPoint());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.com/3")));
+
+    test::click(view->viewport(), (rowRect.topLeft() + retry->rect.center()).toPoint());
+    EXPECT_EQ(retried, QStringList{QStringLiteral("msg_3")});
+
+    view->setCheckingDelivery(true);
+    settle();
+    const ConversationRowLayout* checking = view->visibleLayout(row);
+    const bool showsChecking = std::any_of(checking->parts.begin(), checking->parts.end(),
+                                           [](const Part& p) { return p.kind == Part::Kind::checkingDelivery; });
+    EXPECT_TRUE(showsChecking);
+}
+
+TEST_F(HistoryView, TheWorkingDotsAnimateOnlyWhileShownAndMotionIsAllowed)
+{
+    make(2);
+    EXPECT_FALSE(view->animating());
+    store.typing = true;
+    store.emitChanged(ConversationStore::Field::waitingForReply);
+    view->setReduceMotion(false);
+    view->viewport()->repaint();
+    EXPECT_TRUE(view->animating());
+    view->setReduceMotion(true);
+    view->viewport()->repaint();
+    EXPECT_FALSE(view->animating()) << "static dots under reduced motion";
+    view->setReduceMotion(false);
+    view->viewport()->repaint();
+    view->hide();
+    EXPECT_FALSE(view->animating());
+}
+
+TEST_F(HistoryView, AnOutgoingBubbleHugsTheRightEdgeAndAReplyTheLeft)
+{
+    make(1);
+    store.messageList.push_back(message(1, QStringLiteral("user")));
+    store.emitChanged(ConversationStore::Field::messages);
+    settle();
+    const ConversationRowLayout* reply = view->visibleLayout(0);
+    const ConversationRowLayout* mine = view->visibleLayout(1);
+    ASSERT_TRUE(reply && mine);
+    const double column = 820 - 32;
+    EXPECT_EQ(reply->bubble.left(), 0);
+    EXPECT_LE(reply->bubble.width(), column * 0.94 + 1);
+    EXPECT_EQ(mine->bubble.right(), column);
+    EXPECT_LE(mine->bubble.width(), column * 0.86 + 1);
+    EXPECT_FALSE(mine->copyableText.isEmpty());
+}
+
+TEST_F(HistoryView, AssistiveTechnologiesReadEveryRowTheWorkingDotsByName)
+{
+    make(2);
+    store.typing = true;
+    store.emitChanged(ConversationStore::Field::waitingForReply);
+    view->setAssistantName(QStringLiteral("Quibb"));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 3);
+    EXPECT_TRUE(list->child(0)->text(QAccessible::Name).startsWith(QStringLiteral("Quibb: Message 0")));
+    EXPECT_EQ(list->child(2)->text(QAccessible::Name), QStringLiteral("Quibb is working"));
+    EXPECT_EQ(list->indexOfChild(list->child(1)), 1);
+    view->setAssistantName(QString());
+    EXPECT_EQ(list->child(2)->text(QAccessible::Name), QStringLiteral(" is working"));
+}
+
+} // namespace

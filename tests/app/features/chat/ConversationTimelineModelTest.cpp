@@ -1,0 +1,157 @@
+#include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "tests/support/FakeConversationScreenStore.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using namespace tessary::test;
+
+using Kind = ConversationTimelineModel::Kind;
+using Field = ConversationStore::Field;
+
+namespace {
+
+ConversationMessage message(const QString& id, std::optional<QString> createdAt = std::nullopt)
+{
+    ConversationMessage m;
+    m.id = id;
+    m.role = QStringLiteral("assistant");
+    m.createdAt = std::move(createdAt);
+    m.content.push_back({QStringLiteral("output_text"), QStringLiteral("text of ") + id});
+    return m;
+}
+
+ConversationVoiceTranscript call(const QString& id, std::optional<QString> after)
+{
+    ConversationVoiceTranscript c;
+    c.id = id;
+    c.afterMessageID = std::move(after);
+    c.transcript.push_back({QStringLiteral("user"), QStringLiteral("hello")});
+    return c;
+}
+
+TEST(ConversationTimelineModel, RowsComeInTheTimelinesOrder)
+{
+    FakeConversationScreenStore store;
+    store.moreBefore = true;
+    ConversationFile download;
+    download.filename = QStringLiteral("old.pdf");
+    download.url = QStringLiteral("https://x/old.pdf");
+    store.downloads = {download};
+    store.messageList = {message(QStringLiteral("m1")), message(QStringLiteral("m2"))};
+    store.browserList = {{QStringLiteral("b0"), QStringLiteral("t0"), QStringLiteral("br"), QStringLiteral("open")},
+                         {QStringLiteral("b1"), QStringLiteral("t1"), QStringLiteral("br"), QStringLiteral("open")},
+                         {QStringLiteral("b9"), QStringLiteral("t9"), QStringLiteral("br"), QStringLiteral("open")}};
+    store.order = {QStringLiteral("b0"), QStringLiteral("m1"), QStringLiteral("b1"), QStringLiteral("m2")};
+    store.calls = {call(QStringLiteral("c0"), std::nullopt), call(QStringLiteral("c1"), QStringLiteral("m1"))};
+    store.typing = true;
+    ConversationTimelineModel model(store);
+
+    const std::vector<Kind> kinds{Kind::loadControl, Kind::earlierDownload, Kind::browser, Kind::call,
+                                  Kind::message,     Kind::message,         Kind::working};
+    ASSERT_EQ(model.rowCount(), int(kinds.size()));
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_EQ(model.kind(row), kinds[size_t(row)]) << row;
+    EXPECT_EQ(model.firstMessageRow(), 4);
+    const auto first = model.row(4);
+    ASSERT_EQ(first.calls.size(), 1u);
+    EXPECT_EQ(first.calls[0]->id, QStringLiteral("c1"));
+    ASSERT_EQ(first.browsers.size(), 1u) << "calls first, then browsers; b9 is not in the order";
+    EXPECT_EQ(first.browsers[0]->id, QStringLiteral("b1"));
+    EXPECT_EQ(model.row(2).browser->id, QStringLiteral("b0"));
+    EXPECT_EQ(model.row(3).call->id, QStringLiteral("c0"));
+}
+
+TEST(ConversationTimelineModel, DayHeadersWhereTheDayChangesOrTheTimeIsUnknown)
+{
+    FakeConversationScreenStore store;
+    store.messageList = {message(QStringLiteral("a"), QStringLiteral("2026-03-01T10:00:00Z")),
+                         message(QStringLiteral("b"), QStringLiteral("2026-03-02T10:00:00Z")),
+                         message(QStringLiteral("c"), QStringLiteral("2026-03-02T11:00:00.500Z")),
+                         message(QStringLiteral("d"), QStringLiteral("not a date")),
+                         message(QStringLiteral("e"), QStringLiteral("2026-03-02T12:00:00Z"))};
+    ConversationTimelineModel model(store);
+    const QDateTime now(QDate(2026, 3, 2), QTime(18, 0), QTimeZone::utc());
+    EXPECT_EQ(model.dayHeader(0, now), QStringLiteral("Yesterday"));
+    EXPECT_EQ(model.dayHeader(1, now), QStringLiteral("Today"));
+    EXPECT_FALSE(model.dayHeader(2, now));
+    EXPECT_FALSE(model.dayHeader(3, now)) << "no time, no header";
+    EXPECT_EQ(model.dayHeader(4, now), QStringLiteral("Today")) << "its predecessor has no time";
+}
+
+TEST(ConversationTimelineModel, AStreamedDeltaChangesOneRowAndADraftKeepsItsRow)
+{
+    FakeConversationScreenStore store;
+    ConversationMessage draft = message(QStringLiteral("local"));
+    draft.role = QStringLiteral("user");
+    draft.clientTurnID = QUuid::createUuid();
+    draft.delivery = ConversationDeliveryState::sending;
+    store.messageList = {message(QStringLiteral("m1")), draft};
+    ConversationTimelineModel model(store);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    // The backend's copy of the draft: another id, the same client turn.
+    ConversationMessage confirmed = draft;
+    confirmed.id = QStringLiteral("msg_9");
+    confirmed.delivery = ConversationDeliveryState::canonical;
+    store.messageList[1] = confirmed;
+    const quint64 before = model.revision(1);
+    store.emitChanged(Field::messages);
+    EXPECT_EQ(inserted.count() + removed.count() + reset.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_NE(model.revision(1), before);
+
+    // A reply streams in: one row appended, then that row changes.
+    changed.clear();
+    store.messageList.push_back(message(QStringLiteral("r")));
+    store.emitChanged(Field::messages);
+    EXPECT_EQ(inserted.count(), 1);
+    const quint64 others = model.revision(0);
+    store.messageList.back().content[0].text += QStringLiteral(" more");
+    changed.clear();
+    store.emitChanged(Field::messages);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 2);
+    EXPECT_EQ(model.revision(0), others);
+
+    // The same change announced by row.
+    changed.clear();
+    store.messageList.back().content[0].text += QStringLiteral(" again");
+    model.apply({{ConversationTimelineRowChange::Kind::changed, 2, 1}});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
+}
+
+TEST(ConversationTimelineModel, TheWorkingRowAndTheHeadFollowTheStore)
+{
+    FakeConversationScreenStore store;
+    store.messageList = {message(QStringLiteral("m1"))};
+    ConversationTimelineModel model(store);
+    EXPECT_EQ(model.rowCount(), 1);
+    store.typing = true;
+    store.emitChanged(Field::waitingForReply);
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.kind(1), Kind::working);
+    store.moreBefore = true;
+    store.emitChanged(Field::hasMoreBefore);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.kind(0), Kind::loadControl);
+    EXPECT_EQ(model.kind(1), Kind::message);
+    store.typing = false;
+    store.emitChanged(Field::waitingForReply);
+    EXPECT_EQ(model.rowCount(), 2);
+
+    ConversationBrowser browser{QStringLiteral("b1"), QStringLiteral("t1"), QStringLiteral("br"), QStringLiteral("open")};
+    EXPECT_FALSE(model.browserFinished(browser));
+    store.finishedTurns.insert(QStringLiteral("t1"));
+    EXPECT_TRUE(model.browserFinished(browser));
+}
+
+} // namespace

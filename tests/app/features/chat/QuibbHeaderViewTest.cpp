@@ -1,0 +1,109 @@
+#include "Tessary/features/chat/ui/QuibbHeaderView.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/ProgressSpinner.h"
+#include "Tessary/ui/kit/QuibbAvatarGlyph.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+
+namespace {
+
+QuibbHeaderView::Fields fields(bool known, QString label = QStringLiteral("Searching the web"))
+{
+    QuibbHeaderView::Fields f;
+    f.activity.label = std::move(label);
+    f.activity.busy = true;
+    f.activity.reaction = QuibbAvatarReaction::scan;
+    f.name = QStringLiteral("Quibb");
+    f.color = QColor(0x75F06F);
+    f.appearanceKnown = known;
+    return f;
+}
+
+struct Events {
+    std::vector<std::map<AnalyticsPropertyKey, AnalyticsValue>> sent;
+    QuibbHeaderView::Capture capture()
+    {
+        return [this](AnalyticsEventName name, const std::map<AnalyticsPropertyKey, AnalyticsValue>& properties) {
+            EXPECT_EQ(name, AnalyticsEventName::quibb_header_status_displayed);
+            sent.push_back(properties);
+        };
+    }
+};
+
+TEST(QuibbHeaderView, UntilTheAppearanceIsKnownASpinnerHoldsTheAvatarsPlace)
+{
+    Events events;
+    QuibbHeaderView header(fields(false), events.capture());
+    header.resize(300, header.sizeHint().height());
+    header.show();
+    EXPECT_TRUE(header.placeholder()->isVisible());
+    EXPECT_FALSE(header.avatar()->isVisible());
+    EXPECT_EQ(header.nameLabel()->colourOpacity(), 0.0) << "the text block keeps its place, hidden";
+    EXPECT_EQ(events.sent.size(), 1u) << "reported whatever the appearance";
+
+    header.setFields(fields(true));
+    EXPECT_TRUE(header.avatar()->isVisible());
+    EXPECT_FALSE(header.placeholder()->isVisible());
+    EXPECT_EQ(header.nameLabel()->text(), QStringLiteral("Quibb"));
+    EXPECT_EQ(header.statusLabel()->text(), QStringLiteral("Searching the web"));
+    EXPECT_EQ(header.statusLabel()->objectName(), QStringLiteral("quibb-activity-status"));
+    EXPECT_EQ(events.sent.size(), 1u) << "the display did not change";
+}
+
+TEST(QuibbHeaderView, ReducedMotionStillsTheAvatarAndDropsItsProp)
+{
+    Events events;
+    QuibbHeaderView header(fields(true), events.capture());
+    header.show();
+    EXPECT_TRUE(header.avatar()->moving());
+    EXPECT_EQ(header.spacing(), -8) << "a prop (binoculars) makes room";
+    header.setReduceMotion(true);
+    EXPECT_FALSE(header.avatar()->moving());
+    EXPECT_EQ(header.spacing(), -16);
+    ASSERT_EQ(events.sent.size(), 2u) << "switching reduced motion changes the display";
+    EXPECT_EQ(events.sent[1].at(AnalyticsPropertyKey::reducedMotion).boolValue(), std::optional<bool>(true));
+
+    header.setSceneActive(false);
+    EXPECT_FALSE(header.avatar()->moving()) << "still while the window is in the background";
+    auto changed = fields(true, QStringLiteral("Reading"));
+    header.setFields(changed);
+    header.setFields(fields(true, QStringLiteral("Writing")));
+    EXPECT_EQ(events.sent.size(), 2u) << "nothing while the window is away";
+    header.setSceneActive(true);
+    EXPECT_EQ(events.sent.size(), 3u) << "the display in force when it comes back";
+}
+
+TEST(QuibbHeaderView, AnEmptyStatusHasNoLineAndTheEntranceHidesTheHeaderInPlace)
+{
+    QuibbHeaderView header(fields(true, QString()), {});
+    header.show();
+    EXPECT_FALSE(header.statusLabel()->isVisible());
+    const QSize before = header.sizeHint();
+    header.setEntranceVisible(true);
+    EXPECT_FALSE(header.avatar()->isVisible());
+    EXPECT_EQ(header.sizeHint(), before);
+
+    auto voice = fields(true);
+    voice.voiceMode = true;
+    header.setFields(voice);
+    header.resize(400, header.sizeHint().height());
+    EXPECT_EQ(header.avatarSlot().size(), QSize(312, 192));
+}
+
+TEST(QuibbHeaderView, AHeaderThatDoesNotTrackSendsNothing)
+{
+    Events events;
+    auto f = fields(true);
+    f.tracksDisplay = false;
+    QuibbHeaderView header(f, events.capture());
+    header.show();
+    header.setReduceMotion(true);
+    EXPECT_TRUE(events.sent.empty());
+    EXPECT_EQ(header.reporter().sequence(), 0);
+}
+
+} // namespace
