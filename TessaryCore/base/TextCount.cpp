@@ -1,6 +1,10 @@
 #include "TessaryCore/base/TextCount.h"
 
-#include <QTextBoundaryFinder>
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
+#include <limits>
+#include <memory>
 
 namespace tessary {
 
@@ -12,17 +16,70 @@ qsizetype scalarWidth(QStringView text, qsizetype i)
     return (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
 }
 
+// ICU's rules rather than QTextBoundaryFinder: Qt 6.4 can put a boundary inside a surrogate
+// pair (an emoji before a spacing mark), which miscounts and cuts characters in half.
+// One iterator per thread, since making one loads the rules.
+icu::BreakIterator* graphemeIterator()
+{
+    thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    return iterator.get();
+}
+
+// Calls `visit` with the end of each cluster in order until it answers false.
+template <typename Visit>
+void forEachGraphemeEnd(QStringView text, Visit visit)
+{
+    icu::BreakIterator* iterator = graphemeIterator();
+    UErrorCode status = U_ZERO_ERROR;
+    UText utext = UTEXT_INITIALIZER;
+    if (iterator && text.size() <= std::numeric_limits<int32_t>::max()) {
+        utext_openUChars(&utext, reinterpret_cast<const UChar*>(text.utf16()), int64_t(text.size()), &status);
+        iterator->setText(&utext, status);
+    } else {
+        status = U_UNSUPPORTED_ERROR;
+    }
+    if (U_FAILURE(status)) {
+        // Without break rules, scalars are the closest safe unit.
+        for (qsizetype i = 0; i < text.size();) {
+            i += scalarWidth(text, i);
+            if (!visit(i))
+                break;
+        }
+    } else {
+        for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next())
+            if (!visit(qsizetype(end)))
+                break;
+    }
+    utext_close(&utext);
+}
+
 } // namespace
 
 qsizetype graphemeCount(QStringView text)
 {
-    if (text.isEmpty())
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
+    forEachGraphemeEnd(text, [&count](qsizetype) {
         ++count;
+        return true;
+    });
     return count;
+}
+
+QString leftGraphemes(QStringView text, qsizetype limit)
+{
+    qsizetype end = 0;
+    qsizetype taken = 0;
+    if (limit > 0) {
+        forEachGraphemeEnd(text, [&](qsizetype next) {
+            end = next;
+            return ++taken < limit;
+        });
+    }
+    return text.first(end).toString();
 }
 
 qsizetype scalarCount(QStringView text)

@@ -9,6 +9,10 @@ namespace tessary {
 // an emoji sequence or a letter with combining accents counts once.
 qsizetype graphemeCount(QStringView text);
 
+// The first `limit` grapheme clusters of `text` (all of it when shorter); never ends inside
+// a cluster, so never with half an emoji.
+QString leftGraphemes(QStringView text, qsizetype limit);
+
 // Unicode scalars (code points). A surrogate pair is one scalar; a lone
 // surrogate counts as one as well.
 qsizetype scalarCount(QStringView text);

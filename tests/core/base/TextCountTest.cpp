@@ -22,6 +22,9 @@ TEST(TextCount, GraphemesAndScalars)
         {u"\r\n", 1, 2},
         {u"a\U0001F600b", 3, 3},
         {u"\xD800x", 2, 2}, // a lone surrogate is one unit of its own
+        {u"\U0001F468\u0DD8", 1, 2},                       // emoji then a spacing mark: one cluster
+        {u"\U0001F468\u0DD8\U0001F468\u0DD8", 2, 4},
+        {u"\u0DD8\U0001F600", 2, 2},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -37,4 +40,19 @@ TEST(TextCount, LeftScalarsNeverSplitsAPair)
     EXPECT_EQ(leftScalars(text, 1), "a");
     EXPECT_EQ(leftScalars(text, 2), QString::fromUtf16(u"a\U0001F600"));
     EXPECT_EQ(leftScalars(text, 10), text);
+}
+
+TEST(TextCount, LeftGraphemesCutsOnlyBetweenClusters)
+{
+    const QString man = QString::fromUtf16(u"\U0001F468\u0DD8");
+    const QString family = QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const QString text = u'a' + man + family + QString::fromUtf16(u"e\u0301\U0001F1E9\U0001F1EAz");
+    const std::vector<QString> expected{"", "a", "a" + man, "a" + man + family,
+                                        "a" + man + family + QString::fromUtf16(u"e\u0301")};
+    for (qsizetype n = 0; n < qsizetype(expected.size()); ++n)
+        EXPECT_EQ(leftGraphemes(text, n), expected[n]) << n;
+    EXPECT_EQ(leftGraphemes(text, 7), text);
+    EXPECT_EQ(leftGraphemes(text, 100), text);
+    EXPECT_EQ(leftGraphemes(text, -1), "");
+    EXPECT_EQ(leftGraphemes(u"", 3), "");
 }
