@@ -1,9 +1,12 @@
 #include "StandInBackend/StandInServer.h"
 
 #include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/BrowserModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
 #include "StandInBackend/modules/DeviceModule.h"
+#include "StandInBackend/modules/FilesModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
+#include "StandInBackend/modules/SideChatModule.h"
 
 namespace tessary::standin {
 
@@ -11,8 +14,12 @@ void installModules(StandInServer& server)
 {
     server.addModule(std::make_unique<AccountModule>());
     server.addModule(std::make_unique<DeviceModule>());
+    // Before the conversation module: the file library answers its own content addresses.
+    server.addModule(std::make_unique<FilesModule>());
     server.addModule(std::make_unique<ConversationModule>());
     server.addModule(std::make_unique<PhoneCallModule>());
+    server.addModule(std::make_unique<SideChatModule>());
+    server.addModule(std::make_unique<BrowserModule>());
 }
 
 } // namespace tessary::standin

@@ -15,7 +15,7 @@
 #include "Tessary/api/ConversationAPI.h"
 #include "Tessary/api/DeviceAPI.h"
 #include "Tessary/platform/KeychainStore.h"
-#include "Tessary/platform/PrivateFiles.h"
+#include "Tessary/platform/ApplicationFolders.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
@@ -79,8 +79,8 @@ QCoro::Task<> checkAccess(QPointer<AppState> state)
 TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
 {
     // The settings hold the account's e-mail: private before the first write, and so is the data folder.
-    PrivateFiles::prepare(settings_);
-    PrivateFiles::dataFolder();
+    ApplicationFolders::prepare(settings_);
+    ApplicationFolders::dataFolder();
 
     // SIGTERM and SIGINT end the event loop, so the window saves its size and everything unwinds.
     signals_ = new UnixSignalQuit(this);

@@ -2,7 +2,7 @@
 
 #include "Tessary/features/chat/ConversationChrome.h"
 #include "Tessary/features/chat/ConversationFileAction.h"
-#include "Tessary/features/chat/ConversationFileDrop.h"
+#include "Tessary/features/chat/composer/ConversationFileDrop.h"
 #include "Tessary/features/chat/ConversationLinkRoute.h"
 #include "Tessary/features/chat/ConversationScreenPorts.h"
 
@@ -122,7 +122,7 @@ public:
     void retry(const ConversationMessage& message);
     void stop();
     void loadOlder();
-    bool receiveDrop(const QList<ConversationFileDrop::Item>& items);
+    bool receiveDrop(const QList<ConversationDropItem>& items);
     void openFile(const ConversationFile& file, ConversationFileAction action);
     void startVoice();
     void removeContext();
@@ -171,7 +171,7 @@ private:
     void automaticSend();
 
     // Files.
-    QCoro::Task<> loadDrop(QList<ConversationFileDrop::Item> items, std::optional<QString> guard,
+    QCoro::Task<> loadDrop(QList<ConversationDropItem> items, std::optional<QString> guard,
                            std::optional<QString> sessionID);
     bool dropStillWanted(const std::optional<QString>& guard, const std::optional<QString>& sessionID) const;
     void takeCompanionDrop();

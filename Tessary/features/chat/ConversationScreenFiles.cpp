@@ -21,7 +21,7 @@ QString tooManyImages() { return QObject::tr("You can attach up to four images."
 
 // ---- files dropped onto the chat ----
 
-bool ConversationScreen::receiveDrop(const QList<ConversationFileDrop::Item>& items)
+bool ConversationScreen::receiveDrop(const QList<ConversationDropItem>& items)
 {
     isFileDropTarget_ = false;
     const ConversationScreenStore& store = *ports_.store;
@@ -51,14 +51,14 @@ bool ConversationScreen::dropStillWanted(const std::optional<QString>& guard,
            && !previewPath_ && !isDictationBusy();
 }
 
-QCoro::Task<> ConversationScreen::loadDrop(QList<ConversationFileDrop::Item> items, std::optional<QString> guard,
+QCoro::Task<> ConversationScreen::loadDrop(QList<ConversationDropItem> items, std::optional<QString> guard,
                                          std::optional<QString> sessionID)
 {
     QPointer<ConversationScreen> self(this);
     std::optional<ConversationFileDrop::Batch> batch;
     try {
         batch = co_await ConversationFileDrop::load(std::move(items));
-    } catch (const ConversationFileDrop::LoadError&) {
+    } catch (const ConversationFileDropError&) {
         batch.reset();
     }
     if (!self) {

@@ -421,7 +421,7 @@ void ConversationView::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    if (page_->receiveDrop(ConversationFileDrop::items(*event->mimeData())))
+    if (page_->receiveDrop(ConversationDropItem::from(*event->mimeData())))
         event->acceptProposedAction();
     else
         event->ignore();

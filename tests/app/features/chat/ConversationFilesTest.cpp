@@ -152,61 +152,6 @@ TEST(ConversationLibraryThumbnail, TheKindComesFromTheNameAndThePreviewFromTheBy
     EXPECT_EQ(ConversationLibraryThumbnail::placeholderSymbol(Kind::other), QStringLiteral("doc.text"));
 }
 
-TEST(ConversationFileDrop, LocalFilesImagesPdfsAndTextAreTakenLinksAreNot)
-{
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))});
-    ASSERT_EQ(ConversationFileDrop::items(files).size(), 2);
-    EXPECT_EQ(ConversationFileDrop::items(files)[0].kind, ConversationFileDrop::Item::Kind::file);
-
-    QMimeData links;
-    links.setUrls({QUrl(QStringLiteral("https://example.com/x"))});
-    EXPECT_FALSE(ConversationFileDrop::canHandle(links));
-
-    QMimeData image;
-    image.setImageData(QImage(3, 3, QImage::Format_RGB32));
-    EXPECT_EQ(ConversationFileDrop::items(image).value(0).kind, ConversationFileDrop::Item::Kind::image);
-    QMimeData document;
-    document.setData(QStringLiteral("application/pdf"), "%PDF");
-    EXPECT_EQ(ConversationFileDrop::items(document).value(0).kind, ConversationFileDrop::Item::Kind::pdf);
-    QMimeData text;
-    text.setText(QStringLiteral("plain"));
-    EXPECT_EQ(ConversationFileDrop::items(text).value(0).kind, ConversationFileDrop::Item::Kind::plainText);
-    QMimeData csv;
-    csv.setData(QStringLiteral("text/csv"), "a,b");
-    EXPECT_EQ(ConversationFileDrop::items(csv).value(0).kind, ConversationFileDrop::Item::Kind::csv);
-    QMimeData other;
-    other.setData(QStringLiteral("application/x-something"), "x");
-    EXPECT_FALSE(ConversationFileDrop::canHandle(other));
-}
-
-TEST(ConversationFileDrop, ItemsAreCopiedIntoOnePrivateFolderOrNotAtAll)
-{
-    QTemporaryDir source;
-    const QString file = source.filePath(QStringLiteral("notes.txt"));
-    ASSERT_TRUE(PrivateFiles::write(file, "notes"));
-    using Item = ConversationFileDrop::Item;
-    const auto batch = ConversationFileDrop::copy({Item{Item::Kind::file, file, {}},
-                                                   Item{Item::Kind::image, {}, picture(2, 2)},
-                                                   Item{Item::Kind::plainText, {}, "text"},
-                                                   Item{Item::Kind::file, file, {}}});
-    ASSERT_EQ(batch.urls.size(), 4);
-    EXPECT_TRUE(QFileInfo(batch.directory).fileName().startsWith(QStringLiteral("quibb-drop-")));
-    EXPECT_EQ(modeOf(batch.directory), 0700);
-    EXPECT_EQ(QFileInfo(batch.urls[0].toLocalFile()).fileName(), QStringLiteral("notes.txt"));
-    EXPECT_EQ(QFileInfo(batch.urls[3].toLocalFile()).fileName(), QStringLiteral("notes 2.txt"));
-    for (const QUrl& url : batch.urls)
-        EXPECT_EQ(modeOf(url.toLocalFile()), 0600);
-    batch.remove();
-    EXPECT_FALSE(QFileInfo::exists(batch.directory));
-
-    const QStringList before = QDir::temp().entryList({QStringLiteral("quibb-drop-*")}, QDir::Dirs);
-    EXPECT_THROW(ConversationFileDrop::copy({Item{Item::Kind::plainText, {}, "ok"},
-                                             Item{Item::Kind::file, source.filePath(QStringLiteral("gone")), {}}}),
-                 ConversationFileDrop::LoadError);
-    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("quibb-drop-*")}, QDir::Dirs), before) << "no folder is left";
-}
-
 class ConversationFileDragOut : public StandInFixture {
 protected:
     void SetUp() override

@@ -17,7 +17,12 @@ using namespace tessary;
 using namespace tessary::test;
 
 using Action = ConversationFileAction;
-using Item = ConversationFileDrop::Item;
+ConversationDropItem textItem(const QByteArray& text)
+{
+    return ConversationDropItem{std::nullopt, {QStringLiteral("text/plain")}, text, QStringLiteral("text.txt")};
+}
+
+ConversationDropItem fileItem(const QString& path) { return ConversationDropItem{QUrl::fromLocalFile(path), {}, {}, {}}; }
 
 namespace {
 
@@ -195,7 +200,7 @@ TEST_F(ChatScreenFiles, AFileOutsideTheBackendFailsWithTheOpenError)
 
 TEST_F(ChatScreenFiles, ADropIsRefusedSilentlyWhileTheChatCantTakeIt)
 {
-    const QList<Item> one{Item{Item::Kind::plainText, {}, "hello"}};
+    const QList<ConversationDropItem> one{textItem("hello")};
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -227,12 +232,12 @@ TEST_F(ChatScreenFiles, TooManyFilesForTheComposerSayWhy)
 {
     shown();
     page->setPreparedImages({{}, {}, {}});
-    EXPECT_FALSE(page->receiveDrop({Item{Item::Kind::plainText, {}, "a"}, Item{Item::Kind::plainText, {}, "b"}}));
+    EXPECT_FALSE(page->receiveDrop({textItem("a"), textItem("b")}));
     EXPECT_EQ(page->fileError(), QStringLiteral("You can attach up to four images."));
     page->dismissFileError();
-    EXPECT_TRUE(page->receiveDrop({Item{Item::Kind::plainText, {}, "a"}}));
+    EXPECT_TRUE(page->receiveDrop({textItem("a")}));
     EXPECT_TRUE(page->isLoadingFileDrop());
-    EXPECT_FALSE(page->receiveDrop({Item{Item::Kind::plainText, {}, "b"}})) << "one drop at a time";
+    EXPECT_FALSE(page->receiveDrop({textItem("b")})) << "one drop at a time";
     ASSERT_TRUE(waitUntil([&] { return !page->isLoadingFileDrop(); }));
     ASSERT_EQ(page->droppedFiles().size(), 1);
     EXPECT_EQ(page->droppedFilesToken(), appState->token());
@@ -264,7 +269,7 @@ TEST_F(ChatScreenFiles, ADropThatLosesItsChatWhileCopyingIsDiscarded)
         shown();
         appState->setToken(QStringLiteral("token-a"));
         settle();
-        ASSERT_TRUE(page->receiveDrop({Item{Item::Kind::file, source, {}}})) << c.what;
+        ASSERT_TRUE(page->receiveDrop({fileItem(source)})) << c.what;
         c.change();
         ASSERT_TRUE(waitUntil([&] { return !page->isLoadingFileDrop(); })) << c.what;
         EXPECT_TRUE(page->droppedFiles().isEmpty()) << c.what;
@@ -279,10 +284,10 @@ TEST_F(ChatScreenFiles, ADropThatLosesItsChatWhileCopyingIsDiscarded)
     }
 }
 
-TEST_F(ChatScreenFiles, AFileThatCantBeCopiedSaysSoUnlessTheAccountChanged)
+TEST_F(ChatScreenFiles, AnItemThatCantBeLoadedSaysSoUnlessTheAccountChanged)
 {
     shown();
-    ASSERT_TRUE(page->receiveDrop({Item{Item::Kind::file, dir.filePath(QStringLiteral("missing.txt")), {}}}));
+    ASSERT_TRUE(page->receiveDrop({ConversationDropItem{QUrl(QStringLiteral("https://example.com/a.txt")), {}, {}, {}}}));
     ASSERT_TRUE(waitUntil([&] { return !page->isLoadingFileDrop(); }));
     EXPECT_EQ(page->fileError(), QStringLiteral("That file couldn’t be added. Try Attach File instead."));
 }

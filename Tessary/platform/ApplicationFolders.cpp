@@ -1,4 +1,4 @@
-#include "Tessary/platform/PrivateFiles.h"
+#include "Tessary/platform/ApplicationFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tessary::PrivateFiles {
+namespace tessary::ApplicationFolders {
 
 namespace {
 
@@ -90,4 +90,4 @@ QString dataFolder()
     return folder;
 }
 
-} // namespace tessary::PrivateFiles
+} // namespace tessary::ApplicationFolders

@@ -8,7 +8,7 @@ namespace tessary {
 
 // The application's own files hold account data: its folders are the user's alone (0700) and so are
 // its files (0600), whatever the umask says.
-namespace PrivateFiles {
+namespace ApplicationFolders {
 
 // Creates `folder` and any missing folder above it as 0700, and narrows every existing folder from just
 // below `within` down to `folder` to 0700; folders at or above `within` (the user's config or data home)
@@ -24,6 +24,6 @@ bool prepare(const QSettings& settings);
 // The application's data folder (the application data location), made private; empty when it cannot be.
 QString dataFolder();
 
-} // namespace PrivateFiles
+} // namespace ApplicationFolders
 
 } // namespace tessary

@@ -1,4 +1,4 @@
-#include "Tessary/platform/PrivateFiles.h"
+#include "Tessary/platform/ApplicationFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +70,7 @@ TEST_F(XdgHomes, TheSettingsFileAndItsFolderAreTheUsersAloneNewOrLeftOpen)
         {
             QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organization, QStringLiteral("Tessary"));
             ASSERT_TRUE(settings.fileName().startsWith(folder + QLatin1Char('/')));
-            ASSERT_TRUE(PrivateFiles::prepare(settings));
+            ASSERT_TRUE(ApplicationFolders::prepare(settings));
             EXPECT_EQ(modeOf(folder), 0700u);
             settings.setValue("userEmail", "ada@example.com");
             settings.sync();
@@ -96,7 +96,7 @@ TEST_F(XdgHomes, TheDataFolderIsMadePrivateDownFromTheDataHome)
     for (QString path = expected; path != data; path = QFileInfo(path).path())
         chmod(QFile::encodeName(path).constData(), 0755);
 
-    EXPECT_EQ(PrivateFiles::dataFolder(), expected);
+    EXPECT_EQ(ApplicationFolders::dataFolder(), expected);
     for (QString path = expected; path != data; path = QFileInfo(path).path())
         EXPECT_EQ(modeOf(path), 0700u) << path.toStdString();
     EXPECT_EQ(modeOf(data), 0755u);
@@ -111,6 +111,6 @@ TEST_F(XdgHomes, ALinkInPlaceOfTheFileIsNotFollowed)
     chmod(QFile::encodeName(target).constData(), 0644);
     const QString link = QDir(config).filePath(QStringLiteral("linked.conf"));
     ASSERT_TRUE(QFile::link(target, link));
-    EXPECT_FALSE(PrivateFiles::makeFile(link));
+    EXPECT_FALSE(ApplicationFolders::makeFile(link));
     EXPECT_EQ(modeOf(target), 0644u);
 }

@@ -1,0 +1,142 @@
+#include "Tessary/api/FilesAPI.h"
+
+#include "Tessary/api/ConversationAPI.h"
+#include "Tessary/api/ReplyWait.h"
+#include "TessaryCore/files/NativeFilesRules.h"
+
+#include <QTimer>
+
+namespace tessary {
+
+FilesAPI& FilesAPI::shared()
+{
+    static FilesAPI* client = new FilesAPI(APIClient::shared());
+    return *client;
+}
+
+QString FilesAPI::filePath(const QString& id)
+{
+    // A server-given id must never change which endpoint is hit.
+    if (id.isEmpty() || id == u"." || id == u"..")
+        throw APIError::invalidURL();
+    return QStringLiteral("/api/v1/files/") + QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+QUrl FilesAPI::resolve(const QString& reference) const
+{
+    const QUrl parsed(reference, QUrl::StrictMode);
+    if (!parsed.isValid())
+        throw APIError::invalidURL();
+    const QUrl resolved = api_.baseURL().resolved(parsed);
+    if (!resolved.isValid())
+        throw APIError::invalidURL();
+    return resolved;
+}
+
+QCoro::Task<AccountFilePage> FilesAPI::filePage(QString token, QString query, QString kind,
+                                                std::optional<QString> cursor)
+{
+    APIClient::QueryItems items{qMakePair(QStringLiteral("query"), query), qMakePair(QStringLiteral("kind"), kind)};
+    if (cursor)
+        items.append(qMakePair(QStringLiteral("cursor"), *cursor));
+    auto task = api_.get<AccountFilePage>(QStringLiteral("/api/v1/files"), items, token);
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<FileMutationResult> FilesAPI::mutateFile(QString id, QString token, bool remove)
+{
+    const QString path = filePath(id);
+    if (remove) {
+        auto task = api_.deleteRecord<FileMutationResult>(path, token);
+        co_return co_await std::move(task);
+    }
+    auto task = api_.send<FileMutationResult>(path + QStringLiteral("/retry"), EmptyRequestBody{}, token);
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QByteArray> FilesAPI::accountFileData(NativeRetainedFile file, QString token)
+{
+    const QUrl url = resolve(file.url);
+    ConversationAPI conversation(api_);
+    auto task = conversation.downloadFile(url, token, QUuid::createUuid());
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QByteArray> FilesAPI::fileThumbnail(NativeRetainedFile file, QString token, CancellationToken cancel)
+{
+    const qint64 cap = NativeFilesRules::thumbnailCapFor(file);
+    const QUrl url = resolve(file.thumbnail ? file.thumbnail->url : file.url);
+    const bool allowed = file.isTextThumbnail() ? NativeFilesRules::isTextThumbnailURL(url, api_.baseURL())
+                                                : ConversationAPI(api_).conversationFileURL(url);
+    if (!allowed)
+        throw APIError::invalidURL();
+
+    HTTPRequest request;
+    request.url = url;
+    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkRequest network = request.toNetworkRequest();
+    network.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    network.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    ReplyPtr reply(api_.session().get(network));
+    reply->setReadBufferSize(64 * 1024);
+    // The whole transfer has a deadline besides the silence limit of each request.
+    auto* deadline = new QTimer(reply.get());
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply.get(), [r = reply.get()] {
+        if (!r->isFinished())
+            r->abort();
+    });
+    deadline->start(thumbnailDeadline);
+    struct CancelHook {
+        CancellationToken token;
+        quint64 key;
+        ~CancelHook() { token.removeCallback(key); }
+    };
+    const CancelHook hook{cancel, cancel.onCancel([r = reply.get()] {
+                              if (!r->isFinished())
+                                  r->abort();
+                          })};
+    const auto cancelled = [] {
+        return APIError::networkError(
+            ErrorValue::fromNetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("cancelled")));
+    };
+
+    co_await ReplyWait(reply.get(), ReplyWait::Until::head);
+    if (cancel.isCancelled())
+        throw cancelled();
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        if (reply->error() != QNetworkReply::NoError)
+            throw APIError::networkError(ErrorValue::fromNetworkReply(*reply));
+        throw APIError::invalidURL();
+    }
+    const HTTPResponse response = APIClient::responseOf(*reply);
+    if (response.statusCode == 401) {
+        auto pending = api_.handleUnauthorized(token, false, response);
+        co_await std::move(pending);
+        throw APIError::unauthorized();
+    }
+    if (response.statusCode < 200 || response.statusCode > 299)
+        throw APIError::invalidURL();
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (declared.isValid() && declared.toLongLong() > cap)
+        throw APIError::invalidURL();
+
+    QByteArray body;
+    for (;;) {
+        if (!reply->isFinished() && reply->bytesAvailable() == 0)
+            co_await ReplyWait(reply.get(), ReplyWait::Until::dataOrEnd);
+        if (cancel.isCancelled())
+            throw cancelled();
+        const QByteArray chunk = reply->read(cap - body.size() + 1);
+        if (body.size() + chunk.size() > cap)
+            throw APIError::invalidURL();
+        body += chunk;
+        if (chunk.isEmpty() && reply->isFinished()) {
+            if (reply->error() != QNetworkReply::NoError)
+                throw APIError::networkError(ErrorValue::fromNetworkReply(*reply));
+            co_return body;
+        }
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "TessaryCore/net/PersonalBrowserClient.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+// The personal browser screen's state: the address typed, the account's shared browser as the
+// backend last reported it, and the open in flight. A lookup and an open each carry their own
+// identifier, so the latest open always clears `busy`, and neither applies a result after the
+// account changed.
+class NativePersonalBrowserModel : public QObject {
+    Q_OBJECT
+public:
+    using TokenSource = std::function<std::optional<QString>()>;
+
+    static constexpr const char* openFailure = "Could not open your browser. Please try again.";
+    static constexpr const char* navigationWarningText
+        = "Your browser opened, but the website could not be loaded. Take control to try the address again.";
+
+    NativePersonalBrowserModel(PersonalBrowserClient& client, TokenSource token, QObject* parent = nullptr);
+
+    const QString& address() const { return address_; }
+    void setAddress(const QString& address);
+    const std::optional<QString>& existing() const { return existing_; }
+    bool busy() const { return busy_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool navigationWarning() const { return navigationWarning_; }
+    // The browser whose live sheet shows.
+    const std::optional<QString>& destination() const { return destination_; }
+    bool canOpen() const;
+    QString openTitle() const { return busy_ ? QStringLiteral("Opening\u2026") : QStringLiteral("Open website"); }
+    static QString footnote(const QString& assistantName);
+
+    // Whether the hosting mini app shows now: a browser presented while hidden is not presented.
+    std::function<bool()> presented;
+
+    QCoro::Task<> open();
+    // Runs when the screen appears and after each change of account.
+    QCoro::Task<> loadExisting();
+    void resetForAccount();
+    void present(const QString& browserID);
+    // The live sheet went away.
+    void dismissDestination();
+
+signals:
+    void changed();
+
+private:
+    PersonalBrowserClient& client_;
+    TokenSource token_;
+    QString address_;
+    std::optional<QString> existing_;
+    std::optional<QString> destination_;
+    bool busy_ = false;
+    std::optional<QString> error_;
+    bool navigationWarning_ = false;
+    QUuid lookup_ = QUuid::createUuid();
+    QUuid opening_ = QUuid::createUuid();
+};
+
+} // namespace tessary

@@ -1,0 +1,135 @@
+#include "Tessary/features/chat/composer/ui/ComposerAttachmentStrip.h"
+
+#include "Tessary/features/chat/composer/ComposerStyle.h"
+#include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QPainter>
+
+namespace tessary {
+
+namespace {
+
+// The remove button over an attachment's top-trailing corner.
+class RemoveButton : public QAbstractButton {
+public:
+    explicit RemoveButton(QWidget* parent) : QAbstractButton(parent)
+    {
+        setFixedSize(22, 22);
+        setAccessibleName(QStringLiteral("Remove image"));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, int(255 * 0.7)));
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        SystemSymbol::paint(p, rect(), QStringLiteral("xmark"), Qt::white, 10, true);
+    }
+};
+
+// One attachment: the picture filling a rounded square, or the file's name beside a document glyph.
+class AttachmentTile : public QWidget {
+public:
+    AttachmentTile(const ConversationPreparedImage& attachment, QWidget* parent) : QWidget(parent), name_(attachment.filename)
+    {
+        QByteArray data = attachment.data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        reader.setAllocationLimit(64);
+        const QSize size = reader.size();
+        if (size.isValid())
+            reader.setScaledSize(size.scaled(QSize(ComposerStyle::thumbnail, ComposerStyle::thumbnail) * 2,
+                                             Qt::KeepAspectRatioByExpanding));
+        picture_ = reader.read();
+        const int width = picture_.isNull() ? ComposerStyle::fileTileWidth : ComposerStyle::thumbnail;
+        setFixedSize(width + 5, ComposerStyle::thumbnail + 5);
+        setAccessibleName(attachment.filename);
+    }
+    bool isPicture() const { return !picture_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF box(0, 5, width() - 5, ComposerStyle::thumbnail);
+        if (!picture_.isNull()) {
+            p.setClipPath(KitPainting::continuousRect(box, ComposerStyle::thumbnailRadius));
+            const QSizeF scaled = QSizeF(picture_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+            p.drawImage(QRectF(box.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled), picture_);
+            return;
+        }
+        KitPainting::fill(p, box, ComposerStyle::thumbnailRadius, Palette::canvas().current());
+        SystemSymbol::paint(p, QRectF(box.left() + 6, box.top(), 20, box.height()), QStringLiteral("doc"),
+                            Palette::primaryText().current(), 12);
+        p.setPen(Palette::primaryText().current());
+        p.setFont(MiniDesignText::font(TextStyle::caption));
+        const QRectF text = box.adjusted(28, 4, -4, -4);
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWrapAnywhere,
+                   p.fontMetrics().elidedText(name_, Qt::ElideMiddle, int(text.width() * 3)));
+    }
+
+private:
+    QString name_;
+    QImage picture_;
+};
+
+} // namespace
+
+ComposerAttachmentStrip::ComposerAttachmentStrip(std::function<void(const QUuid&)> remove, QWidget* parent)
+    : QScrollArea(parent), remove_(std::move(remove))
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    viewport()->setAutoFillBackground(false);
+    row_ = new QWidget;
+    row_->setAutoFillBackground(false);
+    layout_ = new QHBoxLayout(row_);
+    layout_->setContentsMargins(2, 0, 2, 0);
+    layout_->setSpacing(8);
+    layout_->addStretch(1);
+    setWidget(row_);
+    setFixedHeight(ComposerStyle::thumbnail + 5);
+}
+
+void ComposerAttachmentStrip::setAttachments(const std::vector<ConversationPreparedImage>& attachments)
+{
+    std::vector<QUuid> ids;
+    for (const auto& attachment : attachments)
+        ids.push_back(attachment.id);
+    if (ids == ids_)
+        return;
+    ids_ = ids;
+    qDeleteAll(items_);
+    items_.clear();
+    for (const ConversationPreparedImage& attachment : attachments) {
+        auto* tile = new AttachmentTile(attachment, row_);
+        auto* remove = new RemoveButton(tile);
+        remove->move(tile->width() - remove->width(), 0);
+        const QUuid id = attachment.id;
+        connect(remove, &QAbstractButton::clicked, this, [this, id] {
+            if (remove_)
+                remove_(id);
+        });
+        layout_->insertWidget(int(items_.size()), tile);
+        items_.append(tile);
+    }
+}
+
+} // namespace tessary

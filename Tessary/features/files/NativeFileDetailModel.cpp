@@ -1,0 +1,166 @@
+#include "Tessary/features/files/NativeFileDetailModel.h"
+
+#include "Tessary/features/files/FilesLog.h"
+#include "TessaryCore/base/PrivateFiles.h"
+#include "TessaryCore/base/SafeFileName.h"
+#include "TessaryCore/base/UuidText.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace tessary {
+
+NativeFileDetailModel::NativeFileDetailModel(NativeRetainedFile file, FilesClient& client, TokenSource token,
+                                             QObject* parent)
+    : QObject(parent), file_(std::move(file)), client_(client), token_(std::move(token)),
+      directory_(QDir(QDir::tempPath()).filePath(uuidUpper(QUuid::createUuid())))
+{
+}
+
+NativeFileDetailModel::~NativeFileDetailModel()
+{
+    QDir(directory_).removeRecursively();
+}
+
+std::optional<QString> NativeFileDetailModel::notice() const
+{
+    switch (file_.state()) {
+    case NativeRetainedFile::State::saving:
+        return QStringLiteral("This file has not finished saving.");
+    case NativeRetainedFile::State::deleting:
+        return QStringLiteral("Access is blocked until deletion finishes.");
+    case NativeRetainedFile::State::ready:
+        break;
+    }
+    return std::nullopt;
+}
+
+QString NativeFileDetailModel::retryTitle() const
+{
+    return file_.state() == NativeRetainedFile::State::saving ? QStringLiteral("Retry save")
+                                                              : QStringLiteral("Retry deletion");
+}
+
+QCoro::Task<> NativeFileDetailModel::openPreview()
+{
+    if (opening_)
+        co_return;
+    const std::optional<QString> token = token_();
+    if (!token)
+        co_return;
+    QPointer<NativeFileDetailModel> self(this);
+    opening_ = true;
+    error_.reset();
+    emit changed();
+    const quint64 task = ++task_;
+    const auto cancelled = [&] { return !self || task <= cancelledBelow_; };
+    const auto fail = [&] {
+        if (cancelled())
+            return;
+        if (token_() == token)
+            error_ = QString::fromUtf8(openFailure);
+        opening_ = false;
+        emit changed();
+    };
+
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = co_await client_.accountFileData(file_, *token);
+    } catch (const std::exception& error) {
+        qCInfo(lcFiles).noquote() << "[Files] download failed:" << error.what();
+    }
+    if (!bytes || cancelled()) {
+        fail();
+        co_return;
+    }
+    if (token_() != token) {
+        opening_ = false;
+        emit changed();
+        co_return;
+    }
+    const QString directory = directory_;
+    const QString path = QDir(directory).filePath(safeFileName(file_.filename));
+    const bool written = co_await QtConcurrent::run([directory, path, data = *bytes] {
+        // The folder is the screen's own; only the user may enter it.
+        const bool folder = QDir(directory).exists() || PrivateFiles::makeFolder(directory);
+        return folder && PrivateFiles::write(path, data);
+    });
+    if (!written || cancelled()) {
+        fail();
+        co_return;
+    }
+    previewPath_ = path;
+    opening_ = false;
+    emit changed();
+    if (onPreview)
+        onPreview(path);
+}
+
+QCoro::Task<> NativeFileDetailModel::mutate(bool remove)
+{
+    const std::optional<QString> token = token_();
+    if (!token || mutating_)
+        co_return;
+    QPointer<NativeFileDetailModel> self(this);
+    mutating_ = true;
+    error_.reset();
+    emit changed();
+    const quint64 task = ++task_;
+    bool succeeded = false;
+    try {
+        co_await client_.mutateFile(file_.id, *token, remove);
+        succeeded = true;
+    } catch (const std::exception& error) {
+        qCInfo(lcFiles).noquote() << "[Files] change failed:" << error.what();
+    }
+    if (!self)
+        co_return;
+    const bool current = task > cancelledBelow_ && token_() == token;
+    if (current) {
+        if (succeeded) {
+            if (onChanged)
+                onChanged();
+            if (onDismiss)
+                onDismiss();
+        } else {
+            // A failed deletion keeps the screen and says so, like a failed retry.
+            error_ = QString::fromUtf8(remove ? deleteFailure : retryFailure);
+        }
+    }
+    if (self) {
+        mutating_ = false;
+        emit changed();
+    }
+}
+
+void NativeFileDetailModel::ask()
+{
+    QuibbHandoff handoff;
+    handoff.id = QUuid::createUuid();
+    handoff.question = QString();
+    handoff.title = QStringLiteral("File: ") + file_.filename;
+    handoff.file = file_.reference();
+    handoff.behavior = QuibbHandoff::Behavior::attachToDraft;
+    if (onAsk)
+        onAsk(handoff);
+}
+
+void NativeFileDetailModel::closePreview()
+{
+    previewPath_.reset();
+    emit changed();
+}
+
+void NativeFileDetailModel::cleanUp()
+{
+    cancelledBelow_ = task_;
+    previewPath_.reset();
+    opening_ = false;
+    QDir(directory_).removeRecursively();
+    emit changed();
+}
+
+} // namespace tessary

@@ -1,0 +1,213 @@
+#include "Tessary/features/files/NativeFilesModel.h"
+
+#include "Tessary/features/files/FilesLog.h"
+#include "TessaryCore/files/NativeFilesRules.h"
+
+#include <QPointer>
+
+namespace tessary {
+
+NativeFilesModel::NativeFilesModel(FilesClient& client, TokenSource token, Clock& clock, QObject* parent)
+    : QObject(parent), client_(client), token_(std::move(token)), clock_(clock)
+{
+}
+
+const std::vector<NativeRetainedFile>& NativeFilesModel::visibleFiles() const
+{
+    static const std::vector<NativeRetainedFile> none;
+    return loadedQuery_ == query_ && loadedKind_ == selectedKind() ? files_ : none;
+}
+
+QString NativeFilesModel::selectedKind() const
+{
+    return NativeFilesRules::selectedKind(filter_);
+}
+
+QString NativeFilesModel::taskKey() const
+{
+    return NativeFilesRules::taskKey(token_(), revision_, query_, filter_);
+}
+
+QString NativeFilesModel::header() const
+{
+    return query_.isEmpty() && filter_ == u"All" ? QStringLiteral("From your chats") : QStringLiteral("Files");
+}
+
+std::optional<std::pair<QString, QString>> NativeFilesModel::emptyState() const
+{
+    if (loading_ || error_ || !visibleFiles().empty())
+        return std::nullopt;
+    if (files_.empty())
+        return std::pair{QStringLiteral("Your files will appear here"),
+                         QStringLiteral("Share a file in chat or ask your assistant to create something.")};
+    return std::pair{QStringLiteral("No matching files"), QStringLiteral("Try another search or file type.")};
+}
+
+std::optional<MiniAppLoadVisit::Outcome> NativeFilesModel::outcome() const
+{
+    if (loading_)
+        return std::nullopt;
+    if (error_)
+        return MiniAppLoadVisit::Outcome::error;
+    return files_.empty() ? MiniAppLoadVisit::Outcome::empty : MiniAppLoadVisit::Outcome::ready;
+}
+
+void NativeFilesModel::setQuery(const QString& query)
+{
+    if (query_ == query)
+        return;
+    query_ = query;
+    emit changed();
+    keyChanged();
+}
+
+void NativeFilesModel::setFilter(const QString& filter)
+{
+    if (filter_ == filter)
+        return;
+    filter_ = filter;
+    emit changed();
+    keyChanged();
+}
+
+void NativeFilesModel::appear()
+{
+    inView_ = true;
+    runningKey_ = taskKey();
+    listTask(++task_);
+}
+
+void NativeFilesModel::disappear()
+{
+    inView_ = false;
+    ++task_; // the running list task is cancelled
+}
+
+void NativeFilesModel::keyChanged()
+{
+    if (!inView_ || taskKey() == runningKey_)
+        return;
+    runningKey_ = taskKey();
+    listTask(++task_);
+}
+
+void NativeFilesModel::resetForAccount()
+{
+    requestID_ = QUuid::createUuid();
+    files_.clear();
+    ids_.clear();
+    cursor_.reset();
+    query_.clear();
+    error_.reset();
+    loadedQuery_.reset();
+    loadedKind_.reset();
+    emit changed();
+    keyChanged();
+}
+
+void NativeFilesModel::reload()
+{
+    ++revision_;
+    keyChanged();
+}
+
+bool NativeFilesModel::taskCancelled(std::optional<quint64> task) const
+{
+    return task && *task != task_;
+}
+
+QCoro::Task<> NativeFilesModel::listTask(quint64 task)
+{
+    QPointer<NativeFilesModel> self(this);
+    if (loadedQuery_ != query_ || loadedKind_ != selectedKind()) {
+        // No grid of an earlier search stays up while the new one waits.
+        files_.clear();
+        ids_.clear();
+        loading_ = true;
+        emit changed();
+    }
+    if (!query_.isEmpty()) {
+        // Typing restarts the task, so only a pause in typing sends a request.
+        co_await clock_.sleep(std::chrono::milliseconds(NativeFilesRules::searchDelayMs));
+        if (!self)
+            co_return;
+    }
+    if (task != task_)
+        co_return;
+    auto loading = load(false, task);
+    co_await std::move(loading);
+}
+
+QCoro::Task<> NativeFilesModel::refresh()
+{
+    auto loading = load(false, std::nullopt);
+    co_await std::move(loading);
+}
+
+QCoro::Task<> NativeFilesModel::loadMore()
+{
+    auto loading = load(true, std::nullopt);
+    co_await std::move(loading);
+}
+
+QCoro::Task<> NativeFilesModel::load(bool more, std::optional<quint64> task)
+{
+    const std::optional<QString> token = token_();
+    if (!token)
+        co_return;
+    if (more && loadingMore_)
+        co_return;
+    QPointer<NativeFilesModel> self(this);
+    const QUuid request = QUuid::createUuid();
+    requestID_ = request;
+    error_.reset();
+    const QString query = query_;
+    const QString kind = selectedKind();
+    if (more) {
+        loadingMore_ = true;
+    } else {
+        loadingMore_ = false;
+        loading_ = true;
+        cursor_.reset();
+        // A refresh of the same list keeps the files on screen.
+        if (loadedQuery_ != query || loadedKind_ != kind) {
+            files_.clear();
+            ids_.clear();
+        }
+    }
+    emit changed();
+
+    std::optional<AccountFilePage> page;
+    try {
+        page = co_await client_.filePage(*token, query, kind, more ? cursor_ : std::nullopt);
+    } catch (const std::exception& error) {
+        qCInfo(lcFiles).noquote() << "[Files] page failed:" << error.what();
+    }
+    if (!self)
+        co_return;
+    const bool current = !taskCancelled(task) && token_() == token && requestID_ == request;
+    if (page) {
+        if (current && query_ == query && selectedKind() == kind) {
+            if (more) {
+                NativeFilesRules::appendNew(files_, ids_, page->files);
+            } else {
+                files_ = page->files;
+                ids_.clear();
+                for (const NativeRetainedFile& file : files_)
+                    ids_.insert(file.id);
+            }
+            loadedQuery_ = query;
+            loadedKind_ = kind;
+            cursor_ = page->next_cursor;
+        }
+    } else if (current) {
+        error_ = QString::fromUtf8(failure);
+    }
+    if (requestID_ == request) {
+        loading_ = false;
+        loadingMore_ = false;
+    }
+    emit changed();
+}
+
+} // namespace tessary

@@ -1,0 +1,282 @@
+#include "Tessary/api/FilesAPI.h"
+#include "Tessary/features/files/NativeFileDetailModel.h"
+#include "Tessary/features/files/NativeFileThumbnailModel.h"
+#include "Tessary/features/files/NativeFilesModel.h"
+#include "Tessary/features/files/ui/NativeFileDetailView.h"
+#include "Tessary/features/files/ui/NativeFilesView.h"
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "TessaryCore/base/ManualClock.h"
+#include "tests/app/api/APIClientFixture.h"
+#include "tests/app/features/AppStateForTests.h"
+#include "tests/app/features/chat/ImageFixtures.h"
+
+#include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/FilesModule.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+
+namespace tessary::test {
+namespace {
+
+using standin::FilesModule;
+
+class NativeFilesTest : public APIClientFixture {
+protected:
+    void SetUp() override
+    {
+        APIClientFixture::SetUp();
+        token = server->accounts().signIn(QStringLiteral("+15550196"));
+        user = *server->accounts().userForToken(token);
+        app = std::make_unique<AppStateForTests>(token);
+        files = std::make_unique<FilesAPI>(*client);
+        library = &server->module<FilesModule>();
+        library->files(user);
+        model = std::make_unique<NativeFilesModel>(*files, [this] { return app->get()->token(); }, clock);
+    }
+    void TearDown() override
+    {
+        model.reset();
+        app.reset();
+        APIClientFixture::TearDown();
+    }
+    int listRequests() const
+    {
+        int n = 0;
+        for (const auto& r : server->requests())
+            n += r.target.startsWith("/api/v1/files?") ? 1 : 0;
+        return n;
+    }
+    NativeRetainedFile seeded(const QString& name)
+    {
+        for (const auto& stored : library->files(user))
+            if (stored.json.value("filename").toString() == name)
+                return json::decode<NativeRetainedFile>(stored.json);
+        return {};
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (const auto& f : model->visibleFiles())
+            out << f.filename;
+        return out;
+    }
+
+    QString token;
+    QUuid user;
+    ManualClock clock;
+    std::unique_ptr<AppStateForTests> app;
+    std::unique_ptr<FilesAPI> files;
+    FilesModule* library = nullptr;
+    std::unique_ptr<NativeFilesModel> model;
+};
+
+TEST_F(NativeFilesTest, SearchesWaitForAPauseInTypingAndOnlyTheCurrentResultShows)
+{
+    model->appear();
+    ASSERT_TRUE(processEventsUntil([&] { return !model->loading(); }));
+    EXPECT_EQ(names().size(), 3);
+    EXPECT_EQ(model->header(), QStringLiteral("From your chats"));
+    server->clearRequests();
+
+    for (const QString& text : {QStringLiteral("r"), QStringLiteral("re"), QStringLiteral("rep")})
+        model->setQuery(text);
+    EXPECT_TRUE(model->visibleFiles().empty()) << "no grid of another search stays up";
+    EXPECT_TRUE(model->loading());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listRequests(), 0);
+    clock.advance(std::chrono::milliseconds(250));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->loading(); }));
+    EXPECT_EQ(listRequests(), 1) << "one request for the whole text";
+    EXPECT_EQ(server->requests().last().target, QByteArray("/api/v1/files?query=rep&kind="));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Quarterly report.pdf")});
+    EXPECT_EQ(model->header(), QStringLiteral("Files"));
+
+    model->setQuery(QString());
+    ASSERT_TRUE(processEventsUntil([&] { return !model->loading(); })) << "an empty search goes at once";
+    model->setFilter(QStringLiteral("Images"));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->loading(); }));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Harbour.png")});
+
+    model->setQuery(QStringLiteral("nothing like it"));
+    clock.advance(std::chrono::milliseconds(250));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->loading(); }));
+    ASSERT_TRUE(model->emptyState());
+    EXPECT_EQ(model->emptyState()->first, QStringLiteral("Your files will appear here"));
+}
+
+TEST_F(NativeFilesTest, PagesJoinWithoutRepeatsAndFailuresKeepWhatIsShown)
+{
+    library->pageSize = 2;
+    model->appear();
+    ASSERT_TRUE(processEventsUntil([&] { return !model->loading(); }));
+    ASSERT_EQ(names().size(), 2);
+    ASSERT_TRUE(model->cursor());
+    // The next page repeats a file already shown; it is not added twice.
+    const QJsonObject again = library->files(user)[0].json;
+    server->script("GET", QStringLiteral("/api/v1/files"),
+                   standin::Scripted{200, QJsonDocument(QJsonObject{{"files", QJsonArray{again, library->files(user)[2].json}},
+                                                                    {"next_cursor", QJsonValue::Null}})
+                                              .toJson(QJsonDocument::Compact),
+                                     {}});
+    runTask(model->loadMore());
+    EXPECT_EQ(names().size(), 3);
+    EXPECT_FALSE(model->cursor());
+
+    server->script("GET", QStringLiteral("/api/v1/files"), standin::Scripted{500, "{}", {}});
+    runTask(model->refresh());
+    EXPECT_EQ(model->error(), QString::fromUtf8(NativeFilesModel::failure));
+    EXPECT_EQ(names().size(), 3) << "previously loaded files remain available";
+    EXPECT_EQ(model->outcome(), MiniAppLoadVisit::Outcome::error);
+}
+
+TEST_F(NativeFilesTest, AnotherAccountClearsTheListAndDropsThePageInFlight)
+{
+    model->appear();
+    ASSERT_TRUE(processEventsUntil([&] { return !model->loading(); }));
+    model->setQuery(QStringLiteral("notes"));
+    standin::Scripted slow;
+    slow.delayMs = 200;
+    server->script("GET", QStringLiteral("/api/v1/files"), slow);
+    clock.advance(std::chrono::milliseconds(250));
+    QCoreApplication::processEvents();
+    const QString other = server->accounts().signIn(QStringLiteral("+15550197"));
+    library->addFile(*server->accounts().userForToken(other), QJsonObject{{"filename", "Theirs.txt"}, {"source", "upload"}},
+                     "theirs", "text/plain");
+    app->get()->setToken(other);
+    model->resetForAccount();
+    EXPECT_TRUE(model->query().isEmpty());
+    ASSERT_TRUE(processEventsUntil([&] { return !model->loading() && !model->files().empty(); }));
+    QTest::qWait(300);
+    EXPECT_TRUE(names().contains(QStringLiteral("Theirs.txt")));
+    EXPECT_FALSE(names().contains(QStringLiteral("Notes.txt")));
+}
+
+TEST_F(NativeFilesTest, PreviewsArePrivateCopiesThatGoWithTheScreen)
+{
+    NativeRetainedFile report = seeded(QStringLiteral("Quarterly report.pdf"));
+    report.filename = QStringLiteral("../../report.pdf");
+    NativeFileDetailModel detail(report, *files, [this] { return app->get()->token(); });
+    QString previewed;
+    detail.onPreview = [&](const QString& path) { previewed = path; };
+    auto opening = detail.openPreview();
+    detail.openPreview(); // a second tap while downloading starts nothing
+    runTask(std::move(opening));
+    ASSERT_FALSE(previewed.isEmpty());
+    EXPECT_EQ(QFileInfo(previewed).fileName(), QStringLiteral("download"));
+    EXPECT_EQ(QFileInfo(previewed).absolutePath(), QDir(detail.directory()).absolutePath());
+    EXPECT_EQ(QFileInfo(detail.directory()).permissions() & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther), QFile::Permissions());
+    EXPECT_EQ(QFileInfo(previewed).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    QFile copy(previewed);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), FilesModule::samplePDF());
+    int downloads = 0;
+    for (const auto& r : server->requests())
+        downloads += r.target.endsWith("/content") ? 1 : 0;
+    EXPECT_EQ(downloads, 1);
+
+    detail.cleanUp();
+    EXPECT_FALSE(QFileInfo::exists(detail.directory()));
+}
+
+TEST_F(NativeFilesTest, AFailedDeletionKeepsTheScreenAndSaysSo)
+{
+    const NativeRetainedFile notes = seeded(QStringLiteral("Notes.txt"));
+    NativeFileDetailModel detail(notes, *files, [this] { return app->get()->token(); });
+    int changed = 0, dismissed = 0;
+    detail.onChanged = [&] { ++changed; };
+    detail.onDismiss = [&] { ++dismissed; };
+
+    server->script("DELETE", "/api/v1/files/" + notes.id, standin::Scripted{500, "{}", {}});
+    runTask(detail.mutate(true));
+    EXPECT_EQ(detail.error(), QString::fromUtf8(NativeFileDetailModel::deleteFailure));
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(dismissed, 0);
+    EXPECT_FALSE(detail.mutating());
+
+    server->script("POST", "/api/v1/files/" + notes.id + "/retry", standin::Scripted{500, "{}", {}});
+    runTask(detail.mutate(false));
+    EXPECT_EQ(detail.error(), QString::fromUtf8(NativeFileDetailModel::retryFailure));
+
+    runTask(detail.mutate(true));
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(library->files(user).size(), 2u);
+
+    QuibbHandoff asked;
+    detail.onAsk = [&](const QuibbHandoff& h) { asked = h; };
+    detail.ask();
+    EXPECT_EQ(asked.title, QStringLiteral("File: Notes.txt"));
+    EXPECT_EQ(asked.behavior, QuibbHandoff::Behavior::attachToDraft);
+    EXPECT_EQ(asked.file, notes.reference());
+}
+
+TEST_F(NativeFilesTest, ThumbnailsDecodeByKindAndFetchNothingForPlainFiles)
+{
+    const auto thumbnail = [&](const NativeRetainedFile& file) {
+        auto model = std::make_unique<NativeFileThumbnailModel>(file, *files, [this] { return app->get()->token(); });
+        runTask(model->load());
+        return model;
+    };
+    auto picture = thumbnail(seeded(QStringLiteral("Harbour.png")));
+    ASSERT_TRUE(picture->image());
+    EXPECT_EQ(picture->image()->size(), QSize(16, 12));
+    auto text = thumbnail(seeded(QStringLiteral("Notes.txt")));
+    ASSERT_TRUE(text->text());
+    EXPECT_TRUE(text->text()->startsWith(QStringLiteral("Packing list")));
+    auto pdf = thumbnail(seeded(QStringLiteral("Quarterly report.pdf")));
+    ASSERT_TRUE(pdf->image()) << "the first page of a real PDF";
+    EXPECT_LE(pdf->image()->width(), 224);
+
+    server->clearRequests();
+    NativeRetainedFile plain = seeded(QStringLiteral("Notes.txt"));
+    plain.thumbnail.reset();
+    plain.filename = QStringLiteral("archive.zip");
+    auto none = thumbnail(plain);
+    EXPECT_FALSE(none->image());
+    EXPECT_EQ(none->symbol(), QStringLiteral("doc.text"));
+    EXPECT_TRUE(server->requests().isEmpty());
+
+    library->files(user)[0].content = QByteArray("bad\0text", 8);
+    auto nul = thumbnail(seeded(QStringLiteral("Notes.txt")));
+    EXPECT_FALSE(nul->text());
+
+    const QImage large = ImageFixtures::solid(1000, 400);
+    const auto scaled = NativeFileThumbnailModel::thumbnailImage(ImageFixtures::encode(large, "png"));
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->size(), QSize(160, 64));
+    EXPECT_FALSE(NativeFileThumbnailModel::pdfThumbnail("not a pdf"));
+}
+
+TEST_F(NativeFilesTest, TheLibraryScreenShowsTilesAndOpensADetail)
+{
+    NativeFilesView view(*files, app->get(), [](const QuibbHandoff&) {}, clock);
+    view.resize(800, 700);
+    view.show();
+    ASSERT_TRUE(processEventsUntil([&] { return view.tiles().size() == 3; }));
+    EXPECT_EQ(view.headerLabel()->text(), QStringLiteral("From your chats"));
+    EXPECT_FALSE(view.emptyState());
+    EXPECT_FALSE(view.loadMoreAction()->isVisibleTo(&view));
+    view.filterChip(QStringLiteral("Images"))->click();
+    ASSERT_TRUE(processEventsUntil([&] { return view.tiles().size() == 1; }));
+
+    view.openDetail(seeded(QStringLiteral("Notes.txt")));
+    ASSERT_TRUE(view.detail());
+    EXPECT_EQ(view.detail()->originLabel()->text(), QStringLiteral("Uploaded by you"));
+    view.detail()->deleteButton()->click();
+    ASSERT_TRUE(view.detail()->confirmation());
+    view.detail()->confirmation()->reject();
+    EXPECT_EQ(library->files(user).size(), 3u) << "cancelling sends nothing";
+
+    app->get()->setToken(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.detail()) << "a change of account closes the detail";
+}
+
+} // namespace
+} // namespace tessary::test
