@@ -4,6 +4,7 @@
 #include "StandInBackend/modules/ConversationModule.h"
 #include "StandInBackend/modules/DeviceModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
+#include "StandInBackend/modules/VoiceModule.h"
 
 namespace tessary::standin {
 
@@ -13,6 +14,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<DeviceModule>());
     server.addModule(std::make_unique<ConversationModule>());
     server.addModule(std::make_unique<PhoneCallModule>());
+    server.addModule(std::make_unique<VoiceModule>());
 }
 
 } // namespace tessary::standin

@@ -3,25 +3,27 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace tessary {
 
-// A result that arrives later, awaited by at most one coroutine. The first resolve or fail wins;
-// later ones are ignored. The waiter resumes from the event loop, never inside resolve or fail,
-// so whoever completes it is not re-entered by the waiter's next steps. A waiter destroyed while
-// suspended is simply forgotten.
+// A result that arrives later, awaited by any number of coroutines; copies share it. The first
+// resolve or fail wins, later ones are ignored. Waiters resume from the event loop, never inside
+// resolve or fail, so whoever completes it is not re-entered by the waiters' next steps. A waiter
+// destroyed while suspended is simply forgotten.
 template <typename T>
 class Completion {
     struct State {
         std::optional<T> value;
         std::exception_ptr error;
         bool done = false;
-        std::coroutine_handle<> waiter;
+        std::vector<std::coroutine_handle<>> waiters;
     };
 
 public:
@@ -42,24 +44,37 @@ public:
         finish();
     }
 
-    struct Awaiter {
-        std::shared_ptr<State> state;
-        Awaiter(std::shared_ptr<State> s) : state(std::move(s)) {}
-        Awaiter(Awaiter&&) = default;
+    class Awaiter {
+    public:
+        explicit Awaiter(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        Awaiter(Awaiter&& other) noexcept
+            : m_state(std::move(other.m_state))
+            , m_handle(std::exchange(other.m_handle, {}))
+        {
+        }
+        Awaiter& operator=(Awaiter&&) = delete;
         ~Awaiter()
         {
-            if (state && state->waiter)
-                state->waiter = {};
+            if (m_state && m_handle)
+                std::erase(m_state->waiters, m_handle);
         }
-        bool await_ready() const { return state->done; }
-        void await_suspend(std::coroutine_handle<> handle) { state->waiter = handle; }
+        bool await_ready() const { return m_state->done; }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            m_handle = handle;
+            m_state->waiters.push_back(handle);
+        }
         T await_resume()
         {
-            state->waiter = {};
-            if (state->error)
-                std::rethrow_exception(state->error);
-            return std::move(*state->value);
+            m_handle = {};
+            if (m_state->error)
+                std::rethrow_exception(m_state->error);
+            return *m_state->value;
         }
+
+    private:
+        std::shared_ptr<State> m_state;
+        std::coroutine_handle<> m_handle;
     };
 
     Awaiter operator co_await() const { return Awaiter(m_state); }
@@ -71,8 +86,12 @@ private:
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [state = m_state] {
-                if (auto waiter = std::exchange(state->waiter, {}))
+                // One at a time: a waiter's next steps may forget another waiter.
+                while (!state->waiters.empty()) {
+                    const auto waiter = state->waiters.front();
+                    state->waiters.erase(state->waiters.begin());
                     waiter.resume();
+                }
             },
             Qt::QueuedConnection);
     }
