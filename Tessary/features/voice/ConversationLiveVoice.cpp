@@ -6,6 +6,7 @@
 #include "Tessary/features/voice/VoiceLog.h"
 #include "Tessary/platform/ConversationWebRTC.h"
 #include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/net/CodedError.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,31 @@ std::shared_ptr<LiveVoiceTransport> makeDesktopTransport()
         options.speaker = QString::fromUtf8(speaker);
     return std::make_shared<ConversationWebRTC>(std::move(options));
 }
+
+// What a call stood in for by a test holds: nothing to start, close or post.
+class InertTransport : public LiveVoiceTransport {
+public:
+    QCoro::Task<bool> requestMicrophonePermission() override { co_return false; }
+    QCoro::Task<QString> start() override { throw URLError::make(URLError::cancelled); }
+    QCoro::Task<> answer(QString) override { co_return; }
+    void setMuted(bool) override {}
+    void selectAudioOutput(const LiveVoiceAudioOutput&) override { throw URLError::make(URLError::cancelled); }
+    void close() override {}
+};
+
+class InertClient : public LiveVoiceClient {
+public:
+    QCoro::Task<LiveVoiceAnswer> createSession(QUuid, QString, QString, QString) override
+    {
+        throw URLError::make(URLError::cancelled);
+    }
+    QCoro::Task<std::unique_ptr<LiveVoiceEventStream>> events(QUuid, QString, CancellationToken) override
+    {
+        throw URLError::make(URLError::cancelled);
+    }
+    QCoro::Task<> close(QUuid, QString) override { co_return; }
+    QCoro::Task<> uploadDiagnostics(QUuid, std::vector<VoiceDiagnosticEvent>, QString) override { co_return; }
+};
 
 } // namespace
 
@@ -465,6 +491,17 @@ QCoro::Task<> ConversationLiveVoice::handleBackground()
 
 void ConversationLiveVoice::setStateForTesting(State state, bool speaking, VoiceActivityAttributes::ContentState content)
 {
+    // A call under way has a call: one that starts, closes and posts nothing.
+    if (state != State::idle && !call_) {
+        static InertClient client;
+        auto call = std::make_shared<Call>();
+        call->transport = std::make_shared<InertTransport>();
+        call->diagnostics = std::make_unique<VoiceDiagnosticReporter>(client, QString(), QString(),
+                                                                      VoiceDiagnosticsEnvironment{nullptr, deps_.clock, {}});
+        setCall(std::move(call));
+    } else if (state == State::idle) {
+        setCall(nullptr);
+    }
     setSpeaking(speaking);
     setActivityContent(std::move(content));
     setState(state);

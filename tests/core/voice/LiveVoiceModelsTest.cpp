@@ -164,3 +164,45 @@ TEST(SafeFileName, KeepsPlainNamesAndReplacesEscapes)
 
 } // namespace
 } // namespace tessary
+
+#include "TessaryCore/voice/TalkToQuibbIntent.h"
+#include "TessaryCore/voice/WatchCompanionContext.h"
+
+namespace tessary {
+namespace {
+
+TEST(WatchCompanionContext, SignedInOnlyWhenOnboardedWithTokenAndUser)
+{
+    const QUuid user = QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
+    const auto in = watchCompanionContext(true, QStringLiteral("tok"), user, "https://api.example/", "Quibb");
+    EXPECT_EQ(in, (std::map<QString, QString>{{"token", "tok"},
+                                              {"userID", "0F8FAD5B-D9CB-469F-A165-70867728950E"},
+                                              {"baseURL", "https://api.example/"},
+                                              {"name", "Quibb"}}));
+    const std::map<QString, QString> out{{"signedOut", "true"}};
+    EXPECT_EQ(watchCompanionContext(false, QStringLiteral("tok"), user, "u", "n"), out);
+    EXPECT_EQ(watchCompanionContext(true, std::nullopt, user, "u", "n"), out);
+    // No watch on this desktop: an update builds and sends nothing.
+    WatchCompanionBridge bridge;
+    bridge.update(42);
+    EXPECT_TRUE(bridge.context().empty());
+}
+
+TEST(TalkToQuibbIntent, OpensTheVoiceLinkAndFailsWhenRefused)
+{
+    QUrl opened;
+    TalkToQuibbIntent::perform([&opened](const QUrl& url) {
+        opened = url;
+        return true;
+    });
+    EXPECT_EQ(opened.toString(), "tessaryhq://chat/voice");
+    try {
+        TalkToQuibbIntent::perform([](const QUrl&) { return false; });
+        ADD_FAILURE() << "a refused open succeeded";
+    } catch (const std::exception& error) {
+        EXPECT_TRUE(URLError::is(error, URLError::unsupportedURL));
+    }
+}
+
+} // namespace
+} // namespace tessary
