@@ -66,6 +66,7 @@ struct ConversationWebRTCShared {
     ConversationWebRTC* owner;
     std::atomic<double> remoteLevel{0};
     std::atomic<double> microphoneLevel{0};
+    std::atomic<bool> receiving{false}; // remote audio has a level
     std::atomic<bool> closed{false};
     GstElement* pipeline = nullptr; // valid until closed
     QByteArray receiveDescription;
@@ -140,6 +141,8 @@ struct ConversationWebRTCHandlers {
         if (const auto level = gstwebrtc::levelOf(gst_message_get_structure(message))) {
             const bool remote = g_str_equal(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)), "outputlevel");
             (remote ? shared->remoteLevel : shared->microphoneLevel) = *level;
+            if (remote)
+                shared->receiving = true;
         }
         break;
     case GST_MESSAGE_ERROR: {
@@ -519,7 +522,8 @@ void ConversationWebRTC::sampleStatistics()
     GstPromise* stats = gstwebrtc::promise(shared->relay, [this, snapshot, shared](GstStructure* reply) {
         if (!peer_)
             return;
-        const auto report = gstwebrtc::statisticsReport(reply, shared->remoteLevel, shared->microphoneLevel);
+        const auto report = gstwebrtc::statisticsReport(
+            reply, shared->receiving ? std::optional<double>(shared->remoteLevel) : std::nullopt, shared->microphoneLevel);
         const auto sample = LiveVoiceStatisticsSample::sample(report, snapshot);
         deliver(sample.speaking ? QStringLiteral("voice.speaking") : QStringLiteral("voice.listening"));
         if (snapshot && peer_)

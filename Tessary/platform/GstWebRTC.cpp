@@ -162,7 +162,8 @@ std::optional<double> numberOf(const GValue* value)
 
 } // namespace
 
-LiveVoiceStatisticsReport statisticsReport(const GstStructure* stats, double remoteLevel, double microphoneLevel)
+LiveVoiceStatisticsReport statisticsReport(const GstStructure* stats, std::optional<double> remoteLevel,
+                                           double microphoneLevel)
 {
     LiveVoiceStatisticsReport report;
     if (stats) {
@@ -184,8 +185,8 @@ LiveVoiceStatisticsReport statisticsReport(const GstStructure* stats, double rem
                 if (auto number = numberOf(gst_structure_get_value(s, name)))
                     statistic.values.emplace_back(camelCase(name), *number);
             }
-            if (type == GST_WEBRTC_STATS_INBOUND_RTP)
-                statistic.values.emplace_back(QStringLiteral("audioLevel"), remoteLevel);
+            if (type == GST_WEBRTC_STATS_INBOUND_RTP && remoteLevel)
+                statistic.values.emplace_back(QStringLiteral("audioLevel"), *remoteLevel);
             if (type == GST_WEBRTC_STATS_REMOTE_INBOUND_RTP) {
                 if (auto rtt = statistic.value(u"roundTripTime"))
                     report.statistics.push_back(LiveVoiceStatistic{
@@ -195,6 +196,12 @@ LiveVoiceStatisticsReport statisticsReport(const GstStructure* stats, double rem
             report.statistics.push_back(std::move(statistic));
         }
     }
+    // Remote audio heard before its RTP statistics exist still counts.
+    const bool inbound = std::any_of(report.statistics.begin(), report.statistics.end(),
+                                     [](const LiveVoiceStatistic& s) { return s.type == u"inbound-rtp"; });
+    if (!inbound && remoteLevel)
+        report.statistics.push_back(
+            LiveVoiceStatistic{QStringLiteral("inbound-rtp"), {{QStringLiteral("audioLevel"), *remoteLevel}}});
     report.statistics.push_back(
         LiveVoiceStatistic{QStringLiteral("media-source"), {{QStringLiteral("audioLevel"), microphoneLevel}}});
     return report;

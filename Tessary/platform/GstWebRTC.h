@@ -42,9 +42,10 @@ std::optional<double> levelOf(const GstStructure* message);
 
 // The statistics webrtcbin's "get-stats" answers, in the report's own names (camel case), with
 // the measured audio levels added: the remote audio's as the inbound audio level and the
-// microphone's as a media source. The round trip reported by the remote inbound statistic
-// stands for the nominated candidate pair's.
-LiveVoiceStatisticsReport statisticsReport(const GstStructure* stats, double remoteLevel, double microphoneLevel);
+// microphone's as a media source; the remote level is none until remote audio is received. The
+// round trip reported by the remote inbound statistic stands for the nominated candidate pair's.
+LiveVoiceStatisticsReport statisticsReport(const GstStructure* stats, std::optional<double> remoteLevel,
+                                           double microphoneLevel);
 
 // Hands work from any thread to a QObject's thread. After stop(), nothing more runs: work
 // already posted is dropped when its turn comes. Copies share one state.

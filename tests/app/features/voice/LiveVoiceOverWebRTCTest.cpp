@@ -196,3 +196,39 @@ TEST_F(LiveVoiceOverWebRTC, ACompleteOfferAndARefusedAnswer)
 
 } // namespace
 } // namespace tessary::test
+
+#include "Tessary/platform/GstWebRTC.h"
+
+namespace tessary::test {
+namespace {
+
+TEST(GstWebRTCStatistics, ReadsWebrtcbinsNamesAndAddsTheLevels)
+{
+    gstwebrtc::ensureInitialized();
+    GstStructure* stats = gst_structure_new_empty("application/x-webrtc-stats");
+    const auto add = [stats](const char* id, GstStructure* s) {
+        gst_structure_set(stats, id, GST_TYPE_STRUCTURE, s, nullptr);
+        gst_structure_free(s);
+    };
+    add("in", gst_structure_new("in", "type", GST_TYPE_WEBRTC_STATS_TYPE, GST_WEBRTC_STATS_INBOUND_RTP,
+                                "bytes-received", G_TYPE_UINT64, G_GUINT64_CONSTANT(640), "jitter", G_TYPE_DOUBLE, 0.004,
+                                "kind", G_TYPE_STRING, "audio", nullptr));
+    add("rin", gst_structure_new("rin", "type", GST_TYPE_WEBRTC_STATS_TYPE, GST_WEBRTC_STATS_REMOTE_INBOUND_RTP,
+                                 "round-trip-time", G_TYPE_DOUBLE, 0.012, nullptr));
+
+    const auto sample = LiveVoiceStatisticsSample::sample(gstwebrtc::statisticsReport(stats, 0.3, 0.1), true);
+    EXPECT_TRUE(sample.speaking);
+    EXPECT_EQ(sample.metrics, (std::map<QString, double>{{"bytes_received", 640},
+                                                         {"jitter_seconds", 0.004},
+                                                         {"output_level", 0.3},
+                                                         {"input_level", 0.1},
+                                                         {"rtt_seconds", 0.012}}));
+    // Nothing received yet: no level, so no speaking.
+    EXPECT_FALSE(LiveVoiceStatisticsSample::sample(gstwebrtc::statisticsReport(stats, std::nullopt, 0.1), false).speaking);
+    // Remote audio before its statistics still counts.
+    EXPECT_TRUE(LiveVoiceStatisticsSample::sample(gstwebrtc::statisticsReport(nullptr, 0.5, 0), false).speaking);
+    gst_structure_free(stats);
+}
+
+} // namespace
+} // namespace tessary::test
