@@ -206,3 +206,35 @@ TEST(TalkToQuibbIntent, OpensTheVoiceLinkAndFailsWhenRefused)
 
 } // namespace
 } // namespace tessary
+
+#include "TessaryCore/voice/VoiceTranscriptCard.h"
+
+namespace tessary {
+namespace {
+
+TEST(VoiceTranscriptCard, StartAndDurationWhenTheyReadAsDates)
+{
+    const QTimeZone utc = QTimeZone::utc();
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const auto card = [&](QString start, std::optional<QString> end) {
+        ConversationVoiceTranscript call;
+        call.id = QStringLiteral("v1");
+        call.startedAt = std::move(start);
+        call.endedAt = std::move(end);
+        return VoiceTranscriptCard::make(call, QStringLiteral("Quibb"), utc, us);
+    };
+    const auto full = card("2025-03-05T15:07:09.120Z", QStringLiteral("2025-03-05T15:09:14Z"));
+    EXPECT_EQ(full.title, "Call with Quibb");
+    EXPECT_EQ(QString(full.start).replace(QChar(0x202F), u' '), "Mar 5, 3:07 PM");
+    EXPECT_EQ(full.duration, "\u00B7 2:04");
+    EXPECT_EQ(card("2025-03-05T15:07:09Z", QStringLiteral("2025-03-05T15:07:09Z")).duration, "\u00B7 0:00");
+    EXPECT_EQ(card("2025-03-05T15:07:09Z", QStringLiteral("2025-03-05T15:07:08Z")).duration, QString());
+    EXPECT_EQ(card("2025-03-05T15:07:09Z", std::nullopt).duration, QString());
+    EXPECT_EQ(card("2025-03-05T15:00:00Z", QStringLiteral("2025-03-06T16:00:00Z")).duration, "\u00B7 1440:00");
+    const auto bare = card("yesterday", QStringLiteral("2025-03-05T15:07:08Z"));
+    EXPECT_TRUE(bare.start.isEmpty());
+    EXPECT_TRUE(bare.duration.isEmpty());
+}
+
+} // namespace
+} // namespace tessary
