@@ -89,12 +89,25 @@ struct Harness {
         settle();
     }
 
+    // Every event the current call recorded: those already posted, then those still queued.
+    std::vector<VoiceDiagnosticEvent> events() const
+    {
+        std::vector<VoiceDiagnosticEvent> all;
+        const auto* call = voice->call();
+        if (!call)
+            return all;
+        for (const auto& upload : client.uploads)
+            if (upload.id == call->diagnostics->id())
+                all.insert(all.end(), upload.events.begin(), upload.events.end());
+        const auto& pending = call->diagnostics->pending();
+        all.insert(all.end(), pending.begin(), pending.end());
+        return all;
+    }
     std::vector<Name> recorded() const
     {
         std::vector<Name> names;
-        if (const auto* call = voice->call())
-            for (const auto& e : call->diagnostics->pending())
-                names.push_back(e.name);
+        for (const auto& e : events())
+            names.push_back(e.name);
         return names;
     }
 };
@@ -302,7 +315,9 @@ const std::vector<Scenario> scenarios{
          EXPECT_TRUE(h.voice->muted());
          EXPECT_TRUE(h.voice->activityContent().muted);
          EXPECT_EQ(h.transport().mutes, std::vector<bool>{true});
-         const auto& last = h.voice->call()->diagnostics->pending().back();
+         const auto events = h.events();
+         ASSERT_FALSE(events.empty());
+         const auto& last = events.back();
          EXPECT_EQ(last.name, Name::mute_changed);
          EXPECT_EQ(last.metrics, (std::map<QString, double>{{"muted", 1}}));
      }},
