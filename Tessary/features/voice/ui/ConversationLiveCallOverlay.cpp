@@ -24,6 +24,13 @@ namespace {
 constexpr int barMaxWidth = 820;
 constexpr int barSideMargin = 12;
 constexpr int barVerticalMargin = 8;
+
+// Files opened during a call are staged in the user's private runtime folder when there is one.
+QString stagingRoot()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::TempLocation) : runtime;
+}
 } // namespace
 
 ConversationLiveCallOverlay::ConversationLiveCallOverlay(QWidget* covered, ConversationLiveVoice& voice, bool enabled)
@@ -31,7 +38,7 @@ ConversationLiveCallOverlay::ConversationLiveCallOverlay(QWidget* covered, Conve
     , covered_(covered)
     , voice_(&voice)
     , enabled_(enabled)
-    , directory_(QStandardPaths::writableLocation(QStandardPaths::TempLocation) + u'/' + uuidUpper(QUuid::createUuid()))
+    , directory_(stagingRoot() + u'/' + uuidUpper(QUuid::createUuid()))
 {
     setObjectName(QStringLiteral("live-call-overlay"));
     setAccessibleName(QStringLiteral("Live call"));
