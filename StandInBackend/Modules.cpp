@@ -7,6 +7,7 @@
 #include "StandInBackend/modules/FilesModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
+#include "StandInBackend/modules/VoiceModule.h"
 
 namespace tessary::standin {
 
@@ -20,6 +21,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<PhoneCallModule>());
     server.addModule(std::make_unique<SideChatModule>());
     server.addModule(std::make_unique<BrowserModule>());
+    server.addModule(std::make_unique<VoiceModule>());
 }
 
 } // namespace tessary::standin

@@ -18,6 +18,7 @@
 #include "Tessary/platform/ApplicationFolders.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
+#include "Tessary/features/voice/LiveVoiceRequestStarter.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 #include "TessaryCore/net/AppEnvironment.h"
 #include "TessaryCore/navigation/DeepLinkRouter.h"
@@ -161,6 +162,8 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
     connect(voice, &ConversationLiveVoice::speakingChanged, companion_, &FennickController::sourcesChanged);
     connect(voice, &ConversationLiveVoice::activityContentChanged, companion_, &FennickController::sourcesChanged);
     connect(store_, &ConversationStore::changed, this, &TessaryApp::sourcesChanged);
+    // "tessaryhq://chat/voice" (the desktop action "Talk to Quibb") starts a call in the chat.
+    new LiveVoiceRequestStarter(appState_, store_, ConversationLiveVoice::shared(), this);
 
     connect(appState_, &AppState::didChange, this, [this](AppState::Field field) {
         if (field == AppState::Field::token)

@@ -38,7 +38,7 @@ struct ConversationEvent {
     std::optional<QString> turnID;
     std::optional<std::vector<ConversationFile>> attachments;
     std::optional<std::vector<ConversationVoiceSharedItem>> sharedItems;
-    std::optional<QString> voiceID; // under the plain key "id"
+    std::optional<QString> voiceID;
     std::optional<bool> ended;
     std::optional<QString> error;
 
@@ -58,7 +58,7 @@ struct ConversationEvent {
                           json::field("turn_id", &S::turnID),
                           json::field("attachments", &S::attachments),
                           json::field("shared_items", &S::sharedItems),
-                          json::field("id", &S::voiceID),
+                          json::field("voice_id", &S::voiceID),
                           json::field("ended", &S::ended),
                           json::field("error", &S::error)};
     }

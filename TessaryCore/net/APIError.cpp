@@ -1,6 +1,7 @@
 #include "TessaryCore/net/APIError.h"
 
 #include "TessaryCore/json/JsonCodec.h"
+#include "TessaryCore/net/CodedError.h"
 
 namespace tessary {
 
@@ -33,6 +34,8 @@ ErrorValue ErrorValue::fromException(const std::exception& error)
         return fromAPIError(*api);
     if (const auto* decode = dynamic_cast<const json::DecodeError*>(&error))
         return fromDecodeError(*decode);
+    if (const auto* coded = dynamic_cast<const CodedError*>(&error))
+        return coded->value();
     return ErrorValue{QString::fromLatin1(genericDomain), 0, QString::fromUtf8(error.what()), nullptr, nullptr};
 }
 

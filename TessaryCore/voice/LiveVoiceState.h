@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TessaryCore/voice/VoiceActivityAttributes.h"
+
 #include <QObject>
 #include <QString>
 
@@ -12,18 +14,9 @@ Q_NAMESPACE
 enum class State { idle, permission, finishingPrevious, connecting, live, ending };
 Q_ENUM_NS(State)
 
+// Where a call was started from; a call from the car survives the background while it starts.
+enum class StartSource { phone, carPlay };
+
 } // namespace LiveVoice
-
-// The call's status as a live activity would publish it.
-struct VoiceActivityAttributes {
-    struct ContentState {
-        bool muted = false;
-        QString label;    // may be empty
-        QString reaction; // raw name of an avatar reaction, possibly unknown
-        bool reconnecting = false;
-
-        friend bool operator==(const ContentState&, const ContentState&) = default;
-    };
-};
 
 } // namespace tessary

@@ -89,7 +89,7 @@ TEST(ConversationSSEParser, ReturnsTheEventFromTheSecondLineFeed)
 
 TEST(ConversationSSEParser, DecodesEveryField)
 {
-    const QByteArray payload = R"({"type":"voice_shared","id":"voice-1","turn_id":"turn-1","output_index":2,)"
+    const QByteArray payload = R"({"type":"voice_shared","voice_id":"voice-1","turn_id":"turn-1","output_index":2,)"
                                R"("ended":false,"error":"boom","environment":{"status":"ready"},)"
                                R"("latest_request":{"turn_id":"turn-1","status":"running"},)"
                                R"("session":{"id":"s-1","status":"in_progress"},"messages":[],)"

@@ -1,55 +1,76 @@
 #pragma once
 
 #include "Tessary/features/voice/ConversationLiveVoice.h"
+#include "Tessary/features/voice/LiveCallPresentation.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class QAbstractButton;
-
 namespace tessary {
 
-class MiniDesignLabel;
+class AppState;
+class ConversationLiveCallBar;
+class ConversationStore;
+class ConversationVoiceScreen;
 
-// What the call interface shows for a state, and whether it shows at all.
-struct LiveCallOverlayPresentation {
+// What the overlay shows now; `visible` when either the full call or the bar is up.
+struct LiveCallOverlayPresentation : LiveCallPresentation::Overlay {
     bool visible = false;
-    QString status;
-    bool endEnabled = false;
-
-    static LiveCallOverlayPresentation make(ConversationLiveVoice::State state, bool enabled);
-
-    friend bool operator==(const LiveCallOverlayPresentation&, const LiveCallOverlayPresentation&) = default;
 };
 
-// The interface of a running call, laid over the widget it covers: a minimised bar along the
-// covered widget's top edge with the call's status and an End button. Hidden, and transparent to
-// the mouse, while no call is under way or while the call may not take over this layer.
+// A running call over the widget it covers: the full call screen, or the minimised bar along its
+// bottom edge. Only an enabled overlay shows the call and merges what is shared; its clean-up
+// runs either way. Shared links open in the desktop's browser; shared files are downloaded into
+// a private folder and opened, and that folder goes whenever the call or the session changes.
 class ConversationLiveCallOverlay : public QWidget {
     Q_OBJECT
 public:
     ConversationLiveCallOverlay(QWidget* covered, ConversationLiveVoice& voice, bool enabled);
+    ~ConversationLiveCallOverlay() override;
 
     void setCallEnabled(bool enabled);
     bool callEnabled() const { return enabled_; }
     const LiveCallOverlayPresentation& presentation() const { return presentation_; }
+    ConversationVoiceScreen* screen() const { return screen_; }
+    ConversationLiveCallBar* bar() const { return bar_; }
+
+    void openLink(const QUrl& url);
+    void openFile(const ConversationFile& file);
+    const std::optional<QString>& fileError() const { return fileError_; }
+    // The private folder of downloaded files.
+    const QString& directory() const { return directory_; }
+
+signals:
+    // A downloaded file is ready at this local path.
+    void fileOpened(const QString& path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void refresh();
     void place();
-    void endCall();
+    void collectSharedItems();
+    void resetCallContent();
+    AppState* appState() const;
+    ConversationStore* store() const;
+    static QCoro::Task<> fetchFile(QPointer<ConversationLiveCallOverlay> self, ConversationFile file, QString token,
+                                   QUuid callID, qint64 generation);
 
     QPointer<QWidget> covered_;
     QPointer<ConversationLiveVoice> voice_;
     bool enabled_;
     LiveCallOverlayPresentation presentation_;
-    MiniDesignLabel* status_ = nullptr;
-    QAbstractButton* end_ = nullptr;
+    ConversationVoiceScreen* screen_ = nullptr;
+    ConversationLiveCallBar* bar_ = nullptr;
+    std::optional<QString> fileError_;
+    QString directory_;
+    qint64 fileGeneration_ = 0;
+    std::optional<QUuid> lastCallID_;
+    std::optional<QString> lastToken_;
+    QPointer<AppState> watchedState_;
+    QPointer<ConversationStore> watchedStore_;
 };
 
 } // namespace tessary

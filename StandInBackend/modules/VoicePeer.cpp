@@ -1,0 +1,235 @@
+#include "StandInBackend/modules/VoicePeer.h"
+
+#include "Tessary/platform/GstWebRTC.h"
+
+namespace tessary::standin {
+
+namespace gw = gstwebrtc;
+
+struct VoicePeer::Pipeline {
+    gw::MainThreadRelay relay;
+    GstElement* pipeline = nullptr;
+    GstElement* webrtc = nullptr;
+    GstElement* tone = nullptr;
+    GstWebRTCDataChannel* channel = nullptr;
+
+    ~Pipeline()
+    {
+        relay.stop();
+        if (channel) {
+            g_signal_handlers_disconnect_matched(channel, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, nullptr);
+            g_object_unref(channel);
+        }
+        if (pipeline)
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+        if (tone)
+            gst_object_unref(tone);
+        if (webrtc)
+            gst_object_unref(webrtc);
+        if (pipeline)
+            gst_object_unref(pipeline);
+    }
+};
+
+// GStreamer's handlers: they run on its threads and hand their work to the peer's thread.
+struct VoicePeerHandlers {
+    struct Context {
+        gw::MainThreadRelay relay;
+        VoicePeer* peer;
+        GstElement* pipeline;
+    };
+
+    static Context& of(gpointer data) { return *static_cast<Context*>(data); }
+
+    static void onPadAdded(GstElement*, GstPad* pad, gpointer data)
+    {
+        if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC || of(data).relay.isStopped())
+            return;
+        GError* error = nullptr;
+        GstElement* branch = gst_parse_bin_from_description("rtpopusdepay ! opusdec ! fakesink sync=true", TRUE, &error);
+        if (error)
+            g_error_free(error);
+        if (!branch)
+            return;
+        gst_bin_add(GST_BIN(of(data).pipeline), branch);
+        gst_element_sync_state_with_parent(branch);
+        GstPad* sink = gst_element_get_static_pad(branch, "sink");
+        gst_pad_link(pad, sink);
+        gst_object_unref(sink);
+    }
+
+    static void onGathering(GstElement* webrtc, GParamSpec*, gpointer data)
+    {
+        GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
+        g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
+        if (state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE) {
+            VoicePeer* peer = of(data).peer;
+            of(data).relay.post([peer] { peer->finishAnswer(); });
+        }
+    }
+
+    // The channel the client opened; it arrives already open.
+    static void onDataChannel(GstElement*, GstWebRTCDataChannel* channel, gpointer data)
+    {
+        GstWebRTCDataChannelState state = GST_WEBRTC_DATA_CHANNEL_STATE_CONNECTING;
+        g_object_get(channel, "ready-state", &state, nullptr);
+        g_object_ref(channel);
+        gw::connect(channel, "on-message-string", G_CALLBACK(onString), Context(of(data)));
+        gw::connect(channel, "on-open", G_CALLBACK(onOpen), Context(of(data)));
+        VoicePeer* peer = of(data).peer;
+        const bool open = state == GST_WEBRTC_DATA_CHANNEL_STATE_OPEN;
+        of(data).relay.post([peer, channel, open] { peer->onChannel(channel, open); });
+    }
+
+    static void onOpen(GstWebRTCDataChannel* channel, gpointer data)
+    {
+        VoicePeer* peer = of(data).peer;
+        of(data).relay.post([peer, channel] { peer->onChannel(nullptr, true); Q_UNUSED(channel); });
+    }
+
+    static void onString(GstWebRTCDataChannel*, gchar* text, gpointer data)
+    {
+        VoicePeer* peer = of(data).peer;
+        const QString message = QString::fromUtf8(text ? text : "");
+        of(data).relay.post([peer, message] { peer->onMessage(message); });
+    }
+};
+
+VoicePeer::VoicePeer(Options options, QObject* parent) : QObject(parent), m_options(options)
+{
+    connect(&m_burst, &QTimer::timeout, this, [this] {
+        if (!m_pipeline || !m_pipeline->tone)
+            return;
+        gboolean muted = FALSE;
+        g_object_get(m_pipeline->tone, "mute", &muted, nullptr);
+        g_object_set(m_pipeline->tone, "mute", !muted, nullptr);
+    });
+}
+
+VoicePeer::~VoicePeer()
+{
+    stop();
+}
+
+void VoicePeer::answer(const QString& offer, std::function<void(QString)> onAnswer)
+{
+    m_onAnswer = std::move(onAnswer);
+    const auto fail = [this] {
+        if (auto done = std::exchange(m_onAnswer, {}))
+            done(QString());
+    };
+    GstWebRTCSessionDescription* remote = gw::parseDescription(GST_WEBRTC_SDP_TYPE_OFFER, offer);
+    if (!remote) {
+        fail();
+        return;
+    }
+    QString error;
+    GstElement* pipeline = gw::launch(QStringLiteral(
+        "webrtcbin name=w bundle-policy=max-bundle audiotestsrc is-live=true wave=sine freq=440 volume=0.4 ! "
+        "volume name=tone ! audioconvert ! audioresample ! opusenc ! rtpopuspay pt=111 ! "
+        "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,encoding-params=(string)2 ! w."),
+        &error);
+    if (!pipeline) {
+        gst_webrtc_session_description_free(remote);
+        fail();
+        return;
+    }
+    m_pipeline = std::make_unique<Pipeline>(Pipeline{gw::MainThreadRelay(this), pipeline, nullptr, nullptr, nullptr});
+    m_pipeline->webrtc = gst_bin_get_by_name(GST_BIN(pipeline), "w");
+    m_pipeline->tone = gst_bin_get_by_name(GST_BIN(pipeline), "tone");
+    // A loopback peer: only 127.0.0.1 is gathered.
+    gw::restrictLocalAddresses(m_pipeline->webrtc, {QStringLiteral("127.0.0.1")});
+
+    const VoicePeerHandlers::Context context{m_pipeline->relay, this, pipeline};
+    gw::connect(m_pipeline->webrtc, "pad-added", G_CALLBACK(VoicePeerHandlers::onPadAdded), context);
+    gw::connect(m_pipeline->webrtc, "notify::ice-gathering-state", G_CALLBACK(VoicePeerHandlers::onGathering), context);
+    gw::connect(m_pipeline->webrtc, "on-data-channel", G_CALLBACK(VoicePeerHandlers::onDataChannel), context);
+    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline));
+    gst_bus_set_sync_handler(bus, [](GstBus*, GstMessage*, gpointer) { return GST_BUS_DROP; }, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+
+    GstElement* webrtc = m_pipeline->webrtc;
+    GstPromise* applied = gw::promise(m_pipeline->relay, [this, webrtc, fail](GstStructure* reply) {
+        if (!reply || gst_structure_has_field(reply, "error")) {
+            fail();
+            return;
+        }
+        GstPromise* created = gw::promise(m_pipeline->relay, [this, webrtc, fail](GstStructure* reply) {
+            GstWebRTCSessionDescription* local = nullptr;
+            if (reply)
+                gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &local, nullptr);
+            if (!local) {
+                fail();
+                return;
+            }
+            GstPromise* set = gw::promise(m_pipeline->relay, [this, webrtc](GstStructure*) {
+                GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
+                g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
+                if (state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE)
+                    finishAnswer();
+            });
+            g_signal_emit_by_name(webrtc, "set-local-description", local, set);
+            gst_promise_unref(set);
+            gst_webrtc_session_description_free(local);
+        });
+        g_signal_emit_by_name(webrtc, "create-answer", nullptr, created);
+        gst_promise_unref(created);
+    });
+    g_signal_emit_by_name(webrtc, "set-remote-description", remote, applied);
+    gst_promise_unref(applied);
+    gst_webrtc_session_description_free(remote);
+}
+
+void VoicePeer::finishAnswer()
+{
+    if (!m_pipeline || !m_onAnswer)
+        return;
+    GstWebRTCSessionDescription* local = nullptr;
+    g_object_get(m_pipeline->webrtc, "local-description", &local, nullptr);
+    if (!local)
+        return;
+    const QString sdp = gw::sdpText(local);
+    gst_webrtc_session_description_free(local);
+    std::exchange(m_onAnswer, {})(sdp);
+}
+
+void VoicePeer::onChannel(void* channel, bool open)
+{
+    if (!m_pipeline)
+        return;
+    if (channel && !m_pipeline->channel)
+        m_pipeline->channel = static_cast<GstWebRTCDataChannel*>(channel);
+    else if (channel)
+        g_object_unref(channel);
+    if (!open || m_channelOpen)
+        return;
+    m_channelOpen = true;
+    if (m_options.announceSession)
+        send(R"({"type":"session.started"})");
+    if (m_options.toneBurstMs > 0)
+        m_burst.start(m_options.toneBurstMs);
+    emit channelOpened();
+}
+
+void VoicePeer::onMessage(const QString& text)
+{
+    m_received.append(text);
+    emit messageReceived(text);
+}
+
+void VoicePeer::send(const QByteArray& json)
+{
+    if (m_pipeline && m_pipeline->channel && m_channelOpen)
+        gst_webrtc_data_channel_send_string(m_pipeline->channel, json.constData());
+}
+
+void VoicePeer::stop()
+{
+    m_burst.stop();
+    m_pipeline.reset();
+    m_channelOpen = false;
+    m_onAnswer = {};
+}
+
+} // namespace tessary::standin

@@ -1,0 +1,53 @@
+#include "Tessary/features/voice/PendingVoiceDiagnostics.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace tessary {
+
+PendingVoiceDiagnostics::PendingVoiceDiagnostics(QString path) : m_path(std::move(path)) {}
+
+PendingVoiceDiagnostics& PendingVoiceDiagnostics::shared()
+{
+    static PendingVoiceDiagnostics* store = new PendingVoiceDiagnostics(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/pendingLiveVoiceDiagnostics.json"));
+    return *store;
+}
+
+std::optional<QByteArray> PendingVoiceDiagnostics::read() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // A report is never larger than a save allows; anything bigger is not ours to read whole.
+    const QByteArray data = file.read(maxBytes + 1);
+    if (data.size() > maxBytes)
+        return std::nullopt;
+    return data;
+}
+
+bool PendingVoiceDiagnostics::save(const QByteArray& data) const
+{
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    QFile::setPermissions(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(data) != data.size())
+        return false;
+    return file.commit();
+}
+
+void PendingVoiceDiagnostics::remove(const QByteArray& expected) const
+{
+    if (read() == expected)
+        QFile::remove(m_path);
+}
+
+} // namespace tessary

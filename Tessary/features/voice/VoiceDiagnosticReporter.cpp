@@ -1,0 +1,194 @@
+#include "Tessary/features/voice/VoiceDiagnosticReporter.h"
+
+#include "Tessary/features/voice/PendingVoiceDiagnostics.h"
+#include "Tessary/features/voice/VoiceLog.h"
+#include "TessaryCore/base/UuidText.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace tessary {
+
+using Name = VoiceDiagnosticEvent::Name;
+
+// The report saved when posting failed, read back by a later call of its voice session.
+struct VoiceDiagnosticReporter::SavedReport {
+    QUuid id;
+    QString sessionID;
+    std::vector<VoiceDiagnosticEvent> events;
+
+    static constexpr auto jsonFields()
+    {
+        using S = SavedReport;
+        return std::tuple{json::field("id", &S::id), json::field("sessionID", &S::sessionID),
+                          json::field("events", &S::events)};
+    }
+
+    static std::optional<SavedReport> decode(const QByteArray& data)
+    {
+        try {
+            return json::decode<SavedReport>(data);
+        } catch (const json::DecodeError&) {
+            return std::nullopt;
+        }
+    }
+};
+
+namespace {
+
+bool isLifecycle(Name name)
+{
+    switch (name) {
+    case Name::start_requested:
+    case Name::permission_denied:
+    case Name::live_ready:
+    case Name::startup_failed:
+    case Name::connection_timeout:
+    case Name::disconnected:
+    case Name::close_confirmed:
+    case Name::close_failed: return true;
+    default: return false;
+    }
+}
+
+void keepLast(std::vector<VoiceDiagnosticEvent>& events)
+{
+    if (events.size() > VoiceDiagnosticReporter::maxPending)
+        events.erase(events.begin(), events.end() - static_cast<std::ptrdiff_t>(VoiceDiagnosticReporter::maxPending));
+}
+
+} // namespace
+
+VoiceDiagnosticReporter::VoiceDiagnosticReporter(LiveVoiceClient& client, QString token, QString sessionID,
+                                                 VoiceDiagnosticsEnvironment environment, QObject* parent)
+    : QObject(parent)
+    , m_client(client)
+    , m_token(std::move(token))
+    , m_sessionID(std::move(sessionID))
+    , m_environment(std::move(environment))
+    , m_began(m_environment.clock->monotonic())
+{
+    if (!m_environment.saved)
+        return;
+    const auto data = m_environment.saved->read();
+    if (!data)
+        return;
+    const auto report = SavedReport::decode(*data);
+    // A report of another voice session waits for a call of its own.
+    if (!report || report->sessionID != m_sessionID)
+        return;
+    resend(m_client, m_environment.saved, report->id, report->events, *data, m_token);
+}
+
+QCoro::Task<> VoiceDiagnosticReporter::resend(LiveVoiceClient& client, PendingVoiceDiagnostics* saved, QUuid id,
+                                              std::vector<VoiceDiagnosticEvent> events, QByteArray data, QString token)
+{
+    try {
+        co_await client.uploadDiagnostics(id, std::move(events), std::move(token));
+    } catch (...) {
+        co_return; // the report stays for the next call
+    }
+    saved->remove(data);
+}
+
+void VoiceDiagnosticReporter::record(VoiceDiagnosticEvent event)
+{
+    event.sequence = m_sequence++;
+    event.elapsed_ms = (m_environment.clock->monotonic() - m_began).count();
+    event.stage = m_stage;
+    if (isLifecycle(event.name) && m_environment.capture) {
+        m_environment.capture(QStringLiteral("ios_voice_lifecycle"),
+                              QJsonObject{{QStringLiteral("call_id"), uuidUpper(m_id)},
+                                          {QStringLiteral("status"), json::encode(event.name)},
+                                          {QStringLiteral("elapsed_ms"), event.elapsed_ms},
+                                          {QStringLiteral("stage"), json::encode(event.stage)},
+                                          {QStringLiteral("surface"), QStringLiteral("ios")}});
+    }
+    qCInfo(lcVoice).noquote() << QStringLiteral("call_id=%1 %2").arg(uuidUpper(m_id), QString::fromUtf8(json::encodeBytes(event)));
+    m_pending.push_back(std::move(event));
+    keepLast(m_pending);
+    scheduleUpload();
+}
+
+void VoiceDiagnosticReporter::scheduleUpload()
+{
+    if (!m_uploadEnabled || m_working || m_pending.empty())
+        return;
+    m_working = true;
+    drain(QPointer<VoiceDiagnosticReporter>(this));
+}
+
+void VoiceDiagnosticReporter::enableUpload()
+{
+    m_uploadEnabled = true;
+    scheduleUpload();
+}
+
+QCoro::Task<> VoiceDiagnosticReporter::drain(QPointer<VoiceDiagnosticReporter> self)
+{
+    // Everything the posts need is copied: the reporter may go while one is in flight.
+    LiveVoiceClient& client = self->m_client;
+    Clock& clock = *self->m_environment.clock;
+    const QUuid id = self->m_id;
+    const QString token = self->m_token;
+    for (;;) {
+        if (!self)
+            co_return;
+        if (self->m_pending.empty()) {
+            self->m_working = false;
+            co_return;
+        }
+        std::vector<VoiceDiagnosticEvent> batch = std::exchange(self->m_pending, {});
+        for (int attempt = 0;; ++attempt) {
+            bool failed = false;
+            bool clientError = false;
+            try {
+                co_await client.uploadDiagnostics(id, batch, token);
+            } catch (const APIError& error) {
+                failed = true;
+                clientError = error.kind() == APIError::Kind::httpError && error.statusCode() >= 400
+                    && error.statusCode() <= 499;
+            } catch (...) {
+                failed = true;
+            }
+            if (!self)
+                co_return;
+            if (!failed) {
+                // The saved report of this call is obsolete once a later batch has gone out.
+                if (PendingVoiceDiagnostics* saved = self->m_environment.saved) {
+                    if (const auto data = saved->read()) {
+                        const auto report = SavedReport::decode(*data);
+                        const qint64 savedLast = report && !report->events.empty() ? report->events.back().sequence : -1;
+                        if (report && report->id == id && !batch.empty() && batch.back().sequence >= savedLast)
+                            saved->remove(*data);
+                    }
+                }
+                break;
+            }
+            if (clientError || attempt >= 2) {
+                self->giveUp(std::move(batch));
+                co_return;
+            }
+            co_await clock.sleep(std::chrono::seconds(1));
+            if (!self)
+                co_return;
+        }
+    }
+}
+
+void VoiceDiagnosticReporter::giveUp(std::vector<VoiceDiagnosticEvent> batch)
+{
+    qCInfo(lcVoice).noquote() << QStringLiteral("diagnostic_upload_failed call_id=%1").arg(uuidUpper(m_id));
+    batch.insert(batch.end(), std::make_move_iterator(m_pending.begin()), std::make_move_iterator(m_pending.end()));
+    m_pending = std::move(batch);
+    keepLast(m_pending);
+    if (m_environment.saved) {
+        const QByteArray data = json::encodeBytes(SavedReport{m_id, m_sessionID, m_pending});
+        if (data.size() <= PendingVoiceDiagnostics::maxBytes)
+            m_environment.saved->save(data);
+    }
+    m_working = false;
+}
+
+} // namespace tessary

@@ -1,0 +1,122 @@
+#include "Tessary/features/voice/ui/ConversationLiveCallBar.h"
+
+#include "Tessary/features/voice/ConversationLiveVoice.h"
+#include "Tessary/features/voice/LiveCallPresentation.h"
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/QuibbAvatarGlyph.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+constexpr double radius = 28;
+} // namespace
+
+ConversationLiveCallBar::ConversationLiveCallBar(ConversationLiveVoice& voice, QWidget* parent)
+    : QWidget(parent), voice_(&voice)
+{
+    setObjectName(QStringLiteral("live-call-bar"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(4);
+
+    auto* back = new KitTextButton(QString(), MiniDesignText::font(TextStyle::subheadline), 52, 0, this);
+    back->setObjectName(QStringLiteral("live-call-return"));
+    auto* face = new QHBoxLayout(back);
+    face->setContentsMargins(0, 0, 0, 0);
+    face->setSpacing(4);
+    avatar_ = new QuibbAvatarGlyph(color_, 0.5, back);
+    avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    face->addWidget(avatar_);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
+                                 Palette::primaryText(), back);
+    status_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::primaryText(), back);
+    for (MiniDesignLabel* label : {title_, status_}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(label);
+    }
+    face->addLayout(texts, 1);
+    row->addWidget(back, 1);
+    back_ = back;
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (voice_)
+            voice_->setMinimized(false);
+    });
+
+    auto* mute = new KitSymbolButton(QStringLiteral("mic.fill"), TextStyle::body, Palette::primaryText(), 44, this);
+    mute->setObjectName(QStringLiteral("live-call-mute"));
+    connect(mute, &QAbstractButton::clicked, this, [this] {
+        if (voice_)
+            voice_->toggleMute();
+    });
+    row->addWidget(mute);
+    mute_ = mute;
+    auto* end = new KitSymbolButton(QStringLiteral("phone.down.fill"), TextStyle::body, Palette::destructive(), 44, this);
+    end->setObjectName(QStringLiteral("live-call-end"));
+    end->setAccessibleName(QStringLiteral("End voice conversation"));
+    connect(end, &QAbstractButton::clicked, this, [this] {
+        if (voice_)
+            voice_->end(false);
+    });
+    row->addWidget(end);
+    end_ = end;
+
+    // The running time changes once a second, only while a started call is shown.
+    clock_.setInterval(1000);
+    connect(&clock_, &QTimer::timeout, this, &ConversationLiveCallBar::sync);
+    for (auto signal : {&ConversationLiveVoice::startedAtChanged, &ConversationLiveVoice::activityContentChanged})
+        connect(&voice, signal, this, &ConversationLiveCallBar::sync);
+    connect(&voice, &ConversationLiveVoice::stateChanged, this, &ConversationLiveCallBar::sync);
+    connect(&voice, &ConversationLiveVoice::mutedChanged, this, &ConversationLiveCallBar::sync);
+    sync();
+}
+
+void ConversationLiveCallBar::setAssistant(const QString& name, const QColor& color)
+{
+    color_ = color;
+    avatar_->setColor(color);
+    title_->setText(QStringLiteral("Live with ") + name);
+    back_->setAccessibleName(QStringLiteral("Return to Live with ") + name);
+    update();
+}
+
+QString ConversationLiveCallBar::statusText() const
+{
+    return status_->text();
+}
+
+void ConversationLiveCallBar::sync()
+{
+    if (!voice_)
+        return;
+    status_->setText(LiveCallPresentation::barStatus(voice_->state(), voice_->startedAt(), QDateTime::currentDateTimeUtc()));
+    const bool muted = voice_->muted();
+    mute_->setEnabled(voice_->state() == LiveVoice::State::live);
+    mute_->setAccessibleName(muted ? QStringLiteral("Unmute microphone") : QStringLiteral("Mute microphone"));
+    mute_->setAccessibleDescription(muted ? QStringLiteral("Muted") : QStringLiteral("Unmuted"));
+    end_->setEnabled(voice_->state() != LiveVoice::State::ending);
+    if (voice_->startedAt() && !clock_.isActive())
+        clock_.start();
+    else if (!voice_->startedAt())
+        clock_.stop();
+}
+
+void ConversationLiveCallBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bar = rect();
+    KitPainting::fill(p, bar, radius, Palette::background().current());
+    KitPainting::fill(p, bar, radius, KitPainting::faded(color_, 0.12));
+}
+
+} // namespace tessary

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QAbstractButton;
+
+namespace tessary {
+
+class ConversationLiveVoice;
+class MiniDesignLabel;
+class QuibbAvatarGlyph;
+
+// The minimised call: who it is with and how long it has run, a way back to the full call, mute
+// and end.
+class ConversationLiveCallBar : public QWidget {
+    Q_OBJECT
+public:
+    ConversationLiveCallBar(ConversationLiveVoice& voice, QWidget* parent = nullptr);
+
+    void setAssistant(const QString& name, const QColor& color);
+    QString statusText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void sync();
+
+    QPointer<ConversationLiveVoice> voice_;
+    QColor color_;
+    QuibbAvatarGlyph* avatar_ = nullptr;
+    MiniDesignLabel* title_ = nullptr;
+    MiniDesignLabel* status_ = nullptr;
+    QAbstractButton* back_ = nullptr;
+    QAbstractButton* mute_ = nullptr;
+    QAbstractButton* end_ = nullptr;
+    QTimer clock_;
+};
+
+} // namespace tessary

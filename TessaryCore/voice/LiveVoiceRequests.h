@@ -1,0 +1,36 @@
+#pragma once
+
+#include "TessaryCore/json/JsonCodec.h"
+#include "TessaryCore/voice/VoiceDiagnosticEvent.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <vector>
+
+namespace tessary {
+
+// The body of the voice session request: the call id the client chose (upper-case text), the
+// chat's voice session, the complete offer and the device's time zone. All four keys always.
+struct VoiceOffer {
+    QUuid id;
+    QString session_id;
+    QString sdp;
+    QString timezone;
+
+    static constexpr auto jsonFields()
+    {
+        using S = VoiceOffer;
+        return std::tuple{json::field("id", &S::id), json::field("session_id", &S::session_id),
+                          json::field("sdp", &S::sdp), json::field("timezone", &S::timezone)};
+    }
+};
+
+// The body of a diagnostics post: the events in queue order.
+struct VoiceDiagnosticBatch {
+    std::vector<VoiceDiagnosticEvent> events;
+
+    static constexpr auto jsonFields() { return std::tuple{json::field("events", &VoiceDiagnosticBatch::events)}; }
+};
+
+} // namespace tessary
