@@ -52,8 +52,9 @@ TEST(VaultDeepLink, RecognisesTheNewItemPageWithOrWithoutTheCardTemplate)
     for (const Case& c : cases) {
         const QUrl url(QString::fromLatin1(c.url));
         EXPECT_EQ(isVaultCardDeepLink(url, c.environment), c.link) << c.url;
-        if (c.link)
+        if (c.link) {
             EXPECT_EQ(vaultDeepLinkRequestsCard(url), c.card) << c.url;
+        }
     }
 }
 

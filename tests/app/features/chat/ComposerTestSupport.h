@@ -47,7 +47,7 @@ public:
 };
 
 // A dictation model whose state the test sets; every operation recorded.
-class FakeDictation : public ConversationDictation {
+class FakeComposerDictation : public ConversationDictation {
 public:
     State state() const override { return state_; }
     std::vector<float> levels() const override { return levels_; }

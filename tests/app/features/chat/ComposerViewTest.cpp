@@ -1,3 +1,4 @@
+#include "TessaryCore/conversation/ConversationComposerRules.h"
 #include "Tessary/features/chat/composer/ui/ComposerAttachmentStrip.h"
 #include "Tessary/features/chat/composer/ui/ComposerControls.h"
 #include "Tessary/features/chat/composer/ui/ComposerDictationBar.h"
@@ -67,7 +68,7 @@ protected:
     QTemporaryDir dir;
     ComposerState state;
     RecordingComposerDelegate delegate;
-    FakeDictation dictation;
+    FakeComposerDictation dictation;
     std::unique_ptr<ComposerView> composer;
 };
 
@@ -376,7 +377,7 @@ TEST(ComposerDictationBar, FiguresOfTheWaveformAndTheClock)
 
 TEST(ComposerDictationBar, EachStateOffersItsActions)
 {
-    FakeDictation dictation;
+    FakeComposerDictation dictation;
     ComposerDictationBar bar(&dictation);
     bar.resize(400, 44);
     bar.show();

@@ -1,3 +1,4 @@
+#include <QTimeZone>
 #include "Tessary/features/chat/ConversationChrome.h"
 #include "Tessary/features/chat/ConversationScrollAnchoring.h"
 #include "Tessary/features/chat/ConversationWorkingIndicatorMotion.h"

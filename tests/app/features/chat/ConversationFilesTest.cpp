@@ -2,7 +2,6 @@
 #include "StandInBackend/modules/ConversationModule.h"
 #include "Tessary/api/ConversationAPI.h"
 #include "Tessary/features/chat/ConversationFileDrag.h"
-#include "Tessary/features/chat/ConversationFileDrop.h"
 #include "Tessary/features/chat/ConversationImageDecoder.h"
 #include "Tessary/features/chat/ConversationLibraryThumbnail.h"
 #include "Tessary/features/chat/ConversationReplySound.h"

@@ -119,7 +119,7 @@ TEST_F(ChatScreenFiles, APreviewIsWrittenPrivatelyUnderItsLastNameAndOpensInTheA
 TEST_F(ChatScreenFiles, NamesThatWouldLeaveTheFolderAreWrittenUnderAFixedName)
 {
     shown();
-    for (const QString name : {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("a/"), QString()}) {
+    for (const QString& name : {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("a/"), QString()}) {
         page->closePreview();
         page->openFile(file(name, "data"), Action::preview);
         ASSERT_TRUE(waitUntil([&] { return page->previewPath().has_value(); })) << name.toStdString();
@@ -220,7 +220,8 @@ TEST_F(ChatScreenFiles, ADropIsRefusedSilentlyWhileTheChatCantTakeIt)
         EXPECT_FALSE(page->receiveDrop(one)) << c.what;
         EXPECT_FALSE(page->fileError()) << c.what;
         EXPECT_FALSE(page->isLoadingFileDrop()) << c.what;
-        store = FakeConversationScreenStore();
+        store.editable = true;
+        store.sending = store.cancelling = false;
         store.session = ConversationSession{QStringLiteral("sess_1"), QStringLiteral("in_progress")};
         dictation.current = ConversationScreenDictation::State::idle;
         voice.current = LiveVoice::State::idle;

@@ -1,3 +1,4 @@
+#include <QTimeZone>
 #include "Tessary/features/chat/ConversationTimelineModel.h"
 #include "tests/support/FakeConversationScreenStore.h"
 

@@ -1,3 +1,5 @@
+#include "Tessary/ui/kit/ProgressSpinner.h"
+#include "Tessary/ui/kit/QuibbAvatarGlyph.h"
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/chat/ChatScreenFixture.h"
 
