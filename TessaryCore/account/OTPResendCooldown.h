@@ -35,6 +35,8 @@ public:
 
     const OTPResendCooldown& cooldown() const { return cooldown_; }
     bool counting() const { return counting_; }
+    // Whether a resend must still wait.
+    bool waiting() const { return cooldown_.remainingSeconds > 0; }
     // A new cooldown from now, replacing a running one.
     void start();
 
