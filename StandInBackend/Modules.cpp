@@ -1,6 +1,7 @@
 #include "StandInBackend/StandInServer.h"
 
 #include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/AnalyticsModule.h"
 #include "StandInBackend/modules/BrowserModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
 #include "StandInBackend/modules/DeviceModule.h"
@@ -22,6 +23,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<SideChatModule>());
     server.addModule(std::make_unique<BrowserModule>());
     server.addModule(std::make_unique<VoiceModule>());
+    server.addModule(std::make_unique<AnalyticsModule>());
 }
 
 } // namespace tessary::standin

@@ -1,5 +1,6 @@
 #include "StandInBackend/StandInServer.h"
 
+#include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/modules/AccountModule.h"
 
 #include <QHostAddress>
@@ -213,8 +214,9 @@ bool StreamWriter::isOpen() const
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
-StandInServer::StandInServer(QObject* parent)
+StandInServer::StandInServer(QObject* parent, const QString& databasePath)
     : QObject(parent)
+    , m_database(std::make_unique<StandInDatabase>(databasePath))
 {
     connect(&m_listener, &QTcpServer::newConnection, this, &StandInServer::accept);
     route("GET", QStringLiteral("/healthz"), [](const Request&) { return Response::json(QJsonObject{{"ok", true}}); });

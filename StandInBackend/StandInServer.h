@@ -115,11 +115,13 @@ public:
 };
 
 class AccountModule;
+class StandInDatabase;
 
 class StandInServer : public QObject {
     Q_OBJECT
 public:
-    explicit StandInServer(QObject* parent = nullptr);
+    // Keeps its state in the SQLite file at `databasePath`, or in memory when it is empty.
+    explicit StandInServer(QObject* parent = nullptr, const QString& databasePath = QString());
     ~StandInServer() override;
 
     // Listens on 127.0.0.1 only; port 0 lets the system choose. Returns the port, 0 on failure.
@@ -150,6 +152,7 @@ public:
     // The user a bearer token belongs to; absent for a missing or unknown token.
     std::optional<QUuid> authenticate(const Request& request);
     AccountModule& accounts();
+    StandInDatabase& database() { return *m_database; }
 
 private:
     struct Route {
@@ -171,6 +174,7 @@ private:
     void dispatch(const Request& request, QTcpSocket* socket, const HeaderList& extraHeaders = {});
     std::optional<Scripted> takeScript(const QByteArray& method, const QString& path);
 
+    std::unique_ptr<StandInDatabase> m_database;
     std::vector<Route> m_routes;
     std::vector<Script> m_scripts;
     std::vector<std::unique_ptr<StandInModule>> m_modules;

@@ -37,10 +37,16 @@ install_desktop_entry() {
 install_desktop_entry
 
 port="${TESSARY_STANDIN_PORT:-8000}"
-build/app/StandInBackend/tessary-standin --port "$port" &
+# The stand-in keeps its accounts, sessions and conversations here, so the next run is still signed in.
+standin_data="${XDG_DATA_HOME:-$HOME/.local/share}/tessary-standin"
+mkdir -p -m 700 "$standin_data"
+build/app/StandInBackend/tessary-standin --port "$port" --database "$standin_data/standin.sqlite" &
 standin=$!
 trap 'kill $standin 2>/dev/null || true' EXIT
 export TESSARY_LOCAL_API_BASE_URL="http://127.0.0.1:$port"
+# Analytics goes to the stand-in's ingestion service, never to an outside host.
+export TESSARY_ANALYTICS_URL="http://127.0.0.1:$port/ingest"
+export TESSARY_ANALYTICS_PROJECT_KEY="${TESSARY_ANALYTICS_PROJECT_KEY:-phc_local_standin}"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   build/app/Tessary/Tessary "$@"

@@ -1,10 +1,12 @@
 #include "StandInBackend/modules/AccountModule.h"
 
 #include "TessaryCore/account/APIDTOs.h"
+#include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/json/JsonCodec.h"
 
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 
 namespace tessary::standin {
 namespace {
@@ -31,9 +33,23 @@ std::optional<T> decodeBody(const Request& request, Response& failure)
     }
 }
 
-Response unauthenticated()
+Response unauthenticated(const Request& request)
 {
-    return Response::error(401, QStringLiteral("Not authenticated"));
+    Response r = Response::error(401, QStringLiteral("Not authenticated"));
+    // A token that was given but is no longer known marks the session as invalid.
+    if (request.bearerToken())
+        r.headers.append(qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true")));
+    return r;
+}
+
+QVariant textOrNull(const std::optional<QString>& value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<QString>());
+}
+
+std::optional<QString> optionalText(const QVariant& value)
+{
+    return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
 }
 
 } // namespace
@@ -48,24 +64,28 @@ void AccountModule::install(StandInServer& server)
     server.route("DELETE", QStringLiteral("/me"), [this](const Request& r) { return deleteAccount(r); });
 }
 
+StandInDatabase& AccountModule::db() const
+{
+    return m_server->database();
+}
+
 std::optional<QUuid> AccountModule::userForToken(const QString& token) const
 {
-    const auto it = m_sessions.constFind(token);
-    if (it == m_sessions.constEnd())
+    QSqlQuery q = db().run(QStringLiteral("SELECT user_id FROM sessions WHERE token_key = ?"), {StandInDatabase::tokenKey(token)});
+    if (!q.next())
         return std::nullopt;
-    return *it;
+    return parseUuid(q.value(0).toString());
 }
 
-const AccountModule::Account* AccountModule::account(const QUuid& id) const
+std::optional<AccountModule::Account> AccountModule::account(const QUuid& id) const
 {
-    const auto it = m_accounts.constFind(id);
-    return it == m_accounts.constEnd() ? nullptr : &*it;
-}
-
-AccountModule::Account* AccountModule::account(const QUuid& id)
-{
-    const auto it = m_accounts.find(id);
-    return it == m_accounts.end() ? nullptr : &*it;
+    QSqlQuery q = db().run(QStringLiteral("SELECT email, phone, access_allowed, notifications_enabled, previews_enabled "
+                                          "FROM accounts WHERE id = ?"),
+                           {uuidLower(id)});
+    if (!q.next())
+        return std::nullopt;
+    return Account{id, optionalText(q.value(0)), optionalText(q.value(1)), q.value(2).toBool(), q.value(3).toBool(),
+                   q.value(4).toBool()};
 }
 
 QString AccountModule::signIn(const QString& phone)
@@ -75,7 +95,8 @@ QString AccountModule::signIn(const QString& phone)
 
 void AccountModule::invalidateSession(const QString& token)
 {
-    if (!m_sessions.remove(token))
+    QSqlQuery q = db().run(QStringLiteral("DELETE FROM sessions WHERE token_key = ?"), {StandInDatabase::tokenKey(token)});
+    if (q.numRowsAffected() < 1)
         return;
     for (const auto& hook : m_invalidationHooks)
         hook(token);
@@ -86,35 +107,49 @@ void AccountModule::onSessionInvalidated(std::function<void(const QString&)> hoo
     m_invalidationHooks.push_back(std::move(hook));
 }
 
-QString AccountModule::issueCode(const QString& identifier)
+void AccountModule::onCodeIssued(std::function<void(const QString&, const QString&)> hook)
+{
+    m_codeHooks.push_back(std::move(hook));
+}
+
+QString AccountModule::issueCode(const std::optional<QString>& email, const std::optional<QString>& phone)
 {
     const QString code = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
-    m_codes.insert(identifier, PendingCode{code, QDateTime::currentDateTimeUtc().addSecs(codeLifetimeSeconds)});
+    m_codes.insert(identifierKey(email, phone), PendingCode{code, QDateTime::currentDateTimeUtc().addSecs(codeLifetimeSeconds)});
+    for (const auto& hook : m_codeHooks)
+        hook(email ? *email : phone.value_or(QString()), code);
     return code;
 }
 
-bool AccountModule::consumeCode(const QString& identifier, const QString& code)
+bool AccountModule::consumeCode(const std::optional<QString>& email, const std::optional<QString>& phone,
+                                const QString& code)
 {
-    const auto it = m_codes.constFind(identifier);
+    const auto it = m_codes.constFind(identifierKey(email, phone));
     if (it == m_codes.constEnd() || it->code != code || it->expires < QDateTime::currentDateTimeUtc())
         return false;
     m_codes.erase(it);
     return true;
 }
 
+std::optional<QUuid> AccountModule::accountWith(const std::optional<QString>& email, const std::optional<QString>& phone) const
+{
+    QSqlQuery q = email ? db().run(QStringLiteral("SELECT id FROM accounts WHERE email_key = ?"), {email->toLower()})
+                        : db().run(QStringLiteral("SELECT id FROM accounts WHERE phone = ?"), {phone.value_or(QString())});
+    if (!q.next())
+        return std::nullopt;
+    return parseUuid(q.value(0).toString());
+}
+
 QUuid AccountModule::accountFor(const std::optional<QString>& email, const std::optional<QString>& phone)
 {
-    for (const Account& a : std::as_const(m_accounts)) {
-        if ((email && a.email && a.email->compare(*email, Qt::CaseInsensitive) == 0) || (phone && a.phone == phone))
-            return a.id;
-    }
-    Account a;
-    a.id = QUuid::createUuid();
-    a.email = email;
-    a.phone = phone;
-    a.accessAllowed = !waitlistNewAccounts;
-    m_accounts.insert(a.id, a);
-    return a.id;
+    if (const auto existing = accountWith(email, phone))
+        return *existing;
+    const QUuid id = QUuid::createUuid();
+    db().run(QStringLiteral("INSERT INTO accounts (id, email, email_key, phone, access_allowed, notifications_enabled, "
+                            "previews_enabled) VALUES (?, ?, ?, ?, ?, 1, 1)"),
+             {uuidLower(id), textOrNull(email), textOrNull(email ? std::optional<QString>(email->toLower()) : std::nullopt),
+              textOrNull(phone), !waitlistNewAccounts});
+    return id;
 }
 
 QString AccountModule::newSession(const QUuid& user)
@@ -122,7 +157,8 @@ QString AccountModule::newSession(const QUuid& user)
     QByteArray raw(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), raw.size() / 4);
     const QString token = QString::fromLatin1(raw.toHex());
-    m_sessions.insert(token, user);
+    db().run(QStringLiteral("INSERT INTO sessions (token_key, user_id) VALUES (?, ?)"),
+             {StandInDatabase::tokenKey(token), uuidLower(user)});
     return token;
 }
 
@@ -134,7 +170,7 @@ Response AccountModule::sendCode(const Request& request)
         return failure;
     if (hasText(body->email) == hasText(body->phone))
         return Response::error(400, QStringLiteral("Provide exactly one of phone or email."));
-    const QString code = issueCode(identifierKey(body->email, body->phone));
+    const QString code = issueCode(body->email, body->phone);
     return Response::json(json::encode(AuthSendCodeResponse{true, codeLifetimeSeconds, code}));
 }
 
@@ -146,7 +182,7 @@ Response AccountModule::verify(const Request& request)
         return failure;
     if (hasText(body->email) == hasText(body->phone))
         return Response::error(400, QStringLiteral("Provide exactly one of phone or email."));
-    if (!consumeCode(identifierKey(body->email, body->phone), body->code))
+    if (!consumeCode(body->email, body->phone, body->code))
         return Response::error(400, QStringLiteral("Invalid or expired code."));
     const QUuid user = accountFor(body->email, body->phone);
     return Response::json(json::encode(AuthVerifyResponse{newSession(user), user}));
@@ -155,9 +191,9 @@ Response AccountModule::verify(const Request& request)
 Response AccountModule::profile(const Request& request)
 {
     const auto user = m_server->authenticate(request);
-    const Account* a = user ? account(*user) : nullptr;
+    const auto a = user ? account(*user) : std::nullopt;
     if (!a)
-        return unauthenticated();
+        return unauthenticated(request);
     ProfileResponse p;
     p.access_allowed = a->accessAllowed;
     p.email = a->email;
@@ -170,9 +206,8 @@ Response AccountModule::profile(const Request& request)
 Response AccountModule::patchProfile(const Request& request)
 {
     const auto user = m_server->authenticate(request);
-    Account* a = user ? account(*user) : nullptr;
-    if (!a)
-        return unauthenticated();
+    if (!user || !account(*user))
+        return unauthenticated(request);
     Response failure;
     const auto patch = decodeBody<ProfilePatchRequest>(request, failure);
     if (!patch)
@@ -180,31 +215,30 @@ Response AccountModule::patchProfile(const Request& request)
 
     // Check everything before changing anything, so a refused patch changes nothing.
     auto takenByOther = [&](const std::optional<QString>& email, const std::optional<QString>& phone) {
-        for (const Account& other : std::as_const(m_accounts)) {
-            if (other.id == a->id)
-                continue;
-            if ((email && other.email && other.email->compare(*email, Qt::CaseInsensitive) == 0) || (phone && other.phone == phone))
-                return true;
-        }
-        return false;
+        const auto owner = accountWith(email, phone);
+        return owner && *owner != *user;
     };
     if (patch->email && takenByOther(patch->email, std::nullopt))
         return Response::error(409, QStringLiteral("That email is already in use."));
     if (patch->phone && takenByOther(std::nullopt, patch->phone))
         return Response::error(409, QStringLiteral("That phone number is already in use."));
-    if (patch->email && !consumeCode(identifierKey(patch->email, std::nullopt), patch->email_code.value_or(QString())))
+    if (patch->email && !consumeCode(patch->email, std::nullopt, patch->email_code.value_or(QString())))
         return Response::error(400, QStringLiteral("Invalid or expired code."));
-    if (patch->phone && !consumeCode(identifierKey(std::nullopt, patch->phone), patch->phone_code.value_or(QString())))
+    if (patch->phone && !consumeCode(std::nullopt, patch->phone, patch->phone_code.value_or(QString())))
         return Response::error(400, QStringLiteral("Invalid or expired code."));
 
+    const QString id = uuidLower(*user);
     if (patch->email)
-        a->email = patch->email;
+        db().run(QStringLiteral("UPDATE accounts SET email = ?, email_key = ? WHERE id = ?"),
+                 {*patch->email, patch->email->toLower(), id});
     if (patch->phone)
-        a->phone = patch->phone;
+        db().run(QStringLiteral("UPDATE accounts SET phone = ? WHERE id = ?"), {*patch->phone, id});
     if (patch->quibb_notifications_enabled)
-        a->notificationsEnabled = *patch->quibb_notifications_enabled;
+        db().run(QStringLiteral("UPDATE accounts SET notifications_enabled = ? WHERE id = ?"),
+                 {*patch->quibb_notifications_enabled, id});
     if (patch->quibb_notification_previews_enabled)
-        a->notificationPreviewsEnabled = *patch->quibb_notification_previews_enabled;
+        db().run(QStringLiteral("UPDATE accounts SET previews_enabled = ? WHERE id = ?"),
+                 {*patch->quibb_notification_previews_enabled, id});
     return profile(request);
 }
 
@@ -212,11 +246,15 @@ Response AccountModule::deleteAccount(const Request& request)
 {
     const auto user = m_server->authenticate(request);
     if (!user || !account(*user))
-        return unauthenticated();
-    m_accounts.remove(*user);
-    const QStringList tokens = m_sessions.keys(*user);
-    for (const QString& token : tokens)
-        invalidateSession(token);
+        return unauthenticated(request);
+    const QString id = uuidLower(*user);
+    // Every session of the account ends. Only tokens are kept hashed, so the other modules hear of the one
+    // that asked; the others find their session gone at their next request.
+    db().run(QStringLiteral("DELETE FROM accounts WHERE id = ?"), {id});
+    db().run(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {id});
+    if (const auto token = request.bearerToken())
+        for (const auto& hook : m_invalidationHooks)
+            hook(*token);
     return Response::json(json::encode(DeleteAccountResponse{true, true}));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/StandInServer.h"
 
 #include <QDateTime>
@@ -11,7 +12,7 @@
 
 namespace tessary::standin {
 
-// Accounts, one-time codes and sessions.
+// Accounts and sessions, kept in the stand-in's database, and one-time codes, kept in memory.
 class AccountModule : public StandInModule {
 public:
     struct Account {
@@ -28,14 +29,16 @@ public:
     void install(StandInServer& server) override;
 
     std::optional<QUuid> userForToken(const QString& token) const;
-    const Account* account(const QUuid& id) const;
-    Account* account(const QUuid& id);
+    std::optional<Account> account(const QUuid& id) const;
 
     // Signs a phone number in directly, creating its account; returns the session token.
     QString signIn(const QString& phone);
     // Ends one session; the hooks let other modules drop what hangs on it.
     void invalidateSession(const QString& token);
     void onSessionInvalidated(std::function<void(const QString& token)> hook);
+    // Runs for every code sent, with the identifier ("+15551234567" or an address) and the code: the
+    // development server shows it on its console, tests read it from here.
+    void onCodeIssued(std::function<void(const QString& identifier, const QString& code)> hook);
 
     // New accounts start on the waitlist (access not allowed) while this is set.
     bool waitlistNewAccounts = false;
@@ -46,10 +49,12 @@ private:
         QDateTime expires;
     };
 
-    QString issueCode(const QString& identifier);
-    bool consumeCode(const QString& identifier, const QString& code);
+    QString issueCode(const std::optional<QString>& email, const std::optional<QString>& phone);
+    bool consumeCode(const std::optional<QString>& email, const std::optional<QString>& phone, const QString& code);
     QUuid accountFor(const std::optional<QString>& email, const std::optional<QString>& phone);
+    std::optional<QUuid> accountWith(const std::optional<QString>& email, const std::optional<QString>& phone) const;
     QString newSession(const QUuid& user);
+    StandInDatabase& db() const;
 
     Response sendCode(const Request& request);
     Response verify(const Request& request);
@@ -58,10 +63,9 @@ private:
     Response deleteAccount(const Request& request);
 
     StandInServer* m_server = nullptr;
-    QHash<QUuid, Account> m_accounts;
-    QHash<QString, QUuid> m_sessions;
     QHash<QString, PendingCode> m_codes; // "email:…" or "phone:…"
     std::vector<std::function<void(const QString&)>> m_invalidationHooks;
+    std::vector<std::function<void(const QString&, const QString&)>> m_codeHooks;
 };
 
 } // namespace tessary::standin

@@ -7,7 +7,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSqlQuery>
 #include <QTimer>
+
+#include <limits>
 
 namespace tessary::standin {
 
@@ -43,6 +46,16 @@ QJsonObject textMessage(const QString& id, const QString& role, const QString& t
     if (role == u"assistant" && status == u"completed")
         message.insert("phase", "final_answer");
     return message;
+}
+
+QString newSessionID()
+{
+    return QStringLiteral("sess_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+QJsonObject storedMessage(const QVariant& json)
+{
+    return QJsonDocument::fromJson(json.toString().toUtf8()).object();
 }
 
 QByteArray sseFrame(const QJsonObject& event)
@@ -133,17 +146,41 @@ QString ConversationModule::chatKey(const QUuid& user, const Request& request)
     return uuidUpper(user) + u'/' + request.query.queryItemValue(QStringLiteral("chat_id"));
 }
 
-ConversationModule::Chat& ConversationModule::chat(const QUuid& user, const Request& request)
+StandInDatabase& ConversationModule::db() const
 {
-    Chat& chat = m_chats[chatKey(user, request)];
-    if (chat.sessionID.isEmpty())
-        chat.sessionID = QStringLiteral("sess_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    return chat;
+    return m_server->database();
 }
 
-QJsonObject ConversationModule::sessionJson(const Chat& chat) const
+QString ConversationModule::sessionID(const QString& key)
 {
-    return QJsonObject{{"id", chat.sessionID}, {"status", chat.runningTurn ? "in_progress" : "idle"}};
+    QSqlQuery q = db().run(QStringLiteral("SELECT session_id FROM chats WHERE chat_key = ?"), {key});
+    if (q.next())
+        return q.value(0).toString();
+    const QString created = newSessionID();
+    db().run(QStringLiteral("INSERT INTO chats (chat_key, session_id) VALUES (?, ?)"), {key, created});
+    return created;
+}
+
+void ConversationModule::setSessionID(const QString& key, const QString& id)
+{
+    db().run(QStringLiteral("INSERT INTO chats (chat_key, session_id) VALUES (?, ?) "
+                            "ON CONFLICT(chat_key) DO UPDATE SET session_id = excluded.session_id"),
+             {key, id});
+}
+
+void ConversationModule::appendMessage(const QString& key, const QJsonObject& message)
+{
+    const QJsonValue turn = message.value("turn_id");
+    db().run(QStringLiteral("INSERT INTO messages (chat_key, id, turn_id, json) VALUES (?, ?, ?, ?)"),
+             {key, message.value("id").toString(), turn.isString() ? QVariant(turn.toString()) : QVariant(QMetaType::fromType<QString>()),
+              QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))});
+}
+
+QJsonObject ConversationModule::sessionJson(const QString& key)
+{
+    const auto live = m_chats.constFind(key);
+    const bool running = live != m_chats.constEnd() && live->runningTurn;
+    return QJsonObject{{"id", sessionID(key)}, {"status", running ? "in_progress" : "idle"}};
 }
 
 void ConversationModule::broadcast(Chat& chat, const QJsonObject& event)
@@ -159,7 +196,7 @@ Response ConversationModule::session(const Request& request)
     const auto user = m_server->authenticate(request);
     if (!user)
         return unauthenticated(request);
-    return Response::json(sessionJson(chat(*user, request)));
+    return Response::json(sessionJson(chatKey(*user, request)));
 }
 
 Response ConversationModule::reset(const Request& request)
@@ -170,15 +207,16 @@ Response ConversationModule::reset(const Request& request)
     const auto body = request.jsonObject();
     if (!body || !body->value("session_id").isString())
         return Response::error(422, QStringLiteral("session_id is required"));
-    Chat& current = chat(*user, request);
-    if (body->value("session_id").toString() != current.sessionID)
+    const QString key = chatKey(*user, request);
+    if (body->value("session_id").toString() != sessionID(key))
         return Response::error(409, QStringLiteral("The session has already changed."));
-    current.sessionID = QStringLiteral("sess_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    current.messages.clear();
+    setSessionID(key, newSessionID());
+    db().run(QStringLiteral("DELETE FROM messages WHERE chat_key = ?"), {key});
+    Chat& current = m_chats[key];
     current.runningTurn.reset();
     ++current.replyGeneration;
-    broadcast(current, QJsonObject{{"type", "ready"}, {"session", sessionJson(current)}});
-    return Response::json(sessionJson(current));
+    broadcast(current, QJsonObject{{"type", "ready"}, {"session", sessionJson(key)}});
+    return Response::json(sessionJson(key));
 }
 
 Response ConversationModule::snapshot(const Request& request)
@@ -186,14 +224,16 @@ Response ConversationModule::snapshot(const Request& request)
     const auto user = m_server->authenticate(request);
     if (!user)
         return unauthenticated(request);
-    Chat& current = chat(*user, request);
+    const QString key = chatKey(*user, request);
+    const Chat& current = m_chats[key];
     if (!current.runningTurn)
         return Response{200, {qMakePair(QByteArray("Content-Type"), QByteArray("application/json"))}, "null"};
     QJsonArray data;
-    for (auto it = current.messages.rbegin(); it != current.messages.rend(); ++it)
-        if (it->value("turn_id").toString() == *current.runningTurn)
-            data.append(*it);
-    return Response::json(QJsonObject{{"session_id", current.sessionID}, {"data", data}});
+    QSqlQuery q = db().run(QStringLiteral("SELECT json FROM messages WHERE chat_key = ? AND turn_id = ? ORDER BY seq DESC"),
+                           {key, *current.runningTurn});
+    while (q.next())
+        data.append(storedMessage(q.value(0)));
+    return Response::json(QJsonObject{{"session_id", sessionID(key)}, {"data", data}});
 }
 
 Response ConversationModule::page(const Request& request)
@@ -201,25 +241,29 @@ Response ConversationModule::page(const Request& request)
     const auto user = m_server->authenticate(request);
     if (!user)
         return unauthenticated(request);
-    Chat& current = chat(*user, request);
-    // Newest first; `after` is the oldest id the client holds.
-    qsizetype end = static_cast<qsizetype>(current.messages.size());
+    const QString key = chatKey(*user, request);
+    // Newest first; `after` is the oldest id the client holds. An id the chat does not hold has nothing before it.
+    qint64 end = std::numeric_limits<qint64>::max();
     if (request.query.hasQueryItem(QStringLiteral("after"))) {
-        const QString after = request.query.queryItemValue(QStringLiteral("after"));
-        end = 0;
-        for (qsizetype i = 0; i < static_cast<qsizetype>(current.messages.size()); ++i)
-            if (current.messages[i].value("id").toString() == after)
-                end = i;
+        QSqlQuery found = db().run(QStringLiteral("SELECT MAX(seq) FROM messages WHERE chat_key = ? AND id = ?"),
+                                   {key, request.query.queryItemValue(QStringLiteral("after"))});
+        end = found.next() && !found.value(0).isNull() ? found.value(0).toLongLong() : 0;
     }
-    const qsizetype begin = std::max<qsizetype>(0, end - pageSize);
     QJsonArray data;
-    for (qsizetype i = end - 1; i >= begin; --i)
-        data.append(current.messages[i]);
+    qint64 oldest = end;
+    QSqlQuery q = db().run(QStringLiteral("SELECT seq, json FROM messages WHERE chat_key = ? AND seq < ? "
+                                          "ORDER BY seq DESC LIMIT ?"),
+                           {key, end, pageSize});
+    while (q.next()) {
+        oldest = q.value(0).toLongLong();
+        data.append(storedMessage(q.value(1)));
+    }
+    QSqlQuery earlier = db().run(QStringLiteral("SELECT 1 FROM messages WHERE chat_key = ? AND seq < ? LIMIT 1"), {key, oldest});
     QJsonObject page{{"data", data},
-                     {"has_more", begin > 0},
+                     {"has_more", earlier.next()},
                      {"uploads", QJsonArray{}},
                      {"earlier_downloads", QJsonArray{}},
-                     {"session", sessionJson(current)}};
+                     {"session", sessionJson(key)}};
     if (!data.isEmpty())
         page.insert("last_id", data.last().toObject().value("id"));
     return Response::json(page);
@@ -235,11 +279,11 @@ void ConversationModule::events(const Request& request, std::shared_ptr<StreamWr
         writer->finish();
         return;
     }
-    Chat& current = chat(*user, request);
+    const QString key = chatKey(*user, request);
     writer->begin(200, {qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream")),
                         qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache"))});
-    writer->write(sseFrame(QJsonObject{{"type", "ready"}, {"session", sessionJson(current)}}));
-    current.streams.emplace_back(std::move(writer), request.bearerToken().value_or(QString()));
+    writer->write(sseFrame(QJsonObject{{"type", "ready"}, {"session", sessionJson(key)}}));
+    m_chats[key].streams.emplace_back(std::move(writer), request.bearerToken().value_or(QString()));
 }
 
 Response ConversationModule::turn(const Request& request)
@@ -272,10 +316,10 @@ Response ConversationModule::turn(const Request& request)
     if (!parseUuid(clientTurnID))
         return Response::error(422, QStringLiteral("client_turn_id must be a UUID"));
 
-    Chat& current = chat(*user, request);
+    const QString key = chatKey(*user, request);
+    Chat& current = m_chats[key];
     if (current.runningTurn)
         return Response::error(409, QStringLiteral("A request is already running."));
-    const QString key = chatKey(*user, request);
     const QString turnID = QStringLiteral("turn_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     QJsonObject message = textMessage(QStringLiteral("msg_") + QUuid::createUuid().toString(QUuid::Id128).left(12),
                                       QStringLiteral("user"), text, QStringLiteral("completed"), turnID, clientTurnID);
@@ -286,10 +330,10 @@ Response ConversationModule::turn(const Request& request)
                                    {"file", QJsonObject{{"filename", image.filename}, {"url", url}, {"content_type", image.contentType}}}});
     }
     message.insert("content", content);
-    current.messages.push_back(message);
+    appendMessage(key, message);
     current.runningTurn = turnID;
 
-    broadcast(current, QJsonObject{{"type", "agent.session.turn.created"}, {"turn_id", turnID}, {"session", sessionJson(current)}});
+    broadcast(current, QJsonObject{{"type", "agent.session.turn.created"}, {"turn_id", turnID}, {"session", sessionJson(key)}});
     broadcast(current, QJsonObject{{"type", "message"}, {"message", message}});
     startReply(*user, key, turnID, text);
     return Response::json(QJsonObject{{"status", "accepted"}});
@@ -328,11 +372,11 @@ void ConversationModule::replyStep(const QUuid& user, const QString& chatKey, co
     }
     const QJsonObject final = textMessage(messageID, QStringLiteral("assistant"), words.join(u' '),
                                           QStringLiteral("completed"), turnID, std::nullopt);
-    current.messages.push_back(final);
+    appendMessage(chatKey, final);
     current.runningTurn.reset();
     broadcast(current, QJsonObject{{"type", "message"}, {"message", final}});
     broadcast(current, QJsonObject{{"type", "agent.session.turn.completed"}, {"turn_id", turnID},
-                                   {"session", sessionJson(current)},
+                                   {"session", sessionJson(chatKey)},
                                    {"latest_request", QJsonObject{{"turn_id", turnID}, {"status", "completed"}}}});
 }
 
@@ -344,14 +388,15 @@ Response ConversationModule::cancel(const Request& request)
     const auto body = request.jsonObject();
     if (!body || !parseUuid(body->value("client_request_id").toString()))
         return Response::error(422, QStringLiteral("client_request_id must be a UUID"));
-    Chat& current = chat(*user, request);
+    const QString key = chatKey(*user, request);
+    Chat& current = m_chats[key];
     if (!current.runningTurn)
         return Response::json(QJsonObject{{"status", "idle"}});
     const QString turnID = *current.runningTurn;
     current.runningTurn.reset();
     ++current.replyGeneration;
     broadcast(current, QJsonObject{{"type", "agent.session.turn.cancelled"}, {"turn_id", turnID},
-                                   {"session", sessionJson(current)},
+                                   {"session", sessionJson(key)},
                                    {"latest_request", QJsonObject{{"turn_id", turnID}, {"status", "cancelled"}}}});
     return Response::json(QJsonObject{{"status", "cancelled"}});
 }
@@ -360,7 +405,8 @@ QString ConversationModule::addFile(const QUuid& owner, const QString& folder, c
                                    const QString& contentType, const QByteArray& bytes)
 {
     const QString path = QStringLiteral("/api/v1/conversations/") + folder + u'/' + QUuid::createUuid().toString(QUuid::Id128);
-    m_files.insert(path, StoredFile{name, contentType, bytes, owner});
+    db().run(QStringLiteral("INSERT INTO files (path, owner, name, content_type, bytes) VALUES (?, ?, ?, ?, ?)"),
+             {path, uuidLower(owner), name, contentType, bytes});
     // Files are named by absolute URLs on the backend's own origin, as the client downloads them.
     return m_server->baseUrl().toString() + path;
 }
@@ -370,10 +416,11 @@ Response ConversationModule::file(const Request& request, const QString& key)
     const auto user = m_server->authenticate(request);
     if (!user)
         return unauthenticated(request);
-    const auto it = m_files.constFind(key);
-    if (it == m_files.cend() || it->owner != *user)
+    QSqlQuery q = db().run(QStringLiteral("SELECT content_type, bytes FROM files WHERE path = ? AND owner = ?"),
+                           {key, uuidLower(*user)});
+    if (!q.next())
         return Response::error(404, QStringLiteral("Not found"));
-    return Response{200, {qMakePair(QByteArray("Content-Type"), it->contentType.toUtf8())}, it->bytes};
+    return Response{200, {qMakePair(QByteArray("Content-Type"), q.value(0).toString().toUtf8())}, q.value(1).toByteArray()};
 }
 
 } // namespace tessary::standin

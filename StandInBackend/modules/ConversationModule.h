@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/StandInServer.h"
 
 #include <QByteArray>
@@ -31,30 +32,24 @@ public:
                     const QByteArray& bytes);
 
 private:
-    struct Message {
-        QJsonObject json; // the wire form
-    };
-    struct StoredFile {
-        QString name;
-        QString contentType;
-        QByteArray bytes;
-        QUuid owner;
-    };
+    // What lives only while the server runs: the turn being answered and the open event streams.
+    // Sessions, messages and uploaded files are kept in the stand-in's database.
     struct Chat {
-        QString sessionID;
-        std::vector<QJsonObject> messages; // oldest first
         std::optional<QString> runningTurn;
         std::vector<std::pair<std::shared_ptr<StreamWriter>, QString>> streams; // writer, session token
         quint64 replyGeneration = 0;
     };
 
     static QString chatKey(const QUuid& user, const Request& request);
-    Chat& chat(const QUuid& user, const Request& request);
+    StandInDatabase& db() const;
+    QString sessionID(const QString& key);
+    void setSessionID(const QString& key, const QString& sessionID);
+    void appendMessage(const QString& key, const QJsonObject& message);
     void broadcast(Chat& chat, const QJsonObject& event);
     void startReply(const QUuid& user, const QString& chatKey, const QString& turnID, const QString& text);
     void replyStep(const QUuid& user, const QString& chatKey, const QString& turnID, quint64 generation,
                    const QStringList& words, int shown);
-    QJsonObject sessionJson(const Chat& chat) const;
+    QJsonObject sessionJson(const QString& key);
 
     Response session(const Request& request);
     Response reset(const Request& request);
@@ -66,8 +61,7 @@ private:
     Response file(const Request& request, const QString& key);
 
     StandInServer* m_server = nullptr;
-    QHash<QString, Chat> m_chats;          // user id + chat id
-    QHash<QString, StoredFile> m_files;    // download path
+    QHash<QString, Chat> m_chats; // user id + chat id
 };
 
 } // namespace tessary::standin

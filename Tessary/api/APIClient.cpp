@@ -1,6 +1,7 @@
 #include "Tessary/api/APIClient.h"
 
 #include "Tessary/api/ReplyWait.h"
+#include "TessaryCore/analytics/Analytics.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/net/AppEnvironment.h"
 
@@ -78,12 +79,12 @@ APIClient::~APIClient() = default;
 
 APIClient& APIClient::shared()
 {
-    // The production backend, unless the local stand-in is configured for this run. Analytics is
-    // not wired to a collector in this build, so the shared recorder drops events.
+    // The production backend, unless the local stand-in is configured for this run. Request timings go
+    // to analytics, which drops them while it is not configured.
     const bool local = !qEnvironmentVariableIsEmpty(AppEnvironment::localBaseURLVariable);
-    static APIClient* client
-        = new APIClient(AppEnvironment(local ? AppEnvironment::local : AppEnvironment::production).baseURL(),
-                        std::nullopt, nullptr, APIClientAppVersionHeaders::current(), Recorder{});
+    static APIClient* client = new APIClient(
+        AppEnvironment(local ? AppEnvironment::local : AppEnvironment::production).baseURL(), std::nullopt, nullptr,
+        APIClientAppVersionHeaders::current(), [](const AnalyticsEvent& event) { Analytics::capture(event); });
     return *client;
 }
 

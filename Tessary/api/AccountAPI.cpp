@@ -10,6 +10,12 @@ AccountAPI& AccountAPI::shared()
     return *client;
 }
 
+QCoro::Task<AuthSendCodeResponse> AccountAPI::sendCode(AuthSendCodeRequest request)
+{
+    auto task = api_.send<AuthSendCodeResponse>(QStringLiteral("/auth/send-code"), std::move(request), std::nullopt);
+    co_return co_await std::move(task);
+}
+
 QCoro::Task<ProfileResponse> AccountAPI::profile(QString token)
 {
     auto task = api_.get<ProfileResponse>(QStringLiteral("/auth/profile"), {}, token);
@@ -31,6 +37,12 @@ QCoro::Task<AuthVerifyResponse> AccountAPI::verifyPhone(QString phone, QString c
 QCoro::Task<AuthVerifyResponse> AccountAPI::verifyEmail(QString email, QString code)
 {
     auto task = verify(AuthVerifyRequest::withEmail(std::move(email), std::move(code)));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<DeleteAccountResponse> AccountAPI::deleteAccount(QString token)
+{
+    auto task = api_.deleteRecord<DeleteAccountResponse>(QStringLiteral("/me"), std::move(token), false);
     co_return co_await std::move(task);
 }
 

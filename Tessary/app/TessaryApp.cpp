@@ -12,11 +12,16 @@
 #include "Tessary/ui/style/ThemeTraitsSource.h"
 #include "Tessary/platform/UnixSignalQuit.h"
 #include "Tessary/api/AccountAPI.h"
+#include "Tessary/api/AnalyticsIngestionAPI.h"
 #include "Tessary/api/ConversationAPI.h"
 #include "Tessary/api/DeviceAPI.h"
+#include "Tessary/api/PostHogBatchClient.h"
+#include "Tessary/features/onboarding/ui/OnboardingFlowView.h"
+#include "Tessary/platform/DesktopNotificationPermission.h"
 #include "Tessary/platform/KeychainStore.h"
 #include "Tessary/platform/ApplicationFolders.h"
 #include "Tessary/state/AppState.h"
+#include "TessaryCore/analytics/Analytics.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
 #include "Tessary/features/voice/LiveVoiceRequestStarter.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
@@ -77,10 +82,10 @@ QCoro::Task<> checkAccess(QPointer<AppState> state)
 
 } // namespace
 
-TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
+TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), services_(where)
 {
     // The settings hold the account's e-mail: private before the first write, and so is the data folder.
-    ApplicationFolders::prepare(settings_);
+    ApplicationFolders::prepare(settings());
     ApplicationFolders::dataFolder();
 
     // SIGTERM and SIGINT end the event loop, so the window saves its size and everything unwinds.
@@ -130,11 +135,31 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
     store_ = new ConversationStore(std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), &ConversationAPI::shared()),
                                    [](const QString&) {}, Clock::system(), this);
 
+    configureAnalytics();
+    // This device's notification permission is the application's own, kept in its settings.
+    if (services_.settings) {
+        permission_ = new DesktopNotificationPermission(services_.settings, this);
+        DesktopNotificationPermission::install(permission_);
+    } else {
+        permission_ = &DesktopNotificationPermission::shared();
+    }
+
     // The app-wide state: the session from the keychain, flags from the settings.
     AppStateServices stateServices;
+    stateServices.keychain = services_.keychain;
+    stateServices.defaults = &settings();
     stateServices.productionBaseURL = QUrl(QString::fromLatin1(AppEnvironment::productionBaseURL));
-    stateServices.defaults = &settings_;
+    stateServices.analytics = AppStateAnalytics{
+        .registerSuperProperties = [](const AnalyticsJSONValue::Object& properties) {
+            if (AnalyticsSink* client = Analytics::client())
+                client->registerProperties(properties);
+        },
+        .identify = [](const QUuid& user) { Analytics::identify(user); },
+        .reset = [] { Analytics::reset(); },
+    };
     appState_ = new AppState(std::move(stateServices), this);
+    appState_->setNotificationStatus(permission_->status());
+    connect(permission_, &DesktopNotificationPermission::statusChanged, appState_, &AppState::setNotificationStatus);
     appState_->configureAnalyticsIdentity();
     installClientHandlers();
 
@@ -146,16 +171,21 @@ TessaryApp::TessaryApp(QObject* parent) : QObject(parent)
                 state->signOut();
         },
         .makeContent = [this](QWidget* parent) -> QWidget* { return makeChat(parent); },
+        .makeOnboarding = [this](QWidget* parent) -> QWidget* {
+            return new OnboardingFlowView(
+                AccountScreenServices{.appState = appState_, .accounts = &AccountAPI::shared(), .permission = permission_},
+                parent);
+        },
     });
     window_->resize(960, 720);
     delegate_->buildMenu(window_->menuBar());
-    windowHost_ = new DesktopWindowHost(window_.get(), &settings_, this);
+    windowHost_ = new DesktopWindowHost(window_.get(), &settings(), this);
     connect(traits_, &ThemeTraitsSource::traitsChanged, window_.get(), &TessaryWindow::themeChanged);
     window_->themeChanged();
 
     delegate_->finishLaunching();
 
-    companion_ = new FennickController(&settings_, companionSources(), this);
+    companion_ = new FennickController(&settings(), companionSources(), this);
     // A call's state drives the companion's avatar and holds the startup cover back.
     const ConversationLiveVoice* voice = &ConversationLiveVoice::shared();
     connect(voice, &ConversationLiveVoice::stateChanged, this, &TessaryApp::sourcesChanged);
@@ -210,6 +240,23 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
     connect(&content->model(), &ContentViewModel::changed, chat,
             [chat, content] { chat->setLaunchpadOpen(content->model().launchpadOpen()); });
     return content;
+}
+
+void TessaryApp::configureAnalytics()
+{
+    // Analytics goes only where this run's settings send it; without them it stays off.
+    const auto ingestion = AnalyticsIngestionSettings::fromEnvironment();
+    if (!ingestion)
+        return;
+    const QString defaultsPath = services_.settings ? services_.settings->fileName() : QString();
+    Analytics::configure([&ingestion, &defaultsPath] {
+        PostHogBatchClient::Options options;
+        options.projectToken = ingestion->projectKey;
+        options.ingestionBaseURL = ingestion->baseURL;
+        options.defaultsPath = defaultsPath;
+        options.monitorNetwork = true;
+        return std::make_unique<PostHogBatchClient>(std::move(options));
+    });
 }
 
 void TessaryApp::installClientHandlers()
@@ -305,6 +352,8 @@ void TessaryApp::phaseChanged(Phase phase)
     phase_ = phase;
     if (r.stampBackground) {
         appState_->setChatBackgroundedAt(QDateTime::currentDateTimeUtc());
+        if (AnalyticsSink* analytics = Analytics::client())
+            analytics->requestFlush();
         ConversationLiveVoice::shared().handleBackground();
     }
     if (r.becameActive) {
@@ -363,6 +412,11 @@ TessaryApp::~TessaryApp()
     appState_->disconnect(this);
     delete windowHost_;
     windowHost_ = nullptr;
+    window_.reset();
+    if (services_.settings)
+        DesktopNotificationPermission::install(nullptr);
+    // The uploader finishes what it was handed; the queue on disk keeps what was not sent.
+    Analytics::shutdown();
 }
 
 void TessaryApp::show()

@@ -18,16 +18,26 @@ class AppDelegate;
 class AppState;
 class ConversationStore;
 class DesktopNotificationCenter;
+class DesktopNotificationPermission;
+class Keychain;
 class DesktopWindowHost;
 class TessaryWindow;
 class ThemeTraitsSource;
 class UnixSignalQuit;
 
+// Where the application keeps its session and its settings; the system's own when null.
+struct TessaryAppServices {
+    Keychain* keychain = nullptr;
+    QSettings* settings = nullptr;
+};
+
 // The application: wires the process-wide services once at start-up and owns the one window.
 class TessaryApp : public QObject {
     Q_OBJECT
 public:
-    explicit TessaryApp(QObject* parent = nullptr);
+    using Services = TessaryAppServices;
+
+    explicit TessaryApp(QObject* parent = nullptr, Services services = {});
     ~TessaryApp() override;
 
     // What a change of the scene's phase asks for.
@@ -70,7 +80,12 @@ private:
     void phaseChanged(Phase phase);
     void tokenChanged();
 
+    QSettings& settings() { return services_.settings ? *services_.settings : settings_; }
+    void configureAnalytics();
+
+    Services services_;
     QSettings settings_;
+    DesktopNotificationPermission* permission_ = nullptr;
     ConversationStore* store_ = nullptr;
     AppState* appState_ = nullptr;
     FennickController* companion_ = nullptr;

@@ -1,7 +1,6 @@
 #include "Tessary/app/TessaryWindow.h"
 
 #include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
-#include "Tessary/ui/kit/PendingScreen.h"
 #include "Tessary/app/StartupCoverView.h"
 #include "Tessary/ui/style/Theme.h"
 
@@ -16,9 +15,7 @@ TessaryWindow::TessaryWindow(Actions actions, QWidget* parent) : QMainWindow(par
     stack_ = new QStackedWidget(this);
     setCentralWidget(stack_);
 
-    onboarding_ = new PendingScreen(tr("Sign-in isn't available in this build yet."), stack_);
     waitlist_ = new AccessWaitlistView({actions_.checkAccess, actions_.signOut}, stack_);
-    stack_->addWidget(onboarding_);
     stack_->addWidget(waitlist_);
 
     startup_ = new QuibbStartupPresentation({}, this);
@@ -28,26 +25,48 @@ TessaryWindow::TessaryWindow(Actions actions, QWidget* parent) : QMainWindow(par
 
 QWidget* TessaryWindow::rootWidget() const { return stack_->currentWidget(); }
 
+namespace {
+
+// A root built for its turn on screen, or a plain page when the window was given no builder.
+QWidget* buildRoot(const std::function<QWidget*(QWidget*)>& make, QStackedWidget* stack)
+{
+    QWidget* root = make ? make(stack) : nullptr;
+    if (!root)
+        root = new QWidget(stack);
+    stack->addWidget(root);
+    return root;
+}
+
+// A root whose turn ended goes with everything opened from it; the deletion waits for whatever is still
+// running inside it (the code screen that just stored the session).
+void discardRoot(QPointer<QWidget>& root, QStackedWidget* stack)
+{
+    if (!root)
+        return;
+    stack->removeWidget(root);
+    root->hide();
+    root->deleteLater();
+    root = nullptr;
+}
+
+} // namespace
+
 void TessaryWindow::setInputs(const Inputs& inputs)
 {
     inputs_ = inputs;
     root_ = RootFlow::rootFor(inputs.token.has_value(), inputs.accessAllowed, inputs.hasCompletedOnboarding);
-    // The chat root and its mini apps exist only while the root conditions hold.
-    if (root_ == RootFlow::Root::content && !content_) {
-        content_ = actions_.makeContent ? actions_.makeContent(stack_) : nullptr;
-        if (!content_)
-            content_ = new QWidget(stack_);
-        stack_->addWidget(content_);
-    }
-    stack_->setCurrentWidget(root_ == RootFlow::Root::onboarding ? onboarding_
+    // The chat root and its mini apps, and the onboarding flow, exist only while their conditions hold.
+    if (root_ == RootFlow::Root::content && !content_)
+        content_ = buildRoot(actions_.makeContent, stack_);
+    if (root_ == RootFlow::Root::onboarding && !onboarding_)
+        onboarding_ = buildRoot(actions_.makeOnboarding, stack_);
+    stack_->setCurrentWidget(root_ == RootFlow::Root::onboarding ? onboarding_.data()
                              : root_ == RootFlow::Root::waitlist ? static_cast<QWidget*>(waitlist_)
                                                                  : content_.data());
-    if (root_ != RootFlow::Root::content && content_) {
-        stack_->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-        content_ = nullptr;
-    }
+    if (root_ != RootFlow::Root::content)
+        discardRoot(content_, stack_);
+    if (root_ != RootFlow::Root::onboarding)
+        discardRoot(onboarding_, stack_);
     waitlist_->setAccess(inputs.accessAllowed, inputs.accessError);
     waitlist_->setMotion(isActiveWindow() || !isVisible(), inputs.reduceMotion);
 

@@ -32,6 +32,8 @@ public:
         std::function<void()> signOut;
         // Builds the chat root each time it comes on screen; it is dropped when it goes.
         std::function<QWidget*(QWidget* parent)> makeContent;
+        // Builds a new onboarding flow each time the window comes back to it; it is dropped when it goes.
+        std::function<QWidget*(QWidget* parent)> makeOnboarding;
     };
 
     explicit TessaryWindow(Actions actions, QWidget* parent = nullptr);
@@ -55,7 +57,7 @@ private:
     Inputs inputs_;
     RootFlow::Root root_ = RootFlow::Root::onboarding;
     QStackedWidget* stack_ = nullptr;
-    QWidget* onboarding_ = nullptr;
+    QPointer<QWidget> onboarding_;
     AccessWaitlistView* waitlist_ = nullptr;
     QPointer<QWidget> content_;
     QuibbStartupPresentation* startup_ = nullptr;

@@ -203,6 +203,12 @@ void AppState::setPendingAuthIdentifier(AuthIdentifierType type, const QString& 
     setEmail(type == AuthIdentifierType::email ? identifier : QString());
 }
 
+void AppState::storeEmail(const QString& email)
+{
+    setEmail(email);
+    m_defaults.setValue(QString::fromLatin1(userEmailKey), email);
+}
+
 void AppState::signOut()
 {
     call(m_services.stopCallPlayback);

@@ -2,6 +2,7 @@
 
 #include "Tessary/platform/Keychain.h"
 #include "Tessary/state/AssistantPreferences.h"
+#include "TessaryCore/account/NotificationStatus.h"
 #include "TessaryCore/base/AppBundle.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/analytics/AnalyticsModels.h"
@@ -26,9 +27,6 @@
 namespace tessary {
 
 class AccountClient;
-
-// The platform's notification permission.
-enum class NotificationStatus { notDetermined = 0, denied, authorized, provisional, ephemeral };
 
 // Analytics as the state uses it; absent when analytics is not configured.
 struct AppStateAnalytics {
@@ -126,9 +124,13 @@ public:
     void returnToChat(const QuibbHandoff& handoff);
 
     // ---- session, access and scene activation ----
+    // Where the session items are kept.
+    Keychain& keychain() const { return m_keychain; }
     void updateToken(const QString& token);
     void completeSignIn(const QString& token, std::optional<AppTab> tab = std::nullopt);
     void setPendingAuthIdentifier(AuthIdentifierType type, const QString& identifier);
+    // The account's e-mail address as the backend reports it, kept for the next launch.
+    void storeEmail(const QString& email);
     void signOut();
     QCoro::Task<> checkAccess(AccountClient& client);
     void configureAnalyticsIdentity();

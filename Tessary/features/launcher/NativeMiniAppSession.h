@@ -1,21 +1,29 @@
 #pragma once
 
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
+#include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/navigation/NativeConnectorDestination.h"
 
 #include <QObject>
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tessary {
 
-// One opened mini app: stays resident after closing so it reopens where the user left it.
+// One opened mini app: stays resident after closing so it reopens where the user left it. Each presentation
+// is a visit, timed until the screen first settles or the user leaves, and reported once to analytics.
 class NativeMiniAppSession : public MiniAppLoadRecorder {
     Q_OBJECT
 public:
     explicit NativeMiniAppSession(NativeConnectorDestination destination, QObject* parent = nullptr);
+    ~NativeMiniAppSession() override;
+
+    // The identifier a visit reports: the feature's own, "calls" for a saved call, "connector-store" for the store.
+    static QString visitDestination(const NativeConnectorDestination& destination);
+    const MiniAppLoadVisit& visit() const { return *visit_; }
 
     QUuid id() const { return id_; }
     const NativeConnectorDestination& destination() const { return destination_; }
@@ -46,6 +54,8 @@ private:
     bool isPresented_ = false;
     int presentation_ = 0;
     std::function<void(bool)> close_;
+    std::unique_ptr<MiniAppLoadVisit> visit_;
+    std::optional<int> visitPresentation_;
 };
 
 } // namespace tessary

@@ -22,8 +22,22 @@ KeyboardSwitchingTextField::KeyboardSwitchingTextField(Fields fields, QWidget* p
     connect(this, &QLineEdit::returnPressed, this, [this] {
         if (fields_.onSubmit)
             fields_.onSubmit();
+        emit submitted();
     });
     update(fields_);
+}
+
+KeyboardSwitchingTextField::KeyboardSwitchingTextField(const QString& placeholder, QWidget* parent)
+    : KeyboardSwitchingTextField(Fields{.placeholder = placeholder}, parent)
+{
+}
+
+void KeyboardSwitchingTextField::setFocused(bool focused)
+{
+    if (focused && !hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    else if (!focused && hasFocus())
+        clearFocus();
 }
 
 Qt::InputMethodHints KeyboardSwitchingTextField::hints(KeyboardType type)
@@ -87,6 +101,7 @@ QVariant KeyboardSwitchingTextField::inputMethodQuery(Qt::InputMethodQuery query
 void KeyboardSwitchingTextField::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    emit focusChanged(true);
     if (!(fields_.isFocused.get && fields_.isFocused.get())) {
         later([this] {
             if (fields_.isFocused.set)
@@ -98,6 +113,7 @@ void KeyboardSwitchingTextField::focusInEvent(QFocusEvent* event)
 void KeyboardSwitchingTextField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    emit focusChanged(false);
     if (fields_.isFocused.get && fields_.isFocused.get()) {
         later([this] {
             if (fields_.isFocused.set)

@@ -29,6 +29,11 @@ public:
     };
 
     explicit KeyboardSwitchingTextField(Fields fields, QWidget* parent = nullptr);
+    // A field whose owner follows it through the signals below rather than bindings.
+    KeyboardSwitchingTextField(const QString& placeholder, QWidget* parent);
+
+    // Takes or gives up the keyboard focus at once.
+    void setFocused(bool focused);
 
     // Brings the field in line with new fields (and the bound values as they are now).
     void update(Fields fields);
@@ -41,6 +46,11 @@ public:
 
     static Qt::InputMethodHints hints(KeyboardType type);
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    void focusChanged(bool focused);
+    // Return was pressed.
+    void submitted();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -1,4 +1,5 @@
 #include "Tessary/ui/kit/PrimaryCTAButtonStyle.h"
+#include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QPainter>
@@ -58,9 +59,34 @@ void PrimaryCTAButton::paintEvent(QPaintEvent*)
     p.fillPath(shape, l.fill);
     p.setPen(QPen(l.outline, 1));
     p.drawPath(shape);
+    if (busy_)
+        return;
     p.setPen(l.text);
     p.setFont(ctaFont(font()));
     p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void PrimaryCTAButton::setBusy(bool busy)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy && !spinner_) {
+        spinner_ = new ProgressSpinner(20, Palette::accent(), this);
+        spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (spinner_) {
+        spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+        spinner_->setVisible(busy);
+    }
+    update();
+}
+
+void PrimaryCTAButton::resizeEvent(QResizeEvent* event)
+{
+    QPushButton::resizeEvent(event);
+    if (spinner_)
+        spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
 }
 
 } // namespace tessary

@@ -23,15 +23,25 @@ struct PrimaryCTAButtonStyle {
     static Look look(bool enabled, bool pressed, const ThemeTraits& traits);
 };
 
-// A full-width button drawn with PrimaryCTAButtonStyle.
+class ProgressSpinner;
+
+// A full-width button drawn with PrimaryCTAButtonStyle; while busy a spinner stands in for its title.
 class PrimaryCTAButton : public QPushButton {
     Q_OBJECT
 public:
     explicit PrimaryCTAButton(const QString& title, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
+    void setBusy(bool busy);
+    bool busy() const { return busy_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool busy_ = false;
+    ProgressSpinner* spinner_ = nullptr;
 };
 
 } // namespace tessary

@@ -1,6 +1,7 @@
 #include "Tessary/app/IncomingLinks.h"
 #include "Tessary/features/companion/FennickController.h"
 #include "Tessary/platform/InstanceChannel.h"
+#include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/platform/PluginFolder.h"
 #include "Tessary/app/TessaryApp.h"
 #include "Tessary/app/TessaryWindow.h"
@@ -36,7 +37,8 @@ protected:
         qputenv(AppEnvironment::localBaseURLVariable, baseUrl.toString().toUtf8());
         capture = std::make_unique<test::LogCapture>([](const QString&) {});
         PluginFolder::setOverride(QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/good"));
-        app = std::make_unique<TessaryApp>();
+        // A keychain of its own: the desktop's is the end-to-end sign-in test's.
+        app = std::make_unique<TessaryApp>(nullptr, TessaryApp::Services{&keychain, nullptr});
     }
     void TearDown() override
     {
@@ -52,6 +54,7 @@ protected:
         auto* object = dynamic_cast<QObject*>(app->companion()->bridge());
         return object ? object->property("sent").toStringList() : QStringList{};
     }
+    InMemoryKeychain keychain;
     std::unique_ptr<TessaryApp> app;
     std::unique_ptr<test::LogCapture> capture;
 };

@@ -1,0 +1,99 @@
+#include "StandInBackend/StandInDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUuid>
+
+namespace tessary::standin {
+
+StandInDatabase::StandInDatabase(const QString& path)
+    : m_connection(QStringLiteral("standin-") + QUuid::createUuid().toString(QUuid::Id128))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    if (path.isEmpty()) {
+        db.setDatabaseName(QStringLiteral(":memory:"));
+    } else {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // A new file is private from the start; an existing one keeps its own mode.
+        if (!QFileInfo::exists(path)) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        db.setDatabaseName(path);
+    }
+    m_open = db.open();
+    if (!m_open) {
+        m_error = db.lastError().text();
+        return;
+    }
+    run(QStringLiteral("PRAGMA foreign_keys = ON"));
+    createSchema();
+}
+
+StandInDatabase::~StandInDatabase()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void StandInDatabase::createSchema()
+{
+    const char* statements[] = {
+        "CREATE TABLE IF NOT EXISTS accounts ("
+        " id TEXT PRIMARY KEY, email TEXT, email_key TEXT UNIQUE, phone TEXT UNIQUE,"
+        " access_allowed INTEGER NOT NULL, notifications_enabled INTEGER NOT NULL, previews_enabled INTEGER NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS sessions (token_key TEXT PRIMARY KEY, user_id TEXT NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user_id)",
+        "CREATE TABLE IF NOT EXISTS chats (chat_key TEXT PRIMARY KEY, session_id TEXT NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS messages ("
+        " seq INTEGER PRIMARY KEY AUTOINCREMENT, chat_key TEXT NOT NULL, id TEXT NOT NULL, turn_id TEXT, json TEXT NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS messages_by_chat ON messages(chat_key, seq)",
+        "CREATE INDEX IF NOT EXISTS messages_by_id ON messages(chat_key, id)",
+        "CREATE INDEX IF NOT EXISTS messages_by_turn ON messages(chat_key, turn_id)",
+        "CREATE TABLE IF NOT EXISTS files ("
+        " path TEXT PRIMARY KEY, owner TEXT NOT NULL, name TEXT NOT NULL, content_type TEXT NOT NULL, bytes BLOB NOT NULL)",
+    };
+    for (const char* sql : statements)
+        run(QString::fromLatin1(sql));
+}
+
+QSqlQuery StandInDatabase::run(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.prepare(sql)) {
+        qWarning("[StandIn] SQL prepare failed: %s", qPrintable(query.lastError().text()));
+        return query;
+    }
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        qWarning("[StandIn] SQL failed: %s", qPrintable(query.lastError().text()));
+    return query;
+}
+
+bool StandInDatabase::transaction() const
+{
+    return QSqlDatabase::database(m_connection, false).transaction();
+}
+
+bool StandInDatabase::commit() const
+{
+    return QSqlDatabase::database(m_connection, false).commit();
+}
+
+QString StandInDatabase::tokenKey(const QString& token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace tessary::standin

@@ -1,0 +1,65 @@
+#include "StandInBackend/modules/AnalyticsModule.h"
+
+#include "TessaryCore/json/JsonCodec.h"
+
+namespace tessary::standin {
+
+namespace {
+
+// The batch as the service reads it; the payload record itself is only ever written by the client.
+struct IncomingBatch {
+    QString api_key;
+    std::vector<PostHogCaptureEvent> batch;
+    QString sent_at;
+
+    static constexpr auto jsonFields()
+    {
+        using S = IncomingBatch;
+        return std::tuple{json::field("api_key", &S::api_key), json::field("batch", &S::batch),
+                          json::field("sent_at", &S::sent_at)};
+    }
+};
+
+} // namespace
+
+void AnalyticsModule::install(StandInServer& server)
+{
+    server.route("POST", QString::fromLatin1(batchPath), [this](const Request& r) { return batch(r); });
+}
+
+void AnalyticsModule::answerNext(std::vector<Answer> answers)
+{
+    for (Answer& answer : answers)
+        m_answers.push_back(std::move(answer));
+}
+
+std::vector<PostHogCaptureEvent> AnalyticsModule::events() const
+{
+    std::vector<PostHogCaptureEvent> all;
+    for (const Received& r : m_received)
+        all.insert(all.end(), r.payload.batch.begin(), r.payload.batch.end());
+    return all;
+}
+
+Response AnalyticsModule::batch(const Request& request)
+{
+    IncomingBatch incoming;
+    try {
+        incoming = json::decode<IncomingBatch>(request.body);
+    } catch (const json::DecodeError& e) {
+        return Response::error(400, e.describe());
+    }
+    Answer answer;
+    if (!m_answers.empty()) {
+        answer = m_answers.front();
+        m_answers.pop_front();
+    }
+    m_received.push_back(Received{PostHogBatchPayload{incoming.api_key, std::move(incoming.batch), incoming.sent_at},
+                                  answer.status});
+    Response response = Response::json(QJsonObject{{QStringLiteral("status"), answer.status == 200 ? 1 : 0}}, answer.status);
+    if (!answer.retryAfter.isEmpty())
+        response.headers.append(qMakePair(QByteArray("Retry-After"), answer.retryAfter));
+    return response;
+}
+
+} // namespace tessary::standin

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "StandInBackend/StandInServer.h"
+#include "TessaryCore/analytics/AnalyticsWireModels.h"
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace tessary::standin {
+
+// The analytics ingestion service: POST "/ingest/batch" takes a batch of captured events. It keeps every
+// batch it receives and answers 200, or the statuses a test lines up (413, 429 with "Retry-After", any
+// other status). A dropped connection is scripted on the server itself.
+class AnalyticsModule : public StandInModule {
+public:
+    static constexpr const char* batchPath = "/ingest/batch";
+
+    struct Received {
+        PostHogBatchPayload payload;
+        int answeredStatus = 200;
+    };
+    struct Answer {
+        int status = 200;
+        QByteArray retryAfter; // sent as "Retry-After" when not empty
+    };
+
+    void install(StandInServer& server) override;
+
+    // The next batches are answered with these, in order; then 200 again.
+    void answerNext(std::vector<Answer> answers);
+    const std::vector<Received>& received() const { return m_received; }
+    // Every event received so far, in arrival order.
+    std::vector<PostHogCaptureEvent> events() const;
+
+private:
+    Response batch(const Request& request);
+
+    std::deque<Answer> m_answers;
+    std::vector<Received> m_received;
+};
+
+} // namespace tessary::standin

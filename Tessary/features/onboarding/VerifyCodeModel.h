@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Tessary/state/AccountScreenServices.h"
+#include "TessaryCore/account/OTPResendCooldown.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+namespace tessary {
+
+class OnboardingPath;
+
+// The code verification screen's state and rules: six digits verify by themselves, a successful answer
+// signs the user in, and another code may be asked for once the cooldown has run out. Main thread.
+class VerifyCodeModel : public QObject {
+    Q_OBJECT
+public:
+    VerifyCodeModel(AccountScreenServices services, OnboardingPath* path, QObject* parent = nullptr);
+
+    const QString& code() const { return code_; }
+    bool isLoading() const { return isLoading_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    const std::optional<QString>& resendMessage() const { return resendMessage_; }
+    const OTPResendCooldownTimer& cooldown() const { return *cooldown_; }
+
+    static QString title() { return QStringLiteral("Check your messages"); }
+    // "Enter the code we sent to", a line break and the number as people read it.
+    QString subtitle() const;
+    bool verifyEnabled() const;
+    bool resendEnabled() const;
+    std::optional<QString> errorText() const;
+
+    // The code as the field keeps it; the sixth digit submits it.
+    void setCode(const QString& code);
+    // The screen came on screen: the first time, the resend cooldown starts.
+    void appeared();
+    void submitCode();
+    void resendCode();
+
+signals:
+    void changed();
+
+private:
+    static QCoro::Task<> verify(QPointer<VerifyCodeModel> self, AccountScreenServices services,
+                                QPointer<OnboardingPath> path, QString phone, QString code);
+    static QCoro::Task<> resend(QPointer<VerifyCodeModel> self, AccountClient* accounts, QString phone);
+    QString pendingPhone() const;
+
+    AccountScreenServices services_;
+    QPointer<OnboardingPath> path_;
+    QString code_;
+    bool isLoading_ = false;
+    std::optional<QString> errorMessage_;
+    std::optional<QString> resendMessage_;
+    OTPResendCooldownTimer* cooldown_ = nullptr;
+    bool didStartInitialResendCooldown_ = false;
+};
+
+} // namespace tessary

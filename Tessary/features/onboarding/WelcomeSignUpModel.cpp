@@ -1,0 +1,115 @@
+#include "Tessary/features/onboarding/WelcomeSignUpModel.h"
+
+#include "Tessary/features/onboarding/OnboardingPath.h"
+#include "Tessary/state/AppState.h"
+#include "TessaryCore/account/SignInIdentifier.h"
+#include "TessaryCore/analytics/Analytics.h"
+#include "TessaryCore/net/APIErrorMessage.h"
+#include "TessaryCore/net/AccountClient.h"
+#include "TessaryCore/net/RequestOutcome.h"
+
+namespace tessary {
+
+WelcomeSignUpModel::WelcomeSignUpModel(AccountScreenServices services, OnboardingPath* path, QObject* parent)
+    : QObject(parent), services_(std::move(services)), path_(path)
+{
+}
+
+bool WelcomeSignUpModel::hasInput() const
+{
+    return !trimmedIdentifierText(identifier_).isEmpty();
+}
+
+std::optional<QString> WelcomeSignUpModel::normalizedNumber() const
+{
+    return normalizedPhoneNumber(identifier_);
+}
+
+std::optional<QString> WelcomeSignUpModel::messageText() const
+{
+    return APIErrorMessage::text(errorMessage_);
+}
+
+WelcomeSignUpModel::Border WelcomeSignUpModel::border() const
+{
+    if (errorMessage_)
+        return Border::destructive;
+    return identifierFocused_ ? Border::accent : Border::separator;
+}
+
+void WelcomeSignUpModel::setIdentifier(const QString& text)
+{
+    if (text == identifier_)
+        return;
+    identifier_ = text;
+    // Only the validation message goes by itself once the number is right; a request error stays.
+    if (errorMessage_ == QLatin1StringView(validationMessage) && normalizedNumber())
+        errorMessage_.reset();
+    emit changed();
+}
+
+void WelcomeSignUpModel::setIdentifierFocused(bool focused)
+{
+    if (focused == identifierFocused_)
+        return;
+    identifierFocused_ = focused;
+    if (!focused)
+        validatePhoneNumber(false, false);
+    emit changed();
+}
+
+bool WelcomeSignUpModel::validatePhoneNumber(bool includeEmpty, bool showAlert)
+{
+    if (normalizedNumber()) {
+        if (errorMessage_ == QLatin1StringView(validationMessage)) {
+            errorMessage_.reset();
+            emit changed();
+        }
+        return true;
+    }
+    if (includeEmpty || hasInput()) {
+        errorMessage_ = QString::fromLatin1(validationMessage);
+        if (showAlert)
+            showPhoneValidationAlert_ = true;
+        emit changed();
+    }
+    return false;
+}
+
+void WelcomeSignUpModel::dismissAlert()
+{
+    showPhoneValidationAlert_ = false;
+    emit changed();
+}
+
+void WelcomeSignUpModel::sendCode(bool showAlert)
+{
+    if (isLoading_ || !validatePhoneNumber(true, showAlert))
+        return;
+    Analytics::capture(AnalyticsEventName::send_code_tapped,
+                       {{AnalyticsPropertyKey::screen, AnalyticsValue::fromString(QStringLiteral("welcome_sign_up"))},
+                        {AnalyticsPropertyKey::authMethod, AnalyticsValue::fromString(QStringLiteral("phone"))}});
+    isLoading_ = true;
+    errorMessage_.reset();
+    const QString number = normalizedNumber().value_or(identifier_);
+    if (services_.appState)
+        services_.appState->setPendingAuthIdentifier(AuthIdentifierType::phone, number);
+    emit changed();
+    request(QPointer<WelcomeSignUpModel>(this), services_.accounts, number);
+}
+
+QCoro::Task<> WelcomeSignUpModel::request(QPointer<WelcomeSignUpModel> self, AccountClient* accounts, QString phone)
+{
+    const auto outcome = co_await outcomeOf(accounts->sendCode(AuthSendCodeRequest::withPhone(phone)));
+    // The screen went away meanwhile: there is nothing left to show the outcome on.
+    if (!self)
+        co_return;
+    if (!outcome.answer)
+        self->errorMessage_ = outcome.failure;
+    else if (self->path_)
+        self->path_->append(OnboardingRoute::verify);
+    self->isLoading_ = false;
+    emit self->changed();
+}
+
+} // namespace tessary

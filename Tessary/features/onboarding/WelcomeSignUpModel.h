@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Tessary/state/AccountScreenServices.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+namespace tessary {
+
+class OnboardingPath;
+
+// The first onboarding screen's state and rules: one phone number field, checked and normalised by the
+// phone rule, a send-code request, then the verification screen. Main thread.
+class WelcomeSignUpModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* validationMessage = "Enter a valid phone number";
+    enum class Border { destructive, accent, separator };
+
+    WelcomeSignUpModel(AccountScreenServices services, OnboardingPath* path, QObject* parent = nullptr);
+
+    const QString& identifier() const { return identifier_; }
+    bool isLoading() const { return isLoading_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    bool showPhoneValidationAlert() const { return showPhoneValidationAlert_; }
+    bool identifierFocused() const { return identifierFocused_; }
+
+    bool hasInput() const;
+    std::optional<QString> normalizedNumber() const;
+    // The consent texts show while the number is valid.
+    bool consentVisible() const { return normalizedNumber().has_value(); }
+    // Continue needs input and no request running; whether the number is valid is told on the tap.
+    bool continueEnabled() const { return !isLoading_ && hasInput(); }
+    // The line under the field: the sentence for the stored message.
+    std::optional<QString> messageText() const;
+    Border border() const;
+
+    void setIdentifier(const QString& text);
+    void setIdentifierFocused(bool focused);
+    bool validatePhoneNumber(bool includeEmpty, bool showAlert);
+    void sendCode(bool showAlert);
+    void dismissAlert();
+
+signals:
+    void changed();
+
+private:
+    static QCoro::Task<> request(QPointer<WelcomeSignUpModel> self, AccountClient* accounts, QString phone);
+
+    AccountScreenServices services_;
+    QPointer<OnboardingPath> path_;
+    QString identifier_;
+    bool isLoading_ = false;
+    std::optional<QString> errorMessage_;
+    bool showPhoneValidationAlert_ = false;
+    bool identifierFocused_ = false;
+};
+
+} // namespace tessary

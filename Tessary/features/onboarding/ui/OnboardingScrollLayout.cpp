@@ -1,0 +1,36 @@
+#include "Tessary/features/onboarding/ui/OnboardingScrollLayout.h"
+
+#include "Tessary/features/onboarding/OnboardingStyle.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
+#include "Tessary/ui/kit/WatercolorCanvas.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+OnboardingScrollLayout::OnboardingScrollLayout(QWidget* content, QWidget* bottomBar, QWidget* parent)
+    : QWidget(parent), bar_(bottomBar)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, OnboardingStyle::barBottomSpace);
+    layout->setSpacing(0);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll_->setWidget(readableWidth(content, MiniDesignPageLayout::form));
+    layout->addWidget(scroll_, 1);
+    layout->addWidget(readableWidth(bottomBar, MiniDesignPageLayout::form));
+}
+
+void OnboardingScrollLayout::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    WatercolorCanvas::paint(painter, rect(), false, Theme::traits());
+}
+
+} // namespace tessary

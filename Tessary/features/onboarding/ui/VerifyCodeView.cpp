@@ -1,0 +1,120 @@
+#include "Tessary/features/onboarding/ui/VerifyCodeView.h"
+
+#include "Tessary/features/onboarding/OnboardingStyle.h"
+#include "Tessary/features/onboarding/VerifyCodeModel.h"
+#include "Tessary/features/onboarding/ui/OnboardingScrollLayout.h"
+#include "Tessary/state/AnalyticsScreenTracking.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/OTPInputView.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace S = OnboardingStyle;
+
+VerifyCodeView::VerifyCodeView(AccountScreenServices services, OnboardingPath* path, QWidget* parent) : QWidget(parent)
+{
+    new AnalyticsScreenTracking(this, services.appState, AnalyticsScreen::verifyCode);
+    model_ = new VerifyCodeModel(services, path, this);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(S::pageInset, 8, S::pageInset, 0);
+    header->setSpacing(8);
+    QFont title = MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold);
+    header->addWidget(new MiniDesignLabel(VerifyCodeModel::title(), title, Palette::primaryText(), content));
+    subtitle_ = new MiniDesignLabel(model_->subtitle(), MiniDesignText::font(TextStyle::subheadline),
+                                    Palette::secondaryText(), content);
+    subtitle_->setWordWrap(true);
+    subtitle_->setExtraLineSpacing(2);
+    header->addWidget(subtitle_);
+    column->addLayout(header);
+
+    column->addSpacing(S::codeBlockSpace);
+    column->addStretch(1);
+    auto* block = new QVBoxLayout;
+    block->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
+    block->setSpacing(12);
+    field_ = new OTPInputView(oneTimeCodeLength, content);
+    block->addWidget(field_);
+    error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(), content);
+    error_->setAlignment(Qt::AlignHCenter);
+    error_->setWordWrap(true);
+    block->addWidget(error_);
+    resendMessage_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), content);
+    resendMessage_->setAlignment(Qt::AlignHCenter);
+    resendMessage_->setWordWrap(true);
+    block->addWidget(resendMessage_);
+    column->addLayout(block);
+    column->addSpacing(S::codeBlockSpace);
+    column->addStretch(1);
+
+    auto* bar = new QWidget;
+    auto* barLayout = new QVBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(0);
+    QPointer<VerifyCodeModel> model(model_);
+    verify_ = new MiniDesignAction(QStringLiteral("Verify"), std::nullopt, MiniDesignActionKind::primary, false,
+                                   std::nullopt, std::nullopt,
+                                   [model] {
+                                       if (model)
+                                           model->submitCode();
+                                   },
+                                   bar);
+    auto* verifyRow = new QVBoxLayout;
+    verifyRow->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
+    verifyRow->addWidget(verify_);
+    barLayout->addLayout(verifyRow);
+    resend_ = new QPushButton(bar);
+    resend_->setFlat(true);
+    resend_->setCursor(Qt::PointingHandCursor);
+    resend_->setFont(MiniDesignText::font(TextStyle::subheadline));
+    barLayout->addWidget(resend_);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(new OnboardingScrollLayout(content, bar, this));
+
+    connect(field_, &OTPInputView::codeChanged, model_, &VerifyCodeModel::setCode);
+    connect(resend_, &QPushButton::clicked, model_, &VerifyCodeModel::resendCode);
+    connect(model_, &VerifyCodeModel::changed, this, &VerifyCodeView::sync);
+    sync();
+}
+
+void VerifyCodeView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        model_->appeared();
+}
+
+void VerifyCodeView::sync()
+{
+    subtitle_->setText(model_->subtitle());
+    if (field_->code() != model_->code())
+        field_->setCode(model_->code());
+    const auto error = model_->errorText();
+    error_->setVisible(error.has_value());
+    error_->setText(error.value_or(QString()));
+    resendMessage_->setVisible(model_->resendMessage().has_value());
+    resendMessage_->setText(model_->resendMessage().value_or(QString()));
+    verify_->setBusy(model_->isLoading());
+    verify_->setEnabled(model_->verifyEnabled());
+    const bool resendEnabled = model_->resendEnabled();
+    resend_->setText(model_->cooldown().cooldown().label());
+    resend_->setEnabled(resendEnabled);
+    const QColor ink = resendEnabled ? Palette::accent().current() : Palette::tertiaryText().current();
+    resend_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 12px 0 16px 0; }").arg(ink.name()));
+}
+
+} // namespace tessary

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Tessary/state/AccountScreenServices.h"
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace tessary {
+
+class MiniDesignAction;
+class MiniDesignLabel;
+class OnboardingPath;
+class OTPInputView;
+class VerifyCodeModel;
+
+// The second onboarding screen: the six-digit code sent to the number, Verify, and a resend after a wait.
+class VerifyCodeView : public QWidget {
+    Q_OBJECT
+public:
+    VerifyCodeView(AccountScreenServices services, OnboardingPath* path, QWidget* parent = nullptr);
+
+    VerifyCodeModel* model() const { return model_; }
+    OTPInputView* codeField() const { return field_; }
+    MiniDesignAction* verifyButton() const { return verify_; }
+    QPushButton* resendButton() const { return resend_; }
+    MiniDesignLabel* subtitle() const { return subtitle_; }
+    MiniDesignLabel* errorLine() const { return error_; }
+    MiniDesignLabel* resendLine() const { return resendMessage_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void sync();
+
+    VerifyCodeModel* model_ = nullptr;
+    MiniDesignLabel* subtitle_ = nullptr;
+    OTPInputView* field_ = nullptr;
+    MiniDesignLabel* error_ = nullptr;
+    MiniDesignLabel* resendMessage_ = nullptr;
+    MiniDesignAction* verify_ = nullptr;
+    QPushButton* resend_ = nullptr;
+};
+
+} // namespace tessary

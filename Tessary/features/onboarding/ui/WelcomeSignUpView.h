@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Tessary/state/AccountScreenServices.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+
+namespace tessary {
+
+class KeyboardSwitchingTextField;
+class MiniDesignAction;
+class MiniDesignLabel;
+class OnboardingPath;
+class WelcomeSignUpModel;
+
+// The first screen a signed-out user sees: the assistant's name, one phone number field and Continue.
+class WelcomeSignUpView : public QWidget {
+    Q_OBJECT
+public:
+    WelcomeSignUpView(AccountScreenServices services, OnboardingPath* path, QWidget* parent = nullptr);
+
+    WelcomeSignUpModel* model() const { return model_; }
+    KeyboardSwitchingTextField* phoneField() const { return field_; }
+    MiniDesignAction* continueButton() const { return continue_; }
+    MiniDesignLabel* messageLine() const { return message_; }
+    QWidget* consentBlock() const { return consent_; }
+    // The validation alert while it shows.
+    QMessageBox* alert() const { return alert_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void sync();
+
+    WelcomeSignUpModel* model_ = nullptr;
+    QWidget* brand_ = nullptr;
+    QWidget* form_ = nullptr;
+    QWidget* bar_ = nullptr;
+    KeyboardSwitchingTextField* field_ = nullptr;
+    MiniDesignLabel* message_ = nullptr;
+    QWidget* consent_ = nullptr;
+    MiniDesignAction* continue_ = nullptr;
+    QPointer<QMessageBox> alert_;
+    QList<QGraphicsOpacityEffect*> entranceFades_;
+    QVariantAnimation entrance_;
+    bool entered_ = false;
+};
+
+} // namespace tessary

@@ -1,0 +1,148 @@
+#include "Tessary/features/profile/NotificationsModel.h"
+
+#include "Tessary/platform/DesktopNotificationPermission.h"
+#include "Tessary/state/AppState.h"
+#include "TessaryCore/net/AccountClient.h"
+#include "TessaryCore/net/RequestOutcome.h"
+
+namespace tessary {
+
+NotificationsModel::NotificationsModel(AccountScreenServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services))
+{
+}
+
+bool NotificationsModel::tokenIs(const QString& token) const
+{
+    return services_.appState && services_.appState->token() == std::optional<QString>(token);
+}
+
+bool NotificationsModel::isEnabled(Channel channel) const
+{
+    if (!profile_)
+        return false;
+    return channel == Channel::quibb ? profile_->quibb_notifications_enabled : profile_->quibb_notification_previews_enabled;
+}
+
+bool NotificationsModel::toggleInteractive(Channel channel) const
+{
+    if (!saving_.empty())
+        return false;
+    return channel == Channel::quibb || (profile_ && profile_->quibb_notifications_enabled);
+}
+
+NotificationsModel::PushRow NotificationsModel::pushRow() const
+{
+    const NotificationStatus status
+        = services_.appState ? services_.appState->notificationStatus() : NotificationStatus::notDetermined;
+    if (status == NotificationStatus::authorized)
+        return PushRow::on;
+    return status == NotificationStatus::notDetermined ? PushRow::enable : PushRow::settings;
+}
+
+void NotificationsModel::keepPreviewsInState()
+{
+    if (profile_ && services_.appState)
+        services_.appState->setQuibbNotificationPreviewsEnabled(profile_->quibb_notification_previews_enabled);
+}
+
+void NotificationsModel::write(ProfileResponse& profile, Channel channel, bool value)
+{
+    (channel == Channel::quibb ? profile.quibb_notifications_enabled : profile.quibb_notification_previews_enabled) = value;
+}
+
+void NotificationsModel::restart()
+{
+    loads_.advance();
+    profile_.reset();
+    saving_.clear();
+    emit changed();
+    loadProfile();
+}
+
+void NotificationsModel::stop()
+{
+    loads_.advance();
+}
+
+QCoro::Task<> NotificationsModel::loadProfile()
+{
+    if (!services_.appState || !services_.appState->token())
+        co_return;
+    const QString token = *services_.appState->token();
+    isLoading_ = true;
+    errorMessage_.reset();
+    emit changed();
+    const GenerationGuard guard(this, {&loads_});
+    QPointer<NotificationsModel> self(this);
+    const auto outcome = co_await outcomeOf(services_.accounts->profile(token));
+    const std::optional<ProfileResponse>& answer = outcome.answer;
+    if (!self)
+        co_return;
+    isLoading_ = false;
+    if (guard.isCurrent() && tokenIs(token)) {
+        if (answer) {
+            profile_ = answer;
+            keepPreviewsInState();
+        } else {
+            errorMessage_ = QString::fromLatin1(loadFailedText);
+        }
+    }
+    emit changed();
+}
+
+void NotificationsModel::setEnabled(bool value, Channel channel)
+{
+    if (!saving_.empty() || !profile_ || !services_.appState || !services_.appState->token()) {
+        emit changed(); // the toggle shows the unchanged value again
+        return;
+    }
+    const QString token = *services_.appState->token();
+    const bool previous = isEnabled(channel);
+    errorMessage_.reset();
+    write(*profile_, channel, value);
+    keepPreviewsInState();
+    saving_.insert(channel);
+    emit changed();
+    save(QPointer<NotificationsModel>(this), services_, channel, value, token, previous);
+}
+
+QCoro::Task<> NotificationsModel::save(QPointer<NotificationsModel> self, AccountScreenServices services, Channel channel,
+                                       bool value, QString token, bool previous)
+{
+    ProfilePatchRequest patch;
+    (channel == Channel::quibb ? patch.quibb_notifications_enabled : patch.quibb_notification_previews_enabled) = value;
+    const auto outcome = co_await outcomeOf(services.accounts->updateProfile(std::move(patch), token));
+    const std::optional<ProfileResponse>& answer = outcome.answer;
+    if (!self || !self->tokenIs(token))
+        co_return;
+    if (answer) {
+        self->profile_ = answer;
+    } else {
+        if (!self->profile_)
+            co_return;
+        write(*self->profile_, channel, previous);
+        self->errorMessage_ = QString::fromLatin1(saveFailedText);
+    }
+    self->keepPreviewsInState();
+    self->saving_.erase(channel);
+    emit self->changed();
+}
+
+void NotificationsModel::pushButtonTapped()
+{
+    if (pushRow() != PushRow::enable) {
+        emit settingsRequested();
+        return;
+    }
+    DesktopNotificationPermission* permission = services_.permission;
+    if (!permission)
+        return;
+    if (permission->requestAuthorization())
+        permission->registerForRemoteNotifications();
+    if (services_.appState)
+        services_.appState->setNotificationStatus(permission->status());
+    emit changed();
+}
+
+} // namespace tessary

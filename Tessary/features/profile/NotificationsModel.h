@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Tessary/state/AccountScreenServices.h"
+#include "TessaryCore/account/APIDTOs.h"
+#include "TessaryCore/base/Generation.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <set>
+
+#include <optional>
+
+namespace tessary {
+
+// The notification settings: whether this device shows notifications, and the account's two assistant
+// channels, changed optimistically one at a time. Results that arrive for another session are dropped.
+class NotificationsModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* loadFailedText = "Could not load notification settings. Please try again.";
+    static constexpr const char* saveFailedText = "Could not save this notification setting. Please try again.";
+
+    enum class Channel { quibb, previews };
+    // What the "Push" row shows for the device's permission.
+    enum class PushRow { on, enable, settings };
+
+    explicit NotificationsModel(AccountScreenServices services, QObject* parent = nullptr);
+
+    const std::optional<ProfileResponse>& profile() const { return profile_; }
+    bool isLoading() const { return isLoading_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    bool saving() const { return !saving_.empty(); }
+
+    bool isEnabled(Channel channel) const;
+    bool toggleInteractive(Channel channel) const;
+    PushRow pushRow() const;
+
+    // The screen came into view, or the session changed while it shows: start over for the current session.
+    void restart();
+    // The screen went away: a load still running is dropped.
+    void stop();
+    QCoro::Task<> loadProfile();
+    void setEnabled(bool value, Channel channel);
+    // "Enable" asks for permission here; "Settings" is the application's own notification settings.
+    void pushButtonTapped();
+
+signals:
+    void changed();
+    void settingsRequested();
+
+private:
+    static QCoro::Task<> save(QPointer<NotificationsModel> self, AccountScreenServices services, Channel channel,
+                              bool value, QString token, bool previous);
+    bool tokenIs(const QString& token) const;
+    void keepPreviewsInState();
+    static void write(ProfileResponse& profile, Channel channel, bool value);
+
+    AccountScreenServices services_;
+    std::optional<ProfileResponse> profile_;
+    bool isLoading_ = true;
+    std::optional<QString> errorMessage_;
+    std::set<Channel> saving_;
+    Generation loads_;
+};
+
+} // namespace tessary

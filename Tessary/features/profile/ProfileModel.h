@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Tessary/state/AccountScreenServices.h"
+#include "TessaryCore/account/APIDTOs.h"
+#include "TessaryCore/account/SignInIdentifier.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+namespace tessary {
+
+// "Sign-in details": the account's e-mail address and phone number as the backend reports them, the sheet
+// that adds or changes either, and the deletion of the account. Main thread.
+class ProfileModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* notConfirmedText = "The server did not confirm account deletion.";
+    static constexpr const char* signInAgainText = "Please sign in again before deleting your account.";
+
+    enum class FirstSection { loading, contact, none };
+    struct Row {
+        QString title;
+        QString value; // "Add" when the account has none
+        bool add = false;
+    };
+
+    explicit ProfileModel(AccountScreenServices services, QObject* parent = nullptr);
+
+    const std::optional<ProfileResponse>& profile() const { return profile_; }
+    bool isLoading() const { return isLoading_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    bool isDeletingAccount() const { return isDeletingAccount_; }
+    std::optional<IdentifierType> openSheet() const { return sheet_; }
+    bool showDeleteAccountConfirmation() const { return confirmingDeletion_; }
+
+    FirstSection firstSection() const;
+    bool deletionVisible() const;
+    Row row(IdentifierType type) const;
+    // Whether the sheet for this kind changes an identifier the account has (a present value, even empty).
+    bool isChange(IdentifierType type) const;
+    std::optional<QString> token() const;
+
+    QCoro::Task<> loadProfile();
+    void openIdentifierSheet(IdentifierType type);
+    // However a sheet closed: the screen is current for analytics again and the profile is read anew.
+    void sheetClosed();
+    void tapDeleteAccount();
+    void cancelDeletion();
+    void confirmDeletion();
+    QCoro::Task<> deleteAccount();
+
+signals:
+    void changed();
+
+private:
+    AccountScreenServices services_;
+    std::optional<ProfileResponse> profile_;
+    bool isLoading_ = true;
+    std::optional<QString> errorMessage_;
+    std::optional<IdentifierType> sheet_;
+    bool confirmingDeletion_ = false;
+    bool isDeletingAccount_ = false;
+};
+
+} // namespace tessary

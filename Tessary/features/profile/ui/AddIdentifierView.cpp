@@ -1,0 +1,239 @@
+#include "Tessary/features/profile/ui/AddIdentifierView.h"
+
+#include "Tessary/features/profile/AddIdentifierModel.h"
+#include "Tessary/features/profile/ProfileStyle.h"
+#include "Tessary/state/AnalyticsScreenTracking.h"
+#include "Tessary/ui/kit/ConsentTextViews.h"
+#include "Tessary/ui/kit/BoxedFieldLook.h"
+#include "Tessary/ui/kit/KeyboardSwitchingTextField.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/OTPInputView.h"
+#include "Tessary/ui/kit/PrimaryCTAButtonStyle.h"
+#include "Tessary/ui/kit/WatercolorCanvas.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace S = ProfileStyle;
+
+namespace {
+
+QFont serif(double points)
+{
+    QFont font = MiniDesignText::systemFont(points, QFont::Bold);
+    font.setFamilies({QStringLiteral("serif")});
+    font.setStyleHint(QFont::Serif);
+    return font;
+}
+
+QPushButton* plainButton(const QString& title, double points, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(MiniDesignText::systemFont(points, QFont::Normal));
+    return button;
+}
+
+void tint(QPushButton* button, const QColor& ink, const QString& padding)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: %2; }").arg(ink.name(), padding));
+}
+
+// The sheet's background: the painted canvas.
+class SheetCanvas : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        WatercolorCanvas::paint(painter, rect(), false, Theme::traits());
+    }
+};
+
+} // namespace
+
+AddIdentifierView::AddIdentifierView(IdentifierType type, const QString& token, bool isChange,
+                                     std::function<void()> onSuccess, AccountScreenServices services, QWidget* parent)
+    : QWidget(parent)
+{
+    new AnalyticsScreenTracking(this, services.appState, AnalyticsScreen::addIdentifier);
+    model_ = new AddIdentifierModel(type, token, isChange, std::move(onSuccess), services.accounts, *services.clock, this);
+    setWindowTitle(model_->navigationTitle());
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* canvas = new SheetCanvas(this);
+    outer->addWidget(canvas);
+    auto* page = new QVBoxLayout(canvas);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 4, 8, 4);
+    cancel_ = plainButton(QStringLiteral("Cancel"), S::bodyPoints, canvas);
+    tint(cancel_, Palette::accent().current(), QStringLiteral("8px"));
+    bar->addWidget(cancel_);
+    bar->addStretch(1);
+    auto* navTitle = new MiniDesignLabel(model_->navigationTitle(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                         Palette::primaryText(), canvas);
+    bar->addWidget(navTitle);
+    bar->addStretch(1);
+    bar->addSpacing(cancel_->sizeHint().width());
+    page->addLayout(bar);
+
+    steps_ = new QStackedWidget(canvas);
+    page->addWidget(steps_, 1);
+
+    // The identifier step.
+    auto* enter = new QWidget(steps_);
+    auto* enterLayout = new QVBoxLayout(enter);
+    enterLayout->setContentsMargins(0, 0, 0, 8);
+    enterLayout->setSpacing(0);
+    auto* head = new QVBoxLayout;
+    head->setContentsMargins(S::pageInset, 16, S::pageInset, 24);
+    head->setSpacing(8);
+    head->addWidget(new MiniDesignLabel(model_->title(), serif(S::sheetTitlePoints), Palette::primaryText(), enter));
+    auto* subtitle = new MiniDesignLabel(model_->subtitle(), MiniDesignText::systemFont(14, QFont::Normal),
+                                         Palette::secondaryText(), enter);
+    subtitle->setWordWrap(true);
+    subtitle->setExtraLineSpacing(2);
+    head->addWidget(subtitle);
+    enterLayout->addLayout(head);
+    auto* fieldBlock = new QVBoxLayout;
+    fieldBlock->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
+    fieldBlock->setSpacing(6);
+    fieldBlock->addWidget(new MiniDesignLabel(model_->fieldLabel(), MiniDesignText::systemFont(S::captionPoints, QFont::Medium),
+                                              Palette::secondaryText(), enter));
+    field_ = new KeyboardSwitchingTextField(model_->placeholder(), enter);
+    field_->setFont(MiniDesignText::systemFont(S::bodyPoints, QFont::Normal));
+    field_->setMinimumHeight(48);
+    field_->setInputMethodHints(type == IdentifierType::phone ? Qt::ImhDialableCharactersOnly
+                                                              : Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    fieldBlock->addWidget(field_);
+    if (type == IdentifierType::phone)
+        fieldBlock->addWidget(new MiniDesignLabel(QStringLiteral("Outside the US or Canada, include + and your country code."),
+                                                  MiniDesignText::systemFont(S::captionPoints, QFont::Normal),
+                                                  Palette::secondaryText(), enter));
+    enterLayout->addLayout(fieldBlock);
+    identifierError_ = new MiniDesignLabel(QString(), MiniDesignText::systemFont(S::captionPoints, QFont::Normal),
+                                           Palette::destructive(), enter);
+    identifierError_->setWordWrap(true);
+    identifierError_->setContentsMargins(S::pageInset, 8, S::pageInset, 0);
+    enterLayout->addWidget(identifierError_);
+    consent_ = new PhoneSMSConsentText(enter);
+    consent_->setContentsMargins(S::pageInset, 12, S::pageInset, 0);
+    enterLayout->addWidget(consent_);
+    enterLayout->addStretch(1);
+    send_ = new PrimaryCTAButton(QStringLiteral("Send Code"), enter);
+    auto* sendRow = new QHBoxLayout;
+    sendRow->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
+    sendRow->addWidget(send_);
+    enterLayout->addLayout(sendRow);
+    steps_->addWidget(enter);
+
+    // The code step.
+    auto* verifyStep = new QWidget(steps_);
+    auto* verifyLayout = new QVBoxLayout(verifyStep);
+    verifyLayout->setContentsMargins(0, 0, 0, 0);
+    verifyLayout->setSpacing(0);
+    auto* codeHead = new QVBoxLayout;
+    codeHead->setContentsMargins(S::pageInset, 8, S::pageInset, 0);
+    codeTitle_ = new MiniDesignLabel(model_->codeTitle(), serif(S::codeTitlePoints), Palette::primaryText(), verifyStep);
+    codeHead->addWidget(codeTitle_);
+    codeSubtitle_ = new MiniDesignLabel(QString(), MiniDesignText::systemFont(15, QFont::Normal), Palette::secondaryText(),
+                                        verifyStep);
+    codeSubtitle_->setWordWrap(true);
+    codeSubtitle_->setExtraLineSpacing(2);
+    codeHead->addWidget(codeSubtitle_);
+    verifyLayout->addLayout(codeHead);
+    verifyLayout->addStretch(1);
+    auto* codeBlock = new QVBoxLayout;
+    codeBlock->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
+    codeBlock->setSpacing(12);
+    code_ = new OTPInputView(oneTimeCodeLength, verifyStep);
+    codeBlock->addWidget(code_);
+    codeError_ = new MiniDesignLabel(QString(), MiniDesignText::systemFont(S::captionPoints, QFont::Normal),
+                                     Palette::destructive(), verifyStep);
+    codeError_->setAlignment(Qt::AlignHCenter);
+    codeError_->setWordWrap(true);
+    codeBlock->addWidget(codeError_);
+    resendMessage_ = new MiniDesignLabel(QString(), MiniDesignText::systemFont(S::captionPoints, QFont::Normal),
+                                         Palette::secondaryText(), verifyStep);
+    resendMessage_->setAlignment(Qt::AlignHCenter);
+    resendMessage_->setWordWrap(true);
+    codeBlock->addWidget(resendMessage_);
+    verifyLayout->addLayout(codeBlock);
+    verifyLayout->addStretch(1);
+    verify_ = new PrimaryCTAButton(QStringLiteral("Verify"), verifyStep);
+    auto* verifyRow = new QHBoxLayout;
+    verifyRow->setContentsMargins(S::pageInset, 0, S::pageInset, 8);
+    verifyRow->addWidget(verify_);
+    verifyLayout->addLayout(verifyRow);
+    resend_ = plainButton(QString(), 15, verifyStep);
+    verifyLayout->addWidget(resend_);
+    steps_->addWidget(verifyStep);
+
+    connect(cancel_, &QPushButton::clicked, this, &AddIdentifierView::closeRequested);
+    connect(field_, &QLineEdit::textChanged, model_, &AddIdentifierModel::setIdentifier);
+    connect(field_, &KeyboardSwitchingTextField::focusChanged, model_, &AddIdentifierModel::fieldFocusChanged);
+    connect(field_, &KeyboardSwitchingTextField::submitted, model_, [this] { model_->sendCode(false); });
+    connect(send_, &QPushButton::clicked, model_, [this] { model_->sendCode(true); });
+    connect(code_, &OTPInputView::codeChanged, model_, &AddIdentifierModel::setCode);
+    connect(verify_, &QPushButton::clicked, model_, &AddIdentifierModel::confirmCode);
+    connect(resend_, &QPushButton::clicked, model_, &AddIdentifierModel::resendCode);
+    connect(model_, &AddIdentifierModel::finished, this, &AddIdentifierView::closeRequested);
+    connect(model_, &AddIdentifierModel::changed, this, &AddIdentifierView::sync);
+    sync();
+}
+
+void AddIdentifierView::sync()
+{
+    const ThemeTraits traits = Theme::traits();
+    const bool verifying = model_->step() == AddIdentifierModel::Step::verifyCode;
+    steps_->setCurrentIndex(verifying ? 1 : 0);
+    const auto error = model_->errorText();
+    BoxedFieldLook{.fill = Palette::background().resolved(traits),
+                   .outline = error ? Palette::destructive().resolved(traits) : Palette::separator().resolved(traits),
+                   .text = Palette::primaryText().resolved(traits)}
+        .applyTo(*field_);
+    field_->setReadOnly(verifying);
+    identifierError_->setVisible(!verifying && error.has_value());
+    identifierError_->setText(error.value_or(QString()));
+    consent_->setVisible(model_->consentVisible());
+    send_->setEnabled(model_->sendEnabled());
+    send_->setBusy(model_->isLoading());
+
+    codeSubtitle_->setText(model_->codeSubtitle());
+    codeError_->setVisible(verifying && error.has_value());
+    codeError_->setText(error.value_or(QString()));
+    resendMessage_->setVisible(model_->resendMessage().has_value());
+    resendMessage_->setText(model_->resendMessage().value_or(QString()));
+    verify_->setEnabled(model_->verifyEnabled());
+    verify_->setBusy(model_->isLoading());
+    resend_->setText(model_->cooldown().cooldown().label());
+    resend_->setEnabled(model_->resendEnabled());
+    tint(resend_, model_->resendEnabled() ? Palette::accent().resolved(traits) : Palette::tertiaryText().resolved(traits),
+         QStringLiteral("12px 0 16px 0"));
+
+    if (model_->showPhoneValidationAlert() && !alert_) {
+        alert_ = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(AddIdentifierModel::validationMessage),
+                                 QString::fromLatin1(AddIdentifierModel::validationMessage), QMessageBox::NoButton, this);
+        alert_->setTextFormat(Qt::PlainText);
+        alert_->setAttribute(Qt::WA_DeleteOnClose);
+        alert_->setEscapeButton(alert_->addButton(QStringLiteral("OK"), QMessageBox::RejectRole));
+        connect(alert_, &QMessageBox::finished, model_, &AddIdentifierModel::dismissAlert);
+        alert_->open();
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Tessary/state/AccountScreenServices.h"
+#include "TessaryCore/account/SignInIdentifier.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QStackedWidget;
+
+namespace tessary {
+
+class AddIdentifierModel;
+class KeyboardSwitchingTextField;
+class MiniDesignLabel;
+class OTPInputView;
+class PrimaryCTAButton;
+
+// The sheet's content: the identifier step, then the code step, with Cancel at the top.
+class AddIdentifierView : public QWidget {
+    Q_OBJECT
+public:
+    AddIdentifierView(IdentifierType type, const QString& token, bool isChange, std::function<void()> onSuccess,
+                      AccountScreenServices services, QWidget* parent = nullptr);
+
+    AddIdentifierModel* model() const { return model_; }
+    KeyboardSwitchingTextField* field() const { return field_; }
+    PrimaryCTAButton* sendButton() const { return send_; }
+    OTPInputView* codeField() const { return code_; }
+    PrimaryCTAButton* verifyButton() const { return verify_; }
+    QPushButton* resendButton() const { return resend_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QWidget* consent() const { return consent_; }
+    MiniDesignLabel* identifierError() const { return identifierError_; }
+    MiniDesignLabel* codeError() const { return codeError_; }
+    QMessageBox* alert() const { return alert_; }
+
+signals:
+    // Cancel, or the identifier was verified.
+    void closeRequested();
+
+private:
+    void sync();
+
+    AddIdentifierModel* model_ = nullptr;
+    QStackedWidget* steps_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    KeyboardSwitchingTextField* field_ = nullptr;
+    MiniDesignLabel* identifierError_ = nullptr;
+    QWidget* consent_ = nullptr;
+    PrimaryCTAButton* send_ = nullptr;
+    MiniDesignLabel* codeTitle_ = nullptr;
+    MiniDesignLabel* codeSubtitle_ = nullptr;
+    OTPInputView* code_ = nullptr;
+    MiniDesignLabel* codeError_ = nullptr;
+    MiniDesignLabel* resendMessage_ = nullptr;
+    PrimaryCTAButton* verify_ = nullptr;
+    QPushButton* resend_ = nullptr;
+    QPointer<QMessageBox> alert_;
+};
+
+} // namespace tessary

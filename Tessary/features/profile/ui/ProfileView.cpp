@@ -1,0 +1,172 @@
+#include "Tessary/features/profile/ui/ProfileView.h"
+
+#include "Tessary/features/profile/ProfileModel.h"
+#include "Tessary/features/profile/ProfileStyle.h"
+#include "Tessary/features/profile/ui/AccountListPage.h"
+#include "Tessary/features/profile/ui/AddIdentifierView.h"
+#include "Tessary/state/AnalyticsScreenTracking.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace S = ProfileStyle;
+
+namespace {
+
+// A contact row: the whole row is the button; its title leads and its value trails.
+QPushButton* contactButton(const QString& title, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(S::rowHeight);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; }"));
+    auto* layout = new QHBoxLayout(button);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* name = new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body), Palette::primaryText(), button);
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* value = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), button);
+    value->setObjectName(QStringLiteral("value"));
+    value->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(name);
+    layout->addStretch(1);
+    layout->addWidget(value);
+    return button;
+}
+
+void showRow(QPushButton* button, const ProfileModel::Row& row)
+{
+    auto* value = button->findChild<MiniDesignLabel*>(QStringLiteral("value"));
+    value->setText(row.value);
+    value->setColour(row.add ? Palette::accent() : Palette::secondaryText());
+    button->setAccessibleName(row.title + QStringLiteral(", ") + row.value);
+}
+
+} // namespace
+
+ProfileView::ProfileView(AccountScreenServices services, QWidget* parent) : QWidget(parent), services_(services)
+{
+    setWindowTitle(QStringLiteral("Sign-in details"));
+    new AnalyticsScreenTracking(this, services.appState, AnalyticsScreen::profile);
+    model_ = new ProfileModel(services, this);
+
+    page_ = AccountListPage::filling(this);
+    loading_ = page_->addLoadingSection();
+
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    email_ = contactButton(QStringLiteral("Email"), rows);
+    phone_ = contactButton(QStringLiteral("Phone"), rows);
+    rowsLayout->addWidget(email_);
+    rowsLayout->addWidget(phone_);
+    contact_ = page_->addSection(QStringLiteral("Contact"), rows);
+
+    delete_ = new QPushButton(QStringLiteral("Delete Account"));
+    delete_->setFlat(true);
+    delete_->setCursor(Qt::PointingHandCursor);
+    delete_->setMinimumHeight(S::rowHeight);
+    delete_->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; color: %1; }")
+                               .arg(Palette::destructive().current().name()));
+    deletion_ = page_->addSection(QString(), delete_);
+
+    page_->addErrorSection();
+
+    QPointer<ProfileModel> model(model_);
+    connect(email_, &QPushButton::clicked, this, [this] { openSheet(IdentifierType::email); });
+    connect(phone_, &QPushButton::clicked, this, [this] { openSheet(IdentifierType::phone); });
+    connect(delete_, &QPushButton::clicked, model_, &ProfileModel::tapDeleteAccount);
+    // The desktop's refresh key stands in for pulling the list down.
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this, [model] {
+        if (model)
+            model->loadProfile();
+    });
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(model_, &ProfileModel::changed, this, &ProfileView::sync);
+    sync();
+}
+
+void ProfileView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        model_->loadProfile();
+}
+
+void ProfileView::openSheet(IdentifierType type)
+{
+    if (sheet_)
+        return;
+    model_->openIdentifierSheet(type);
+    sheet_ = new QDialog(this);
+    sheet_->setAttribute(Qt::WA_DeleteOnClose);
+    sheet_->setWindowModality(Qt::WindowModal);
+    sheet_->resize(S::sheetWidth, S::sheetHeight);
+    auto* layout = new QVBoxLayout(sheet_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Built only with a session; the sheet is empty otherwise.
+    if (const auto token = model_->token()) {
+        QPointer<ProfileModel> model(model_);
+        sheetView_ = new AddIdentifierView(type, *token, model_->isChange(type),
+                                           [model] {
+                                               if (model)
+                                                   model->loadProfile();
+                                           },
+                                           services_, sheet_);
+        layout->addWidget(sheetView_);
+        connect(sheetView_, &AddIdentifierView::closeRequested, sheet_, &QDialog::accept);
+        sheet_->setWindowTitle(sheetView_->windowTitle());
+    }
+    connect(sheet_, &QDialog::finished, model_, &ProfileModel::sheetClosed);
+    sheet_->open();
+}
+
+void ProfileView::sync()
+{
+    const auto first = model_->firstSection();
+    loading_->setVisible(first == ProfileModel::FirstSection::loading);
+    contact_->setVisible(first == ProfileModel::FirstSection::contact);
+    showRow(email_, model_->row(IdentifierType::email));
+    showRow(phone_, model_->row(IdentifierType::phone));
+    deletion_->setVisible(model_->deletionVisible());
+    delete_->setEnabled(!model_->isDeletingAccount());
+    page_->setError(model_->errorMessage());
+
+    if (model_->showDeleteAccountConfirmation() && !alert_) {
+        alert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete Account?"), QStringLiteral("Delete Account?"),
+                                 QMessageBox::NoButton, this);
+        alert_->setTextFormat(Qt::PlainText);
+        alert_->setInformativeText(QStringLiteral("This permanently deletes your account and signs you out."));
+        alert_->setAttribute(Qt::WA_DeleteOnClose);
+        QPushButton* cancel = alert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QPushButton* confirm = alert_->addButton(QStringLiteral("Delete Account"), QMessageBox::DestructiveRole);
+        alert_->setEscapeButton(cancel);
+        alert_->setDefaultButton(cancel);
+        QPointer<ProfileModel> model(model_);
+        connect(alert_, &QMessageBox::buttonClicked, model_, [model, confirm](QAbstractButton* clicked) {
+            if (!model)
+                return;
+            if (clicked == confirm)
+                model->confirmDeletion();
+            else
+                model->cancelDeletion();
+        });
+        connect(alert_, &QMessageBox::rejected, model_, [model] {
+            if (model && model->showDeleteAccountConfirmation())
+                model->cancelDeletion();
+        });
+        alert_->open();
+    }
+}
+
+} // namespace tessary

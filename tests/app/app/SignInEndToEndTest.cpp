@@ -1,0 +1,182 @@
+#include "Tessary/app/RootFlow.h"
+#include "Tessary/app/TessaryApp.h"
+#include "Tessary/app/TessaryWindow.h"
+#include "Tessary/api/AnalyticsIngestionAPI.h"
+#include "Tessary/api/PostHogBatchClient.h"
+#include "Tessary/features/onboarding/ui/OnboardingFlowView.h"
+#include "Tessary/features/onboarding/ui/OnboardingNotificationsView.h"
+#include "Tessary/features/onboarding/ui/VerifyCodeView.h"
+#include "Tessary/features/onboarding/ui/WelcomeSignUpView.h"
+#include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
+#include "Tessary/platform/InMemoryKeychain.h"
+#include "Tessary/platform/KeychainStore.h"
+#include "Tessary/platform/PluginFolder.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KeyboardSwitchingTextField.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/OTPInputView.h"
+#include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/AnalyticsModule.h"
+#include "StandInBackend/modules/ConversationModule.h"
+#include "TessaryCore/net/AppEnvironment.h"
+#include "tests/app/api/APIClientFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace tessary::test {
+namespace {
+
+using Root = RootFlow::Root;
+
+TEST(RootFlowChoice, FromTheSessionAccessAndOnboarding)
+{
+    const struct {
+        bool token;
+        std::optional<bool> access;
+        bool onboarded;
+        Root root;
+    } table[] = {
+        {false, std::nullopt, false, Root::onboarding}, {false, std::nullopt, true, Root::onboarding},
+        {false, false, false, Root::onboarding},        {false, false, true, Root::onboarding},
+        {false, true, false, Root::onboarding},         {false, true, true, Root::onboarding},
+        {true, std::nullopt, false, Root::waitlist},    {true, std::nullopt, true, Root::waitlist},
+        {true, false, false, Root::waitlist},           {true, false, true, Root::waitlist},
+        {true, true, false, Root::onboarding},          {true, true, true, Root::content},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(RootFlow::rootFor(row.token, row.access, row.onboarded), row.root)
+            << row.token << ' ' << (row.access ? int(*row.access) : -1) << ' ' << row.onboarded;
+}
+
+// The real application window, offscreen, against the stand-in: its keychain and settings are private
+// to the test and outlive each run of the application, as the desktop's would.
+class SignInEndToEnd : public StandInFixture {
+protected:
+    void SetUp() override
+    {
+        StandInFixture::SetUp();
+        server->module<standin::ConversationModule>().replyStepMs = 0;
+        server->accounts().onCodeIssued([this](const QString&, const QString& code) { lastCode = code; });
+        qputenv(AppEnvironment::localBaseURLVariable, baseUrl.toString().toUtf8());
+        // Analytics of the run goes to the stand-in; its queue file lives in a private data folder.
+        qputenv(AnalyticsIngestionSettings::urlVariable, url(QStringLiteral("/ingest")).toString().toUtf8());
+        qputenv(AnalyticsIngestionSettings::projectKeyVariable, "phc_local_test");
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        capture = std::make_unique<LogCapture>([](const QString&) {});
+        PluginFolder::setOverride(QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/good"));
+    }
+    void TearDown() override
+    {
+        app.reset();
+        PluginFolder::setOverride({});
+        qunsetenv(AnalyticsIngestionSettings::urlVariable);
+        qunsetenv(AnalyticsIngestionSettings::projectKeyVariable);
+        capture.reset();
+    }
+
+    // The desktop's Secret Service when the test session runs one (scripts/test.sh), else a keychain in memory.
+    Keychain& sessionKeychain()
+    {
+        return qEnvironmentVariable("TESSARY_SECRET_SERVICE_TEST") == u"1" ? Keychain::system()
+                                                                           : static_cast<Keychain&>(memoryKeychain);
+    }
+    void forgetSession()
+    {
+        const KeychainStore store(sessionKeychain());
+        store.deleteKey(QString::fromLatin1(KeychainStore::authTokenKey));
+        store.deleteKey(QString::fromLatin1(KeychainStore::authUserIDKey));
+    }
+    void launch(Keychain* keychain)
+    {
+        app = std::make_unique<TessaryApp>(nullptr, TessaryApp::Services{keychain, settings.get()});
+        app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window()));
+    }
+    TessaryWindow& window() { return *app->window(); }
+    template <typename Page>
+    Page* flowPage()
+    {
+        auto* flow = qobject_cast<OnboardingFlowView*>(window().rootWidget());
+        return flow ? qobject_cast<Page*>(flow->topPage()) : nullptr;
+    }
+
+    // Types a number and the code the stand-in sent, as a person would.
+    void signUpThroughTheWindow(const QString& typedNumber)
+    {
+        ASSERT_EQ(window().root(), Root::onboarding);
+        auto* signUp = flowPage<WelcomeSignUpView>();
+        ASSERT_TRUE(signUp);
+        QTest::keyClicks(signUp->phoneField(), typedNumber);
+        QTest::mouseClick(signUp->continueButton(), Qt::LeftButton);
+        ASSERT_TRUE(processEventsUntil([&] { return flowPage<VerifyCodeView>() != nullptr; }));
+        ASSERT_EQ(lastCode.size(), 6) << "the stand-in shows the code it sent";
+        QTest::keyClicks(flowPage<VerifyCodeView>()->codeField()->input(), lastCode);
+    }
+
+    QTemporaryDir dir;
+    InMemoryKeychain memoryKeychain;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<LogCapture> capture;
+    std::unique_ptr<TessaryApp> app;
+    QString lastCode;
+};
+
+TEST_F(SignInEndToEnd, ANewcomerSignsUpAndTheNextLaunchIsStillSignedIn)
+{
+    forgetSession();
+    launch(&sessionKeychain());
+    signUpThroughTheWindow(QStringLiteral("(555) 010-4242"));
+
+    // The session sends the window through the access check to a new flow at the notification step.
+    ASSERT_TRUE(processEventsUntil([&] { return flowPage<OnboardingNotificationsView>() != nullptr; }));
+    EXPECT_EQ(app->appState()->accessAllowed(), std::optional<bool>(true));
+    QTest::mouseClick(flowPage<OnboardingNotificationsView>()->enableButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return window().root() == Root::content; }));
+    EXPECT_EQ(app->appState()->notificationStatus(), NotificationStatus::authorized);
+    EXPECT_EQ(app->appState()->selectedTab(), AppTab::chat);
+    const QString token = app->appState()->token().value_or(QString());
+    ASSERT_FALSE(token.isEmpty());
+
+    // Analytics of the run is on disk or at the stand-in's ingestion service, and nowhere else.
+    app.reset();
+    QByteArray seen = [] {
+        QFile file(PostHogBatchClient::defaultQueueFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    for (const auto& event : server->module<standin::AnalyticsModule>().events())
+        seen += event.event.toUtf8() + ' ';
+    EXPECT_TRUE(seen.contains("send_code_tapped")) << seen.constData();
+    EXPECT_TRUE(seen.contains("$identify"));
+
+    // A second run with the same keychain and settings opens on the chat once access is confirmed.
+    launch(&sessionKeychain());
+    EXPECT_EQ(app->appState()->token(), std::optional<QString>(token));
+    EXPECT_TRUE(app->appState()->hasCompletedOnboarding());
+    ASSERT_TRUE(processEventsUntil([&] { return window().root() == Root::content; }));
+    app.reset();
+    forgetSession();
+}
+
+TEST_F(SignInEndToEnd, AnAccountOnTheWaitlistSeesTheWaitlist)
+{
+    server->accounts().waitlistNewAccounts = true;
+    launch(&memoryKeychain);
+    signUpThroughTheWindow(QStringLiteral("555 010 4343"));
+    ASSERT_TRUE(processEventsUntil([&] { return app->appState()->accessAllowed() == std::optional<bool>(false); }));
+    EXPECT_EQ(window().root(), Root::waitlist);
+    EXPECT_EQ(window().waitlist()->presentation().face, AccessWaitlistPresentation::Face::waitlist);
+
+    // Signing out from the waitlist brings back a new flow at the sign-up screen.
+    window().waitlist()->pressSignOut();
+    ASSERT_TRUE(processEventsUntil([&] { return flowPage<WelcomeSignUpView>() != nullptr; }));
+    EXPECT_TRUE(flowPage<WelcomeSignUpView>()->phoneField()->text().isEmpty());
+}
+
+} // namespace
+} // namespace tessary::test

@@ -1,0 +1,112 @@
+#include "StandInBackend/StandInDatabase.h"
+#include "StandInBackend/StandInServer.h"
+#include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/ConversationModule.h"
+#include "tests/support/Http.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace tessary::test {
+namespace {
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+Headers bearer(const QString& token)
+{
+    return {qMakePair(QByteArray("Authorization"), "Bearer " + token.toUtf8())};
+}
+
+// One run of the stand-in on its database file.
+struct StandInRun {
+    explicit StandInRun(const QString& path) : server(std::make_unique<standin::StandInServer>(nullptr, path))
+    {
+        server->module<standin::ConversationModule>().replyStepMs = 0;
+        server->accounts().onCodeIssued([this](const QString&, const QString& code) { lastCode = code; });
+        port = server->listenLoopback(0);
+    }
+    QUrl url(const QString& path) const { return QUrl(server->baseUrl().toString() + path); }
+
+    std::unique_ptr<standin::StandInServer> server;
+    quint16 port = 0;
+    QString lastCode;
+};
+
+TEST(StandInPersistence, ASecondRunKnowsTheSessionAndTheConversation)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data/standin.sqlite"));
+    QString token;
+    QString sessionID;
+    {
+        StandInRun first(path);
+        ASSERT_NE(first.port, 0);
+        ASSERT_TRUE(first.server->database().isOpen()) << first.server->database().errorText().toStdString();
+        ASSERT_EQ(http("POST", first.url("/auth/send-code"), R"({"phone":"+15551230000"})").status, 200);
+        ASSERT_EQ(first.lastCode.size(), 6) << "the code reaches the development console hook";
+        const auto verified = http("POST", first.url("/auth/verify"),
+                                   QJsonDocument(QJsonObject{{"phone", "+15551230000"}, {"code", first.lastCode}}).toJson());
+        ASSERT_EQ(verified.status, 200);
+        token = verified.json().value("token").toString();
+        for (int i = 0; i < 11; ++i) {
+            const QJsonObject turn{{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                   {"text", QStringLiteral("message %1").arg(i)}};
+            ASSERT_EQ(http("POST", first.url("/api/v1/conversations/turns"), QJsonDocument(turn).toJson(), bearer(token)).status,
+                      200);
+        }
+        sessionID = http("POST", first.url("/api/v1/conversations/session"), "{}", bearer(token)).json().value("id").toString();
+        ASSERT_FALSE(sessionID.isEmpty());
+    }
+    const QFileInfo file(path);
+    EXPECT_TRUE(file.exists());
+    EXPECT_FALSE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) << "the database is private";
+    EXPECT_FALSE(QFileInfo(file.absolutePath()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    StandInRun second(path);
+    const auto profile = http("GET", second.url("/auth/profile"), {}, bearer(token));
+    ASSERT_EQ(profile.status, 200) << "still signed in";
+    EXPECT_EQ(profile.json().value("phone").toString(), QStringLiteral("+15551230000"));
+    EXPECT_EQ(http("POST", second.url("/api/v1/conversations/session"), "{}", bearer(token)).json().value("id").toString(),
+              sessionID);
+
+    // 22 messages, newest first in pages of 20.
+    const QJsonObject newest = http("GET", second.url("/api/v1/conversations"), {}, bearer(token)).json();
+    const QJsonArray page = newest.value("data").toArray();
+    ASSERT_EQ(page.size(), 20);
+    EXPECT_TRUE(newest.value("has_more").toBool());
+    EXPECT_EQ(page.first().toObject().value("role").toString(), QStringLiteral("assistant"));
+    EXPECT_EQ(page.first().toObject().value("content").toArray().first().toObject().value("text").toString(),
+              QStringLiteral("You said: message 10"));
+    const QString oldestID = newest.value("last_id").toString();
+    const QJsonObject older = http("GET", second.url("/api/v1/conversations?after=" + oldestID), {}, bearer(token)).json();
+    EXPECT_EQ(older.value("data").toArray().size(), 2);
+    EXPECT_FALSE(older.value("has_more").toBool());
+    EXPECT_EQ(older.value("data").toArray().last().toObject().value("content").toArray().first().toObject().value("text").toString(),
+              QStringLiteral("message 0"));
+    EXPECT_TRUE(http("GET", second.url("/api/v1/conversations?after=unknown"), {}, bearer(token)).json().value("data").toArray().isEmpty());
+
+    // The file never holds a usable token.
+    QFile raw(path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains(token.toUtf8()));
+}
+
+TEST(StandInPersistence, ServersWithoutAFileShareNothing)
+{
+    StandInRun a{QString()};
+    StandInRun b{QString()};
+    const QString token = a.server->accounts().signIn(QStringLiteral("+15550001111"));
+    EXPECT_TRUE(a.server->accounts().userForToken(token));
+    EXPECT_FALSE(b.server->accounts().userForToken(token));
+    const auto refused = http("GET", b.url("/auth/profile"), {}, bearer(token));
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_EQ(refused.header("X-Tessary-Session-Invalid"), "true") << "an unknown session is reported as invalid";
+}
+
+} // namespace
+} // namespace tessary::test
