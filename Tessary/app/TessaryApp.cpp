@@ -7,6 +7,10 @@
 #include "Tessary/app/DesktopWindowHost.h"
 #include "Tessary/app/ChatScreenPorts.h"
 #include "Tessary/features/chat/ui/ConversationView.h"
+#include "Tessary/features/chats/ui/ConversationChatsView.h"
+#include "Tessary/api/SideChatAPI.h"
+#include "Tessary/api/APIClient.h"
+#include "Tessary/ui/navigation/InteractiveLeadingDrawer.h"
 #include "Tessary/ui/style/Theme.h"
 #include "Tessary/app/TessaryWindow.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
@@ -214,31 +218,71 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
 
 QWidget* TessaryApp::makeChat(QWidget* parent)
 {
-    // The chat page of the main chat, under the root's navigation stack and mini apps.
+    // The chat area under the root's navigation stack and mini apps: the main chat and every side
+    // chat opened so far, with the chat list in a drawer from the leading edge.
     auto root = std::make_shared<QPointer<ContentView>>();
-    ConversationView::Inputs in;
-    in.appState = appState_;
-    in.store = store_;
-    auto* voice = new ChatLiveVoicePort(ConversationLiveVoice::shared());
-    in.voice = voice;
-    ChatCompanionPort* companion = companion_ ? new ChatCompanionPort(*companion_, *store_) : nullptr;
-    in.companion = companion;
-    in.effects.setLaunchpadOpen = [root](bool open) {
-        if (*root)
-            (*root)->model().setLaunchpadOpen(open);
+    auto chats = std::make_shared<QPointer<ConversationChats>>();
+    const KitBinding<bool> launchpad{
+        [root] { return *root && (*root)->model().launchpadOpen(); },
+        [root](const bool& open) {
+            if (*root)
+                (*root)->model().setLaunchpadOpen(open);
+        },
     };
-    in.effects.openMiniApp = [root](const NativeConnectorDestination& destination) {
+    auto screens = [this, root, chats](ConversationStore* store, std::optional<QUuid> chatID, QWidget* host) -> QWidget* {
+        ConversationView::Inputs in;
+        in.appState = appState_;
+        in.store = store;
+        in.chatID = chatID;
+        auto* voice = new ChatLiveVoicePort(ConversationLiveVoice::shared());
+        in.voice = voice;
+        // The companion follows the main chat only.
+        ChatCompanionPort* companion = companion_ && !chatID ? new ChatCompanionPort(*companion_, *store) : nullptr;
+        in.companion = companion;
+        in.effects.setLaunchpadOpen = [root](bool open) {
+            if (*root)
+                (*root)->model().setLaunchpadOpen(open);
+        };
+        in.effects.openMiniApp = [root](const NativeConnectorDestination& destination) {
+            if (*root)
+                (*root)->model().openFromChat(destination);
+        };
+        in.effects.openChats = [chats] {
+            if (*chats)
+                (*chats)->openDrawer();
+        };
+        auto* chat = new ConversationView(std::move(in), host);
+        voice->setParent(chat);
+        if (companion)
+            companion->setParent(chat);
         if (*root)
-            (*root)->model().openFromChat(destination);
+            chat->setLaunchpadOpen((*root)->model().launchpadOpen());
+        return chat;
     };
-    auto* chat = new ConversationView(std::move(in));
-    voice->setParent(chat);
-    if (companion)
-        companion->setParent(chat);
-    auto* content = new ContentView(appState_, store_, chat, parent);
+    ConversationChatsModel::ClientFactory clients = [](QUuid chatID) -> QCoro::Task<std::shared_ptr<ConversationClient>> {
+        co_return std::shared_ptr<ConversationClient>(ConversationAPI::forChat(APIClient::shared(), chatID));
+    };
+
+    auto* drawer = new InteractiveLeadingDrawer;
+    auto* area = new ConversationChats(appState_, store_, SideChatAPI::shared(), std::move(clients), launchpad,
+                                       std::move(screens), drawer);
+    *chats = area;
+    drawer->setContent(area->content());
+    drawer->setDrawer(area->drawer());
+    drawer->setToggleShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(drawer, &InteractiveLeadingDrawer::openChanged, area, &ConversationChats::setDrawerOpen);
+    connect(area, &ConversationChats::drawerStateChanged, drawer, [drawer, area] {
+        drawer->setBusy(area->model().chatsBusy());
+        drawer->setOpen(area->model().showsChats());
+    });
+
+    auto* content = new ContentView(appState_, store_, drawer, parent);
     *root = content;
-    connect(&content->model(), &ContentViewModel::changed, chat,
-            [chat, content] { chat->setLaunchpadOpen(content->model().launchpadOpen()); });
+    connect(&content->model(), &ContentViewModel::changed, area, [area, content] {
+        const bool open = content->model().launchpadOpen();
+        for (auto* chat : area->content()->findChildren<ConversationView*>())
+            chat->setLaunchpadOpen(open);
+    });
     return content;
 }
 
