@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <stdexcept>
+
 namespace tessary::standin {
 
 namespace {
@@ -93,6 +95,14 @@ std::vector<FilesModule::StoredFile>& FilesModule::files(const QUuid& user)
     addFile(user, QJsonObject{{"filename", "Quarterly report.pdf"}, {"source", "generated"}}, samplePDF(),
             "application/pdf");
     return list;
+}
+
+FilesModule::StoredFile& FilesModule::fileNamed(const QUuid& user, const QString& filename)
+{
+    for (StoredFile& file : files(user))
+        if (file.json.value("filename").toString() == filename)
+            return file;
+    throw std::out_of_range("no file named " + filename.toStdString());
 }
 
 QString FilesModule::addFile(const QUuid& user, QJsonObject json, QByteArray content, QByteArray contentType)

@@ -29,6 +29,8 @@ public:
 
     // The account's files in list order, seeded on first use.
     std::vector<StoredFile>& files(const QUuid& user);
+    // The account's file with this name; throws std::out_of_range when there is none.
+    StoredFile& fileNamed(const QUuid& user, const QString& filename);
     // Adds a file at the front of the list; the wire record gets its id and content address.
     QString addFile(const QUuid& user, QJsonObject json, QByteArray content, QByteArray contentType);
 

@@ -17,8 +17,24 @@ ConversationChatsModel::ConversationChatsModel(AppState* appState, ClientFactory
             if (field != AppState::Field::selectedChatID)
                 return;
             emit changed();
-            prepareSelectedChat();
+            schedulePreparation();
         });
+}
+
+void ConversationChatsModel::schedulePreparation()
+{
+    // Like a task keyed by the selection, it starts after the change has been shown, so a new side
+    // chat shows the spinner until its store exists; several changes in one turn make one run.
+    if (preparationQueued_)
+        return;
+    preparationQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            preparationQueued_ = false;
+            prepareSelectedChat();
+        },
+        Qt::QueuedConnection);
 }
 
 ConversationChatsModel::~ConversationChatsModel() = default;

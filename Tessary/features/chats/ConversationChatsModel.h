@@ -59,6 +59,8 @@ signals:
     void storeAdded(QUuid chatID, ConversationStore* store);
 
 private:
+    void schedulePreparation();
+
     QPointer<AppState> appState_;
     ClientFactory clients_;
     KitBinding<bool> launchpad_;
@@ -66,6 +68,7 @@ private:
     bool showsChats_ = false;
     bool chatsBusy_ = false;
     quint64 preparation_ = 0;
+    bool preparationQueued_ = false;
 };
 
 } // namespace tessary

@@ -13,6 +13,18 @@
 
 namespace tessary {
 
+namespace {
+
+// A plain function rather than a capturing lambda: GCC 12 destroys a lambda temporary of a co_await twice.
+bool writePreview(QString directory, QString path, QByteArray data)
+{
+    // The folder is the screen's own; only the user may enter it.
+    const bool folder = QDir(directory).exists() || PrivateFiles::makeFolder(directory);
+    return folder && PrivateFiles::write(path, data);
+}
+
+} // namespace
+
 NativeFileDetailModel::NativeFileDetailModel(NativeRetainedFile file, FilesClient& client, TokenSource token,
                                              QObject* parent)
     : QObject(parent), file_(std::move(file)), client_(client), token_(std::move(token)),
@@ -83,11 +95,8 @@ QCoro::Task<> NativeFileDetailModel::openPreview()
     }
     const QString directory = directory_;
     const QString path = QDir(directory).filePath(safeFileName(file_.filename));
-    const bool written = co_await QtConcurrent::run([directory, path, data = *bytes] {
-        // The folder is the screen's own; only the user may enter it.
-        const bool folder = QDir(directory).exists() || PrivateFiles::makeFolder(directory);
-        return folder && PrivateFiles::write(path, data);
-    });
+    auto writing = QtConcurrent::run(&writePreview, directory, path, *bytes);
+    const bool written = co_await writing;
     if (!written || cancelled()) {
         fail();
         co_return;

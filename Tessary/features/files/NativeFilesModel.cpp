@@ -179,7 +179,9 @@ QCoro::Task<> NativeFilesModel::load(bool more, std::optional<quint64> task)
 
     std::optional<AccountFilePage> page;
     try {
-        page = co_await client_.filePage(*token, query, kind, more ? cursor_ : std::nullopt);
+        // Named first: GCC 12 destroys a temporary made by ?: inside a co_await twice.
+        const std::optional<QString> cursor = more ? cursor_ : std::nullopt;
+        page = co_await client_.filePage(*token, query, kind, cursor);
     } catch (const std::exception& error) {
         qCInfo(lcFiles).noquote() << "[Files] page failed:" << error.what();
     }

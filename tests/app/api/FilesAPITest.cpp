@@ -24,15 +24,9 @@ protected:
         library = &server->module<FilesModule>();
     }
 
-    // The stand-in's record of a seeded file, by name.
-    NativeRetainedFile seeded(const QString& name)
-    {
-        for (const auto& stored : library->files(user))
-            if (stored.json.value("filename").toString() == name)
-                return json::decode<NativeRetainedFile>(stored.json);
-        ADD_FAILURE() << "no file " << name.toStdString();
-        return {};
-    }
+    // The stand-in's stored copy of a seeded file, by name (the library lists newest first).
+    FilesModule::StoredFile& stored(const QString& name) { return library->fileNamed(user, name); }
+    NativeRetainedFile seeded(const QString& name) { return json::decode<NativeRetainedFile>(stored(name).json); }
 
     // Requests whose target starts with `prefix`.
     int hits(const QByteArray& prefix) const
@@ -146,13 +140,12 @@ TEST_F(FilesAPITest, ThumbnailSizeCapsHoldWhetherTheLengthIsDeclaredOrStreamed)
 {
     const NativeRetainedFile notes = seeded(QStringLiteral("Notes.txt"));
     const QString path = "/api/v1/files/" + notes.id + "/thumbnail";
-    auto& stored = library->files(user)[0];
-    ASSERT_EQ(stored.json.value("filename").toString(), QStringLiteral("Notes.txt"));
+    auto& text = stored(QStringLiteral("Notes.txt"));
 
     // Streamed without a length: exactly the cap passes, one byte more fails.
-    stored.content = QByteArray(16384, 'a');
+    text.content = QByteArray(16384, 'a');
     EXPECT_EQ(runTask(files->fileThumbnail(notes, token)).size(), 16384);
-    stored.content = QByteArray(16385, 'a');
+    text.content = QByteArray(16385, 'a');
     EXPECT_EQ(failure(files->fileThumbnail(notes, token)).kind(), APIError::Kind::invalidURL);
 
     // A declared length over the cap fails before the body is read.

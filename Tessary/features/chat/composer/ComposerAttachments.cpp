@@ -58,8 +58,9 @@ ReadFile readFile(const QUrl& url)
         return {std::nullopt, std::nullopt, message(Kind::couldNotMeetSizeLimit)};
     const QString mimeType = ConversationAttachable::fileMimeType(type);
     if (mimeType != u"application/pdf") {
+        // decode() is lazy: the text must be made for the decoder to see an error.
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        (void)decoder.decode(bytes);
+        const QString text = decoder.decode(bytes);
         if (decoder.hasError())
             return {std::nullopt, std::nullopt, message(Kind::unreadableImage)};
     }

@@ -93,12 +93,18 @@ QList<ConversationDropItem> ConversationDropItem::from(const QMimeData& mime)
     if (mime.hasFormat(QStringLiteral("application/pdf")))
         items.append(ConversationDropItem{std::nullopt, {QStringLiteral("application/pdf")},
                                           mime.data(QStringLiteral("application/pdf")), QStringLiteral("document.pdf")});
-    if (mime.hasText())
-        items.append(ConversationDropItem{std::nullopt, {QStringLiteral("text/plain")}, mime.text().toUtf8(),
-                                          QStringLiteral("text.txt")});
-    else if (mime.hasFormat(QStringLiteral("text/csv")))
-        items.append(ConversationDropItem{std::nullopt, {QStringLiteral("text/csv")}, mime.data(QStringLiteral("text/csv")),
-                                          QStringLiteral("table.csv")});
+    // The text is one item, in whichever of its two types the payload offers first.
+    for (const QString& format : mime.formats()) {
+        if (format == u"text/csv") {
+            items.append(ConversationDropItem{std::nullopt, {format}, mime.data(format), QStringLiteral("table.csv")});
+            break;
+        }
+        if (format == u"text/plain" || format == u"text/plain;charset=utf-8") {
+            items.append(ConversationDropItem{std::nullopt, {QStringLiteral("text/plain")}, mime.text().toUtf8(),
+                                              QStringLiteral("text.txt")});
+            break;
+        }
+    }
     return items;
 }
 
@@ -112,8 +118,10 @@ const QStringList& ConversationFileDrop::acceptedTypes()
 
 bool ConversationFileDrop::canHandle(const QMimeData& mime)
 {
-    if (mime.hasUrls())
-        return std::any_of(mime.urls().cbegin(), mime.urls().cend(), [](const QUrl& url) { return url.isLocalFile(); });
+    if (mime.hasUrls()) {
+        const QList<QUrl> urls = mime.urls();
+        return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); });
+    }
     if (mime.hasImage() || mime.hasText())
         return true;
     const QStringList formats = mime.formats();
@@ -166,20 +174,30 @@ ConversationFileDrop::Batch ConversationFileDrop::loadNow(const QList<Conversati
     return batch;
 }
 
+namespace {
+
+// Exceptions do not cross QtConcurrent on their own; they come back as a value.
+struct LoadResult {
+    std::optional<ConversationFileDrop::Batch> batch;
+    std::optional<ConversationFileDropError> error;
+};
+
+LoadResult loadCarried(QList<ConversationDropItem> items)
+{
+    try {
+        return LoadResult{ConversationFileDrop::loadNow(items), std::nullopt};
+    } catch (const ConversationFileDropError& error) {
+        return LoadResult{std::nullopt, error};
+    }
+}
+
+} // namespace
+
 QCoro::Task<ConversationFileDrop::Batch> ConversationFileDrop::load(QList<ConversationDropItem> items)
 {
-    // Exceptions do not cross QtConcurrent on their own; carry them back by hand.
-    struct Result {
-        std::optional<Batch> batch;
-        std::optional<ConversationFileDropError> error;
-    };
-    const Result result = co_await QtConcurrent::run([items = std::move(items)] {
-        try {
-            return Result{loadNow(items), std::nullopt};
-        } catch (const ConversationFileDropError& error) {
-            return Result{std::nullopt, error};
-        }
-    });
+    // A plain function, not a capturing lambda: GCC 12 destroys a lambda temporary of a co_await twice.
+    auto loading = QtConcurrent::run(&loadCarried, std::move(items));
+    const LoadResult result = co_await loading;
     if (result.error)
         throw *result.error;
     co_return *result.batch;

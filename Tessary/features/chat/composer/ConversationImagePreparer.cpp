@@ -50,7 +50,7 @@ std::optional<QImage> ConversationImagePreparer::decode(QImageReader& reader, Wo
     return image;
 }
 
-ConversationImagePreparer::Outcome ConversationImagePreparer::encode(const QImage& source, Work work)
+ConversationImagePreparer::Outcome ConversationImagePreparer::encode(const QImage& source, Work work, qsizetype byteLimit)
 {
     Outcome outcome;
     for (int side = startingSide; side >= smallestSide; side = int(side * shrinkFactor)) {
@@ -64,7 +64,7 @@ ConversationImagePreparer::Outcome ConversationImagePreparer::encode(const QImag
             writer.setQuality(quality);
             ++work.encodes;
             // An encoder that fails at one quality only counts as not fitting.
-            if (!writer.write(rendered) || bytes.size() > ConversationComposerLimits::attachmentBytes)
+            if (!writer.write(rendered) || bytes.size() > byteLimit)
                 continue;
             outcome.image = ConversationPreparedImage{QUuid::createUuid(),
                                                       bytes,
@@ -82,7 +82,7 @@ ConversationImagePreparer::Outcome ConversationImagePreparer::encode(const QImag
     return outcome;
 }
 
-ConversationImagePreparer::Outcome ConversationImagePreparer::prepareData(const QByteArray& bytes)
+ConversationImagePreparer::Outcome ConversationImagePreparer::prepareData(const QByteArray& bytes, qsizetype byteLimit)
 {
     QByteArray data = bytes;
     QBuffer buffer(&data);
@@ -95,7 +95,7 @@ ConversationImagePreparer::Outcome ConversationImagePreparer::prepareData(const 
         outcome.work = work;
         return outcome;
     }
-    return encode(*image, work);
+    return encode(*image, work, byteLimit);
 }
 
 ConversationImagePreparer::Outcome ConversationImagePreparer::prepareFileNow(const QString& path)
@@ -117,7 +117,8 @@ QCoro::Task<std::vector<ConversationPreparedImage>> ConversationImagePreparer::p
     for (const QByteArray& source : sources) {
         if (cancel.isCancelled())
             throw ConversationPreparationCancelled();
-        const Outcome outcome = co_await QtConcurrent::run(&ConversationImagePreparer::prepareData, source);
+        const Outcome outcome = co_await QtConcurrent::run(&ConversationImagePreparer::prepareData, source,
+                                                           qsizetype(ConversationComposerLimits::attachmentBytes));
         if (!outcome.image)
             throw ConversationImagePreparationError(outcome.error);
         prepared.push_back(*outcome.image);

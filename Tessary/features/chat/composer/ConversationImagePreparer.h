@@ -58,12 +58,13 @@ public:
     // One picture file; no count limit.
     static QCoro::Task<ConversationPreparedImage> prepareFile(QString path);
 
-    // The synchronous work, for any thread.
-    static Outcome prepareData(const QByteArray& bytes);
+    // The synchronous work, for any thread. `byteLimit` is the attachment cap; tests lower it to walk
+    // the ladder, since no 1536-pixel JPEG reaches 3 MiB at the first quality.
+    static Outcome prepareData(const QByteArray& bytes, qsizetype byteLimit = ConversationComposerLimits::attachmentBytes);
     static Outcome prepareFileNow(const QString& path);
     // Decodes through `reader` with the orientation applied and at most `startingSide` on the longer side.
     static std::optional<QImage> decode(QImageReader& reader, Work* work = nullptr);
-    static Outcome encode(const QImage& source, Work work);
+    static Outcome encode(const QImage& source, Work work, qsizetype byteLimit = ConversationComposerLimits::attachmentBytes);
     // An opaque copy at most `maxSide` on its longer side, white where the source was transparent; never enlarged.
     static QImage render(const QImage& source, int maxSide);
     // The size `render` gives.

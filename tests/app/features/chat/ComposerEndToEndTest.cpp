@@ -95,7 +95,8 @@ TEST_F(ComposerEndToEnd, TypingAndReturnShowsTheMessageAtOnceAndStreamsTheReply)
     EXPECT_EQ(store->messages().front().role, QStringLiteral("user")) << "the message shows before the server answers";
 
     std::vector<QString> seen;
-    QObject::connect(store.get(), &ConversationStore::changed, [&] {
+    QObject watching; // ends the connection with this scope, before the store stops in TearDown
+    QObject::connect(store.get(), &ConversationStore::changed, &watching, [&] {
         if (const ConversationMessage* reply = lastAssistantReply(); reply && !reply->content.empty())
             if (seen.empty() || seen.back() != reply->content[0].text)
                 seen.push_back(reply->content[0].text);

@@ -51,7 +51,8 @@ TEST(ConversationFileDrop, FilesStayWhereTheyAreAndDataIsCopiedIntoAPrivateBatch
         EXPECT_TRUE(ownerOnly(copy));
         EXPECT_TRUE(ownerOnly(QFileInfo(copy).absolutePath()));
     }
-    EXPECT_EQ(QFileInfo(batch.urls[2].toLocalFile()).fileName(), QStringLiteral("download")) << "no name leaves its folder";
+    EXPECT_EQ(QFileInfo(batch.urls[2].toLocalFile()).fileName(), QStringLiteral("escape.txt"))
+        << "only the name's last component is used, so it never leaves its folder";
     EXPECT_NE(batch.urls[1], batch.urls[3]) << "the same name lands in different folders";
     QFile copy(batch.urls[3].toLocalFile());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
@@ -127,6 +128,18 @@ TEST(ConversationDropItem, PayloadsSplitIntoItemsAndTheTestsTheHostApplies)
     items = ConversationDropItem::from(csv);
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].types, QStringList{QStringLiteral("text/csv")});
+    // Text offered as CSV and as plain text is one item, of the type offered first.
+    QMimeData csvFirst, plainFirst;
+    csvFirst.setData(QStringLiteral("text/csv"), "a,b");
+    csvFirst.setText(QStringLiteral("a\tb"));
+    plainFirst.setText(QStringLiteral("a\tb"));
+    plainFirst.setData(QStringLiteral("text/csv"), "a,b");
+    items = ConversationDropItem::from(csvFirst);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].data, QByteArray("a,b"));
+    items = ConversationDropItem::from(plainFirst);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].types, QStringList{QStringLiteral("text/plain")});
 
     QMimeData links, other;
     links.setUrls({QUrl(QStringLiteral("https://example.com/x"))});

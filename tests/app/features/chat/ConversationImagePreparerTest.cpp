@@ -78,13 +78,25 @@ TEST(ConversationImagePreparer, RecordsAreOpaqueJPEGsWithTheirOwnNames)
 
 TEST(ConversationImagePreparer, NoiseWalksTheQualityLadderFromOneDecode)
 {
-    const auto outcome = Preparer::prepareData(ImageFixtures::encode(ImageFixtures::noise(1600, 1200), "bmp"));
+    // A 1536-pixel JPEG stays far below 3 MiB even as noise, so a lower cap stands in for it here.
+    const QByteArray noise = ImageFixtures::encode(ImageFixtures::noise(1536, 1152), "bmp");
+    constexpr qsizetype cap = 1000000;
+    const auto outcome = Preparer::prepareData(noise, cap);
     ASSERT_TRUE(outcome.image);
-    EXPECT_LE(outcome.image->data.size(), ConversationComposerLimits::attachmentBytes);
+    EXPECT_LE(outcome.image->data.size(), cap);
     EXPECT_EQ(outcome.image->pixelWidth, 1536) << "a lower quality at the full side wins over a smaller side";
     EXPECT_GT(outcome.work.encodes, 1);
     EXPECT_EQ(outcome.work.decodes, 1);
     EXPECT_EQ(outcome.work.renders, 1);
+
+    // Nothing fits: every side from 1536 down to 502 is rendered from the one decode, each with all
+    // seven qualities.
+    const auto none = Preparer::prepareData(noise, 1000);
+    EXPECT_FALSE(none.image);
+    EXPECT_EQ(none.error, Kind::couldNotMeetSizeLimit);
+    EXPECT_EQ(none.work.decodes, 1);
+    EXPECT_EQ(none.work.renders, 6);
+    EXPECT_EQ(none.work.encodes, 42);
 }
 
 TEST(ConversationImagePreparer, OrientationIsAppliedToTheFilesPixels)

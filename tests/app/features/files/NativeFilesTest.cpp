@@ -52,13 +52,9 @@ protected:
             n += r.target.startsWith("/api/v1/files?") ? 1 : 0;
         return n;
     }
-    NativeRetainedFile seeded(const QString& name)
-    {
-        for (const auto& stored : library->files(user))
-            if (stored.json.value("filename").toString() == name)
-                return json::decode<NativeRetainedFile>(stored.json);
-        return {};
-    }
+    // The stand-in's stored copy of a seeded file, by name (the library lists newest first).
+    FilesModule::StoredFile& stored(const QString& name) { return library->fileNamed(user, name); }
+    NativeRetainedFile seeded(const QString& name) { return json::decode<NativeRetainedFile>(stored(name).json); }
     QStringList names() const
     {
         QStringList out;
@@ -168,7 +164,7 @@ TEST_F(NativeFilesTest, PreviewsArePrivateCopiesThatGoWithTheScreen)
     detail.openPreview(); // a second tap while downloading starts nothing
     runTask(std::move(opening));
     ASSERT_FALSE(previewed.isEmpty());
-    EXPECT_EQ(QFileInfo(previewed).fileName(), QStringLiteral("download"));
+    EXPECT_EQ(QFileInfo(previewed).fileName(), QStringLiteral("report.pdf")) << "only the name's last component";
     EXPECT_EQ(QFileInfo(previewed).absolutePath(), QDir(detail.directory()).absolutePath());
     EXPECT_EQ(QFileInfo(detail.directory()).permissions() & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther), QFile::Permissions());
     EXPECT_EQ(QFileInfo(previewed).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
@@ -242,7 +238,7 @@ TEST_F(NativeFilesTest, ThumbnailsDecodeByKindAndFetchNothingForPlainFiles)
     EXPECT_EQ(none->symbol(), QStringLiteral("doc.text"));
     EXPECT_TRUE(server->requests().isEmpty());
 
-    library->files(user)[0].content = QByteArray("bad\0text", 8);
+    stored(QStringLiteral("Notes.txt")).content = QByteArray("bad\0text", 8);
     auto nul = thumbnail(seeded(QStringLiteral("Notes.txt")));
     EXPECT_FALSE(nul->text());
 
