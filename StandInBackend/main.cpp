@@ -2,6 +2,7 @@
 //   tessary-standin [--port N] [--waitlist]
 #include "StandInBackend/StandInServer.h"
 #include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/PhoneCallModule.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
 
     tessary::standin::StandInServer server;
     server.accounts().waitlistNewAccounts = parser.isSet(waitlistOption);
+    // A signed-in account finds a few calls and conversations, one call playing out live.
+    server.module<tessary::standin::PhoneCallModule>().seedDemo = true;
     if (!server.listenLoopback(static_cast<quint16>(port))) {
         std::fprintf(stderr, "tessary-standin: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

@@ -1,0 +1,106 @@
+#include "Tessary/features/calls/CallsFeature.h"
+
+#include "Tessary/api/CallHistoryAPI.h"
+#include "Tessary/api/PhoneCallAPI.h"
+#include "Tessary/features/calls/QtCallRecordingMedia.h"
+#include "Tessary/features/calls/ui/NativeCallsView.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+
+namespace tessary {
+
+namespace {
+
+// The process-wide clients live as long as the process; the pointers only lend them.
+template <typename T, typename Client>
+std::shared_ptr<T> lent(Client& client)
+{
+    return std::shared_ptr<T>(std::shared_ptr<T>(), &client);
+}
+
+} // namespace
+
+CallsServices CallsServices::shared()
+{
+    CallsServices services;
+    services.history = lent<CallHistoryClient>(CallHistoryAPI::shared());
+    services.calls = lent<PhoneCallClient>(PhoneCallAPI::shared());
+    services.playback = &CallsFeature::playback();
+    services.clock = &Clock::system();
+    services.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return services;
+}
+
+CallsServices CallsServices::completed(const QWidget* widget) const
+{
+    CallsServices services = *this;
+    if (!services.history || !services.calls || !services.playback || !services.clock || !services.openURL) {
+        const CallsServices fallback = shared();
+        if (!services.history)
+            services.history = fallback.history;
+        if (!services.calls)
+            services.calls = fallback.calls;
+        if (!services.playback)
+            services.playback = fallback.playback;
+        if (!services.clock)
+            services.clock = fallback.clock;
+        if (!services.openURL)
+            services.openURL = fallback.openURL;
+    }
+    if (!services.appState && widget)
+        if (const ScreenEnvironment* environment = ScreenEnvironment::of(widget))
+            services.appState = environment->appState();
+    return services;
+}
+
+namespace CallsFeature {
+
+void install()
+{
+    FeatureScreens::add(FeatureScreen::calls, [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
+        const ScreenEnvironment* environment = ScreenEnvironment::of(parent);
+        QPointer<AppState> state(environment ? environment->appState() : nullptr);
+        return new NativeCallsView(
+            context.onStartLive,
+            [state](const QuibbHandoff& handoff) {
+                if (state)
+                    state->returnToChat(handoff);
+            },
+            CallsServices{}, parent);
+    });
+}
+
+ConversationCallPlayback& playback()
+{
+    ConversationCallPlayback& shared = ConversationCallPlayback::shared();
+    if (!shared.hasMediaFactory())
+        shared.setMediaFactory(QtCallRecordingMedia::factory());
+    return shared;
+}
+
+ScenePhase scenePhase(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive:
+        return ScenePhase::active;
+    case Qt::ApplicationInactive:
+        return ScenePhase::inactive;
+    case Qt::ApplicationHidden:
+    case Qt::ApplicationSuspended:
+        break;
+    }
+    return ScenePhase::background;
+}
+
+ScenePhase currentScenePhase()
+{
+    return qGuiApp ? scenePhase(qGuiApp->applicationState()) : ScenePhase::active;
+}
+
+} // namespace CallsFeature
+
+} // namespace tessary
