@@ -4,7 +4,7 @@
 #include "Tessary/features/calls/ui/CallsGlyphs.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
 #include "Tessary/features/calls/ui/ConversationCallSheet.h"
-#include "Tessary/features/calls/ui/NativeCallsListModel.h"
+#include "TessaryCore/calls/NativeCallsListModel.h"
 #include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
 #include "Tessary/features/calls/ui/NativePhoneKeypad.h"
 #include "Tessary/state/AppState.h"
@@ -343,7 +343,7 @@ void NativeCallsView::refreshNow()
 
 void NativeCallsView::refreshList()
 {
-    model_->apply(NativeCallsListModel::itemsFor(*store_, services_.clock->now(), QTimeZone::systemTimeZone()));
+    model_->apply(model_->itemsFor(*store_, services_.clock->now(), QTimeZone::systemTimeZone()));
     // The blocks follow the state they show.
     for (int row = 0; row < model_->rowCount(); ++row) {
         const auto& item = model_->item(row);

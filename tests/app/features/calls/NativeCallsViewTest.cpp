@@ -1,5 +1,5 @@
 #include "Tessary/features/calls/ui/CallsSheet.h"
-#include "Tessary/features/calls/ui/NativeCallsListModel.h"
+#include "TessaryCore/calls/NativeCallsListModel.h"
 #include "Tessary/features/calls/ui/NativeCallsView.h"
 #include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
 #include "Tessary/features/calls/ui/NativePhoneKeypad.h"

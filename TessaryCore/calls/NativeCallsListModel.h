@@ -34,9 +34,10 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    // The items the store's state shows now, days counted in `zone`.
-    static std::vector<Item> itemsFor(const NativeCallsStore& store, const QDateTime& now, const QTimeZone& zone,
-                                      const QLocale& locale = QLocale());
+    // The items the store's state shows now, days counted in `zone`. A row whose call and
+    // contact are as the list already shows them keeps its texts.
+    std::vector<Item> itemsFor(const NativeCallsStore& store, const QDateTime& now, const QTimeZone& zone,
+                               const QLocale& locale = QLocale()) const;
     // Moves the list to `items` by removals, moves, insertions and changes of single items.
     void apply(std::vector<Item> items);
 

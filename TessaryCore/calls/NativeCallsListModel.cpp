@@ -1,4 +1,4 @@
-#include "Tessary/features/calls/ui/NativeCallsListModel.h"
+#include "TessaryCore/calls/NativeCallsListModel.h"
 
 #include "TessaryCore/calls/NativeCallsStore.h"
 
@@ -10,8 +10,13 @@ namespace tessary {
 
 std::vector<NativeCallsListModel::Item> NativeCallsListModel::itemsFor(const NativeCallsStore& store,
                                                                        const QDateTime& now, const QTimeZone& zone,
-                                                                       const QLocale& locale)
+                                                                       const QLocale& locale) const
 {
+    QHash<QString, const Item*> shown;
+    shown.reserve(qsizetype(m_items.size()));
+    for (const Item& item : m_items)
+        if (item.kind == Kind::row)
+            shown.insert(item.key, &item);
     std::vector<Item> items;
     const std::vector<NativeCallRow> visible = store.visibleRows();
     items.reserve(visible.size() + 16);
@@ -29,7 +34,10 @@ std::vector<NativeCallsListModel::Item> NativeCallsListModel::itemsFor(const Nat
             const std::optional<QString> number = call ? NativeCallRowText::number(*call) : std::nullopt;
             entry.text = NativeCallRowText::make(row, call, number ? store.contactName(*number) : std::nullopt,
                                                  store.assistantName());
-            entry.time = row.date ? NativeCallRowText::time(*row.date, zone, locale) : QString();
+            const Item* before = shown.value(entry.key);
+            entry.time = before && before->row.date == row.date ? before->time
+                : row.date                                      ? NativeCallRowText::time(*row.date, zone, locale)
+                                                                : QString();
             entry.row = row;
             items.push_back(std::move(entry));
         }
