@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/calls/CallRecordingMedia.h"
 #include "TessaryCore/calls/PhoneCallDetail.h"
 #include "TessaryCore/voice/LiveVoiceState.h"
@@ -25,7 +26,7 @@ namespace tessary {
 // Stale work is cut off by comparison: `generation` is renewed by every stop (so by every new
 // recording) and guards the media's callbacks and the play task; `playRequest` is renewed by
 // every play, pause and stop and guards the play task against a later decision.
-class ConversationCallPlayback : public QObject {
+class ConversationCallPlayback : public ChangeNotifier {
     Q_OBJECT
 public:
     // What the player needs of the other audio users; each may be left unset.
@@ -79,23 +80,11 @@ public:
     // `deactivateSession` changes nothing here; callers say what they mean all the same.
     void stop(bool deactivateSession = false);
 
-signals:
-    void changed();
-
 private:
     QCoro::Task<> runPlay(QUuid generation, QUuid request, CallRecordingMedia* media);
     void statusChanged(const QUuid& generation);
     void tick(const QUuid& generation, double seconds);
     LiveVoice::State liveVoiceState() const;
-
-    template <typename T>
-    void assign(T& slot, T value)
-    {
-        if (slot == value)
-            return;
-        slot = std::move(value);
-        emit changed();
-    }
 
     CallRecordingMediaFactory m_factory;
     Neighbours m_neighbours;

@@ -19,14 +19,15 @@ std::vector<NativeCallsListModel::Item> NativeCallsListModel::itemsFor(const Nat
             shown.insert(item.key, &item);
     std::vector<Item> items;
     const std::vector<NativeCallRow> visible = store.visibleRows();
-    items.reserve(visible.size() + 16);
-    for (const NativeCallDay& day : NativeCallDay::grouped(visible, now, zone, locale)) {
+    std::vector<NativeCallDay> days = NativeCallDay::grouped(visible, now, zone, locale);
+    items.reserve(visible.size() + days.size() + 8);
+    for (NativeCallDay& day : days) {
         Item header;
         header.kind = Kind::day;
         header.key = QStringLiteral("day:") + (day.id ? day.id->toString(Qt::ISODate) : QString());
         header.title = day.title;
         items.push_back(std::move(header));
-        for (const NativeCallRow& row : day.rows) {
+        for (NativeCallRow& row : day.rows) {
             Item entry;
             entry.kind = Kind::row;
             entry.key = QStringLiteral("row:") + row.id;
@@ -38,7 +39,7 @@ std::vector<NativeCallsListModel::Item> NativeCallsListModel::itemsFor(const Nat
             entry.time = before && before->row.date == row.date ? before->time
                 : row.date                                      ? NativeCallRowText::time(*row.date, zone, locale)
                                                                 : QString();
-            entry.row = row;
+            entry.row = std::move(row);
             items.push_back(std::move(entry));
         }
     }

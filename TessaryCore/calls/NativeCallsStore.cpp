@@ -8,18 +8,14 @@
 namespace tessary {
 
 NativeCallsStore::NativeCallsStore(std::shared_ptr<CallHistoryClient> client, Clock& clock, QObject* parent)
-    : QObject(parent)
+    : ChangeNotifier(parent)
     , m_client(std::move(client))
     , m_clock(clock)
 {
 }
 
-NativeCallsStore::~NativeCallsStore()
-{
-    // Waiting tasks wake from the event loop, find the store gone and stop.
-    m_loadCancel.cancel();
-    m_identityCancel.cancel();
-}
+// Waiting tasks wake from the event loop, find the store gone and stop.
+NativeCallsStore::~NativeCallsStore() = default;
 
 // ---- inputs ----
 
@@ -153,26 +149,15 @@ QString NativeCallsStore::identityKey() const
 void NativeCallsStore::updateTasks()
 {
     if (!m_shown) {
-        m_loadCancel.cancel();
-        m_identityCancel.cancel();
-        m_runningLoadKey.reset();
-        m_runningIdentityKey.reset();
+        m_loadTask.stop();
+        m_identityTask.stop();
         return;
     }
     const QString load = loadKey();
-    if (m_runningLoadKey != load) {
-        m_loadCancel.cancel();
-        m_loadCancel = CancellationToken();
-        m_runningLoadKey = load;
-        runLoadTask(load, m_loadCancel);
-    }
-    const QString identity = identityKey();
-    if (m_shown && m_runningIdentityKey != identity) {
-        m_identityCancel.cancel();
-        m_identityCancel = CancellationToken();
-        m_runningIdentityKey = identity;
-        runIdentityTask(m_identityCancel);
-    }
+    if (m_loadTask.moveTo(load))
+        runLoadTask(load, m_loadTask.token());
+    if (m_identityTask.moveTo(identityKey()))
+        runIdentityTask(m_identityTask.token());
 }
 
 bool NativeCallsStore::anyRowInProgress() const

@@ -2,7 +2,9 @@
 
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/calls/ConversationCallDestination.h"
 #include "TessaryCore/calls/NativeCallRow.h"
@@ -27,7 +29,7 @@ namespace tessary {
 // "Try again", scene), debouncing typing, and reloads every 10 seconds while an entry is still
 // in progress, until the user loads more. Late answers are dropped by load id, session and
 // search text. Main thread only; `changed` follows every change of state.
-class NativeCallsStore : public QObject {
+class NativeCallsStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds searchDebounce{250};
@@ -102,9 +104,6 @@ public:
     const SavedPhoneCall* phoneCall(const QString& callID) const;
     std::optional<QString> contactName(const QString& number) const;
 
-signals:
-    void changed();
-
 private:
     template <typename T>
     struct Fetched {
@@ -127,15 +126,6 @@ private:
     void takeVoicePage(const NativeVoiceSummaryPage& page, bool more);
     void setIdentities(std::vector<NativeContactIdentityResult> identities);
     void rowsChanged();
-
-    template <typename T>
-    void assign(T& slot, T value)
-    {
-        if (slot == value)
-            return;
-        slot = std::move(value);
-        emit changed();
-    }
 
     std::shared_ptr<CallHistoryClient> m_client;
     Clock& m_clock;
@@ -173,10 +163,8 @@ private:
     mutable bool m_rowsDirty = true;
     quint64 m_rowsRevision = 0;
 
-    std::optional<QString> m_runningLoadKey;
-    CancellationToken m_loadCancel;
-    std::optional<QString> m_runningIdentityKey;
-    CancellationToken m_identityCancel;
+    KeyedTask m_loadTask;
+    KeyedTask m_identityTask;
 };
 
 } // namespace tessary

@@ -18,7 +18,7 @@ namespace tessary {
 
 NativeLiveCallDetailStore::NativeLiveCallDetailStore(QString id, std::shared_ptr<CallHistoryClient> client,
                                                      Clock& clock, const QString& stagingRoot, QObject* parent)
-    : QObject(parent)
+    : ChangeNotifier(parent)
     , m_id(std::move(id))
     , m_client(std::move(client))
     , m_clock(clock)
@@ -29,7 +29,6 @@ NativeLiveCallDetailStore::NativeLiveCallDetailStore(QString id, std::shared_ptr
 
 NativeLiveCallDetailStore::~NativeLiveCallDetailStore()
 {
-    m_taskCancel.cancel();
     m_fileCancel.cancel();
     // Whatever showed a staged file goes with the screen.
     removeStagedFiles();
@@ -106,17 +105,11 @@ QString NativeLiveCallDetailStore::loadKey() const
 void NativeLiveCallDetailStore::updateTask()
 {
     if (!m_shown) {
-        m_taskCancel.cancel();
-        m_runningKey.reset();
+        m_task.stop();
         return;
     }
-    const QString key = loadKey();
-    if (m_runningKey == key)
-        return;
-    m_taskCancel.cancel();
-    m_taskCancel = CancellationToken();
-    m_runningKey = key;
-    runTask(m_taskCancel);
+    if (m_task.moveTo(loadKey()))
+        runTask(m_task.token());
 }
 
 QCoro::Task<> NativeLiveCallDetailStore::runTask(CancellationToken cancel)

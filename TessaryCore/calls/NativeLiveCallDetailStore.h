@@ -2,7 +2,9 @@
 
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
 #include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/calls/NativeVoiceSummary.h"
 #include "TessaryCore/conversation/ConversationLiveResults.h"
@@ -22,7 +24,7 @@ namespace tessary {
 // seconds while it is still in progress, with the files shared during it opened through a
 // private staging folder of this screen (0700, files 0600) that is removed as soon as nothing
 // shows a staged file any more. Main thread only; `changed` follows every change of state.
-class NativeLiveCallDetailStore : public QObject {
+class NativeLiveCallDetailStore : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds refreshInterval{10000};
@@ -75,9 +77,6 @@ public:
     // should show as plain text.
     static QString stagedName(const QString& filename);
 
-signals:
-    void changed();
-
 private:
     QCoro::Task<> runTask(CancellationToken cancel);
     QCoro::Task<> runOpen(ConversationFile file, CancellationToken cancel);
@@ -87,15 +86,6 @@ private:
     void clearForNewSubject();
     void removeStagedFiles();
     bool presentable() const { return !m_presentable || m_presentable(); }
-
-    template <typename T>
-    void assign(T& slot, T value)
-    {
-        if (slot == value)
-            return;
-        slot = std::move(value);
-        emit changed();
-    }
 
     QString m_id;
     std::shared_ptr<CallHistoryClient> m_client;
@@ -118,8 +108,7 @@ private:
     CancellationToken m_fileCancel;
     QString m_directory;
 
-    std::optional<QString> m_runningKey;
-    CancellationToken m_taskCancel;
+    KeyedTask m_task;
 };
 
 } // namespace tessary

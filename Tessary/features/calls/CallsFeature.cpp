@@ -3,6 +3,7 @@
 #include "Tessary/api/CallHistoryAPI.h"
 #include "Tessary/api/PhoneCallAPI.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
+#include "Tessary/features/calls/ui/ConversationCallSheet.h"
 #include "Tessary/features/calls/ui/NativeCallsView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
@@ -80,6 +81,24 @@ ConversationCallPlayback& playback()
     if (!shared.hasMediaFactory())
         shared.setMediaFactory(QtCallRecordingMedia::factory());
     return shared;
+}
+
+QCoro::Task<bool> presentCallLink(QUrl link, QPointer<QWidget> host, CallsServices services)
+{
+    services = services.completed(host);
+    const std::optional<QString> token = services.appState ? services.appState->token() : std::nullopt;
+    std::optional<QString> id;
+    try {
+        auto resolving = PhoneCallAPI::shared().resolveLink(link, AppEnvironment::production);
+        id = co_await std::move(resolving);
+    } catch (const std::exception&) {
+        co_return false;
+    }
+    const std::optional<QString> now = services.appState ? services.appState->token() : std::nullopt;
+    if (!id || !host || now != token)
+        co_return false;
+    ConversationCallSheet::present(ConversationCallDestination{*id}, host, services);
+    co_return true;
 }
 
 ScenePhase scenePhase(Qt::ApplicationState state)

@@ -6,7 +6,9 @@
 #include "TessaryCore/net/CallHistoryClient.h"
 #include "TessaryCore/net/PhoneCallClient.h"
 
+#include <QCoroTask>
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -41,6 +43,11 @@ namespace CallsFeature {
 void install();
 // The application's player of call recordings, playing through Qt Multimedia.
 ConversationCallPlayback& playback();
+// A link opened in a chat: when it names a call (a full call link, or a short link through its
+// one redirect), the call sheet is presented over `host` and the answer is true. False when the
+// link names no call, its short link can't be reached, or the session changed meanwhile; the
+// caller then opens the link as any other.
+QCoro::Task<bool> presentCallLink(QUrl link, QPointer<QWidget> host, CallsServices services = {});
 // The scene phase of the application's state (Qt's), as the screens load by it.
 ScenePhase scenePhase(Qt::ApplicationState state);
 ScenePhase currentScenePhase();

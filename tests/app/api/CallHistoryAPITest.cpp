@@ -11,17 +11,6 @@
 namespace tessary::test {
 namespace {
 
-template <typename T>
-std::optional<APIError> failureOf(QCoro::Task<T>&& task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const APIError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
 class CallHistoryAPIStandIn : public APIClientFixture {
 protected:
     void SetUp() override

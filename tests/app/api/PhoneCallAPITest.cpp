@@ -26,17 +26,6 @@ QCoro::Task<> drain(PhoneCallEventStream* stream, std::vector<PhoneCallEvent>* e
     }
 }
 
-template <typename T>
-std::optional<APIError> failureOf(QCoro::Task<T>&& task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const APIError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
 class PhoneCallAPIStandIn : public APIClientFixture {
 protected:
     void SetUp() override

@@ -65,6 +65,9 @@ void CallsSheet::setContent(QWidget* content)
 
 void CallsSheet::dismiss()
 {
+    if (dismissed_)
+        return;
+    dismissed_ = true;
     if (parentWidget())
         parentWidget()->removeEventFilter(this);
     hide();

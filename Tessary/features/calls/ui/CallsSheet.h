@@ -36,6 +36,7 @@ private:
     QVBoxLayout* layout_ = nullptr;
     QWidget* content_ = nullptr;
     QAbstractButton* button_ = nullptr;
+    bool dismissed_ = false;
 };
 
 } // namespace tessary

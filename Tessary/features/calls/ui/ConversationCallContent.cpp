@@ -734,7 +734,11 @@ void ConversationCallContent::appendRow(const PhoneCallDetail& call, qsizetype i
     rowsLayout_->addWidget(widget);
     rows_.push_back(row);
     // The new row's time follows the current player.
-    const P::TurnTime time = P::turnTime(call, turn, snapshot());
+    showTime(rows_.back(), P::turnTime(call, turn, snapshot()));
+}
+
+void ConversationCallContent::showTime(Row& row, const P::TurnTime& time)
+{
     row.time->setVisible(time.kind == P::TurnTime::Kind::text);
     row.time->setText(time.text);
     row.timeButton->setVisible(time.kind == P::TurnTime::Kind::button);
@@ -750,15 +754,8 @@ void ConversationCallContent::refreshRowTimes(const PhoneCallDetail& call)
     if (rowTimeBasis_ == basis)
         return;
     rowTimeBasis_ = basis;
-    for (qsizetype i = 0; i < qsizetype(rows_.size()); ++i) {
-        const P::TurnTime time = P::turnTime(call, call.transcript[size_t(i)], now);
-        Row& row = rows_[size_t(i)];
-        row.time->setVisible(time.kind == P::TurnTime::Kind::text);
-        row.time->setText(time.text);
-        row.timeButton->setVisible(time.kind == P::TurnTime::Kind::button);
-        row.timeButton->setText(time.text);
-        row.timeButton->setAccessibleName(QStringLiteral("Play recording from ") + time.text);
-    }
+    for (qsizetype i = 0; i < qsizetype(rows_.size()); ++i)
+        showTime(rows_[size_t(i)], P::turnTime(call, call.transcript[size_t(i)], now));
 }
 
 void ConversationCallContent::refreshHighlight(const PhoneCallDetail& call)

@@ -125,6 +125,7 @@ private:
     void refreshRowTimes(const PhoneCallDetail& call);
     void refreshHighlight(const PhoneCallDetail& call);
     void appendRow(const PhoneCallDetail& call, qsizetype index);
+    static void showTime(Row& row, const ConversationCallPresentation::TurnTime& time);
     void arrivingTurnChanged();
     void scrollToLatest(bool animated);
     CallPlaybackSnapshot snapshot() const;

@@ -72,12 +72,6 @@ ConversationCallSheet::ConversationCallSheet(ConversationCallDestination destina
     updateNameLookup();
 }
 
-ConversationCallSheet::~ConversationCallSheet()
-{
-    runCancel_.cancel();
-    nameCancel_.cancel();
-}
-
 CallsSheet* ConversationCallSheet::present(ConversationCallDestination destination, QWidget* host,
                                            CallsServices services)
 {
@@ -145,27 +139,18 @@ QString ConversationCallSheet::nameKey() const
 
 void ConversationCallSheet::updateRun()
 {
-    const QString key = runKey();
-    if (runningKey_ == key)
+    if (!run_.moveTo(runKey()))
         return;
-    runningKey_ = key;
-    runCancel_.cancel();
-    runCancel_ = CancellationToken();
     const std::optional<QString> session = token();
     if (phase_ != ScenePhase::active || !session)
         return;
-    store_->run(destination_.id, *session, runCancel_);
+    store_->run(destination_.id, *session, run_.token());
 }
 
 void ConversationCallSheet::updateNameLookup()
 {
-    const QString key = nameKey();
-    if (nameKey_ == key)
-        return;
-    nameKey_ = key;
-    nameCancel_.cancel();
-    nameCancel_ = CancellationToken();
-    lookUpName(nameCancel_);
+    if (nameLookup_.moveTo(nameKey()))
+        lookUpName(nameLookup_.token());
 }
 
 QCoro::Task<> ConversationCallSheet::lookUpName(CancellationToken cancel)

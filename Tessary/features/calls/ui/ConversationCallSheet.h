@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/calls/CallsFeature.h"
-#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/calls/ConversationCallDestination.h"
 
 #include <QWidget>
@@ -27,7 +27,6 @@ public:
     enum class Face { loading, unavailable, call };
 
     ConversationCallSheet(ConversationCallDestination destination, CallsServices services, QWidget* parent = nullptr);
-    ~ConversationCallSheet() override;
 
     // Presents the sheet over the whole of `host`; it goes when closed or when the session changes.
     static CallsSheet* present(ConversationCallDestination destination, QWidget* host,
@@ -64,10 +63,8 @@ private:
     int revision_ = 0;
     std::optional<QString> matchedName_;
 
-    std::optional<QString> runningKey_;
-    CancellationToken runCancel_;
-    std::optional<QString> nameKey_;
-    CancellationToken nameCancel_;
+    KeyedTask run_;
+    KeyedTask nameLookup_;
 
     QStackedLayout* faces_ = nullptr;
     QWidget* loading_ = nullptr;

@@ -43,11 +43,12 @@ using Kind = NativeCallsListModel::Kind;
 // Draws the day headers and the call rows; the blocks below them are widgets of their own.
 class CallRowDelegate : public QStyledItemDelegate {
 public:
-    CallRowDelegate(NativeCallsListModel& model, QListView& view, const NativeCallsStore& store)
+    // `tint` gives the assistant's colour, the avatar of a voice row.
+    CallRowDelegate(NativeCallsListModel& model, QListView& view, std::function<QColor()> tint)
         : QStyledItemDelegate(&view)
         , model_(model)
         , view_(view)
-        , store_(store)
+        , tint_(std::move(tint))
     {
     }
 
@@ -95,7 +96,7 @@ private:
         if (item.text.voice) {
             // The assistant's colour blob.
             QRadialGradient glow(avatar.center(), avatar.width() / 2);
-            const QColor tint = store_tint();
+            const QColor tint = tint_();
             glow.setColorAt(0, tint.lighter(115));
             glow.setColorAt(1, tint);
             painter.setPen(Qt::NoPen);
@@ -134,15 +135,9 @@ private:
                            QStringLiteral("chevron.right"), Palette::tertiaryText().current());
     }
 
-    QColor store_tint() const { return tint_ ? tint_() : QColor(0x75, 0xF0, 0x6F); }
-
-public:
-    std::function<QColor()> tint_;
-
-private:
     NativeCallsListModel& model_;
     QListView& view_;
-    const NativeCallsStore& store_;
+    std::function<QColor()> tint_;
 };
 
 } // namespace
@@ -232,11 +227,9 @@ NativeCallsView::NativeCallsView(std::function<void()> onStartLive, std::functio
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setMouseTracking(true);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    auto* delegate = new CallRowDelegate(*model_, *list_, *store_);
-    delegate->tint_ = [this] {
-        return services_.appState ? services_.appState->assistantPreferences().tint() : QColor(0x75, 0xF0, 0x6F);
-    };
-    list_->setItemDelegate(delegate);
+    list_->setItemDelegate(new CallRowDelegate(*model_, *list_, [this] {
+        return (services_.appState ? services_.appState->assistantPreferences() : AssistantPreferences()).tint();
+    }));
     const auto open = [this](const QModelIndex& index) {
         if (index.isValid() && model_->item(index.row()).kind == Kind::row)
             store_->open(model_->item(index.row()).row);
@@ -244,9 +237,16 @@ NativeCallsView::NativeCallsView(std::function<void()> onStartLive, std::functio
     connect(list_, &QListView::clicked, this, open);
     connect(list_, &QListView::activated, this, open);
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
-        for (int row = first; row <= last; ++row)
-            if (QWidget* widget = makeBlock(row))
+        bool made = false;
+        for (int row = first; row <= last; ++row) {
+            if (QWidget* widget = makeBlock(row)) {
                 list_->setIndexWidget(model_->index(row), widget);
+                made = true;
+            }
+        }
+        // A block is as tall as its widget: the rows are laid out again once it exists.
+        if (made)
+            QMetaObject::invokeMethod(list_, &QListView::doItemsLayout, Qt::QueuedConnection);
     });
     layout->addWidget(readableWidth(list_, MiniDesignPageLayout::list), 1);
     pages_->addWidget(listPage);
@@ -338,7 +338,7 @@ void NativeCallsView::refreshNow()
 {
     refreshPending_ = false;
     refreshList();
-    reportOutcome();
+    outcome_.report(this, store_->outcome());
 }
 
 void NativeCallsView::refreshList()
@@ -363,7 +363,6 @@ void NativeCallsView::refreshList()
         button->setChecked(button->property("filter").toString() == store_->filter());
     if (search_->text() != store_->query())
         search_->setText(store_->query());
-    list_->doItemsLayout();
 }
 
 QWidget* NativeCallsView::block(const QString& key) const
@@ -448,6 +447,7 @@ void NativeCallsView::syncPresentations()
             },
             services_.appState ? services_.appState->assistantPreferences().name : QStringLiteral("Quibb"));
         keypadSheet_->setContent(pad);
+        pad->setFocus();
         connect(keypadSheet_, &CallsSheet::dismissRequested, this, [this] { store_->setKeypad(false); });
     } else if (!store_->keypad() && keypadSheet_) {
         keypadSheet_->dismiss();
@@ -475,18 +475,6 @@ void NativeCallsView::syncPresentations()
         pages_->setCurrentIndex(0);
         delete liveDetail_;
     }
-}
-
-void NativeCallsView::reportOutcome()
-{
-    const std::optional<MiniAppLoadVisit::Outcome> outcome = store_->outcome();
-    const std::optional<int> value = outcome ? std::optional(int(*outcome)) : std::nullopt;
-    if (value == reportedOutcome_)
-        return;
-    reportedOutcome_ = value;
-    if (outcome)
-        if (MiniAppLoadRecorder* recorder = MiniAppLoadRecorder::of(this))
-            recorder->record(*outcome);
 }
 
 } // namespace tessary

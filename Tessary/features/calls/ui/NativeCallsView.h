@@ -2,6 +2,7 @@
 
 #include "Tessary/features/calls/CallsFeature.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
+#include "Tessary/features/calls/ui/LoadOutcomeReport.h"
 #include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 
@@ -57,7 +58,6 @@ private:
     void scheduleRefresh();
     void refreshList();
     void syncPresentations();
-    void reportOutcome();
     QWidget* makeBlock(int row);
 
     std::function<void()> onStartLive_;
@@ -66,7 +66,7 @@ private:
     NativeCallsStore* store_ = nullptr;
     NativeCallsListModel* model_ = nullptr;
     bool refreshPending_ = false;
-    std::optional<int> reportedOutcome_;
+    LoadOutcomeReport outcome_;
 
     QStackedWidget* pages_ = nullptr;
     QButtonGroup* filter_ = nullptr;

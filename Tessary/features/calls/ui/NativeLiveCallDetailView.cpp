@@ -133,7 +133,7 @@ NativeLiveCallDetailView::NativeLiveCallDetailView(QString id, std::function<voi
     connect(store_, &NativeLiveCallDetailStore::changed, this, [this] {
         rebuild();
         syncSheets();
-        reportOutcome();
+        outcome_.report(this, store_->outcome());
     });
     rebuild();
 }
@@ -322,18 +322,6 @@ void NativeLiveCallDetailView::syncSheets()
         unsupported_->dismiss();
         unsupported_ = nullptr;
     }
-}
-
-void NativeLiveCallDetailView::reportOutcome()
-{
-    const std::optional<MiniAppLoadVisit::Outcome> outcome = store_->outcome();
-    const std::optional<int> value = outcome ? std::optional(int(*outcome)) : std::nullopt;
-    if (value == reportedOutcome_)
-        return;
-    reportedOutcome_ = value;
-    if (outcome)
-        if (MiniAppLoadRecorder* recorder = MiniAppLoadRecorder::of(this))
-            recorder->record(*outcome);
 }
 
 } // namespace tessary

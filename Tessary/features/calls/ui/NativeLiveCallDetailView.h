@@ -2,6 +2,7 @@
 
 #include "Tessary/features/calls/CallsFeature.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
+#include "Tessary/features/calls/ui/LoadOutcomeReport.h"
 
 #include <QAbstractButton>
 
@@ -46,7 +47,6 @@ protected:
 private:
     void rebuild();
     void syncSheets();
-    void reportOutcome();
     QString assistantName() const;
 
     std::function<void()> onStartLive_;
@@ -56,7 +56,7 @@ private:
     QWidget* body_ = nullptr;
     QPointer<CallsSheet> preview_;
     QPointer<CallsSheet> unsupported_;
-    std::optional<int> reportedOutcome_;
+    LoadOutcomeReport outcome_;
 };
 
 } // namespace tessary

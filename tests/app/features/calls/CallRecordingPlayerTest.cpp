@@ -4,21 +4,14 @@
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/support/TestCertificate.h"
 
-#include <QDeadlineTimer>
 
 namespace tessary::test {
 namespace {
 
 template <typename Condition>
-bool waitFor(Condition condition, int milliseconds = 10000)
+bool waitFor(Condition condition)
 {
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return processEventsUntil(condition);
 }
 
 class CallRecordingPlayer : public StandInFixture {

@@ -9,7 +9,6 @@
 #include "Tessary/state/AppState.h"
 #include "tests/app/api/APIClientFixture.h"
 
-#include <QDeadlineTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -48,15 +47,9 @@ protected:
     standin::PhoneCallModule& module() { return server->module<standin::PhoneCallModule>(); }
 
     template <typename Condition>
-    static bool waitFor(Condition condition, int milliseconds = 5000)
+    static bool waitFor(Condition condition)
     {
-        QDeadlineTimer deadline(milliseconds);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
+        return processEventsUntil(condition);
     }
 
     QTemporaryDir dir;

@@ -124,5 +124,18 @@ TEST_F(ConversationCallSheetTest, PresentedOverAScreenItGoesWhenClosed)
     EXPECT_TRUE(sheet.isNull());
 }
 
+TEST_F(ConversationCallSheetTest, AChatLinkToACallOpensTheSheetAndAnyOtherLinkIsLeftToTheCaller)
+{
+    QWidget host;
+    host.resize(800, 600);
+    EXPECT_FALSE(runTask(CallsFeature::presentCallLink(QUrl(QStringLiteral("https://example.com/calls/c1")), &host, services())));
+    EXPECT_EQ(host.findChild<CallsSheet*>(), nullptr);
+    EXPECT_TRUE(runTask(CallsFeature::presentCallLink(QUrl(QStringLiteral("https://app.tessary.app/calls/call_1")), &host,
+                                                      services())));
+    auto* sheet = host.findChild<ConversationCallSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->destination().id, "call_1");
+}
+
 } // namespace
 } // namespace tessary::test
