@@ -66,10 +66,17 @@ TEST_F(PhoneCallRoutes, OnlyTheOwnersSessionCookieOpensACall)
 
 TEST_F(PhoneCallRoutes, AStreamReplaysTheTranscriptThenCarriesTheCallToItsEnd)
 {
-    QTimer::singleShot(50, server.get(), [this] {
+    // The call goes on once the stream is open, however long the request takes to arrive.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, server.get(), [this, &poll] {
+        if (calls().openStreamCount() != 1)
+            return;
+        poll.stop();
         calls().addTurn(QStringLiteral("c1"), QStringLiteral("user"), QStringLiteral("Hi"));
         calls().endCall(QStringLiteral("c1"), QStringLiteral("completed"), 7);
     });
+    poll.start();
     const HttpResult live = http("POST", url("/phone-calls/c1/stream"), body, cookie(token));
     EXPECT_EQ(live.status, 200);
     EXPECT_EQ(live.header("Content-Type"), "text/event-stream");
@@ -113,14 +120,17 @@ TEST_F(PhoneCallRoutes, AScriptedCallRingsConnectsSpeaksAndEndsWithItsOutcome)
     const QUuid owner = *server->accounts().userForToken(token);
     calls().playScriptedCall(owner, QJsonObject{{"call_id", "s1"}, {"to_number", "+15550001"}},
                              {{QStringLiteral("agent"), QStringLiteral("Hello")}, {QStringLiteral("user"), QStringLiteral("Hi")}},
-                             40, QStringLiteral("completed"));
+                             100, QStringLiteral("completed"));
     EXPECT_EQ(calls().call(QStringLiteral("s1"))->value("status").toString(), "ringing");
     const HttpResult live = http("POST", url("/phone-calls/s1/stream"), body, cookie(token));
     QList<QByteArray> names;
     for (const QByteArray& line : live.body.split('\n'))
         if (line.startsWith("event: "))
             names.append(line.mid(7));
-    EXPECT_EQ(names, (QList<QByteArray>{"connected", "connected", "turn", "turn", "ended"}));
+    // A stream opened late gets the connection and the lines so far as its replay.
+    ASSERT_GE(names.size(), 4);
+    EXPECT_EQ(names.front(), "connected");
+    EXPECT_EQ(names.mid(names.size() - 3), (QList<QByteArray>{"turn", "turn", "ended"}));
     EXPECT_TRUE(live.body.contains(R"("status":"in_progress")"));
     EXPECT_TRUE(live.body.contains(R"("disposition":"completed")"));
     const QJsonObject detail = *calls().call(QStringLiteral("s1"));

@@ -16,20 +16,52 @@ namespace tessary {
 
 namespace {
 
-// The process-wide clients live as long as the process; the pointers only lend them.
-template <typename T, typename Client>
-std::shared_ptr<T> lent(Client& client)
-{
-    return std::shared_ptr<T>(std::shared_ptr<T>(), &client);
-}
+// The process-wide clients, reached only when a request is made: the application's transport is
+// created on first use, and a screen that never asks anything must not be the one to create it.
+class SharedHistory final : public CallHistoryClient {
+public:
+    QCoro::Task<SavedPhoneCallPage> phoneCalls(QString token, QString query, int offset) override
+    {
+        return CallHistoryAPI::shared().phoneCalls(std::move(token), std::move(query), offset);
+    }
+    QCoro::Task<NativeVoiceSummaryPage> voiceSummaries(QString token, std::optional<QString> cursor) override
+    {
+        return CallHistoryAPI::shared().voiceSummaries(std::move(token), std::move(cursor));
+    }
+    QCoro::Task<std::vector<NativeContactIdentityResult>>
+    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token, CancellationToken cancel) override
+    {
+        return CallHistoryAPI::shared().contactIdentities(std::move(queries), std::move(token), std::move(cancel));
+    }
+    QCoro::Task<NativeVoiceDetail> voiceDetail(QString id, QString token) override
+    {
+        return CallHistoryAPI::shared().voiceDetail(std::move(id), std::move(token));
+    }
+    QCoro::Task<QByteArray> sharedFile(ConversationFile file, QString token) override
+    {
+        return CallHistoryAPI::shared().sharedFile(std::move(file), std::move(token));
+    }
+};
+
+class SharedPhoneCalls final : public PhoneCallClient {
+public:
+    QCoro::Task<PhoneCallDetail> detail(QString token, QString id, CancellationToken cancel) override
+    {
+        return PhoneCallAPI::shared().detail(std::move(token), std::move(id), std::move(cancel));
+    }
+    QCoro::Task<std::unique_ptr<PhoneCallEventStream>> events(QString token, QString id, CancellationToken cancel) override
+    {
+        return PhoneCallAPI::shared().events(std::move(token), std::move(id), std::move(cancel));
+    }
+};
 
 } // namespace
 
 CallsServices CallsServices::shared()
 {
     CallsServices services;
-    services.history = lent<CallHistoryClient>(CallHistoryAPI::shared());
-    services.calls = lent<PhoneCallClient>(PhoneCallAPI::shared());
+    services.history = std::make_shared<SharedHistory>();
+    services.calls = std::make_shared<SharedPhoneCalls>();
     services.playback = &CallsFeature::playback();
     services.clock = &Clock::system();
     services.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
