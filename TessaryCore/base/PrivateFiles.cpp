@@ -1,38 +1,93 @@
 #include "TessaryCore/base/PrivateFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QUuid>
 
-#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tessary::PrivateFiles {
+namespace tessary {
 
-bool makeFolder(const QString& path)
+namespace {
+
+constexpr QFile::Permissions ownerFile = QFile::ReadOwner | QFile::WriteOwner;
+
+bool isOurPrivateFolder(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) == 0)
-        return true;
-    if (errno != EEXIST)
-        return false;
     struct stat info {};
-    return ::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
-        && (info.st_mode & 0077) == 0;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
 
-bool write(const QString& path, QByteArrayView bytes)
+} // namespace
+
+bool PrivateFiles::makeFolder(const QString& path)
+{
+    const QString parent = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(parent))
+        return false;
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0)
+        return true;
+    return errno == EEXIST && isOurPrivateFolder(path);
+}
+
+QString PrivateFiles::newTemporaryFolder(const QString& prefix)
+{
+    const QString path = QDir::temp().filePath(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    // Made exclusively: a folder someone else placed under this name is never used.
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
+        return {};
+    return path;
+}
+
+bool PrivateFiles::write(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    // Set on the temporary file before it takes the name, so the bytes are never readable by others.
-    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-        || file.write(bytes.data(), bytes.size()) != bytes.size()) {
-        file.cancelWriting();
+    if (!file.setPermissions(ownerFile) || file.write(bytes) != bytes.size())
         return false;
-    }
     return file.commit();
 }
 
-} // namespace tessary::PrivateFiles
+bool PrivateFiles::copy(const QString& from, const QString& to)
+{
+    const QFileInfo source(from);
+    if (!source.isFile())
+        return false;
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly, QFile::AutoCloseHandle)) {
+        ::close(fd);
+        QFile::remove(to);
+        return false;
+    }
+    bool ok = true;
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    ok = ok && in.error() == QFile::NoError && out.flush();
+    out.close();
+    if (!ok)
+        QFile::remove(to);
+    return ok;
+}
+
+void PrivateFiles::removeFolder(const QString& path)
+{
+    if (!path.isEmpty())
+        QDir(path).removeRecursively();
+}
+
+} // namespace tessary

@@ -1,16 +1,24 @@
 #pragma once
 
-#include <QByteArrayView>
+#include <QByteArray>
 #include <QString>
 
-namespace tessary::PrivateFiles {
+namespace tessary {
 
-// Makes `path` a folder only this user can enter (0700). A folder already there is taken only
-// when it is a real folder (no link) of this user that nobody else may enter; anything else
-// fails, so a folder planted in a shared temporary directory is never used.
-bool makeFolder(const QString& path);
+// Files the application writes for the user alone: folders 0700, files 0600, written atomically.
+struct PrivateFiles {
+    // Creates the folder with mode 0700 (parents as needed). A folder that already exists is used
+    // only when it is ours, a real folder and closed to others.
+    static bool makeFolder(const QString& path);
+    // A new folder named `prefix` followed by a random UUID in the temporary directory, made
+    // exclusively with mode 0700; empty when that fails.
+    static QString newTemporaryFolder(const QString& prefix);
+    // Writes all of `bytes` to `path` in one atomic step, mode 0600; false on any failure.
+    static bool write(const QString& path, const QByteArray& bytes);
+    // Copies the regular file `from` into a new file `to` (never replacing one), mode 0600.
+    static bool copy(const QString& from, const QString& to);
+    // Removes the folder and everything in it; a missing folder or a failure is ignored.
+    static void removeFolder(const QString& path);
+};
 
-// Writes the bytes atomically as a file only this user may read or write (0600).
-bool write(const QString& path, QByteArrayView bytes);
-
-} // namespace tessary::PrivateFiles
+} // namespace tessary

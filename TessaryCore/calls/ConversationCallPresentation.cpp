@@ -1,6 +1,6 @@
 #include "TessaryCore/calls/ConversationCallPresentation.h"
 
-#include "TessaryCore/base/PhoneFormat.h"
+#include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/calls/NativeCallRow.h"
 #include "TessaryCore/calls/PhoneCallStatus.h"

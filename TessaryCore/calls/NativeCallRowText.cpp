@@ -1,7 +1,7 @@
 #include "TessaryCore/calls/NativeCallRowText.h"
 
 #include "TessaryCore/base/LocalizedDateFormat.h"
-#include "TessaryCore/base/PhoneFormat.h"
+#include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/calls/PhoneCallStatus.h"
 

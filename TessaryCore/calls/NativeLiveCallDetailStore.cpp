@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/PrivateFiles.h"
-#include "TessaryCore/base/SafeFilename.h"
+#include "TessaryCore/base/SafeFileName.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/calls/CancellableSleep.h"
 #include "TessaryCore/calls/PhoneCallStatus.h"
@@ -172,7 +172,7 @@ void NativeLiveCallDetailStore::open(const ConversationFile& file)
 
 QString NativeLiveCallDetailStore::stagedName(const QString& filename)
 {
-    QString name = safeFilename(filename);
+    QString name = safeFileName(filename, QStringLiteral("Attachment"));
     if (ConversationLibraryItem::isTextFilename(name) && QFileInfo(name).suffix().toLower() != u"txt")
         name += QStringLiteral(".txt");
     return name;
@@ -180,7 +180,7 @@ QString NativeLiveCallDetailStore::stagedName(const QString& filename)
 
 std::optional<QString> NativeLiveCallDetailStore::stage(const QString& filename, const QByteArray& bytes) const
 {
-    const QString safe = safeFilename(filename);
+    const QString safe = safeFileName(filename, QStringLiteral("Attachment"));
     if (ConversationLibraryItem::isTextFilename(safe)) {
         if (bytes.size() > maxTextBytes)
             return std::nullopt;
@@ -260,7 +260,7 @@ void NativeLiveCallDetailStore::closeUnsupported()
 
 void NativeLiveCallDetailStore::removeStagedFiles()
 {
-    QDir(m_directory).removeRecursively();
+    PrivateFiles::removeFolder(m_directory);
 }
 
 bool NativeLiveCallDetailStore::defaultPreviewable(const QString& path)

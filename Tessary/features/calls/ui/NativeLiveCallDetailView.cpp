@@ -12,6 +12,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 #include "TessaryCore/base/InternetDateTime.h"
+#include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/calls/NativeLiveCallDetailStore.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
@@ -309,9 +310,10 @@ void NativeLiveCallDetailView::syncSheets()
         connect(save, &QPushButton::clicked, this, [this, path] {
             const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Save or share file"),
                                                                 QFileInfo(path).fileName());
+            // The dialog has asked before replacing a file there.
             if (!target.isEmpty()) {
                 QFile::remove(target);
-                QFile::copy(path, target);
+                PrivateFiles::copy(path, target);
             }
         });
         layout->addWidget(save, 0, Qt::AlignHCenter);
