@@ -1,5 +1,6 @@
 #include "Tessary/api/PhoneCallAPI.h"
 
+#include "Tessary/api/BoundedExchange.h"
 #include "Tessary/api/ReplyWait.h"
 
 #include <QRegularExpression>
@@ -12,70 +13,10 @@ namespace tessary {
 
 namespace {
 
-using std::chrono::milliseconds;
-
 constexpr qint64 readChunkBytes = 64 * 1024;
 
-APIError timedOut()
-{
-    return APIError::networkError(
-        ErrorValue::fromNetworkError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out.")));
-}
-
-// One request in flight: the reply, a deadline on its total time, and a cancellation hook
-// that aborts it (which wakes any wait on it at once). Members go in reverse order, so the
-// hook is taken back and the timer stopped before the reply goes.
-class Exchange {
-public:
-    Exchange(QNetworkReply* reply, milliseconds deadline, CancellationToken cancel)
-        : m_reply(reply)
-        , m_cancel(std::move(cancel))
-    {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, reply, [this] {
-            m_timedOut = true;
-            if (!m_reply->isFinished())
-                m_reply->abort();
-        });
-        m_timer.start(deadline);
-        m_hook = m_cancel.onCancel([reply] {
-            if (!reply->isFinished())
-                reply->abort();
-        });
-    }
-    ~Exchange()
-    {
-        m_cancel.removeCallback(m_hook);
-        // Qt reports an error status on its own a moment later; aborting first only makes it
-        // complain. Deleting the reply closes its connection just the same.
-        if (!m_reply->isFinished() && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
-            m_reply->disconnect();
-            m_reply.release()->deleteLater();
-        }
-    }
-
-    Exchange(const Exchange&) = delete;
-    Exchange& operator=(const Exchange&) = delete;
-
-    QNetworkReply* reply() const { return m_reply.get(); }
-    bool isCancelled() const { return m_cancel.isCancelled(); }
-
-    // The failure of a transfer that ended without an HTTP answer or broke off.
-    APIError transportFailure() const
-    {
-        return m_timedOut ? timedOut() : APIError::networkError(ErrorValue::fromNetworkReply(*m_reply));
-    }
-
-private:
-    ReplyPtr m_reply;
-    CancellationToken m_cancel;
-    QTimer m_timer;
-    bool m_timedOut = false;
-    quint64 m_hook = 0;
-};
-
 // Only 200 is a success; a redirect is refused like any other status.
-QCoro::Task<> validate(APIClient& api, const Exchange& exchange, QString token)
+QCoro::Task<> validate(APIClient& api, const BoundedExchange& exchange, QString token)
 {
     if (!exchange.reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         throw exchange.transportFailure();
@@ -91,7 +32,7 @@ QCoro::Task<> validate(APIClient& api, const Exchange& exchange, QString token)
 
 class PhoneCallAPIStream final : public PhoneCallEventStream {
 public:
-    explicit PhoneCallAPIStream(std::unique_ptr<Exchange> exchange)
+    explicit PhoneCallAPIStream(std::unique_ptr<BoundedExchange> exchange)
         : m_exchange(std::move(exchange))
     {
     }
@@ -136,7 +77,7 @@ public:
     }
 
 private:
-    std::unique_ptr<Exchange> m_exchange;
+    std::unique_ptr<BoundedExchange> m_exchange;
     PhoneCallStreamReader m_reader;
     std::deque<PhoneCallEvent> m_events;
     std::exception_ptr m_failure;
@@ -194,7 +135,7 @@ QNetworkReply* sendWithoutCookieJar(QNetworkAccessManager& session, const HTTPRe
 QCoro::Task<PhoneCallDetail> PhoneCallAPI::detail(QString token, QString id, CancellationToken cancel)
 {
     const HTTPRequest request = makeRequest(id, token, false);
-    const Exchange exchange(sendWithoutCookieJar(api_.session(), request), limits_.detailDeadline, cancel);
+    const BoundedExchange exchange(sendWithoutCookieJar(api_.session(), request), limits_.detailDeadline, cancel);
     QNetworkReply* reply = exchange.reply();
     reply->setReadBufferSize(readChunkBytes);
 
@@ -215,7 +156,7 @@ QCoro::Task<std::unique_ptr<PhoneCallEventStream>> PhoneCallAPI::events(QString 
                                                                         CancellationToken cancel)
 {
     const HTTPRequest request = makeRequest(id, token, true);
-    auto exchange = std::make_unique<Exchange>(sendWithoutCookieJar(api_.session(), request), limits_.streamDeadline,
+    auto exchange = std::make_unique<BoundedExchange>(sendWithoutCookieJar(api_.session(), request), limits_.streamDeadline,
                                                cancel);
     exchange->reply()->setReadBufferSize(streamReadBufferBytes);
     co_await ReplyWait(exchange->reply(), ReplyWait::Until::head);
@@ -229,7 +170,7 @@ QCoro::Task<PhoneCallLink::Redirect> PhoneCallAPI::fetchShortLink(QUrl link, Can
     HTTPRequest request;
     request.url = std::move(link);
     request.timeout = limits_.shortLinkDeadline;
-    const Exchange exchange(sendWithoutCookieJar(api_.session(), request), limits_.shortLinkDeadline, cancel);
+    const BoundedExchange exchange(sendWithoutCookieJar(api_.session(), request), limits_.shortLinkDeadline, cancel);
     co_await ReplyWait(exchange.reply(), ReplyWait::Until::head);
     if (!exchange.reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         throw exchange.transportFailure();
