@@ -3,6 +3,7 @@
 #include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/StandInServer.h"
 #include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/PhoneCallModule.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
         std::printf("tessary-standin: sign-in code for %s: %s\n", qPrintable(identifier), qPrintable(code));
         std::fflush(stdout);
     });
+    // A signed-in account finds a few calls and conversations, one call playing out live.
+    server.module<tessary::standin::PhoneCallModule>().seedDemo = true;
     if (!server.listenLoopback(static_cast<quint16>(port))) {
         std::fprintf(stderr, "tessary-standin: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

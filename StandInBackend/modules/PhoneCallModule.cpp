@@ -4,8 +4,14 @@
 #include "TessaryCore/base/InternetDateTime.h"
 
 #include <QJsonArray>
-#include <algorithm>
 #include <QJsonDocument>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTimer>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tessary::standin {
 
@@ -45,7 +51,31 @@ QString now()
     return formatInternetDateTime(QDateTime::currentDateTimeUtc());
 }
 
+// The keys of a call that the call list carries.
+QJsonObject listed(const QJsonObject& detail)
+{
+    static const char* keys[] = {"call_id",       "status",       "disposition", "created_at",
+                                 "to_number",     "summary",      "duration_seconds", "completed_at",
+                                 "direction",     "from_number",  "recipient_label",  "objective"};
+    QJsonObject out;
+    for (const char* key : keys)
+        if (detail.contains(QLatin1String(key)) && !detail.value(QLatin1String(key)).isNull())
+            out.insert(QLatin1String(key), detail.value(QLatin1String(key)));
+    return out;
+}
+
+bool mentions(const QJsonObject& detail, const QString& query)
+{
+    for (const char* key : {"to_number", "from_number", "recipient_label", "summary", "objective"})
+        if (detail.value(QLatin1String(key)).toString().contains(query, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 } // namespace
+
+PhoneCallModule::PhoneCallModule() = default;
+PhoneCallModule::~PhoneCallModule() = default;
 
 void PhoneCallModule::install(StandInServer& server)
 {
@@ -53,6 +83,12 @@ void PhoneCallModule::install(StandInServer& server)
     server.route("POST", QStringLiteral("/phone-calls/{id}"), [this](const Request& r) { return detail(r); });
     server.streamRoute("POST", QStringLiteral("/phone-calls/{id}/stream"),
                        [this](const Request& r, std::shared_ptr<StreamWriter> w) { events(r, std::move(w)); });
+    server.route("GET", QStringLiteral("/phone-calls"), [this](const Request& r) { return listCalls(r); });
+    server.route("GET", QStringLiteral("/l/{code}"), [this](const Request& r) { return shortLink(r); });
+    server.route("GET", QStringLiteral("/api/v1/conversations/voice"), [this](const Request& r) { return voicePage(r); });
+    server.route("GET", QStringLiteral("/api/v1/conversations/voice/{id}"),
+                 [this](const Request& r) { return voiceDetail(r); });
+    server.route("POST", QStringLiteral("/api/v1/contacts/identities"), [this](const Request& r) { return identities(r); });
     server.accounts().onSessionInvalidated([this](const QString& token) {
         for (Call& call : m_calls)
             for (Stream& stream : call.streams)
@@ -65,7 +101,11 @@ void PhoneCallModule::addCall(const QUuid& owner, QJsonObject detail)
 {
     if (!detail.contains(u"transcript"))
         detail.insert(u"transcript", QJsonArray{});
+    if (!detail.contains(u"created_at"))
+        detail.insert(u"created_at", detail.value(u"started_at").isString() ? detail.value(u"started_at") : now());
     const QString id = detail.value(u"call_id").toString();
+    if (!m_calls.contains(id))
+        m_callOrder.push_back(id);
     m_calls.insert(id, Call{owner, std::move(detail), {}});
 }
 
@@ -81,7 +121,8 @@ void PhoneCallModule::addTurn(const QString& callID, const QString& role, const 
     broadcast(*it, frame("turn", turn));
 }
 
-void PhoneCallModule::endCall(const QString& callID, const QString& status, std::optional<double> durationSeconds)
+void PhoneCallModule::endCall(const QString& callID, const QString& status, std::optional<double> durationSeconds,
+                              std::optional<QString> disposition, std::optional<QString> summary)
 {
     const auto it = m_calls.find(callID);
     if (it == m_calls.end())
@@ -93,6 +134,12 @@ void PhoneCallModule::endCall(const QString& callID, const QString& status, std:
         ended.insert(u"duration_seconds", *durationSeconds);
         it->detail.insert(u"duration_seconds", *durationSeconds);
     }
+    if (disposition) {
+        ended.insert(u"disposition", *disposition);
+        it->detail.insert(u"disposition", *disposition);
+    }
+    if (summary)
+        it->detail.insert(u"summary", *summary);
     broadcast(*it, frame("ended", ended));
     for (Stream& stream : it->streams)
         stream.writer->finish();
@@ -195,6 +242,310 @@ void PhoneCallModule::events(const Request& request, std::shared_ptr<StreamWrite
         return;
     }
     call->streams.push_back(Stream{std::move(writer), sessionCookie(request).value_or(QString())});
+}
+
+void PhoneCallModule::playScriptedCall(const QUuid& owner, QJsonObject detail,
+                                       const QList<QPair<QString, QString>>& lines, int stepMs,
+                                       const QString& disposition)
+{
+    detail.insert(u"status", QStringLiteral("ringing"));
+    detail.remove(u"completed_at");
+    if (!detail.value(u"started_at").isString())
+        detail.insert(u"started_at", now());
+    const QString id = detail.value(u"call_id").toString();
+    addCall(owner, std::move(detail));
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    QTimer::singleShot(stepMs, m_server, [this, id] {
+        const auto it = m_calls.find(id);
+        if (it == m_calls.end() || it->detail.value(u"completed_at").isString())
+            return;
+        it->detail.insert(u"status", QStringLiteral("in_progress"));
+        broadcast(*it, frame("connected", QJsonObject{{"status", QStringLiteral("in_progress")}}));
+    });
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto [role, content] = lines[i];
+        QTimer::singleShot(int(stepMs * (i + 2)), m_server, [this, id, role, content] { addTurn(id, role, content); });
+    }
+    QTimer::singleShot(int(stepMs * (lines.size() + 2)), m_server, [this, id, started, disposition] {
+        const double seconds = double(started.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
+        endCall(id, QStringLiteral("completed"), std::round(seconds), disposition);
+    });
+}
+
+void PhoneCallModule::addShortLink(const QString& code, const QString& callID, const QString& webHost)
+{
+    m_shortLinks.insert(code, qMakePair(callID, webHost));
+}
+
+void PhoneCallModule::addVoiceConversation(const QUuid& owner, QJsonObject detail)
+{
+    if (!detail.contains(u"transcript"))
+        detail.insert(u"transcript", QJsonArray{});
+    const QString id = detail.value(u"id").toString();
+    if (!m_voices.contains(id))
+        m_voiceOrder.push_back(id);
+    m_voices.insert(id, Voice{owner, std::move(detail)});
+}
+
+void PhoneCallModule::setVoiceConversation(const QString& id, QJsonObject detail)
+{
+    const auto it = m_voices.find(id);
+    if (it != m_voices.end())
+        it->detail = std::move(detail);
+}
+
+void PhoneCallModule::addContact(const QUuid& owner, const QString& number, const QString& name)
+{
+    m_contacts.push_back(Contact{owner, number, name});
+}
+
+Response PhoneCallModule::listCalls(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::error(401, QStringLiteral("Not authenticated"));
+    seed(*user);
+    const QString query = request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded);
+    const int offset = std::max(0, request.query.queryItemValue(QStringLiteral("offset")).toInt());
+    bool limited = false;
+    int limit = request.query.queryItemValue(QStringLiteral("limit")).toInt(&limited);
+    if (!limited || limit <= 0)
+        limit = 50;
+    QJsonArray matching;
+    // Newest first.
+    for (auto it = m_callOrder.rbegin(); it != m_callOrder.rend(); ++it) {
+        const Call& call = m_calls[*it];
+        if (call.owner == *user && (query.isEmpty() || mentions(call.detail, query)))
+            matching.append(listed(call.detail));
+    }
+    QJsonArray page;
+    for (int i = offset; i < matching.size() && i < offset + limit; ++i)
+        page.append(matching[i]);
+    return Response::json(QJsonObject{{"calls", page}, {"has_more", offset + limit < matching.size()}});
+}
+
+Response PhoneCallModule::shortLink(const Request& request)
+{
+    const auto it = m_shortLinks.constFind(request.params.value(QStringLiteral("code")));
+    if (it == m_shortLinks.cend())
+        return Response::error(404, QStringLiteral("Link not found"));
+    Response r;
+    r.status = 302;
+    r.headers.append(qMakePair(QByteArray("Location"),
+                               QStringLiteral("https://%1/calls/%2").arg(it->second, it->first).toUtf8()));
+    return r;
+}
+
+Response PhoneCallModule::voicePage(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::error(401, QStringLiteral("Not authenticated"));
+    seed(*user);
+    const int start = std::max(0, request.query.queryItemValue(QStringLiteral("cursor")).toInt());
+    std::vector<const QJsonObject*> mine;
+    for (auto it = m_voiceOrder.rbegin(); it != m_voiceOrder.rend(); ++it)
+        if (m_voices[*it].owner == *user)
+            mine.push_back(&m_voices[*it].detail);
+    QJsonArray page;
+    const int end = std::min(int(mine.size()), start + voicePageSize);
+    for (int i = start; i < end; ++i) {
+        const QJsonObject& detail = *mine[size_t(i)];
+        QJsonObject summary{{"id", detail.value(u"id")}, {"started_at", detail.value(u"started_at")}};
+        for (const char* key : {"ended_at", "preview", "duration_seconds"})
+            if (detail.contains(QLatin1String(key)))
+                summary.insert(QLatin1String(key), detail.value(QLatin1String(key)));
+        page.append(summary);
+    }
+    QJsonObject body{{"calls", page}};
+    if (end < int(mine.size()))
+        body.insert(u"next_cursor", QString::number(end));
+    return Response::json(body);
+}
+
+Response PhoneCallModule::voiceDetail(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::error(401, QStringLiteral("Not authenticated"));
+    const auto it = m_voices.constFind(request.params.value(QStringLiteral("id")));
+    if (it == m_voices.cend() || it->owner != *user)
+        return Response::error(404, QStringLiteral("Conversation not found"));
+    return Response::json(it->detail);
+}
+
+Response PhoneCallModule::identities(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::error(401, QStringLiteral("Not authenticated"));
+    const auto body = request.jsonObject();
+    if (!body || !body->value(u"identities").isArray())
+        return Response::error(400, QStringLiteral("Expected {\"identities\": [...]}"));
+    QJsonArray results;
+    for (const QJsonValue& value : body->value(u"identities").toArray()) {
+        const QJsonObject query = value.toObject();
+        QJsonObject result{{"kind", query.value(u"kind")}, {"value", query.value(u"value")}, {"status", "unmatched"}};
+        for (const Contact& contact : m_contacts) {
+            if (contact.owner == *user && query.value(u"kind").toString() == u"phone" && query.value(u"value").toString() == contact.number) {
+                result.insert(u"status", QStringLiteral("matched"));
+                result.insert(u"contact", QJsonObject{{"source", "quibb"},
+                                                      {"id", QStringLiteral("contact-") + contact.number},
+                                                      {"name", contact.name}});
+                break;
+            }
+        }
+        results.append(result);
+    }
+    return Response::json(QJsonObject{{"identities", results}});
+}
+
+// ---- recordings over TLS ----
+
+QUrl PhoneCallModule::serveRecordings(const QSslConfiguration& tls)
+{
+    m_recordingServer = std::make_unique<QSslServer>();
+    m_recordingServer->setSslConfiguration(tls);
+    if (!m_recordingServer->listen(QHostAddress::LocalHost, 0)) {
+        m_recordingServer.reset();
+        return {};
+    }
+    QObject::connect(m_recordingServer.get(), &QTcpServer::pendingConnectionAvailable, m_recordingServer.get(), [this] {
+        while (QTcpSocket* socket = m_recordingServer->nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QPointer<QTcpSocket> guard(socket);
+            new StandInConnection(socket, ConnectionLimits{}, [this, guard](RawRequest raw) {
+                if (guard)
+                    answerRecording(std::move(raw), guard);
+            });
+        }
+    });
+    return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_recordingServer->serverPort()));
+}
+
+void PhoneCallModule::setRecordingAudio(const QString& callID, QByteArray audio)
+{
+    m_recordings.insert(callID, std::move(audio));
+    if (m_recordingServer)
+        setRecording(callID, QStringLiteral("https://127.0.0.1:%1/recordings/%2.wav")
+                                 .arg(m_recordingServer->serverPort())
+                                 .arg(callID));
+}
+
+void PhoneCallModule::answerRecording(RawRequest raw, QTcpSocket* socket)
+{
+    if (auto* connection = StandInConnection::of(socket))
+        connection->answerStarted();
+    m_recordingRequests.append(RecordedRequest{raw.method, raw.target, raw.headers, raw.body, raw.body.size()});
+    const QString path = QUrl(QString::fromUtf8(raw.target)).path();
+    const QString prefix = QStringLiteral("/recordings/");
+    const QString name = path.startsWith(prefix) && path.endsWith(u".wav") ? path.mid(prefix.size()).chopped(4) : QString();
+    const auto it = m_recordings.constFind(name);
+    if (raw.method != "GET" || it == m_recordings.cend()) {
+        writeResponse(socket, Response::error(404, QStringLiteral("Recording not found")));
+        return;
+    }
+    Response r;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("audio/wav")));
+    r.body = *it;
+    writeResponse(socket, r);
+}
+
+QByteArray PhoneCallModule::toneWAV(int milliseconds, int sampleRate)
+{
+    const qsizetype samples = qsizetype(sampleRate) * milliseconds / 1000;
+    QByteArray pcm(samples * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < samples; ++i) {
+        const auto sample = qint16(6000 * std::sin(double(i) * 2 * M_PI * 440 / sampleRate));
+        qToLittleEndian(sample, pcm.data() + 2 * i);
+    }
+    QByteArray wav;
+    const auto u32 = [&wav](quint32 v) {
+        char bytes[4];
+        qToLittleEndian(v, bytes);
+        wav.append(bytes, 4);
+    };
+    const auto u16 = [&wav](quint16 v) {
+        char bytes[2];
+        qToLittleEndian(v, bytes);
+        wav.append(bytes, 2);
+    };
+    wav.append("RIFF");
+    u32(quint32(36 + pcm.size()));
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1); // PCM
+    u16(1); // mono
+    u32(quint32(sampleRate));
+    u32(quint32(sampleRate * 2));
+    u16(2);
+    u16(16);
+    wav.append("data");
+    u32(quint32(pcm.size()));
+    return wav + pcm;
+}
+
+// ---- demo data ----
+
+void PhoneCallModule::seed(const QUuid& owner)
+{
+    if (!seedDemo || m_seeded.contains(owner))
+        return;
+    m_seeded.insert(owner);
+    const QDateTime current = QDateTime::currentDateTimeUtc();
+    const auto at = [&current](qint64 secondsAgo) { return formatInternetDateTime(current.addSecs(-secondsAgo)); };
+    const QString prefix = owner.toString(QUuid::Id128).left(8) + u'-';
+
+    QJsonArray dentist;
+    const QStringList lines{QStringLiteral("Hi, I'm calling to book a cleaning."),
+                            QStringLiteral("Sure, we have Tuesday at 10 am."),
+                            QStringLiteral("Tuesday at 10 works, thank you.")};
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        dentist.append(QJsonObject{{"role", i % 2 == 0 ? "agent" : "user"},
+                                   {"content", lines[i]},
+                                   {"created_at", at(7200 - 20 * (i + 1))}});
+    addCall(owner, QJsonObject{{"call_id", prefix + "dentist"},
+                               {"status", "completed"},
+                               {"direction", "outbound"},
+                               {"to_number", "+14155550123"},
+                               {"recipient_label", "Bright Smile Dental"},
+                               {"objective", "Book a cleaning"},
+                               {"summary", "Booked a cleaning for Tuesday at 10 am."},
+                               {"duration_seconds", 95},
+                               {"started_at", at(7200)},
+                               {"created_at", at(7200)},
+                               {"completed_at", at(7105)},
+                               {"transcript", dentist}});
+    addCall(owner, QJsonObject{{"call_id", prefix + "missed"},
+                               {"status", "no_answer"},
+                               {"direction", "inbound"},
+                               {"from_number", "+14155550188"},
+                               {"to_number", "+14155550100"},
+                               {"created_at", at(26 * 3600)},
+                               {"completed_at", at(26 * 3600 - 30)}});
+    addContact(owner, QStringLiteral("+14155550188"), QStringLiteral("Sam Rivera"));
+    addVoiceConversation(owner, QJsonObject{{"id", prefix + "voice-1"},
+                                            {"started_at", at(3 * 86400)},
+                                            {"ended_at", at(3 * 86400 - 150)},
+                                            {"preview", "Planning the weekend trip"},
+                                            {"duration_seconds", 150},
+                                            {"transcript", QJsonArray{QJsonObject{{"speaker", "user"},
+                                                                                  {"text", "Help me plan the weekend."}},
+                                                                      QJsonObject{{"speaker", "assistant"},
+                                                                                  {"text", "Happy to. Mountains or coast?"}}}},
+                                            {"shared_items", QJsonArray{QJsonObject{{"type", "link"},
+                                                                                    {"url", "https://example.com/trails"}}}}});
+    playScriptedCall(owner,
+                     QJsonObject{{"call_id", prefix + "live"},
+                                 {"direction", "outbound"},
+                                 {"to_number", "+14155550199"},
+                                 {"recipient_label", "Luigi's Trattoria"},
+                                 {"objective", "Reserve a table for two"}},
+                     {{QStringLiteral("agent"), QStringLiteral("Hello, I'd like to reserve a table for two tonight.")},
+                      {QStringLiteral("user"), QStringLiteral("Of course, what time?")},
+                      {QStringLiteral("agent"), QStringLiteral("Seven o'clock, please.")},
+                      {QStringLiteral("user"), QStringLiteral("You're all set for seven.")}},
+                     1500, QStringLiteral("completed"));
 }
 
 } // namespace tessary::standin

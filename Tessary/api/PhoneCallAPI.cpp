@@ -143,22 +143,8 @@ QCoro::Task<PhoneCallDetail> PhoneCallAPI::detail(QString token, QString id, Can
     auto validating = validate(api_, exchange, token);
     co_await std::move(validating);
 
-    const qint64 maxBytes = limits_.maxDetailBytes;
-    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (declared.isValid() && declared.toLongLong() > maxBytes)
-        throw exchangeTooLarge();
-    QByteArray body;
-    for (;;) {
-        co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
-        const QByteArray chunk = reply->isOpen() ? reply->read(readChunkBytes) : QByteArray();
-        if (body.size() + chunk.size() > maxBytes)
-            throw exchangeTooLarge();
-        body.append(chunk);
-        if (chunk.isEmpty() && reply->isFinished())
-            break;
-    }
-    if (reply->error() != QNetworkReply::NoError)
-        throw exchange.transportFailure();
+    auto reading = readWholeReply(reply, {api_.transferLimits().maxAnswerBytes, limits_.detailDeadline});
+    const QByteArray body = co_await std::move(reading);
     try {
         co_return json::decode<PhoneCallDetail>(body);
     } catch (const json::DecodeError& error) {
@@ -177,6 +163,27 @@ QCoro::Task<std::unique_ptr<PhoneCallEventStream>> PhoneCallAPI::events(QString 
     auto validating = validate(api_, *exchange, token);
     co_await std::move(validating);
     co_return std::make_unique<PhoneCallAPIStream>(std::move(exchange));
+}
+
+QCoro::Task<PhoneCallLink::Redirect> PhoneCallAPI::fetchShortLink(QUrl link, CancellationToken cancel)
+{
+    HTTPRequest request;
+    request.url = std::move(link);
+    request.timeout = limits_.shortLinkDeadline;
+    const BoundedExchange exchange(sendWithoutCookieJar(api_.session(), request), limits_.shortLinkDeadline, cancel);
+    co_await ReplyWait(exchange.reply(), ReplyWait::Until::head);
+    if (!exchange.reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        throw exchange.transportFailure();
+    // The body is never read; the exchange closes the connection.
+    const HTTPResponse response = APIClient::responseOf(*exchange.reply());
+    co_return PhoneCallLink::Redirect{response.statusCode, response.header("Location")};
+}
+
+QCoro::Task<std::optional<QString>> PhoneCallAPI::resolveLink(QUrl link, AppEnvironment environment)
+{
+    auto resolving = PhoneCallLink::resolve(std::move(link), environment,
+                                            [this](QUrl shortLink) { return fetchShortLink(std::move(shortLink)); });
+    co_return co_await std::move(resolving);
 }
 
 } // namespace tessary

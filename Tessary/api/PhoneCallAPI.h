@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/api/APIClient.h"
+#include "TessaryCore/calls/PhoneCallLink.h"
 #include "TessaryCore/net/PhoneCallClient.h"
 
 #include <chrono>
@@ -15,13 +16,15 @@ struct PhoneCallAPILimits {
     std::chrono::milliseconds detailDeadline{45000};
     // A stream is closed after this long; the store then opens a new one.
     std::chrono::milliseconds streamDeadline{std::chrono::hours(1)};
-    qint64 maxDetailBytes = 4 * 1024 * 1024;
+    // A short link must have answered within this long.
+    std::chrono::milliseconds shortLinkDeadline{60000};
 };
 
 // One call's detail and live event stream over the application's transport. These requests
 // carry the session as the web-session cookie, not as a bearer token, so they are built and
 // read here; the transport lends its network session, URL builder, version headers and
-// session-invalid handling. Redirects are never followed.
+// session-invalid handling; a detail is read within the transport's answer size limit.
+// Redirects are never followed.
 class PhoneCallAPI : public PhoneCallClient {
 public:
     using Limits = PhoneCallAPILimits;
@@ -42,6 +45,13 @@ public:
     // The request of either call; throws APIError invalidURL for an id out of form or a token
     // that could break the cookie header, before anything is sent.
     HTTPRequest makeRequest(const QString& id, const QString& token, bool stream) const;
+
+    // The call a link opened in a chat names (PhoneCallLink::resolve over the network).
+    QCoro::Task<std::optional<QString>> resolveLink(QUrl link, AppEnvironment environment);
+    // GET of a short link with nothing of ours on it (no headers, no cookies, no session), read
+    // up to its head; the redirect it answers with is not followed. Throws APIError
+    // networkError when no answer comes.
+    QCoro::Task<PhoneCallLink::Redirect> fetchShortLink(QUrl link, CancellationToken cancel = {});
 
 private:
     APIClient& api_;

@@ -14,6 +14,8 @@ public:
     using QObject::QObject;
 
     virtual void record(MiniAppLoadVisit::Outcome outcome) = 0;
+    // Whether the mini app is on screen; its screens open no sheet while it is put away.
+    virtual bool isPresented() const { return true; }
 
     // The recorder of the mini app a widget sits in, or nullptr outside one.
     static MiniAppLoadRecorder* of(const QObject* widget);

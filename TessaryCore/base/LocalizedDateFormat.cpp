@@ -5,7 +5,10 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace tessary {
 
@@ -29,15 +32,33 @@ UDate wallTime(const QDateTime& dateTime, const QTimeZone& zone)
     return UDate(QDateTime(local.date(), local.time(), QTimeZone::utc()).toMSecsSinceEpoch());
 }
 
+// Making a formatter costs far more than formatting, and lists format one date a row: each
+// thread keeps the formatters it made, by locale and pattern. A handful of patterns are used,
+// so the cache stays small; it starts over if it ever grows.
+icu::DateFormat* cachedFormat(const std::string& key, const std::function<icu::DateFormat*()>& make)
+{
+    thread_local std::map<std::string, std::unique_ptr<icu::DateFormat>> formats;
+    if (const auto found = formats.find(key); found != formats.end())
+        return found->second.get();
+    if (formats.size() >= 64)
+        formats.clear();
+    std::unique_ptr<icu::DateFormat> made(make());
+    if (!made)
+        return nullptr;
+    made->adoptTimeZone(icu::TimeZone::getGMT()->clone());
+    return formats.emplace(key, std::move(made)).first->second.get();
+}
+
 } // namespace
 
 QString formatMediumDate(const QDateTime& dateTime, const QTimeZone& zone, const QLocale& locale)
 {
-    const icu::Locale icuLocale(locale.name().toLatin1().constData());
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale));
+    const std::string name = locale.name().toStdString();
+    icu::DateFormat* format = cachedFormat("medium|" + name, [&name] {
+        return icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icu::Locale(name.c_str()));
+    });
     if (!format)
         return dateTime.toTimeZone(zone).date().toString(Qt::ISODate);
-    format->adoptTimeZone(icu::TimeZone::getGMT()->clone());
     icu::UnicodeString out;
     format->format(wallTime(dateTime, zone), out);
     return fromIcu(out);
@@ -45,23 +66,25 @@ QString formatMediumDate(const QDateTime& dateTime, const QTimeZone& zone, const
 
 QString formatDateTemplate(const QDateTime& dateTime, QStringView skeleton, const QTimeZone& zone, const QLocale& locale)
 {
-    const QDateTime local = dateTime.toTimeZone(zone);
-    const icu::Locale icuLocale(locale.name().toLatin1().constData());
-
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(icuLocale, status));
-    if (U_FAILURE(status))
-        return local.toString(Qt::ISODate);
-    const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
-    if (U_FAILURE(status))
-        return local.toString(Qt::ISODate);
-    icu::SimpleDateFormat format(pattern, icuLocale, status);
-    if (U_FAILURE(status))
-        return local.toString(Qt::ISODate);
-    format.adoptTimeZone(icu::TimeZone::getGMT()->clone());
+    const std::string name = locale.name().toStdString();
+    icu::DateFormat* format = cachedFormat("skeleton|" + name + "|" + skeleton.toString().toStdString(),
+                                           [&name, skeleton]() -> icu::DateFormat* {
+        const icu::Locale icuLocale(name.c_str());
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+        if (U_FAILURE(status))
+            return nullptr;
+        const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
+        if (U_FAILURE(status))
+            return nullptr;
+        auto made = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
+        return U_FAILURE(status) ? nullptr : made.release();
+    });
+    if (!format)
+        return dateTime.toTimeZone(zone).toString(Qt::ISODate);
     icu::UnicodeString out;
-    format.format(wallTime(dateTime, zone), out);
+    format->format(wallTime(dateTime, zone), out);
     return fromIcu(out);
 }
 

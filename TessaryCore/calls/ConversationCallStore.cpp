@@ -1,7 +1,7 @@
 #include "TessaryCore/calls/ConversationCallStore.h"
 
 #include "TessaryCore/base/InternetDateTime.h"
-#include "TessaryCore/conversation/store/CancellableWake.h"
+#include "TessaryCore/calls/CancellableSleep.h"
 #include "TessaryCore/json/JsonCodec.h"
 #include "TessaryCore/net/APIError.h"
 
@@ -56,6 +56,7 @@ ConversationCallStore::~ConversationCallStore()
 
 void ConversationCallStore::setCall(std::optional<PhoneCallDetail> call)
 {
+    ++m_transcriptReplacements;
     m_call = std::move(call);
     emit changed(Field::call);
 }
@@ -98,7 +99,8 @@ void ConversationCallStore::apply(const PhoneCallEvent& event)
 {
     if (!m_call)
         return;
-    PhoneCallDetail copy = *m_call;
+    // Everything is read before anything changes, so a bad event leaves the call as it was; the
+    // call is changed in place, so a line costs the same however long the transcript is.
     std::optional<qsizetype> arriving = m_arrivingTurn;
 
     if (event.name == u"turn") {
@@ -110,26 +112,26 @@ void ConversationCallStore::apply(const PhoneCallEvent& event)
         }
         // The first copies of a line the transcript already held are the stream's replay.
         if (++m_received[turn] > m_baseline.value(turn, 0)) {
-            copy.transcript.push_back(std::move(turn));
-            arriving = static_cast<qsizetype>(copy.transcript.size()) - 1;
+            m_call->transcript.push_back(std::move(turn));
+            arriving = static_cast<qsizetype>(m_call->transcript.size()) - 1;
         }
     } else if (event.name == u"connected" || event.name == u"ended") {
         const QJsonValue root = parseData(event.data);
         const QJsonObject object = root.toObject();
         if (root.isObject() && object.value(u"status").isString())
-            copy.status = object.value(u"status").toString();
+            m_call->status = object.value(u"status").toString();
         if (event.name == u"ended") {
             const QJsonValue endedAt = object.value(u"ended_at");
-            copy.completedAt = root.isObject() && endedAt.isString()
+            m_call->completedAt = root.isObject() && endedAt.isString()
                 ? endedAt.toString()
                 : formatInternetDateTime(m_clock.now(), FractionalSeconds::none);
             if (root.isObject()) {
                 if (object.value(u"duration_seconds").isDouble())
-                    copy.durationSeconds = object.value(u"duration_seconds").toDouble();
+                    m_call->durationSeconds = object.value(u"duration_seconds").toDouble();
                 if (object.value(u"disposition").isString())
-                    copy.disposition = object.value(u"disposition").toString();
+                    m_call->disposition = object.value(u"disposition").toString();
                 if (object.value(u"failure_reason").isString())
-                    copy.failureReason = object.value(u"failure_reason").toString();
+                    m_call->failureReason = object.value(u"failure_reason").toString();
             }
             arriving.reset();
         }
@@ -137,7 +139,7 @@ void ConversationCallStore::apply(const PhoneCallEvent& event)
         throw APIError::httpError(503, QStringLiteral("Call updates unavailable."));
     }
 
-    setCall(std::move(copy));
+    emit changed(Field::call);
     setArrivingTurn(arriving);
 }
 
@@ -181,15 +183,7 @@ QCoro::Task<ConversationCallStore::Attempt> ConversationCallStore::fetch(QString
 
 QCoro::Task<> ConversationCallStore::wait(milliseconds duration, CancellationToken cancel)
 {
-    // Ends when the clock's wait ends or when the run is cancelled, whichever comes first.
-    const CancellableWake wake;
-    const quint64 hook = cancel.onCancel([wake] { wake.fire(); });
-    [](Clock& clock, milliseconds duration, CancellableWake wake) -> QCoro::Task<> {
-        co_await clock.sleep(duration);
-        wake.fire();
-    }(m_clock, duration, wake);
-    co_await CancellableWake(wake);
-    cancel.removeCallback(hook);
+    co_await sleepUnlessCancelled(m_clock, duration, std::move(cancel));
 }
 
 QCoro::Task<> ConversationCallStore::run(QString id, QString token, CancellationToken cancel)

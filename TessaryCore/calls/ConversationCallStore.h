@@ -45,6 +45,10 @@ public:
     bool reconnecting() const { return m_reconnecting; }
     // Position in the transcript of the line the stream added last.
     std::optional<qsizetype> arrivingTurn() const { return m_arrivingTurn; }
+    // Moves whenever the call is replaced as a whole. While it stays, a change of `call` only
+    // appended lines to the transcript or changed fields outside it, so a view can add rows
+    // for the new lines alone.
+    quint64 transcriptReplacements() const { return m_transcriptReplacements; }
 
     // Follows one call until it is over, a failure ends it, or `cancel` is cancelled. Never
     // throws; the outcome shows in call, failed and reconnecting. A later run takes over: the
@@ -87,6 +91,7 @@ private:
     bool m_failed = false;
     bool m_reconnecting = false;
     std::optional<qsizetype> m_arrivingTurn;
+    quint64 m_transcriptReplacements = 0;
 
     std::optional<QString> m_ownerToken;
     QHash<PhoneCallTurn, int> m_baseline;

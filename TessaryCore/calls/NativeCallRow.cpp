@@ -92,16 +92,33 @@ std::vector<NativeCallRow> NativeCallRow::ordered(const std::vector<SavedPhoneCa
         if (query.isEmpty() || searchText.contains(query, Qt::CaseInsensitive))
             rows.push_back(voiceRow(summary, assistant));
     }
-    // An absent date counts as the distant past.
-    std::stable_sort(rows.begin(), rows.end(), [](const NativeCallRow& a, const NativeCallRow& b) {
+    // An absent date counts as the distant past. The keys are read once, not at every comparison.
+    struct Key {
+        bool active;
+        bool dated;
+        qint64 msecs;
+        qsizetype index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(rows.size());
+    for (qsizetype i = 0; i < qsizetype(rows.size()); ++i) {
+        const NativeCallRow& row = rows[size_t(i)];
+        keys.push_back(Key{row.active, row.date.has_value(), row.date ? row.date->toMSecsSinceEpoch() : 0, i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&rows](const Key& a, const Key& b) {
         if (a.active != b.active)
             return a.active;
-        if (a.date == b.date)
-            return codePointLess(a.id, b.id);
-        if (!a.date || !b.date)
-            return a.date.has_value();
-        return *a.date > *b.date;
+        if (a.dated == b.dated && a.msecs == b.msecs)
+            return codePointLess(rows[size_t(a.index)].id, rows[size_t(b.index)].id);
+        if (!a.dated || !b.dated)
+            return a.dated;
+        return a.msecs > b.msecs;
     });
+    std::vector<NativeCallRow> sorted;
+    sorted.reserve(rows.size());
+    for (const Key& key : keys)
+        sorted.push_back(std::move(rows[size_t(key.index)]));
+    rows = std::move(sorted);
     return rows;
 }
 

@@ -66,10 +66,17 @@ TEST_F(PhoneCallRoutes, OnlyTheOwnersSessionCookieOpensACall)
 
 TEST_F(PhoneCallRoutes, AStreamReplaysTheTranscriptThenCarriesTheCallToItsEnd)
 {
-    QTimer::singleShot(50, server.get(), [this] {
+    // The call goes on once the stream is open, however long the request takes to arrive.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, server.get(), [this, &poll] {
+        if (calls().openStreamCount() != 1)
+            return;
+        poll.stop();
         calls().addTurn(QStringLiteral("c1"), QStringLiteral("user"), QStringLiteral("Hi"));
         calls().endCall(QStringLiteral("c1"), QStringLiteral("completed"), 7);
     });
+    poll.start();
     const HttpResult live = http("POST", url("/phone-calls/c1/stream"), body, cookie(token));
     EXPECT_EQ(live.status, 200);
     EXPECT_EQ(live.header("Content-Type"), "text/event-stream");
@@ -106,6 +113,63 @@ TEST_F(PhoneCallRoutes, EndingTheSessionOrDroppingStreamsCutsThem)
     EXPECT_FALSE(ended.body.contains("event: ended"));
     EXPECT_EQ(calls().openStreamCount(), 0);
     EXPECT_EQ(http("POST", url("/phone-calls/c1"), body, cookie(token)).status, 401);
+}
+
+TEST_F(PhoneCallRoutes, AScriptedCallRingsConnectsSpeaksAndEndsWithItsOutcome)
+{
+    const QUuid owner = *server->accounts().userForToken(token);
+    calls().playScriptedCall(owner, QJsonObject{{"call_id", "s1"}, {"to_number", "+15550001"}},
+                             {{QStringLiteral("agent"), QStringLiteral("Hello")}, {QStringLiteral("user"), QStringLiteral("Hi")}},
+                             100, QStringLiteral("completed"));
+    EXPECT_EQ(calls().call(QStringLiteral("s1"))->value("status").toString(), "ringing");
+    const HttpResult live = http("POST", url("/phone-calls/s1/stream"), body, cookie(token));
+    QList<QByteArray> names;
+    for (const QByteArray& line : live.body.split('\n'))
+        if (line.startsWith("event: "))
+            names.append(line.mid(7));
+    // A stream opened late gets the connection and the lines so far as its replay.
+    ASSERT_GE(names.size(), 4);
+    EXPECT_EQ(names.front(), "connected");
+    EXPECT_EQ(names.mid(names.size() - 3), (QList<QByteArray>{"turn", "turn", "ended"}));
+    EXPECT_TRUE(live.body.contains(R"("status":"in_progress")"));
+    EXPECT_TRUE(live.body.contains(R"("disposition":"completed")"));
+    const QJsonObject detail = *calls().call(QStringLiteral("s1"));
+    EXPECT_EQ(detail.value("transcript").toArray().size(), 2);
+    EXPECT_TRUE(detail.value("completed_at").isString());
+}
+
+TEST_F(PhoneCallRoutes, ListsCallsConversationsAndContactsOfTheBearerAlone)
+{
+    const Headers bearer{qMakePair(QByteArray("Authorization"), "Bearer " + token.toUtf8())};
+    const QUuid owner = *server->accounts().userForToken(token);
+    calls().addCall(QUuid::createUuid(), QJsonObject{{"call_id", "theirs"}, {"status", "completed"}});
+    calls().addVoiceConversation(owner, QJsonObject{{"id", "v1"}, {"started_at", "2026-01-01T10:00:00Z"}, {"preview", "Trip"}});
+    calls().addContact(owner, QStringLiteral("+15550001"), QStringLiteral("Ada"));
+
+    EXPECT_EQ(http("GET", url("/phone-calls")).status, 401);
+    const QJsonObject list = http("GET", url("/phone-calls?offset=0&limit=50"), {}, bearer).json();
+    ASSERT_EQ(list.value("calls").toArray().size(), 1);
+    const QJsonObject listed = list.value("calls").toArray()[0].toObject();
+    EXPECT_EQ(listed.value("call_id").toString(), "c1");
+    EXPECT_TRUE(listed.value("created_at").isString());
+    EXPECT_FALSE(listed.contains("transcript"));
+    EXPECT_FALSE(list.value("has_more").toBool());
+
+    const QJsonObject voices = http("GET", url("/api/v1/conversations/voice?summaries=true"), {}, bearer).json();
+    ASSERT_EQ(voices.value("calls").toArray().size(), 1);
+    EXPECT_EQ(voices.value("calls").toArray()[0].toObject().value("preview").toString(), "Trip");
+    EXPECT_FALSE(voices.contains("next_cursor"));
+    EXPECT_EQ(http("GET", url("/api/v1/conversations/voice/v1"), {}, bearer).status, 200);
+    EXPECT_EQ(http("GET", url("/api/v1/conversations/voice/v2"), {}, bearer).status, 404);
+
+    const QJsonObject identities = http("POST", url("/api/v1/contacts/identities"),
+                                        R"({"identities":[{"kind":"phone","value":"+15550001"},{"kind":"phone","value":"+1"}]})",
+                                        bearer).json();
+    const QJsonArray results = identities.value("identities").toArray();
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0].toObject().value("status").toString(), "matched");
+    EXPECT_EQ(results[0].toObject().value("contact").toObject().value("name").toString(), "Ada");
+    EXPECT_FALSE(results[1].toObject().contains("contact"));
 }
 
 } // namespace

@@ -29,7 +29,7 @@ public:
     const NativeConnectorDestination& destination() const { return destination_; }
     std::optional<MiniAppLoadVisit::Outcome> outcome() const { return outcome_; }
     bool hasUsableContent() const { return hasUsableContent_; }
-    bool isPresented() const { return isPresented_; }
+    bool isPresented() const override { return isPresented_; }
     int presentation() const { return presentation_; }
 
     void record(MiniAppLoadVisit::Outcome outcome) override;

@@ -60,6 +60,18 @@ protected:
     std::vector<AnalyticsEvent> events;
 };
 
+// The APIError a task failed with; none when it succeeded.
+template <typename T>
+std::optional<APIError> failureOf(QCoro::Task<T>&& task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const APIError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
 // Runs the event loop until the condition holds; false when it did not within a few seconds.
 template <typename Condition>
 bool processEventsUntil(Condition condition)

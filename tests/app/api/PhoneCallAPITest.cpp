@@ -26,17 +26,6 @@ QCoro::Task<> drain(PhoneCallEventStream* stream, std::vector<PhoneCallEvent>* e
     }
 }
 
-template <typename T>
-std::optional<APIError> failureOf(QCoro::Task<T>&& task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const APIError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
 class PhoneCallAPIStandIn : public APIClientFixture {
 protected:
     void SetUp() override
@@ -141,12 +130,19 @@ protected:
         PhoneCallAPI::Limits l;
         l.detailDeadline = 400ms;
         l.streamDeadline = 400ms;
-        l.maxDetailBytes = 4096;
         return l;
+    }
+    // Details are read within the transport's answer limit.
+    APIClient& bounded(APIClient& client)
+    {
+        APIClient::TransferLimits small;
+        small.maxAnswerBytes = 4096;
+        client.setTransferLimits(small);
+        return client;
     }
     RawHttpServer raw;
     APIClient transport{raw.url()};
-    PhoneCallAPI calls{transport, limits()};
+    PhoneCallAPI calls{bounded(transport), limits()};
 };
 
 TEST_F(PhoneCallAPIRaw, OnlyA200IsAcceptedAndRedirectsAreNeverFollowed)
@@ -299,6 +295,43 @@ TEST_F(PhoneCallAPIRaw, DeadlinesEndSilentServersAndCancellingClosesTheConnectio
     runTask(std::move(reading));
     EXPECT_TRUE(none.empty());
     EXPECT_TRUE(processEventsUntil([&] { return raw.disconnects > before; }));
+}
+
+TEST_F(PhoneCallAPIStandIn, AShortLinkIsAskedWithNothingOfOursAndItsRedirectIsReadNotFollowed)
+{
+    auto& module = server->module<standin::PhoneCallModule>();
+    module.addShortLink(QStringLiteral("AbCdEfGhIjKlMnOpQrStUv"), QStringLiteral("call_1"), QStringLiteral("app.tessary.app"));
+    client->session().cookieJar()->setCookiesFromUrl({QNetworkCookie("tessary_web_session", token.toUtf8())}, baseUrl);
+    server->clearRequests();
+
+    const PhoneCallLink::Redirect answer = runTask(calls->fetchShortLink(url(QStringLiteral("/l/AbCdEfGhIjKlMnOpQrStUv"))));
+    EXPECT_EQ(answer.status, 302);
+    EXPECT_EQ(answer.location, QByteArray("https://app.tessary.app/calls/call_1"));
+    EXPECT_EQ(PhoneCallLink::callFrom(answer, AppEnvironment::production), QStringLiteral("call_1"));
+    ASSERT_EQ(server->requests().size(), 1); // the redirect's target was never asked
+    const standin::RecordedRequest sent = lastRequest();
+    EXPECT_EQ(sent.method, "GET");
+    EXPECT_TRUE(sent.header("Cookie").isEmpty());
+    EXPECT_TRUE(sent.header("Authorization").isEmpty());
+    EXPECT_TRUE(sent.header("X-Tessary-App-Version").isEmpty());
+
+    EXPECT_EQ(runTask(calls->fetchShortLink(url(QStringLiteral("/l/unknown")))).status, 404);
+    // A full call link resolves without asking anyone.
+    server->clearRequests();
+    EXPECT_EQ(runTask(calls->resolveLink(QUrl(QStringLiteral("https://app.tessary.app/calls/call_7")),
+                                         AppEnvironment::production)),
+              QStringLiteral("call_7"));
+    EXPECT_TRUE(server->requests().isEmpty());
+}
+
+TEST_F(PhoneCallAPIRaw, AShortLinkThatIsNotAnsweredFailsAsATransportError)
+{
+    PhoneCallAPI::Limits quick = limits();
+    quick.shortLinkDeadline = 300ms;
+    PhoneCallAPI impatient(transport, quick);
+    const auto silent = failureOf(impatient.fetchShortLink(raw.url().resolved(QUrl(QStringLiteral("/x")))));
+    ASSERT_TRUE(silent);
+    EXPECT_EQ(silent->kind(), APIError::Kind::networkError);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "Tessary/features/calls/ui/NativeSavedLiveDestination.h"
 
-#include "Tessary/ui/kit/PendingScreen.h"
-#include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/state/ScreenEnvironment.h"
 
 #include <QVBoxLayout>
 
@@ -13,8 +13,8 @@ NativeSavedLiveDestination::NativeSavedLiveDestination(QString id, QWidget* pare
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The saved-call detail belongs to the calls app, which is not part of this build yet.
-    layout->addWidget(new PendingScreen(PendingScreen::unavailableText(), this));
+    detail_ = new NativeLiveCallDetailView(id_, [this] { startLive(); }, CallsServices{}.completed(parent), this);
+    layout->addWidget(detail_);
 }
 
 void NativeSavedLiveDestination::startLive()

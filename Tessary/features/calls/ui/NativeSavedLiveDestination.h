@@ -4,6 +4,8 @@
 
 namespace tessary {
 
+class NativeLiveCallDetailView;
+
 // A saved voice conversation shown as a page of the calls app.
 class NativeSavedLiveDestination : public QWidget {
     Q_OBJECT
@@ -12,11 +14,13 @@ public:
     NativeSavedLiveDestination(QString id, QWidget* parent);
 
     const QString& id() const { return id_; }
+    NativeLiveCallDetailView* detail() const { return detail_; }
     // The user starts a new live conversation from the saved one: the chat opens with live voice.
     void startLive();
 
 private:
     QString id_;
+    NativeLiveCallDetailView* detail_ = nullptr;
 };
 
 } // namespace tessary

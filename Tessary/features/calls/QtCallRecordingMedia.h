@@ -1,0 +1,68 @@
+#pragma once
+
+#include "TessaryCore/calls/CallRecordingMedia.h"
+
+#include <QBuffer>
+#include <QPointer>
+#include <QSslConfiguration>
+
+#include <chrono>
+#include <memory>
+
+class QAudioOutput;
+class QMediaDevices;
+class QMediaPlayer;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace tessary {
+
+// Where a recording may come from and how much of it may be read.
+struct QtCallRecordingMediaOptions {
+    // Whom the recording's server must prove to be; the system's trust by default.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    qint64 maxBytes = 128 * 1024 * 1024;
+    std::chrono::milliseconds deadline{300000};
+};
+
+// A call recording played by Qt Multimedia. The recording is first fetched whole over https,
+// within a size and time limit and with nothing of the user's session on the request, then
+// played from memory.
+class QtCallRecordingMedia : public CallRecordingMedia {
+    Q_OBJECT
+public:
+    using Options = QtCallRecordingMediaOptions;
+
+    // How often the position is reported while playing.
+    static constexpr double tickSeconds = 0.5;
+
+    QtCallRecordingMedia(const QUrl& url, std::shared_ptr<QNetworkAccessManager> network, Options options);
+    ~QtCallRecordingMedia() override;
+
+    // Makes players that share one network session without cookies.
+    static CallRecordingMediaFactory factory(Options options = {});
+
+    Status status() const override { return m_status; }
+    void play(float rate) override;
+    void pause() override;
+    void setRate(float rate) override;
+    void seek(double seconds) override;
+    std::optional<double> duration() const override;
+
+private:
+    void fetch(const QUrl& url, const Options& options);
+    void setStatus(Status status);
+    void reportPosition(qint64 milliseconds, bool always);
+
+    std::shared_ptr<QNetworkAccessManager> m_network;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QPointer<QNetworkReply> m_reply;
+    QBuffer m_buffer;
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_output = nullptr;
+    QMediaDevices* m_devices = nullptr;
+    Status m_status = Status::unknown;
+    double m_lastTick = -1;
+};
+
+} // namespace tessary

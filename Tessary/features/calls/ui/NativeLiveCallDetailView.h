@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Tessary/features/calls/CallsFeature.h"
+#include "Tessary/features/calls/ui/CallsSheet.h"
+#include "Tessary/features/calls/ui/LoadOutcomeReport.h"
+
+#include <QAbstractButton>
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace tessary {
+
+class NativeLiveCallDetailStore;
+
+// One saved live voice conversation: the assistant's name, its length and start, a button that
+// starts a new one, what the assistant shared during it and the saved transcript. Shared files
+// open in a preview, or, when none can show them, in a sheet that saves a copy.
+class NativeLiveCallDetailView : public QWidget {
+    Q_OBJECT
+public:
+    NativeLiveCallDetailView(QString id, std::function<void()> onStartLive, CallsServices services = {},
+                             QWidget* parent = nullptr);
+    ~NativeLiveCallDetailView() override;
+
+    const QString& id() const;
+    NativeLiveCallDetailStore& store() const { return *store_; }
+    CallsSheet* previewSheet() const { return preview_; }
+    CallsSheet* unsupportedSheet() const { return unsupported_; }
+    // What the page reads now, top to bottom, for tests.
+    QStringList texts() const;
+    // The buttons of the "Shared with you" list.
+    QList<QAbstractButton*> sharedButtons() const;
+
+    void startLive();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    void syncSheets();
+    QString assistantName() const;
+
+    std::function<void()> onStartLive_;
+    CallsServices services_;
+    NativeLiveCallDetailStore* store_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QWidget* body_ = nullptr;
+    QPointer<CallsSheet> preview_;
+    QPointer<CallsSheet> unsupported_;
+    LoadOutcomeReport outcome_;
+};
+
+} // namespace tessary

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TessaryCore/calls/NativeCallRowText.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+class NativeCallsStore;
+
+// The calls history as the list shows it: a header for each day, the day's rows, then the
+// blocks below them (loading, errors, empty state, "Load more calls"). A new state is applied
+// as the changes from the old one, so the view redraws only the items that changed.
+class NativeCallsListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum class Kind { day, row, loading, refreshing, phoneError, voiceError, empty, loadMore };
+    enum Role { KindRole = Qt::UserRole + 1, RowRole };
+
+    struct Item {
+        Kind kind = Kind::row;
+        QString key;
+        QString title;              // a day's title
+        NativeCallRow row;          // a row
+        NativeCallRowText text;     // a row
+        QString time;               // a row's time of day
+
+        bool operator==(const Item&) const = default;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // The items the store's state shows now, days counted in `zone`. A row whose call and
+    // contact are as the list already shows them keeps its texts.
+    std::vector<Item> itemsFor(const NativeCallsStore& store, const QDateTime& now, const QTimeZone& zone,
+                               const QLocale& locale = QLocale()) const;
+    // Moves the list to `items` by removals, moves, insertions and changes of single items.
+    void apply(std::vector<Item> items);
+
+    const std::vector<Item>& items() const { return m_items; }
+    const Item& item(int row) const { return m_items.at(size_t(row)); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<Item> m_items;
+};
+
+} // namespace tessary

@@ -1,0 +1,426 @@
+#include "TessaryCore/calls/NativeCallsStore.h"
+
+#include "TessaryCore/base/TextCount.h"
+#include "TessaryCore/calls/CancellableSleep.h"
+
+#include <QPointer>
+
+namespace tessary {
+
+NativeCallsStore::NativeCallsStore(std::shared_ptr<CallHistoryClient> client, Clock& clock, QObject* parent)
+    : ChangeNotifier(parent)
+    , m_client(std::move(client))
+    , m_clock(clock)
+{
+}
+
+// Waiting tasks wake from the event loop, find the store gone and stop.
+NativeCallsStore::~NativeCallsStore() = default;
+
+// ---- inputs ----
+
+void NativeCallsStore::setToken(std::optional<QString> token)
+{
+    if (m_token == token)
+        return;
+    m_token = std::move(token);
+    // Nothing of another session's history stays on screen.
+    m_phone.clear();
+    m_phoneIndex.clear();
+    m_voice.clear();
+    m_voiceIDs.clear();
+    m_identities.clear();
+    m_contactNames.clear();
+    m_query.clear();
+    m_filter = QStringLiteral("all");
+    m_keypad = false;
+    m_recipient.clear();
+    m_offset = 0;
+    m_hasMore = false;
+    m_voiceCursor.reset();
+    m_selectedPhone.reset();
+    m_selectedLive.reset();
+    rowsChanged();
+    emit changed();
+    updateTasks();
+}
+
+void NativeCallsStore::setScenePhase(ScenePhase phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = phase;
+    emit changed();
+    updateTasks();
+}
+
+void NativeCallsStore::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    updateTasks();
+}
+
+void NativeCallsStore::setAssistantName(QString name)
+{
+    if (m_assistantName == name)
+        return;
+    m_assistantName = std::move(name);
+    rowsChanged();
+    emit changed();
+}
+
+void NativeCallsStore::setQuery(QString query)
+{
+    if (m_query == query)
+        return;
+    m_query = std::move(query);
+    // What was loaded for the old text is gone, so no key counts as loaded: clearing the
+    // search must load again even though its key is the one loaded before the search.
+    m_lastLoadKey.reset();
+    // Phone calls are searched by the server: the old list goes at once.
+    m_phone.clear();
+    m_phoneIndex.clear();
+    m_offset = 0;
+    m_hasMore = false;
+    rowsChanged();
+    emit changed();
+    updateTasks();
+}
+
+void NativeCallsStore::setFilter(QString filter)
+{
+    if (m_filter == filter)
+        return;
+    m_filter = std::move(filter);
+    rowsChanged();
+    emit changed();
+}
+
+void NativeCallsStore::retry()
+{
+    ++m_revision;
+    emit changed();
+    updateTasks();
+}
+
+void NativeCallsStore::loadMore()
+{
+    // Not tied to the load task: only the load id can make its answer stale.
+    load(true);
+}
+
+void NativeCallsStore::setKeypad(bool shown)
+{
+    if (shown && !presentable())
+        return;
+    assign(m_keypad, shown);
+}
+
+void NativeCallsStore::open(const NativeCallRow& row)
+{
+    if (row.voiceID) {
+        assign(m_selectedLive, row.voiceID);
+    } else if (presentable()) {
+        assign(m_selectedPhone, std::optional(ConversationCallDestination{row.id}));
+    }
+}
+
+// ---- the keyed tasks ----
+
+QString NativeCallsStore::loadKey() const
+{
+    return m_token.value_or(QString()) + u'|' + m_query + u'|' + QString::number(m_revision) + u'|'
+        + scenePhaseName(m_phase);
+}
+
+QString NativeCallsStore::identityKey() const
+{
+    QString key = m_token.value_or(QString());
+    for (qsizetype i = 0; i < qsizetype(m_phone.size()); ++i) {
+        if (i > 0)
+            key += u'|';
+        key += m_phone[i].callID;
+    }
+    return key;
+}
+
+void NativeCallsStore::updateTasks()
+{
+    if (!m_shown) {
+        m_loadTask.stop();
+        m_identityTask.stop();
+        return;
+    }
+    const QString load = loadKey();
+    if (m_loadTask.moveTo(load))
+        runLoadTask(load, m_loadTask.token());
+    if (m_identityTask.moveTo(identityKey()))
+        runIdentityTask(m_identityTask.token());
+}
+
+bool NativeCallsStore::anyRowInProgress() const
+{
+    for (const NativeCallRow& row : rows())
+        if (row.active)
+            return true;
+    return false;
+}
+
+QCoro::Task<> NativeCallsStore::runLoadTask(QString key, CancellationToken cancel)
+{
+    QPointer<NativeCallsStore> self(this);
+    if (m_phase != ScenePhase::active) {
+        assign(m_lastLoadKey, std::optional(key));
+        co_return;
+    }
+    if (m_lastLoadKey != key) {
+        if (!m_query.isEmpty()) {
+            const bool waited = co_await sleepUnlessCancelled(m_clock, searchDebounce, cancel);
+            if (!self || !waited)
+                co_return;
+        }
+        co_await load(false, cancel);
+        if (!self || cancel.isCancelled())
+            co_return;
+        assign(m_lastLoadKey, std::optional(key));
+    }
+    // Entries still in progress are refreshed until none is, or the user pages on (also while
+    // this waits: a first-page reload then would throw the extra pages away).
+    while (!cancel.isCancelled() && !m_loadedMore && anyRowInProgress()) {
+        const bool waited = co_await sleepUnlessCancelled(m_clock, refreshInterval, cancel);
+        if (!self || !waited || m_loadedMore)
+            co_return;
+        co_await load(false, cancel);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> NativeCallsStore::runIdentityTask(CancellationToken cancel)
+{
+    QPointer<NativeCallsStore> self(this);
+    if (!m_token)
+        co_return;
+    const QString token = *m_token;
+    std::vector<NativeContactIdentityQuery> queries;
+    queries.reserve(m_phone.size());
+    for (const SavedPhoneCall& call : m_phone) {
+        const std::optional<QString>& number
+            = call.direction == u"inbound" && call.fromNumber ? call.fromNumber : call.toNumber;
+        if (number)
+            queries.push_back({NativeContactIdentityQuery::Kind::phone, *number});
+    }
+    if (queries.empty()) {
+        setIdentities({});
+        co_return;
+    }
+    const std::shared_ptr<CallHistoryClient> client = m_client;
+    std::vector<NativeContactIdentityResult> results;
+    try {
+        auto pending = client->contactIdentities(std::move(queries), token, cancel);
+        results = co_await std::move(pending);
+    } catch (...) {
+        co_return;
+    }
+    if (!self || cancel.isCancelled() || m_token != token)
+        co_return;
+    setIdentities(std::move(results));
+}
+
+void NativeCallsStore::setIdentities(std::vector<NativeContactIdentityResult> identities)
+{
+    if (m_identities == identities)
+        return;
+    m_identities = std::move(identities);
+    m_contactNames.clear();
+    for (const NativeContactIdentityResult& result : m_identities)
+        if (const std::optional<QString> name = result.matchedName(); name && !m_contactNames.contains(result.value))
+            m_contactNames.insert(result.value, *name);
+    rowsChanged();
+    emit changed();
+}
+
+// ---- loading ----
+
+template <typename T>
+QCoro::Task<NativeCallsStore::Fetched<T>> NativeCallsStore::capture(QCoro::Task<T> task)
+{
+    Fetched<T> fetched;
+    try {
+        fetched.value = co_await std::move(task);
+    } catch (...) {
+    }
+    co_return fetched;
+}
+
+template <typename T>
+QCoro::Task<NativeCallsStore::Fetched<T>> NativeCallsStore::skip()
+{
+    co_return Fetched<T>{true, std::nullopt};
+}
+
+QCoro::Task<> NativeCallsStore::load(bool more, CancellationToken cancel)
+{
+    QPointer<NativeCallsStore> self(this);
+    if (!m_token || cancel.isCancelled())
+        co_return;
+    // One "load more" at a time; a first-page load never waits, it takes over.
+    if (more && m_loading)
+        co_return;
+    const QUuid request = QUuid::createUuid();
+    m_requestID = request;
+    const QString token = *m_token;
+    const QString query = m_query;
+    m_loading = true;
+    if (more) {
+        m_loadedMore = true;
+    } else {
+        m_phoneError = false;
+        m_voiceError = false;
+        m_offset = 0;
+        m_loadedMore = false;
+    }
+    emit changed();
+
+    // Both requests are under way before either is awaited.
+    const std::shared_ptr<CallHistoryClient> client = m_client;
+    auto phone = more && !(m_hasMore && m_filter != u"live")
+        ? skip<SavedPhoneCallPage>()
+        : capture(client->phoneCalls(token, leftGraphemes(query, CallHistoryClient::maxQueryCharacters),
+                                     more ? m_offset : 0));
+    auto voice = more && !(m_voiceCursor && m_filter != u"phone")
+        ? skip<NativeVoiceSummaryPage>()
+        : capture(client->voiceSummaries(token, more ? m_voiceCursor : std::nullopt));
+    const Fetched<SavedPhoneCallPage> phonePage = co_await std::move(phone);
+    const Fetched<NativeVoiceSummaryPage> voicePage = co_await std::move(voice);
+    if (!self)
+        co_return;
+
+    const bool current = m_token == token && m_query == query && m_requestID == request && !cancel.isCancelled();
+    if (current) {
+        if (!phonePage.skipped) {
+            if (phonePage.value)
+                takePhonePage(*phonePage.value, more);
+            else
+                m_phoneError = true;
+        }
+        if (!voicePage.skipped) {
+            if (voicePage.value)
+                takeVoicePage(*voicePage.value, more);
+            else
+                m_voiceError = true;
+        }
+        rowsChanged();
+    }
+    // A load that was taken over leaves the flag to the one that took over.
+    if (m_requestID == request)
+        m_loading = false;
+    emit changed();
+    updateTasks();
+}
+
+void NativeCallsStore::takePhonePage(const SavedPhoneCallPage& page, bool more)
+{
+    const int base = more ? m_offset : 0;
+    if (!more) {
+        m_phone.clear();
+        m_phoneIndex.clear();
+    }
+    m_phoneError = false;
+    m_offset = base + int(page.calls.size());
+    for (const SavedPhoneCall& call : page.calls) {
+        if (m_phoneIndex.contains(call.callID))
+            continue;
+        m_phoneIndex.insert(call.callID, qsizetype(m_phone.size()));
+        m_phone.push_back(call);
+    }
+    // An empty page ends paging, whatever it says.
+    m_hasMore = page.hasMore && !page.calls.empty();
+}
+
+void NativeCallsStore::takeVoicePage(const NativeVoiceSummaryPage& page, bool more)
+{
+    if (!more) {
+        m_voice.clear();
+        m_voiceIDs.clear();
+    }
+    m_voiceError = false;
+    for (const NativeVoiceSummary& summary : page.calls) {
+        if (m_voiceIDs.contains(summary.id))
+            continue;
+        m_voiceIDs.insert(summary.id);
+        m_voice.push_back(summary);
+    }
+    m_voiceCursor = page.next_cursor;
+}
+
+// ---- derived ----
+
+void NativeCallsStore::rowsChanged()
+{
+    m_rowsDirty = true;
+    ++m_rowsRevision;
+}
+
+const std::vector<NativeCallRow>& NativeCallsStore::rows() const
+{
+    if (m_rowsDirty) {
+        m_rows = NativeCallRow::ordered(m_phone, m_voice, m_query, m_assistantName);
+        m_rowsDirty = false;
+    }
+    return m_rows;
+}
+
+std::vector<NativeCallRow> NativeCallsStore::visibleRows() const
+{
+    std::vector<NativeCallRow> visible;
+    for (const NativeCallRow& row : rows()) {
+        const bool keep = m_filter == u"all" || (m_filter == u"live" ? row.voiceID.has_value() : !row.voiceID);
+        if (keep)
+            visible.push_back(row);
+    }
+    return visible;
+}
+
+bool NativeCallsStore::hasVisibleError() const
+{
+    return (m_phoneError && m_filter != u"live") || (m_voiceError && m_filter != u"phone");
+}
+
+bool NativeCallsStore::showsLoadMore() const
+{
+    return (m_hasMore && m_filter != u"live" && !m_phoneError)
+        || (m_voiceCursor && m_filter != u"phone" && !m_voiceError);
+}
+
+std::optional<MiniAppLoadVisit::Outcome> NativeCallsStore::outcome() const
+{
+    using Outcome = MiniAppLoadVisit::Outcome;
+    if (m_loading)
+        return std::nullopt;
+    if (m_phoneError && m_voiceError)
+        return Outcome::error;
+    if (m_phoneError || m_voiceError)
+        return m_lastLoadKey ? std::optional(Outcome::partial) : std::nullopt;
+    if (!m_lastLoadKey)
+        return std::nullopt;
+    if (m_phone.empty() && m_voice.empty())
+        return Outcome::empty;
+    return Outcome::ready;
+}
+
+const SavedPhoneCall* NativeCallsStore::phoneCall(const QString& callID) const
+{
+    const auto it = m_phoneIndex.constFind(callID);
+    return it == m_phoneIndex.cend() ? nullptr : &m_phone[*it];
+}
+
+std::optional<QString> NativeCallsStore::contactName(const QString& number) const
+{
+    const auto it = m_contactNames.constFind(number);
+    return it == m_contactNames.cend() ? std::nullopt : std::optional(*it);
+}
+
+} // namespace tessary

@@ -1,0 +1,293 @@
+#include "TessaryCore/calls/NativeLiveCallDetailStore.h"
+
+#include "TessaryCore/base/InternetDateTime.h"
+#include "TessaryCore/base/PrivateFiles.h"
+#include "TessaryCore/base/SafeFileName.h"
+#include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/calls/CancellableSleep.h"
+#include "TessaryCore/calls/PhoneCallStatus.h"
+#include "TessaryCore/conversation/ConversationLibraryItem.h"
+#include "TessaryCore/conversation/store/CancellableWake.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringDecoder>
+
+namespace tessary {
+
+NativeLiveCallDetailStore::NativeLiveCallDetailStore(QString id, std::shared_ptr<CallHistoryClient> client,
+                                                     Clock& clock, const QString& stagingRoot, QObject* parent)
+    : ChangeNotifier(parent)
+    , m_id(std::move(id))
+    , m_client(std::move(client))
+    , m_clock(clock)
+    , m_directory(QDir(stagingRoot.isEmpty() ? QDir::tempPath() : stagingRoot)
+                      .filePath(QStringLiteral("saved-live-") + uuidLower(QUuid::createUuid())))
+{
+}
+
+NativeLiveCallDetailStore::~NativeLiveCallDetailStore()
+{
+    m_fileCancel.cancel();
+    // Whatever showed a staged file goes with the screen.
+    removeStagedFiles();
+}
+
+// ---- inputs ----
+
+void NativeLiveCallDetailStore::clearForNewSubject()
+{
+    m_fileCancel.cancel();
+    m_detail.reset();
+    m_results = ConversationLiveResults(false);
+    m_previewPath.reset();
+    m_unsupportedPath.reset();
+    removeStagedFiles();
+}
+
+void NativeLiveCallDetailStore::setID(QString id)
+{
+    if (m_id == id)
+        return;
+    m_id = std::move(id);
+    clearForNewSubject();
+    emit changed();
+    updateTask();
+}
+
+void NativeLiveCallDetailStore::setToken(std::optional<QString> token)
+{
+    if (m_token == token)
+        return;
+    m_token = std::move(token);
+    clearForNewSubject();
+    emit changed();
+    updateTask();
+}
+
+void NativeLiveCallDetailStore::setScenePhase(ScenePhase phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = phase;
+    updateTask();
+}
+
+void NativeLiveCallDetailStore::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    if (!shown) {
+        m_fileCancel.cancel();
+        if (!m_previewPath && !unsupportedPath())
+            removeStagedFiles();
+    }
+    updateTask();
+}
+
+void NativeLiveCallDetailStore::retry()
+{
+    ++m_revision;
+    emit changed();
+    updateTask();
+}
+
+// ---- the screen's task ----
+
+QString NativeLiveCallDetailStore::loadKey() const
+{
+    return m_token.value_or(QString()) + u'|' + m_id + u'|' + QString::number(m_revision) + u'|'
+        + scenePhaseName(m_phase);
+}
+
+void NativeLiveCallDetailStore::updateTask()
+{
+    if (!m_shown) {
+        m_task.stop();
+        return;
+    }
+    if (m_task.moveTo(loadKey()))
+        runTask(m_task.token());
+}
+
+QCoro::Task<> NativeLiveCallDetailStore::runTask(CancellationToken cancel)
+{
+    QPointer<NativeLiveCallDetailStore> self(this);
+    if (m_phase != ScenePhase::active)
+        co_return;
+    co_await load(cancel);
+    // A conversation still in progress is fetched again until it has ended.
+    while (self && !cancel.isCancelled() && m_detail && !m_detail->ended_at) {
+        const bool waited = co_await sleepUnlessCancelled(m_clock, refreshInterval, cancel);
+        if (!self || !waited)
+            co_return;
+        co_await load(cancel);
+    }
+}
+
+QCoro::Task<> NativeLiveCallDetailStore::load(CancellationToken cancel)
+{
+    QPointer<NativeLiveCallDetailStore> self(this);
+    if (!m_token)
+        co_return;
+    const QString token = *m_token;
+    const QUuid request = QUuid::createUuid();
+    m_detailRequest = request;
+    // Another conversation never stays on screen; the same one stays while it reloads.
+    if (m_detail && m_detail->id != m_id) {
+        m_detail.reset();
+        m_results = ConversationLiveResults(false);
+    }
+    m_error.reset();
+    emit changed();
+
+    std::optional<NativeVoiceDetail> loaded;
+    try {
+        auto pending = m_client->voiceDetail(m_id, token);
+        loaded = co_await std::move(pending);
+    } catch (...) {
+    }
+    if (!self || cancel.isCancelled() || m_token != token || m_detailRequest != request)
+        co_return;
+    if (loaded) {
+        m_results = ConversationLiveResults(false);
+        m_results.collect(loaded->shared_items.value_or(std::vector<ConversationVoiceSharedItem>{}));
+        m_detail = std::move(loaded);
+    } else {
+        m_error = QString::fromLatin1(loadFailure);
+    }
+    emit changed();
+}
+
+// ---- shared files ----
+
+void NativeLiveCallDetailStore::open(const ConversationFile& file)
+{
+    m_fileCancel.cancel();
+    m_fileCancel = CancellationToken();
+    runOpen(file, m_fileCancel);
+}
+
+QString NativeLiveCallDetailStore::stagedName(const QString& filename)
+{
+    QString name = safeFileName(filename, QStringLiteral("Attachment"));
+    if (ConversationLibraryItem::isTextFilename(name) && QFileInfo(name).suffix().toLower() != u"txt")
+        name += QStringLiteral(".txt");
+    return name;
+}
+
+std::optional<QString> NativeLiveCallDetailStore::stage(const QString& filename, const QByteArray& bytes) const
+{
+    const QString safe = safeFileName(filename, QStringLiteral("Attachment"));
+    if (ConversationLibraryItem::isTextFilename(safe)) {
+        if (bytes.size() > maxTextBytes)
+            return std::nullopt;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(bytes);
+        if (decoder.hasError())
+            return std::nullopt;
+    }
+    const QString folder = QDir(m_directory).filePath(uuidLower(QUuid::createUuid()));
+    if (!PrivateFiles::makeFolder(m_directory) || !PrivateFiles::makeFolder(folder))
+        return std::nullopt;
+    const QString path = QDir(folder).filePath(stagedName(filename));
+    if (!PrivateFiles::write(path, bytes))
+        return std::nullopt;
+    return path;
+}
+
+QCoro::Task<> NativeLiveCallDetailStore::runOpen(ConversationFile file, CancellationToken cancel)
+{
+    QPointer<NativeLiveCallDetailStore> self(this);
+    if (!m_token || m_opening)
+        co_return;
+    const QString token = *m_token;
+    assign(m_opening, true);
+
+    // The download is raced against cancellation, so a cancelled opening ends at once; a late
+    // answer is dropped.
+    struct Fetch {
+        std::optional<QByteArray> bytes;
+    };
+    const auto fetched = std::make_shared<Fetch>();
+    const CancellableWake wake;
+    const quint64 hook = cancel.onCancel([wake] { wake.fire(); });
+    [](QCoro::Task<QByteArray> task, std::shared_ptr<Fetch> fetched, CancellableWake wake) -> QCoro::Task<> {
+        try {
+            fetched->bytes = co_await std::move(task);
+        } catch (...) {
+        }
+        wake.fire();
+    }(m_client->sharedFile(file, token), fetched, wake);
+    co_await CancellableWake(wake);
+    cancel.removeCallback(hook);
+    if (!self)
+        co_return;
+
+    const bool current = !cancel.isCancelled() && m_token == token;
+    std::optional<QString> staged;
+    if (current && fetched->bytes)
+        staged = stage(file.filename, *fetched->bytes);
+    if (current && !staged)
+        m_error = QString::fromLatin1(openFailure);
+    if (current && staged) {
+        if (m_previewable && m_previewable(*staged))
+            m_previewPath = staged;
+        else if (presentable())
+            m_unsupportedPath = staged;
+    }
+    m_opening = false;
+    emit changed();
+}
+
+void NativeLiveCallDetailStore::closePreview()
+{
+    if (!m_previewPath)
+        return;
+    m_previewPath.reset();
+    removeStagedFiles();
+    emit changed();
+}
+
+void NativeLiveCallDetailStore::closeUnsupported()
+{
+    m_unsupportedPath.reset();
+    removeStagedFiles();
+    emit changed();
+}
+
+void NativeLiveCallDetailStore::removeStagedFiles()
+{
+    PrivateFiles::removeFolder(m_directory);
+}
+
+bool NativeLiveCallDetailStore::defaultPreviewable(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return ConversationLibraryItem::isTextFilename(name) || ConversationLibraryItem::isImageFilename(name);
+}
+
+// ---- derived ----
+
+QString NativeLiveCallDetailStore::durationText() const
+{
+    if (!m_detail || !m_detail->ended_at)
+        return QStringLiteral("In progress");
+    const std::optional<QDateTime> start = parseInternetDateTime(m_detail->started_at);
+    const std::optional<QDateTime> end = parseInternetDateTime(*m_detail->ended_at);
+    if (!start || !end)
+        return QStringLiteral("Duration unavailable");
+    return PhoneCallStatus::time(double(start->msecsTo(*end)) / 1000.0);
+}
+
+std::optional<MiniAppLoadVisit::Outcome> NativeLiveCallDetailStore::outcome() const
+{
+    using Outcome = MiniAppLoadVisit::Outcome;
+    if (m_detail)
+        return m_error ? Outcome::partial : Outcome::ready;
+    return m_error ? std::optional(Outcome::error) : std::nullopt;
+}
+
+} // namespace tessary
