@@ -14,7 +14,7 @@ packages=(
   libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-apps imagemagick curl libsecret-tools
+  xvfb xauth x11-apps imagemagick curl libsecret-tools openssl
   dbus dbus-x11 gnome-keyring libsecret-1-0 desktop-file-utils
   fonts-dejavu-core
 )
