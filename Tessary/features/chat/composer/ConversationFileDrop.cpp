@@ -173,13 +173,16 @@ QCoro::Task<ConversationFileDrop::Batch> ConversationFileDrop::load(QList<Conver
         std::optional<Batch> batch;
         std::optional<ConversationFileDropError> error;
     };
-    const Result result = co_await QtConcurrent::run([items = std::move(items)] {
+    // The closure is made and dropped before the suspension: GCC 12 mishandles a capturing
+    // temporary that lives across a co_await.
+    QFuture<Result> loading = QtConcurrent::run([items = std::move(items)] {
         try {
             return Result{loadNow(items), std::nullopt};
         } catch (const ConversationFileDropError& error) {
             return Result{std::nullopt, error};
         }
     });
+    const Result result = co_await loading;
     if (result.error)
         throw *result.error;
     co_return *result.batch;
