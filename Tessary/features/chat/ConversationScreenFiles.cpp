@@ -6,6 +6,7 @@
 #include "TessaryCore/base/SafeFileName.h"
 
 #include <QDir>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -37,7 +38,11 @@ bool ConversationScreen::receiveDrop(const QList<ConversationDropItem>& items)
         return false;
     }
     isLoadingFileDrop_ = true;
-    loadDrop(items, ports_.appState->token(), store.sessionID());
+    // The copy runs as a task of its own from the next turn of the loop, so the drop is always
+    // loading when this answers, and the guards are read again once the copy is done.
+    QTimer::singleShot(0, this, [this, items, guard = ports_.appState->token(), sessionID = store.sessionID()] {
+        loadDrop(items, guard, sessionID);
+    });
     set();
     return true;
 }

@@ -134,13 +134,15 @@ ConversationHistoryView::ConversationHistoryView(ConversationTimelineModel* mode
                                                  Callbacks callbacks, QWidget* parent)
     : QAbstractScrollArea(parent), model_(model), services_(std::move(services)), callbacks_(std::move(callbacks))
 {
+    // Before anything else: setting the widget up already asks for its accessible interface,
+    // and the first one made is the one kept.
+    ConversationHistoryAccessible::install();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAccessibleName(tr("Conversation"));
-    ConversationHistoryAccessible::install();
 
     scrollButton_ = new ScrollToLatestButton(this);
     scrollButton_->hide();

@@ -2,14 +2,15 @@
 
 #include "Tessary/api/ConversationAPI.h"
 #include "Tessary/features/chat/ChatStyle.h"
+#include "Tessary/features/chat/ConversationComposerHost.h"
 #include "Tessary/features/chat/ConversationDraftDictation.h"
 #include "Tessary/features/chat/ConversationIdleVoice.h"
 #include "Tessary/features/chat/ConversationReplySound.h"
 #include "Tessary/features/chat/ConversationStorePort.h"
 #include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "Tessary/features/chat/composer/ui/ComposerView.h"
 #include "Tessary/features/chat/ui/ConversationDecoration.h"
 #include "Tessary/features/chat/ui/ConversationHistoryView.h"
-#include "Tessary/features/chat/ui/ConversationPlainInput.h"
 #include "Tessary/features/chat/ui/ConversationStatusRowsView.h"
 #include "Tessary/features/chat/ui/ConversationTopBarView.h"
 #include "Tessary/features/chat/ui/QuibbComposerContextView.h"
@@ -176,7 +177,10 @@ ConversationView::ConversationView(Inputs in, QWidget* parent) : QWidget(parent)
         {[page] { return page->ports().dictation->draft(); },
          [page](const QString& draft) { page->ports().dictation->setDraft(draft); }},
         false, false);
-    composer_ = makeComposer();
+    // The composer keeps its own state in step with the page through the host; without an in-app
+    // dictation model it offers no dictation.
+    composerHost_ = new ConversationComposerHost(page_, this);
+    composer_ = new ComposerView(composerHost_->state(), composerHost_, nullptr);
     auto* area = new QVBoxLayout(composerArea_);
     area->setContentsMargins(0, 0, 0, 0);
     area->setSpacing(0);
@@ -225,24 +229,26 @@ ConversationView::ConversationView(Inputs in, QWidget* parent) : QWidget(parent)
     connect(voice, &ConversationScreenVoice::stateChanged, this, &ConversationView::scheduleSync);
     connect(dictation, &ConversationScreenDictation::draftChanged, this, &ConversationView::scheduleSync);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &ConversationView::applicationStateChanged);
-    if (auto* input = qobject_cast<ConversationPlainInput*>(composer_))
-        connect(input, &ConversationPlainInput::focused, history_, &ConversationHistoryView::keyboardShown);
+    connect(composerHost_->state(), &ComposerState::focusedChanged, history_,
+            [state = composerHost_->state(), history = history_] {
+                if (state->focused())
+                    history->keyboardShown();
+            });
     tokenShown_ = appState->token();
     sync();
 }
 
 ConversationView::~ConversationView()
 {
-    // The presentations and the page go before the ports they read.
+    // The presentations, the composer and the page go before the ports they read.
     delete presentations_;
     presentations_ = nullptr;
+    delete composer_;
+    composer_ = nullptr;
+    delete composerHost_;
+    composerHost_ = nullptr;
     delete page_;
     page_ = nullptr;
-}
-
-QWidget* ConversationView::makeComposer()
-{
-    return new ConversationPlainInput(page_);
 }
 
 QWidget* ConversationView::contentArea() const
@@ -313,8 +319,7 @@ void ConversationView::sync()
         stripShown_ = strip;
         contextStrip_->setLocked(store.isSending()); // redraws the strip
     }
-    if (auto* input = qobject_cast<ConversationPlainInput*>(composer_))
-        input->sync();
+    composerHost_->sync();
 
     QuibbHeaderView::Fields header;
     header.activity = store.activityState();

@@ -14,7 +14,8 @@ namespace tessary {
 
 class AppState;
 class ConversationHistoryView;
-class ConversationPlainInput;
+class ComposerView;
+class ConversationComposerHost;
 class ConversationReplySound;
 class ConversationStatusRowsView;
 class ConversationTimelineModel;
@@ -57,7 +58,8 @@ public:
     ConversationStatusRowsView* statusRows() const { return statusAbove_; }
     ConversationStatusRowsView* voiceNoticeRow() const { return statusBelow_; }
     QuibbComposerContextView* contextStrip() const { return contextStrip_; }
-    QWidget* composer() const { return composer_; }
+    ComposerView* composer() const { return composer_; }
+    ConversationComposerHost* composerHost() const { return composerHost_; }
     QWidget* composerArea() const { return composerArea_; }
     QWidget* launchpad() const { return launchpad_; }
     ConversationPresentationHost* presentations() const { return presentations_; }
@@ -80,8 +82,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The composer area's input: the one place a full composer replaces.
-    QWidget* makeComposer();
     void scheduleSync();
     void place();
     void applicationStateChanged(Qt::ApplicationState state);
@@ -102,7 +102,8 @@ private:
     ConversationStatusRowsView* statusAbove_ = nullptr;
     ConversationStatusRowsView* statusBelow_ = nullptr;
     QuibbComposerContextView* contextStrip_ = nullptr;
-    QWidget* composer_ = nullptr;
+    ConversationComposerHost* composerHost_ = nullptr;
+    ComposerView* composer_ = nullptr;
     ConversationTopBarView* topBar_ = nullptr;
     QuibbHeaderView* header_ = nullptr;
     QWidget* launchpad_ = nullptr;

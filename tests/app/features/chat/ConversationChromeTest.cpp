@@ -172,7 +172,8 @@ TEST(ConversationWorkingIndicatorMotion, ThreeDotsRiseInAWaveAndRestUnderReduced
     EXPECT_NEAR(top.opacity, 1, 1e-9);
     EXPECT_NEAR(M::dot(1, 0.36, false).lift, 3 * 0.75, 1e-9);
     EXPECT_NEAR(M::dot(2, 0.36, false).lift, 3 * 0.25, 1e-9);
-    for (const double t : {1.0, 1.1, 2.2 + 0.96}) {
+    // Between 0.96 and 1.2 s into a cycle every dot rests, in the first cycle and two cycles later.
+    for (const double t : {1.0, 1.1, 2 * M::cycle + 1.0}) {
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(M::dot(i, t, false).opacity, 0.35, 1e-9) << t << " " << i;
     }

@@ -265,20 +265,27 @@ TEST_F(ChatScreenFiles, ADropThatLosesItsChatWhileCopyingIsDiscarded)
         {"another session", [&] { store.session->id = QStringLiteral("sess_2"); }, false},
         {"dictation started", [&] { dictation.current = ConversationScreenDictation::State::recording; }, false},
     };
+    // A file of the computer enters by its own URL; pasted words are copied into the batch.
     const QString source = localFile(QStringLiteral("notes.txt"), "some notes");
+    const ConversationDropItem words{std::nullopt, {QStringLiteral("text/plain")}, "words", QStringLiteral("discarded-words.txt")};
     for (const Case& c : cases) {
         shown();
         appState->setToken(QStringLiteral("token-a"));
         settle();
-        ASSERT_TRUE(page->receiveDrop({fileItem(source)})) << c.what;
+        ASSERT_TRUE(page->receiveDrop({fileItem(source), words})) << c.what;
         c.change();
         ASSERT_TRUE(waitUntil([&] { return !page->isLoadingFileDrop(); })) << c.what;
         EXPECT_TRUE(page->droppedFiles().isEmpty()) << c.what;
         EXPECT_FALSE(page->stagedDrop()) << c.what;
         EXPECT_EQ(page->fileError().has_value(), c.message) << c.what;
+        EXPECT_TRUE(QFileInfo::exists(source)) << c.what << ": the computer's own file stays";
         const QStringList left = QDir::temp().entryList({QStringLiteral("quibb-drop-*")}, QDir::Dirs);
-        for (const QString& name : left)
-            EXPECT_FALSE(QDir::temp().exists(name + QStringLiteral("/notes.txt"))) << c.what;
+        for (const QString& name : left) {
+            const QStringList copies = QDir(QDir::temp().filePath(name)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            for (const QString& copy : copies)
+                EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath(name + u'/' + copy + QStringLiteral("/discarded-words.txt"))))
+                    << c.what;
+        }
         store.session = ConversationSession{QStringLiteral("sess_1"), QStringLiteral("in_progress")};
         dictation.current = ConversationScreenDictation::State::idle;
         page.reset();
@@ -288,9 +295,16 @@ TEST_F(ChatScreenFiles, ADropThatLosesItsChatWhileCopyingIsDiscarded)
 TEST_F(ChatScreenFiles, AnItemThatCantBeLoadedSaysSoUnlessTheAccountChanged)
 {
     shown();
-    ASSERT_TRUE(page->receiveDrop({ConversationDropItem{QUrl(QStringLiteral("https://example.com/a.txt")), {}, {}, {}}}));
+    const ConversationDropItem web{QUrl(QStringLiteral("https://example.com/a.txt")), {}, {}, {}};
+    ASSERT_TRUE(page->receiveDrop({web}));
     ASSERT_TRUE(waitUntil([&] { return !page->isLoadingFileDrop(); }));
     EXPECT_EQ(page->fileError(), QStringLiteral("That file couldn’t be added. Try Attach File instead."));
+
+    page->dismissFileError();
+    ASSERT_TRUE(page->receiveDrop({web}));
+    appState->setToken(QStringLiteral("token-b"));
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoadingFileDrop(); }));
+    EXPECT_FALSE(page->fileError()) << "a failure under the account before says nothing";
 }
 
 TEST_F(ChatScreenFiles, WhatTheCompanionTookGoesToTheComposerLinksIntoTheDraft)

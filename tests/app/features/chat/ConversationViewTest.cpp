@@ -2,19 +2,22 @@
 #include "Tessary/ui/kit/QuibbAvatarGlyph.h"
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/chat/ChatScreenFixture.h"
+#include "tests/app/features/chat/ImageFixtures.h"
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
 #include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "Tessary/features/chat/composer/ui/ComposerTextEdit.h"
+#include "Tessary/features/chat/composer/ui/ComposerView.h"
 #include "Tessary/features/chat/ui/ConversationHistoryView.h"
-#include "Tessary/features/chat/ui/ConversationPlainInput.h"
 #include "Tessary/features/chat/ui/ConversationView.h"
 #include "Tessary/features/chat/ui/QuibbHeaderView.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 
-#include <QLineEdit>
+#include <QTest>
 
 using namespace tessary;
 using namespace tessary::test;
@@ -67,8 +70,9 @@ protected:
     std::unique_ptr<ConversationView> view;
 };
 
-TEST_F(ChatView, AMessageTypedInTheChatGetsItsStreamedReply)
+TEST_F(ChatView, AMessageTypedInTheComposerShowsAtOnceAndItsReplyStreamsIn)
 {
+    server->module<standin::ConversationModule>().replyStepMs = 30;
     ASSERT_TRUE(processEventsUntil([&] { return store->canSend(); }));
     view->sync();
     EXPECT_EQ(view->contentArea(), view->emptyState());
@@ -78,24 +82,115 @@ TEST_F(ChatView, AMessageTypedInTheChatGetsItsStreamedReply)
     EXPECT_EQ(labels[1]->text(), QStringLiteral("Ask a question, share a file, or get something done."));
     EXPECT_GT(captured, 0) << "the header reported what it showed";
 
-    auto* input = qobject_cast<ConversationPlainInput*>(view->composer());
-    ASSERT_TRUE(input);
-    input->field()->setText(QStringLiteral("hello"));
-    emit input->field()->textEdited(QStringLiteral("hello"));
-    input->sendButton()->click();
-    EXPECT_TRUE(input->field()->text().isEmpty());
+    ComposerTextEdit* field = view->composer()->textEdit();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("hello there"));
+    EXPECT_EQ(view->page()->ports().dictation->draft(), QStringLiteral("hello there")) << "the draft is the page's";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(field->toPlainText().isEmpty());
+    EXPECT_TRUE(view->page()->ports().dictation->draft().isEmpty());
+
+    // The user's bubble is there before the backend answers.
+    view->sync();
+    ASSERT_EQ(view->contentArea(), view->history());
+    ConversationHistoryView* history = view->history();
+    ConversationTimelineModel* model = view->timelineModel();
+    const int mine = model->firstMessageRow();
+    history->layOutVisibleRows();
+    const ConversationRowLayout* sent = history->visibleLayout(mine);
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(sent->outgoing);
+    EXPECT_EQ(sent->copyableText, QStringLiteral("hello there"));
+
+    // The reply streams into an assistant bubble under the working dots.
+    bool sawWorking = false;
+    QStringList seen;
+    ASSERT_TRUE(processEventsUntil([&] {
+        history->layOutVisibleRows();
+        for (int row = mine + 1; row < model->rowCount(); ++row) {
+            if (model->kind(row) == ConversationTimelineModel::Kind::working) {
+                sawWorking = true;
+            } else if (model->kind(row) == ConversationTimelineModel::Kind::message) {
+                const ConversationRowLayout* reply = history->visibleLayout(row);
+                if (reply && !reply->outgoing && !reply->copyableText.isEmpty()
+                    && (seen.isEmpty() || seen.back() != reply->copyableText))
+                    seen << reply->copyableText;
+            }
+        }
+        const auto& messages = store->messages();
+        return messages.size() == 2 && messages.back().status == u"completed" && !store->showsTyping();
+    }));
+    EXPECT_TRUE(sawWorking) << "the working indicator showed while the reply streamed";
+    EXPECT_GT(seen.size(), 2) << "the reply arrived word by word: " << seen.join(u'|').toStdString();
+    view->sync();
+    history->layOutVisibleRows();
+    const int last = model->rowCount() - 1;
+    EXPECT_EQ(model->kind(last), ConversationTimelineModel::Kind::message) << "no working dots once it is done";
+    const ConversationRowLayout* reply = history->visibleLayout(last);
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(reply->outgoing);
+    EXPECT_EQ(reply->copyableText, QStringLiteral("You said: hello there"));
+    EXPECT_DOUBLE_EQ(history->offset(), history->maxOffset());
+}
+
+TEST_F(ChatView, APictureAndAPDFAttachedInTheComposerGoAsOneTurnAndShowInTheBubble)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return store->canSend(); }));
+    const QString png = dir.filePath(QStringLiteral("view.png"));
+    const QString pdf = dir.filePath(QStringLiteral("plan.pdf"));
+    ASSERT_TRUE(PrivateFiles::write(png, ImageFixtures::encode(ImageFixtures::solid(300, 200), "png")));
+    ASSERT_TRUE(PrivateFiles::write(pdf, "%PDF-1.4\n1 0 obj<<>>endobj\n%%EOF\n"));
+    ComposerView* composer = view->composer();
+    runTask(composer->attachments().importFiles(QList<QUrl>{QUrl::fromLocalFile(png), QUrl::fromLocalFile(pdf)},
+                                                std::nullopt));
+    ASSERT_EQ(view->page()->preparedImages().size(), 2u) << "the attachments are the page's";
+    const QString pictureName = view->page()->preparedImages()[0].filename;
+
+    // What the user's bubble shows of its attachments.
+    const auto attachmentsShown = [&] {
+        view->sync();
+        ConversationHistoryView* history = view->history();
+        history->layOutVisibleRows();
+        const ConversationRowLayout* mine = history->visibleLayout(view->timelineModel()->firstMessageRow());
+        QStringList shown;
+        if (!mine)
+            return std::string();
+        using Kind = ConversationRowLayout::Part::Kind;
+        for (const auto& part : mine->parts) {
+            if (part.kind == Kind::localImage)
+                shown << QStringLiteral("local picture");
+            else if (part.kind == Kind::localFile)
+                shown << QStringLiteral("local ") + part.title;
+            else if (part.kind == Kind::image || part.kind == Kind::imagePlaceholder || part.kind == Kind::attachment)
+                shown << part.file->filename;
+        }
+        return shown.join(u'|').toStdString();
+    };
+    server->clearRequests();
+    QTest::keyClicks(composer->textEdit(), QStringLiteral("see attached"));
+    QTest::keyClick(composer->textEdit(), Qt::Key_Return);
+    EXPECT_EQ(attachmentsShown(), "local picture|local plan.pdf") << "the bubble shows the local copies at once";
+    EXPECT_TRUE(view->page()->preparedImages().empty());
+    EXPECT_FALSE(composer->presentation().showsStrip);
+
+    const auto turn = [&]() -> std::optional<standin::RecordedRequest> {
+        for (const auto& r : server->requests())
+            if (r.target.startsWith("/api/v1/conversations/turns"))
+                return r;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return turn().has_value(); }));
+    EXPECT_TRUE(turn()->header("Content-Type").startsWith("multipart/form-data"));
+    EXPECT_TRUE(turn()->body.contains("filename=\"" + pictureName.toUtf8() + "\""));
+    EXPECT_TRUE(turn()->body.contains("filename=\"plan.pdf\""));
+    EXPECT_TRUE(turn()->body.contains("Content-Type: application/pdf"));
+
     ASSERT_TRUE(processEventsUntil([&] {
         const auto& messages = store->messages();
         return messages.size() == 2 && messages.back().status == u"completed" && !store->showsTyping();
     }));
-    view->sync();
-    EXPECT_EQ(view->contentArea(), view->history());
-    view->history()->layOutVisibleRows();
-    const int last = view->timelineModel()->rowCount() - 1;
-    const ConversationRowLayout* reply = view->history()->visibleLayout(last);
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->copyableText, QStringLiteral("You said: hello"));
-    EXPECT_DOUBLE_EQ(view->history()->offset(), view->history()->maxOffset());
+    EXPECT_EQ(attachmentsShown(), (pictureName + QStringLiteral("|plan.pdf")).toStdString())
+        << "then the backend's copies";
 }
 
 TEST_F(ChatView, ACallTakesTheComposerAreaAndTheLaunchpadCoversTheChat)
