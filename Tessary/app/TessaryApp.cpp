@@ -26,6 +26,7 @@
 #include "Tessary/platform/ApplicationFolders.h"
 #include "Tessary/state/AppState.h"
 #include "TessaryCore/analytics/Analytics.h"
+#include "Tessary/features/calls/CallsFeature.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
 #include "Tessary/features/voice/LiveVoiceRequestStarter.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
@@ -152,6 +153,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     AppStateServices stateServices;
     stateServices.keychain = services_.keychain;
     stateServices.defaults = &settings();
+    stateServices.stopCallPlayback = [] { CallsFeature::playback().stop(true); };
     stateServices.productionBaseURL = QUrl(QString::fromLatin1(AppEnvironment::productionBaseURL));
     stateServices.analytics = AppStateAnalytics{
         .registerSuperProperties = [](const AnalyticsJSONValue::Object& properties) {
@@ -162,6 +164,9 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
         .reset = [] { Analytics::reset(); },
     };
     appState_ = new AppState(std::move(stateServices), this);
+    // Call recordings: the calls screen, and a player that yields to live voice.
+    CallsFeature::install();
+    CallsFeature::playback().setNeighbours({.liveVoiceState = [] { return ConversationLiveVoice::shared().state(); }});
     appState_->setNotificationStatus(permission_->status());
     connect(permission_, &DesktopNotificationPermission::statusChanged, appState_, &AppState::setNotificationStatus);
     appState_->configureAnalyticsIdentity();
