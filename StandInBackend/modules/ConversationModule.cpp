@@ -406,7 +406,9 @@ QString ConversationModule::addFile(const QUuid& owner, const QString& folder, c
 {
     const QString path = QStringLiteral("/api/v1/conversations/") + folder + u'/' + QUuid::createUuid().toString(QUuid::Id128);
     db().run(QStringLiteral("INSERT INTO files (path, owner, name, content_type, bytes) VALUES (?, ?, ?, ?, ?)"),
-             {path, uuidLower(owner), name, contentType, bytes});
+             // An empty file is still a file: never bound as NULL.
+             {path, uuidLower(owner), name.isNull() ? QStringLiteral("") : name,
+              contentType.isNull() ? QStringLiteral("") : contentType, bytes.isNull() ? QByteArray("", 0) : bytes});
     // Files are named by absolute URLs on the backend's own origin, as the client downloads them.
     return m_server->baseUrl().toString() + path;
 }
