@@ -2,6 +2,7 @@
 #include "tests/app/features/chat/ImageFixtures.h"
 #include "tests/support/RunTask.h"
 
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,7 +66,19 @@ TEST(ConversationFileDrop, FilesStayWhereTheyAreAndDataIsCopiedIntoAPrivateBatch
 
 TEST(ConversationFileDrop, AFailureRemovesEverythingMadeAndLeavesLaterItemsAlone)
 {
+    // A temporary folder of its own, so batches of tests running beside it don't count.
+    QTemporaryDir own;
+    ASSERT_TRUE(own.isValid());
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(own.path()));
+    const auto restore = qScopeGuard([&savedTemp] {
+        if (savedTemp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTemp);
+    });
     const QString temp = QDir::tempPath();
+    ASSERT_EQ(temp, own.path());
     const auto batchesBefore = QDir(temp).entryList({QStringLiteral("quibb-drop-*")}, QDir::Dirs).size();
     struct Case {
         const char* name;
