@@ -20,7 +20,12 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DTESSARY_BUILD_FUZZ=ON -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
-cmake --build build/fuzz --parallel "${JOBS:-$(nproc)}" >/dev/null
+mkdir -p build/fuzz
+if ! cmake --build build/fuzz --parallel "${JOBS:-$(nproc)}" >build/fuzz/build.log 2>&1; then
+  grep -E -A12 '^FAILED|error:' build/fuzz/build.log | head -80
+  echo "fuzz: the targets did not build (build/fuzz/build.log)"
+  exit 1
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
