@@ -3,7 +3,7 @@
 #include "Tessary/features/chat/ConversationComposerHost.h"
 #include "Tessary/features/chat/composer/ui/ComposerView.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace tessary;
@@ -65,7 +65,8 @@ TEST_F(ComposerHost, TheFlagsFollowTheStoreAndThePage)
         {"working", [&] { store.working = true; }, [](const ComposerFlags& f) { return f.working; }},
         {"sending", [&] { store.sending = true; }, [](const ComposerFlags& f) { return f.sending; }},
         {"cancelling", [&] { store.cancelling = true; }, [](const ComposerFlags& f) { return f.cancelling; }},
-        {"no voice session", [&] { store.voiceStartable = false; }, [](const ComposerFlags& f) { return !f.voiceEnabled; }},
+        {"no voice session", [&] { store.voiceStartable = false; },
+         [](const ComposerFlags& f) { return !f.voiceEnabled; }},
         {"launchpad", [&] { page->setLaunchpadOpen(true); },
          [](const ComposerFlags& f) { return !f.desktopCommandsEnabled && f.enabled; }},
         {"call", [&] { voice.set(LiveVoice::State::connecting); },

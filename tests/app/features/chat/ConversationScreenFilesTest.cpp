@@ -267,7 +267,8 @@ TEST_F(ChatScreenFiles, ADropThatLosesItsChatWhileCopyingIsDiscarded)
     };
     // A file of the computer enters by its own URL; pasted words are copied into the batch.
     const QString source = localFile(QStringLiteral("notes.txt"), "some notes");
-    const ConversationDropItem words{std::nullopt, {QStringLiteral("text/plain")}, "words", QStringLiteral("discarded-words.txt")};
+    const ConversationDropItem words{std::nullopt, {QStringLiteral("text/plain")}, "words",
+                                     QStringLiteral("discarded-words.txt")};
     for (const Case& c : cases) {
         shown();
         appState->setToken(QStringLiteral("token-a"));
@@ -281,10 +282,9 @@ TEST_F(ChatScreenFiles, ADropThatLosesItsChatWhileCopyingIsDiscarded)
         EXPECT_TRUE(QFileInfo::exists(source)) << c.what << ": the computer's own file stays";
         const QStringList left = QDir::temp().entryList({QStringLiteral("quibb-drop-*")}, QDir::Dirs);
         for (const QString& name : left) {
-            const QStringList copies = QDir(QDir::temp().filePath(name)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-            for (const QString& copy : copies)
-                EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath(name + u'/' + copy + QStringLiteral("/discarded-words.txt"))))
-                    << c.what;
+            const QDir batch(QDir::temp().filePath(name));
+            for (const QString& copy : batch.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                EXPECT_FALSE(batch.exists(copy + QStringLiteral("/discarded-words.txt"))) << c.what;
         }
         store.session = ConversationSession{QStringLiteral("sess_1"), QStringLiteral("in_progress")};
         dictation.current = ConversationScreenDictation::State::idle;

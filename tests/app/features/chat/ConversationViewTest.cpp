@@ -102,10 +102,11 @@ TEST_F(ChatView, AMessageTypedInTheComposerShowsAtOnceAndItsReplyStreamsIn)
     EXPECT_TRUE(sent->outgoing);
     EXPECT_EQ(sent->copyableText, QStringLiteral("hello there"));
 
-    // The reply streams into an assistant bubble under the working dots.
+    // The reply streams into an assistant bubble under the working dots: what the timeline
+    // shows after each change of the store.
     bool sawWorking = false;
     QStringList seen;
-    ASSERT_TRUE(processEventsUntil([&] {
+    const auto watching = QObject::connect(store.get(), &ConversationStore::changed, view.get(), [&] {
         history->layOutVisibleRows();
         for (int row = mine + 1; row < model->rowCount(); ++row) {
             if (model->kind(row) == ConversationTimelineModel::Kind::working) {
@@ -117,9 +118,12 @@ TEST_F(ChatView, AMessageTypedInTheComposerShowsAtOnceAndItsReplyStreamsIn)
                     seen << reply->copyableText;
             }
         }
+    });
+    ASSERT_TRUE(processEventsUntil([&] {
         const auto& messages = store->messages();
         return messages.size() == 2 && messages.back().status == u"completed" && !store->showsTyping();
     }));
+    QObject::disconnect(watching);
     EXPECT_TRUE(sawWorking) << "the working indicator showed while the reply streamed";
     EXPECT_GT(seen.size(), 2) << "the reply arrived word by word: " << seen.join(u'|').toStdString();
     view->sync();
