@@ -1,13 +1,48 @@
 #include "TessaryCore/base/Clock.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <coroutine>
 #include <ctime>
+#include <memory>
 
 namespace tessary {
 
 namespace {
+
+// Resumes its coroutine once, from the event loop, when the timer fires or the token is
+// cancelled, whichever comes first.
+class TimerOrCancel {
+public:
+    TimerOrCancel(QTimer& timer, CancellationToken cancel) : m_timer(timer), m_cancel(std::move(cancel)) {}
+
+    bool await_ready() const { return m_cancel.isCancelled(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto waiter = std::make_shared<std::coroutine_handle<>>(handle);
+        const auto wake = [waiter] {
+            if (const auto h = std::exchange(*waiter, {}))
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+        };
+        m_fired = QObject::connect(&m_timer, &QTimer::timeout, wake);
+        m_hook = m_cancel.onCancel(wake);
+    }
+    void await_resume()
+    {
+        QObject::disconnect(m_fired);
+        m_cancel.removeCallback(m_hook);
+    }
+
+private:
+    QTimer& m_timer;
+    CancellationToken m_cancel;
+    QMetaObject::Connection m_fired;
+    quint64 m_hook = 0;
+};
 
 class SystemClock final : public Clock {
 public:
@@ -28,6 +63,19 @@ public:
         const auto deadline = monotonic() + duration;
         for (auto left = duration; left.count() > 0; left = deadline - monotonic()) {
             co_await QCoro::sleepFor(std::min(left, std::chrono::milliseconds(1000)));
+        }
+    }
+
+    QCoro::Task<> sleep(std::chrono::milliseconds duration, CancellationToken cancel) override
+    {
+        const auto deadline = monotonic() + duration;
+        QTimer timer;
+        timer.setSingleShot(true);
+        for (auto left = duration; left.count() > 0 && !cancel.isCancelled(); left = deadline - monotonic()) {
+            timer.start(std::min(left, std::chrono::milliseconds(1000)));
+            // A named awaiter: GCC 12 destroys a temporary one twice when it holds a shared state.
+            TimerOrCancel awaiter(timer, cancel);
+            co_await awaiter;
         }
     }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TessaryCore/base/CancellationToken.h"
+
 #include <QDateTime>
 
 #include <chrono>
@@ -20,6 +22,9 @@ public:
     virtual std::chrono::milliseconds monotonic() const = 0;
     // Completes once `duration` has passed on the monotonic clock.
     virtual QCoro::Task<> sleep(std::chrono::milliseconds duration) = 0;
+    // The same, but ends as soon as `cancel` is cancelled; a cancelled sleep leaves nothing
+    // waiting behind (no timer, no suspended frame).
+    virtual QCoro::Task<> sleep(std::chrono::milliseconds duration, CancellationToken cancel) = 0;
 
     // The process-wide real clock.
     static Clock& system();

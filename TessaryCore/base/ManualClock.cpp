@@ -1,5 +1,8 @@
 #include "TessaryCore/base/ManualClock.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <algorithm>
 
 namespace tessary {
@@ -16,6 +19,32 @@ struct ManualClock::Awaiter {
     void await_resume() const noexcept {}
 };
 
+// Leaves the list of sleepers when its token is cancelled, and then resumes from the event loop
+// rather than inside cancel().
+struct ManualClock::CancellableAwaiter {
+    ManualClock* clock;
+    std::chrono::milliseconds deadline;
+    CancellationToken cancel;
+    quint64 hook = 0;
+
+    bool await_ready() const noexcept { return clock->m_monotonic >= deadline || cancel.isCancelled(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        clock->m_waiters.push_back(Waiter{deadline, clock->m_order++, handle});
+        hook = cancel.onCancel([clock = QPointer<ManualClock>(clock), handle] {
+            if (!clock)
+                return;
+            auto& waiters = clock->m_waiters;
+            const auto it = std::find_if(waiters.begin(), waiters.end(), [&](const Waiter& w) { return w.handle == handle; });
+            if (it == waiters.end())
+                return; // advance() resumed it first
+            waiters.erase(it);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    void await_resume() const { cancel.removeCallback(hook); }
+};
+
 ManualClock::ManualClock(QDateTime start, QObject* parent)
     : QObject(parent)
     , m_now(std::move(start))
@@ -28,18 +57,33 @@ QDateTime ManualClock::now() const { return m_now; }
 
 std::chrono::milliseconds ManualClock::monotonic() const { return m_monotonic; }
 
-QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds duration)
+bool ManualClock::request(std::chrono::milliseconds duration)
 {
     m_sleeps.push_back(duration);
     emit sleepRequested(duration);
-    if (m_autoAdvance) {
-        if (duration.count() > 0) {
-            m_monotonic += duration;
-            m_now = m_now.addMSecs(duration.count());
-        }
-        co_return;
+    if (!m_autoAdvance)
+        return false;
+    if (duration.count() > 0) {
+        m_monotonic += duration;
+        m_now = m_now.addMSecs(duration.count());
     }
+    return true;
+}
+
+QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds duration)
+{
+    if (request(duration))
+        co_return;
     co_await Awaiter{this, m_monotonic + duration};
+}
+
+QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds duration, CancellationToken cancel)
+{
+    if (cancel.isCancelled() || request(duration))
+        co_return;
+    // A named awaiter: GCC 12 destroys a temporary one twice when it holds a shared state.
+    CancellableAwaiter awaiter{this, m_monotonic + duration, cancel};
+    co_await awaiter;
 }
 
 void ManualClock::advance(std::chrono::milliseconds by)

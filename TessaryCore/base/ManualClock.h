@@ -23,6 +23,7 @@ public:
     QDateTime now() const override;
     std::chrono::milliseconds monotonic() const override;
     QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
+    QCoro::Task<> sleep(std::chrono::milliseconds duration, CancellationToken cancel) override;
 
     // Moves wall and monotonic time forward and resumes every sleeper whose deadline passed,
     // earliest deadline first.
@@ -46,6 +47,10 @@ private:
         std::coroutine_handle<> handle;
     };
     struct Awaiter;
+    struct CancellableAwaiter;
+
+    // Records the request; true when the sleep is already over (auto-advance).
+    bool request(std::chrono::milliseconds duration);
 
     QDateTime m_now;
     std::chrono::milliseconds m_monotonic{0};

@@ -2,6 +2,9 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/support/RunTask.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -61,6 +64,48 @@ TEST(SystemClock, MonotonicNeverGoesBackAndSleepWaits)
     test::runTask(clock.sleep(5ms));
     EXPECT_GE(clock.monotonic() - before, 5ms);
     EXPECT_EQ(clock.now().timeSpec(), Qt::UTC);
+}
+
+QCoro::Task<> sleepUnlessCancelled(Clock& clock, std::chrono::milliseconds d, CancellationToken cancel, bool* done)
+{
+    co_await clock.sleep(d, std::move(cancel));
+    *done = true;
+}
+
+TEST(ManualClock, ACancelledSleepEndsAtOnceAndLeavesNoSleeper)
+{
+    ManualClock clock;
+    CancellationToken cancel;
+    bool cancelledDone = false, timedDone = false;
+    auto a = sleepUnlessCancelled(clock, 20s, cancel, &cancelledDone);
+    auto b = sleepUnlessCancelled(clock, 1s, CancellationToken(), &timedDone);
+    EXPECT_EQ(clock.pendingSleepers(), 2);
+    cancel.cancel();
+    EXPECT_FALSE(cancelledDone); // resumed from the event loop, not inside cancel()
+    EXPECT_EQ(clock.pendingSleepers(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cancelledDone);
+    EXPECT_EQ(clock.monotonic(), 0ms);
+    clock.advance(1s);
+    EXPECT_TRUE(timedDone);
+    cancel.cancel(); // after the end: nothing to resume
+
+    bool already = false;
+    auto c = sleepUnlessCancelled(clock, 5s, cancel, &already);
+    EXPECT_TRUE(already);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+}
+
+TEST(SystemClock, ACancelledSleepEndsLongBeforeItsTime)
+{
+    Clock& clock = Clock::system();
+    CancellationToken cancel;
+    QTimer::singleShot(10, [cancel] { cancel.cancel(); });
+    const auto before = clock.monotonic();
+    test::runTask(clock.sleep(60s, cancel));
+    EXPECT_LT(clock.monotonic() - before, 5s);
+    test::runTask(clock.sleep(5ms, CancellationToken()));
+    EXPECT_GE(clock.monotonic() - before, 5ms);
 }
 
 TEST(GenerationGuard, StaleOnceAnyCapturedCounterMovesOrOwnerDies)
