@@ -7,6 +7,17 @@ namespace tessary::standin {
 namespace gw = gstwebrtc;
 
 struct VoicePeer::Pipeline {
+    // Owns the pipeline's reference; never copied, or a copy's end would stop the call.
+    Pipeline(gw::MainThreadRelay relay, GstElement* pipeline)
+        : relay(std::move(relay))
+        , pipeline(pipeline)
+        , webrtc(gst_bin_get_by_name(GST_BIN(pipeline), "w"))
+        , tone(gst_bin_get_by_name(GST_BIN(pipeline), "tone"))
+    {
+    }
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+
     gw::MainThreadRelay relay;
     GstElement* pipeline = nullptr;
     GstElement* webrtc = nullptr;
@@ -73,18 +84,20 @@ struct VoicePeerHandlers {
     {
         GstWebRTCDataChannelState state = GST_WEBRTC_DATA_CHANNEL_STATE_CONNECTING;
         g_object_get(channel, "ready-state", &state, nullptr);
-        g_object_ref(channel);
         gw::connect(channel, "on-message-string", G_CALLBACK(onString), Context(of(data)));
         gw::connect(channel, "on-open", G_CALLBACK(onOpen), Context(of(data)));
         VoicePeer* peer = of(data).peer;
         const bool open = state == GST_WEBRTC_DATA_CHANNEL_STATE_OPEN;
-        of(data).relay.post([peer, channel, open] { peer->onChannel(channel, open); });
+        // The reference travels with the work and is dropped with it when the peer stopped first.
+        const std::shared_ptr<GstWebRTCDataChannel> held(
+            static_cast<GstWebRTCDataChannel*>(g_object_ref(channel)), [](GstWebRTCDataChannel* c) { g_object_unref(c); });
+        of(data).relay.post([peer, held, open] { peer->onChannel(held.get(), open); });
     }
 
-    static void onOpen(GstWebRTCDataChannel* channel, gpointer data)
+    static void onOpen(GstWebRTCDataChannel*, gpointer data)
     {
         VoicePeer* peer = of(data).peer;
-        of(data).relay.post([peer, channel] { peer->onChannel(nullptr, true); Q_UNUSED(channel); });
+        of(data).relay.post([peer] { peer->onChannel(nullptr, true); });
     }
 
     static void onString(GstWebRTCDataChannel*, gchar* text, gpointer data)
@@ -134,9 +147,7 @@ void VoicePeer::answer(const QString& offer, std::function<void(QString)> onAnsw
         fail();
         return;
     }
-    m_pipeline = std::make_unique<Pipeline>(Pipeline{gw::MainThreadRelay(this), pipeline, nullptr, nullptr, nullptr});
-    m_pipeline->webrtc = gst_bin_get_by_name(GST_BIN(pipeline), "w");
-    m_pipeline->tone = gst_bin_get_by_name(GST_BIN(pipeline), "tone");
+    m_pipeline = std::make_unique<Pipeline>(gw::MainThreadRelay(this), pipeline);
     // A loopback peer: only 127.0.0.1 is gathered.
     gw::restrictLocalAddresses(m_pipeline->webrtc, {QStringLiteral("127.0.0.1")});
 
@@ -150,20 +161,20 @@ void VoicePeer::answer(const QString& offer, std::function<void(QString)> onAnsw
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
 
     GstElement* webrtc = m_pipeline->webrtc;
-    GstPromise* applied = gw::promise(m_pipeline->relay, [this, webrtc, fail](GstStructure* reply) {
-        if (!reply || gst_structure_has_field(reply, "error")) {
+    GstPromise* applied = gw::promise(m_pipeline->relay, [this, webrtc, fail](const gw::PromiseReply& reply) {
+        if (reply.error()) {
             fail();
             return;
         }
-        GstPromise* created = gw::promise(m_pipeline->relay, [this, webrtc, fail](GstStructure* reply) {
+        GstPromise* created = gw::promise(m_pipeline->relay, [this, webrtc, fail](const gw::PromiseReply& reply) {
             GstWebRTCSessionDescription* local = nullptr;
-            if (reply)
-                gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &local, nullptr);
+            if (!reply.error() && reply.reply)
+                gst_structure_get(reply.reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &local, nullptr);
             if (!local) {
                 fail();
                 return;
             }
-            GstPromise* set = gw::promise(m_pipeline->relay, [this, webrtc](GstStructure*) {
+            GstPromise* set = gw::promise(m_pipeline->relay, [this, webrtc](const gw::PromiseReply&) {
                 GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
                 g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
                 if (state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE)
@@ -199,9 +210,7 @@ void VoicePeer::onChannel(void* channel, bool open)
     if (!m_pipeline)
         return;
     if (channel && !m_pipeline->channel)
-        m_pipeline->channel = static_cast<GstWebRTCDataChannel*>(channel);
-    else if (channel)
-        g_object_unref(channel);
+        m_pipeline->channel = static_cast<GstWebRTCDataChannel*>(g_object_ref(channel));
     if (!open || m_channelOpen)
         return;
     m_channelOpen = true;

@@ -38,22 +38,6 @@ std::optional<int> channelStateNumber(GstWebRTCDataChannelState state)
     }
 }
 
-// The failure text of a promise reply; none when it succeeded.
-std::optional<QString> replyError(const GstStructure* reply)
-{
-    if (!reply)
-        return QStringLiteral("no reply");
-    if (gst_structure_has_field(reply, "error")) {
-        GError* error = nullptr;
-        gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
-        const QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("error");
-        if (error)
-            g_error_free(error);
-        return text;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 // What GStreamer's threads may touch: the relay to the main thread, the last audio levels, and
@@ -353,23 +337,24 @@ void ConversationWebRTC::createOffer()
     if (!peer_ || offerRequested_)
         return;
     offerRequested_ = true;
-    GstPromise* created = gstwebrtc::promise(peer_->shared->relay, [this](GstStructure* reply) {
+    GstPromise* created = gstwebrtc::promise(peer_->shared->relay, [this](const gstwebrtc::PromiseReply& reply) {
         if (!peer_)
             return;
-        if (const auto error = replyError(reply)) {
+        if (const auto error = reply.error()) {
             finishGathering(std::make_exception_ptr(libraryError(*error)));
             return;
         }
         GstWebRTCSessionDescription* offer = nullptr;
-        gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
+        if (reply.reply)
+            gst_structure_get(reply.reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
         if (!offer) {
             finishGathering(std::make_exception_ptr(URLError::make(URLError::cannotConnectToHost)));
             return;
         }
-        GstPromise* applied = gstwebrtc::promise(peer_->shared->relay, [this](GstStructure* reply) {
+        GstPromise* applied = gstwebrtc::promise(peer_->shared->relay, [this](const gstwebrtc::PromiseReply& reply) {
             if (!peer_)
                 return;
-            if (const auto error = replyError(reply)) {
+            if (const auto error = reply.error()) {
                 finishGathering(std::make_exception_ptr(libraryError(*error)));
                 return;
             }
@@ -419,8 +404,8 @@ QCoro::Task<> ConversationWebRTC::answer(QString sdp)
     Peer* const peer = peer_.get();
     applyingAnswer_.emplace();
     const Completion<bool> applying = *applyingAnswer_;
-    GstPromise* applied = gstwebrtc::promise(peer->shared->relay, [applying](GstStructure* reply) {
-        if (const auto error = replyError(reply))
+    GstPromise* applied = gstwebrtc::promise(peer->shared->relay, [applying](const gstwebrtc::PromiseReply& reply) {
+        if (const auto error = reply.error())
             applying.fail(std::make_exception_ptr(libraryError(*error)));
         else
             applying.resolve(true);
@@ -519,11 +504,11 @@ void ConversationWebRTC::sampleStatistics()
         return;
     const bool snapshot = LiveVoiceStatisticsSample::isSnapshot(samples_++);
     const auto shared = peer_->shared;
-    GstPromise* stats = gstwebrtc::promise(shared->relay, [this, snapshot, shared](GstStructure* reply) {
+    GstPromise* stats = gstwebrtc::promise(shared->relay, [this, snapshot, shared](const gstwebrtc::PromiseReply& reply) {
         if (!peer_)
             return;
         const auto report = gstwebrtc::statisticsReport(
-            reply, shared->receiving ? std::optional<double>(shared->remoteLevel) : std::nullopt, shared->microphoneLevel);
+            reply.reply, shared->receiving ? std::optional<double>(shared->remoteLevel) : std::nullopt, shared->microphoneLevel);
         const auto sample = LiveVoiceStatisticsSample::sample(report, snapshot);
         deliver(sample.speaking ? QStringLiteral("voice.speaking") : QStringLiteral("voice.listening"));
         if (snapshot && peer_)

@@ -243,24 +243,41 @@ bool MainThreadRelay::isStopped() const
     return m_state->stopped;
 }
 
-GstPromise* promise(MainThreadRelay relay, std::function<void(GstStructure* reply)> onReply)
+std::optional<QString> PromiseReply::error() const
+{
+    if (!replied)
+        return QStringLiteral("no reply");
+    if (reply && gst_structure_has_field(reply, "error")) {
+        GError* failure = nullptr;
+        gst_structure_get(reply, "error", G_TYPE_ERROR, &failure, nullptr);
+        const QString text = failure ? QString::fromUtf8(failure->message) : QStringLiteral("error");
+        if (failure)
+            g_error_free(failure);
+        return text;
+    }
+    return std::nullopt;
+}
+
+GstPromise* promise(MainThreadRelay relay, std::function<void(const PromiseReply&)> onReply)
 {
     struct Pending {
         MainThreadRelay relay;
-        std::function<void(GstStructure*)> onReply;
+        std::function<void(const PromiseReply&)> onReply;
     };
     return gst_promise_new_with_change_func(
         [](GstPromise* promise, gpointer data) {
             auto* pending = static_cast<Pending*>(data);
-            const GstStructure* reply
-                = gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED ? gst_promise_get_reply(promise) : nullptr;
+            const bool replied = gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED;
+            const GstStructure* reply = replied ? gst_promise_get_reply(promise) : nullptr;
             GstStructure* copy = reply ? gst_structure_copy(reply) : nullptr;
             // The copy travels with the work and is freed after it, or with it when dropped.
             auto owned = std::shared_ptr<GstStructure>(copy, [](GstStructure* s) {
                 if (s)
                     gst_structure_free(s);
             });
-            pending->relay.post([onReply = pending->onReply, owned] { onReply(owned.get()); });
+            pending->relay.post([onReply = pending->onReply, replied, owned] {
+                onReply(PromiseReply{replied, owned.get()});
+            });
         },
         new Pending{std::move(relay), std::move(onReply)}, [](gpointer data) { delete static_cast<Pending*>(data); });
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace tessary::gstwebrtc {
 
@@ -74,8 +75,18 @@ gulong connect(gpointer instance, const char* signal, GCallback callback, Data d
                                  [](gpointer d, GClosure*) { delete static_cast<Data*>(d); }, GConnectFlags(0));
 }
 
-// A promise whose reply (a copy, or null when the promise was interrupted or failed) is handed
-// to `onReply` on the relay's thread.
-GstPromise* promise(MainThreadRelay relay, std::function<void(GstStructure* reply)> onReply);
+// What a promise came back with. A successful description change is replied without a
+// structure, so an empty reply is not a failure; a promise interrupted or expired is.
+struct PromiseReply {
+    bool replied = false;
+    const GstStructure* reply = nullptr;
+
+    // The failure text: the reply's error, or that there was no reply at all; none on success.
+    std::optional<QString> error() const;
+};
+
+// A promise whose outcome (the reply a copy, valid during the call) is handed to `onReply` on the
+// relay's thread.
+GstPromise* promise(MainThreadRelay relay, std::function<void(const PromiseReply&)> onReply);
 
 } // namespace tessary::gstwebrtc
