@@ -10,6 +10,12 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 export CCACHE_BASEDIR="$PWD"  # cache hits across clones in other folders
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# With leak detection on (ASAN_OPTIONS=detect_leaks=1), system libraries' one-time allocations listed in
+# tests/lsan.supp are not reported; stacks are then unwound in full, since those libraries keep no frame
+# pointers and the suppressions must see who allocated.
+lsan="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+case "$ASAN_OPTIONS" in *detect_leaks=1*) lsan="$lsan:fast_unwind_on_malloc=0" ;; esac
+export LSAN_OPTIONS="${LSAN_OPTIONS:-$lsan}"
 jobs="${JOBS:-$(nproc)}"
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_BENCH=ON >/dev/null

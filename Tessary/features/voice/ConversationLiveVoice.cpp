@@ -286,7 +286,7 @@ QCoro::Task<> ConversationLiveVoice::connectTimeout(QPointer<ConversationLiveVoi
                                                     std::chrono::milliseconds after)
 {
     const CancellationToken cancelled = call->timeout;
-    co_await clock.sleep(after);
+    co_await clock.sleep(after, cancelled);
     if (cancelled.isCancelled() || !self || !self->isCurrent(call))
         co_return;
     if (self->state_ != State::connecting && self->state_ != State::finishingPrevious)
@@ -338,7 +338,7 @@ QCoro::Task<> ConversationLiveVoice::followEvents(QPointer<ConversationLiveVoice
             if (next->ended == true)
                 co_return;
         }
-        co_await clock.sleep(std::chrono::seconds(1));
+        co_await clock.sleep(std::chrono::seconds(1), cancel);
     }
 }
 

@@ -39,6 +39,25 @@ struct Harness {
         voice = std::make_unique<ConversationLiveVoice>(std::move(deps));
         QObject::connect(voice.get(), &ConversationLiveVoice::stateChanged, [this](State s) { states.push_back(s); });
     }
+    // Whatever is still waiting ends with the harness: the call ends, every prompt is refused,
+    // every request fails or is confirmed, so no step is left suspended.
+    ~Harness()
+    {
+        voice->end(true);
+        const auto refused = std::make_exception_ptr(URLError::make(URLError::cancelled));
+        for (const auto& transport : transports) {
+            transport->permission.resolve(false);
+            transport->offer.fail(refused);
+            transport->applied.fail(refused);
+        }
+        for (const auto& session : client.sessions)
+            session.answer.fail(refused);
+        settle();
+        for (size_t i = 0; i < client.closes.size(); ++i) {
+            client.closes[i].done.resolve(true);
+            settle();
+        }
+    }
 
     FakeLiveVoiceTransport& transport() { return *transports.back(); }
 
@@ -251,7 +270,10 @@ const std::vector<Scenario> scenarios{
                                           [](const auto& e) { return e.name == Name::startup_failed; });
          ASSERT_NE(failed, events.end());
          EXPECT_EQ(failed->metrics, (std::map<QString, double>{{"http_status", 503}}));
-         EXPECT_TRUE(h.client.closes.empty()); // no session was opened
+         // The backend may have opened the session before the request failed: the id the offer
+         // went out under is closed.
+         ASSERT_EQ(h.client.closes.size(), 1u);
+         EXPECT_EQ(h.client.closes[0].id, h.client.sessions[0].id);
      }},
     {"a refused answer uploads diagnostics and closes the opened session",
      [](Harness& h) {
@@ -425,6 +447,7 @@ const std::vector<Scenario> scenarios{
          h.client.feeds[0]->push(voiceEvent(uuidLower(backendID), std::vector{link}));
          h.client.feeds[0]->fail();
          settle();
+         EXPECT_EQ(h.voice->sharedItems(), std::vector{link});
          EXPECT_EQ(h.client.eventRequests.size(), 1u);
          h.clock.advance(1s);
          settle();
@@ -457,11 +480,6 @@ TEST(ConversationLiveVoice, Scenarios)
         SCOPED_TRACE(scenario.name);
         Harness h;
         scenario.run(h);
-        // Whatever is still waiting ends with the harness.
-        h.voice->end(true);
-        for (auto& close : h.client.closes)
-            close.done.resolve(true);
-        settle();
     }
 }
 

@@ -57,15 +57,16 @@ public:
         for (;;) {
             if (m_cancel.isCancelled())
                 co_return std::nullopt;
-            if (m_feed->failNext) {
-                m_feed->failNext = false;
-                throw APIError::networkError(ErrorValue{});
-            }
+            // What arrived before the break is read first.
             if (!m_feed->queued.empty()) {
                 auto event = std::move(m_feed->queued.front());
                 m_feed->queued.pop_front();
                 ++m_feed->reads;
                 co_return event;
+            }
+            if (m_feed->failNext) {
+                m_feed->failNext = false;
+                throw APIError::networkError(ErrorValue{});
             }
             m_feed->waiting.emplace();
             const Completion<bool> waiting = *m_feed->waiting;

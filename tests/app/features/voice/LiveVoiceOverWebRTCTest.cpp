@@ -6,6 +6,7 @@
 #include "Tessary/platform/VoiceAudioSession.h"
 #include "TessaryCore/net/CodedError.h"
 #include "tests/app/api/APIClientFixture.h"
+#include "tests/app/features/voice/LiveVoiceFakes.h"
 
 #include <QJsonArray>
 
@@ -65,6 +66,50 @@ public:
     bool closed = false;
 };
 
+// Passes every request to the real client and counts those still running, so that a test ends
+// only after its last request came back.
+class CountingClient : public LiveVoiceClient {
+public:
+    explicit CountingClient(LiveVoiceClient& inner) : m_inner(inner) {}
+
+    QCoro::Task<LiveVoiceAnswer> createSession(QUuid id, QString sessionID, QString sdp, QString token) override
+    {
+        const Running running(m_running);
+        auto pending = m_inner.createSession(id, std::move(sessionID), std::move(sdp), std::move(token));
+        co_return co_await std::move(pending);
+    }
+    QCoro::Task<std::unique_ptr<LiveVoiceEventStream>> events(QUuid id, QString token, CancellationToken cancel) override
+    {
+        const Running running(m_running);
+        auto pending = m_inner.events(id, std::move(token), std::move(cancel));
+        co_return co_await std::move(pending);
+    }
+    QCoro::Task<> close(QUuid id, QString token) override
+    {
+        const Running running(m_running);
+        auto pending = m_inner.close(id, std::move(token));
+        co_await std::move(pending);
+    }
+    QCoro::Task<> uploadDiagnostics(QUuid id, std::vector<VoiceDiagnosticEvent> events, QString token) override
+    {
+        const Running running(m_running);
+        auto pending = m_inner.uploadDiagnostics(id, std::move(events), std::move(token));
+        co_await std::move(pending);
+    }
+
+    int running() const { return m_running; }
+
+private:
+    struct Running {
+        explicit Running(int& count) : count(count) { ++count; }
+        ~Running() { --count; }
+        int& count;
+    };
+
+    LiveVoiceClient& m_inner;
+    int m_running = 0;
+};
+
 class LiveVoiceOverWebRTC : public APIClientFixture {
 protected:
     void SetUp() override
@@ -73,10 +118,11 @@ protected:
             GTEST_SKIP() << "GStreamer's WebRTC elements are not installed";
         APIClientFixture::SetUp();
         api = std::make_unique<LiveVoiceAPI>(*client);
+        counting = std::make_unique<CountingClient>(*api);
         token = server->accounts().signIn(QStringLiteral("+15550142"));
         module().peerOptions.toneBurstMs = 400;
         ConversationLiveVoice::Dependencies deps;
-        deps.client = api.get();
+        deps.client = counting.get();
         deps.makeTransport = [this] {
             transport = std::make_shared<RecordingTransport>(std::make_shared<ConversationWebRTC>(quietOptions(&audio)));
             return transport;
@@ -84,10 +130,39 @@ protected:
         voice = std::make_unique<ConversationLiveVoice>(std::move(deps));
     }
 
+    // A call still under way ends, and the requests of the last one come back, before the client
+    // and the backend go away.
+    void TearDown() override
+    {
+        if (voice) {
+            voice->end(true);
+            EXPECT_TRUE(processEventsUntil([&] { return counting->running() == 0; }))
+                << counting->running() << " requests still running";
+            settle(); // the ended call's waits resume from the event loop
+        }
+        APIClientFixture::TearDown();
+    }
+
     standin::VoiceModule& module() { return server->module<standin::VoiceModule>(); }
+
+    // Starts a call and waits until it is live, or until it failed. Setting a call up (certificate,
+    // gathering, signalling, ICE, DTLS) takes seconds under the sanitizers on a busy machine; the
+    // controller itself gives up after its 20-second limit.
+    bool startAndGoLive()
+    {
+        voice->start(token, QStringLiteral("voice-session"), nullptr);
+        QDeadlineTimer deadline(25000);
+        while (voice->state() != State::live) {
+            if (voice->state() == State::idle || deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
 
     SilentVoiceAudioSession audio;
     std::unique_ptr<LiveVoiceAPI> api;
+    std::unique_ptr<CountingClient> counting;
     QString token;
     std::shared_ptr<RecordingTransport> transport;
     std::unique_ptr<ConversationLiveVoice> voice;
@@ -95,8 +170,8 @@ protected:
 
 TEST_F(LiveVoiceOverWebRTC, ACallGoesLiveHearsTheToneMutesAndCloses)
 {
-    voice->start(token, QStringLiteral("voice-session"), nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return voice->state() == State::live; })) << transport->events.join(",").toStdString();
+    ASSERT_TRUE(startAndGoLive()) << transport->events.join(",").toStdString() << " "
+                                  << voice->notice().value_or(QString()).toStdString();
     ASSERT_EQ(module().sessions().size(), 1u);
     const auto& session = *module().sessions().front();
     EXPECT_EQ(session.clientID, voice->call()->diagnostics->id());
@@ -141,8 +216,7 @@ TEST_F(LiveVoiceOverWebRTC, ACallGoesLiveHearsTheToneMutesAndCloses)
 
 TEST_F(LiveVoiceOverWebRTC, TheProviderEndingTheCallEndsItHere)
 {
-    voice->start(token, QStringLiteral("voice-session"), nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return voice->state() == State::live; }));
+    ASSERT_TRUE(startAndGoLive()) << voice->notice().value_or(QString()).toStdString();
     module().hangUp(*voice->callID());
     ASSERT_TRUE(processEventsUntil([&] { return voice->state() == State::idle; }));
     EXPECT_EQ(voice->notice(), std::nullopt);

@@ -36,9 +36,13 @@ protected:
         };
         voice = std::make_unique<ConversationLiveVoice>(std::move(deps));
     }
+    // The chat's first load comes back before the store stops, and the stopped stream lets go of
+    // its request, before the client and the backend go away.
     void TearDown() override
     {
+        EXPECT_TRUE(processEventsUntil([&] { return store->isConnected() && !store->isLoadingInitial(); }));
         store->stop();
+        settle();
         APIClientFixture::TearDown();
     }
 
