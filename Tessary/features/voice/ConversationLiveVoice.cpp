@@ -5,6 +5,7 @@
 #include "Tessary/features/voice/PendingVoiceDiagnostics.h"
 #include "Tessary/features/voice/VoiceLog.h"
 #include "Tessary/platform/ConversationWebRTC.h"
+#include "Tessary/platform/VoiceAudioSession.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/net/CodedError.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
@@ -38,8 +39,12 @@ std::shared_ptr<LiveVoiceTransport> makeDesktopTransport()
         options.microphone = QString::fromUtf8(microphone);
         options.microphonePermission = [] { return true; };
     }
-    if (const QByteArray speaker = qgetenv("TESSARY_VOICE_SPEAKER"); !speaker.isEmpty())
+    if (const QByteArray speaker = qgetenv("TESSARY_VOICE_SPEAKER"); !speaker.isEmpty()) {
+        // The call plays to the given sink, not to the desktop's devices, which may not exist.
+        static SilentVoiceAudioSession headless;
         options.speaker = QString::fromUtf8(speaker);
+        options.audio = &headless;
+    }
     return std::make_shared<ConversationWebRTC>(std::move(options));
 }
 

@@ -1,6 +1,7 @@
 #include "Tessary/features/voice/PendingVoiceDiagnostics.h"
 
-#include <QDir>
+#include "Tessary/platform/ApplicationFolders.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -31,10 +32,10 @@ std::optional<QByteArray> PendingVoiceDiagnostics::read() const
 
 bool PendingVoiceDiagnostics::save(const QByteArray& data) const
 {
-    const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath()))
+    // The folder and any folder made for it are the user's alone.
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!ApplicationFolders::makeFolder(folder, QFileInfo(folder).path()))
         return false;
-    QFile::setPermissions(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -5,6 +5,7 @@
 #include "tests/app/features/voice/LiveVoiceFakes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -134,6 +135,9 @@ TEST_F(VoiceDiagnosticReporterTest, ClientErrorsAreNotRetriedOthersThreeTimesThe
         EXPECT_EQ(report.value("sessionID").toString(), "A");
         EXPECT_EQ(report.value("events").toArray().size(), 1);
         EXPECT_EQ(QFile(saved.path()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+        EXPECT_EQ(QFile(QFileInfo(saved.path()).path()).permissions()
+                      & (QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+                  0);
     }
 }
 
