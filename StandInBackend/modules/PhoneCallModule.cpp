@@ -234,9 +234,15 @@ void PhoneCallModule::events(const Request& request, std::shared_ptr<StreamWrite
     for (const QJsonValue& turn : call->detail.value(u"transcript").toArray())
         writer->write(frame("turn", turn.toObject()));
     if (!isLive(call->detail)) {
+        // The same ending the live stream sent, so a late listener learns the outcome too.
         QJsonObject ended{{"status", call->detail.value(u"status")}};
         if (call->detail.value(u"completed_at").isString())
             ended.insert(u"ended_at", call->detail.value(u"completed_at"));
+        for (const char16_t* key : {u"duration_seconds", u"disposition"}) {
+            const QJsonValue value = call->detail.value(QStringView(key));
+            if (!value.isUndefined() && !value.isNull())
+                ended.insert(QStringView(key), value);
+        }
         writer->write(frame("ended", ended));
         writer->finish();
         return;

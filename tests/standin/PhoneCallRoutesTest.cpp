@@ -95,6 +95,7 @@ TEST_F(PhoneCallRoutes, AStreamReplaysTheTranscriptThenCarriesTheCallToItsEnd)
     EXPECT_EQ(again.body.count("event: turn"), 2);
     EXPECT_TRUE(again.body.endsWith("\n\n"));
     EXPECT_TRUE(again.body.contains(R"("ended_at")"));
+    EXPECT_TRUE(again.body.contains(R"("duration_seconds":7)"));
     const QJsonObject detail = *calls().call(QStringLiteral("c1"));
     EXPECT_EQ(detail.value("status").toString(), "completed");
     EXPECT_EQ(detail.value("transcript").toArray().size(), 2);

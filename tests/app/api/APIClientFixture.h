@@ -72,11 +72,11 @@ std::optional<APIError> failureOf(QCoro::Task<T>&& task)
     return std::nullopt;
 }
 
-// Runs the event loop until the condition holds; false when it did not within a few seconds.
+// Runs the event loop until the condition holds; false when it did not within the time given.
 template <typename Condition>
-bool processEventsUntil(Condition condition)
+bool processEventsUntil(Condition condition, int ms = 5000)
 {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(ms);
     while (!condition()) {
         if (deadline.hasExpired()) {
             return false;

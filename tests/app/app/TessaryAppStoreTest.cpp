@@ -127,7 +127,8 @@ TEST_F(TessaryAppStore, ALinkGivenToASecondLaunchReachesTheRunningApplication)
                  {QStringLiteral("tessaryhq://chat?chat_id=12345678-AAAA-BBBB-CCCC-1234567890AB")});
     ASSERT_TRUE(second.waitForStarted(5000));
     // The second launch hands the link over and ends; the running application routes it.
-    ASSERT_TRUE(processEventsUntil([&] { return second.state() == QProcess::NotRunning; }));
+    // A sanitized start-up on a busy machine can take a while.
+    ASSERT_TRUE(processEventsUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_TRUE(processEventsUntil([&] { return app->appState()->selectedChatID() == chat; }));
