@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace tessary {
@@ -79,9 +80,15 @@ void MiniDesignLabel::setExtraLineSpacing(double points)
     update();
 }
 
+// QTextLayout breaks only at Unicode line separators; a label's "\n" means the same.
+static QString withLineSeparators(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+}
+
 double MiniDesignLabel::layoutText(int width, QPainter* painter) const
 {
-    QTextLayout layout(text(), font());
+    QTextLayout layout(withLineSeparators(text()), font());
     QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -106,7 +113,10 @@ QSize MiniDesignLabel::sizeHint() const
 {
     if (extraLineSpacing_ <= 0)
         return QLabel::sizeHint();
-    const int width = QFontMetrics(font()).horizontalAdvance(text()) + 1;
+    const QFontMetrics metrics(font());
+    int width = 0;
+    for (const QString& line : text().split(QLatin1Char('\n')))
+        width = std::max(width, metrics.horizontalAdvance(line) + 1);
     return QSize(width, heightForWidth(width));
 }
 

@@ -74,6 +74,15 @@ TEST(MiniDesignTexts, LongTextsWrapAndFootersKeepTheirAlignment)
     MiniDesignBadge badge(QStringLiteral("Waiting for the bank to confirm"), Palette::accent());
     EXPECT_GT(badge.heightForWidth(80), badge.heightForWidth(600));
     EXPECT_NEAR(MiniDesignBadge::capsuleColour(QColor(0, 0, 0)).alphaF(), 0.1, 0.002);
+
+    // A line break in a spaced label starts a new line, and the label is as wide as its longest line.
+    MiniDesignLabel oneLine(QStringLiteral("Enter the code we sent to (415) 555-0142"), QFont(), Palette::accent());
+    MiniDesignLabel twoLines(QStringLiteral("Enter the code we sent to\n(415) 555-0142"), QFont(), Palette::accent());
+    oneLine.setExtraLineSpacing(2);
+    twoLines.setExtraLineSpacing(2);
+    EXPECT_LT(twoLines.sizeHint().width(), oneLine.sizeHint().width());
+    EXPECT_GE(twoLines.heightForWidth(2000), 2 * QFontMetrics(QFont()).height());
+    EXPECT_LT(oneLine.heightForWidth(2000), 2 * QFontMetrics(QFont()).height());
 }
 
 TEST(MiniDesignFact, ValueIsSelectableAndTheFactSpansTheWidth)
