@@ -60,6 +60,7 @@ private:
     Response verify(const Request& request);
     Response profile(const Request& request);
     Response patchProfile(const Request& request);
+    Response assistantPreferences(const Request& request);
     Response deleteAccount(const Request& request);
 
     StandInServer* m_server = nullptr;

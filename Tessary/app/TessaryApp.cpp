@@ -79,8 +79,23 @@ QCoro::Task<> accessDenied(QPointer<AppState> state, QString token)
     co_return;
 }
 
+QCoro::Task<AssistantPreferences> loadAssistantPreferences(QString token)
+{
+    auto pending = APIClient::shared().get<AssistantPreferences>(QStringLiteral("/auth/assistant-preferences"), {},
+                                                                  std::move(token));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<> refreshAssistantPreferences(QPointer<AppState> state)
+{
+    if (state)
+        co_await state->refreshAssistantPreferences(&loadAssistantPreferences);
+}
+
+// Every check of the session also learns the assistant's name and colour, side by side.
 QCoro::Task<> checkAccess(QPointer<AppState> state)
 {
+    refreshAssistantPreferences(state);
     if (state)
         co_await state->checkAccess(AccountAPI::shared());
 }
@@ -251,6 +266,9 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
         in.effects.openMiniApp = [root](const NativeConnectorDestination& destination) {
             if (*root)
                 (*root)->model().openFromChat(destination);
+        };
+        in.effects.refreshAssistantPreferences = [state = QPointer<AppState>(appState_)] {
+            refreshAssistantPreferences(state);
         };
         in.effects.openChats = [chats] {
             if (*chats)

@@ -262,6 +262,28 @@ QCoro::Task<> AppState::checkAccess(AccountClient& client)
     }
 }
 
+QCoro::Task<> AppState::refreshAssistantPreferences(AssistantPreferencesLoader load)
+{
+    if (!m_token || !load) {
+        co_return;
+    }
+    const QString token = *m_token;
+    const AssistantPreferences snapshot = m_assistantPreferences;
+    QPointer<AppState> self(this);
+    std::optional<AssistantPreferences> loaded;
+    try {
+        auto pending = load(token);
+        loaded = co_await std::move(pending);
+    } catch (const std::exception&) {
+        co_return;
+    }
+    // Another account, or a value saved while the request ran, wins over this answer.
+    if (!self || m_token != token || !(m_assistantPreferences == snapshot)) {
+        co_return;
+    }
+    applyAssistantPreferences(*loaded);
+}
+
 void AppState::configureAnalyticsIdentity()
 {
     registerSuperProperty(QStringLiteral("authenticated"), AnalyticsJSONValue::fromBool(m_token.has_value()));

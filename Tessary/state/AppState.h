@@ -133,6 +133,10 @@ public:
     void storeEmail(const QString& email);
     void signOut();
     QCoro::Task<> checkAccess(AccountClient& client);
+    // Loads the assistant's preferences for a session token; throws on failure.
+    using AssistantPreferencesLoader = std::function<QCoro::Task<AssistantPreferences>(QString token)>;
+    // Applies the account's preferences unless the session or the local value changed meanwhile.
+    QCoro::Task<> refreshAssistantPreferences(AssistantPreferencesLoader load);
     void configureAnalyticsIdentity();
     void sceneDidBecomeActive(const QDateTime& now, bool keepSelection);
     std::optional<bool> consumeChatFocusRequest(const QUuid& id);

@@ -330,6 +330,51 @@ TEST_F(AppStateAccess, AppliesTheProfileOnlyForTheTokenItWasAskedWith)
     EXPECT_EQ(state->accessError(), std::nullopt);
 }
 
+TEST_F(AppStateAccess, TheAssistantsPreferencesApplyOnlyToTheSessionAndValueTheyWereAskedFor)
+{
+    AppStateHarness h;
+    const auto state = h.make();
+    APIClient* api = client.get();
+    const AppState::AssistantPreferencesLoader load = [api](QString token) {
+        return api->get<AssistantPreferences>(QStringLiteral("/auth/assistant-preferences"), {}, std::move(token));
+    };
+    state->setToken(server->accounts().signIn(QStringLiteral("+15550102")));
+    state->setUserID(user);
+    ASSERT_FALSE(state->assistantAppearanceKnown());
+    runTask(state->refreshAssistantPreferences(load));
+    EXPECT_TRUE(state->assistantAppearanceKnown());
+    EXPECT_EQ(state->assistantPreferences().name, "Quibb");
+
+    // A failed load changes nothing; neither does an answer for a session or a value that changed meanwhile.
+    struct Case {
+        const char* what;
+        standin::Scripted script;
+        std::function<void(AppState&)> meanwhile;
+    };
+    const Case cases[] = {
+        {"failure", standin::Scripted{.status = 500}, [](AppState&) {}},
+        {"token changed", standin::Scripted{.delayMs = 50}, [](AppState& s) { s.setToken(QStringLiteral("other")); }},
+        {"saved meanwhile", standin::Scripted{.delayMs = 50},
+         [](AppState& s) {
+             AssistantPreferences saved = s.assistantPreferences();
+             saved.name = QStringLiteral("Pip");
+             s.applyAssistantPreferences(saved);
+         }},
+    };
+    for (const Case& c : cases) {
+        state->setToken(server->accounts().signIn(QStringLiteral("+15550102")));
+        AssistantPreferences mine;
+        mine.name = QStringLiteral("Mine");
+        state->applyAssistantPreferences(mine);
+        server->script("GET", QStringLiteral("/auth/assistant-preferences"), c.script);
+        auto pending = state->refreshAssistantPreferences(load);
+        c.meanwhile(*state);
+        const QString expected = state->assistantPreferences().name;
+        runTask(std::move(pending));
+        EXPECT_EQ(state->assistantPreferences().name, expected) << c.what;
+    }
+}
+
 TEST(QuibbWidgetSessionItem, NeedsAnAccessGroupAndRoundTripsItsRecord)
 {
     InMemoryKeychain keychain;

@@ -67,9 +67,15 @@ QWidget* makeEmptyState()
                                          MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText());
     subtitle->setAlignment(Qt::AlignHCenter);
     subtitle->setMaximumWidth(320);
+    // Wrapped labels keep their height for the width only when the layout sizes them, so they
+    // span their row and centre their lines rather than being aligned as a whole.
+    auto* subtitleRow = new QHBoxLayout;
+    subtitleRow->addStretch(1);
+    subtitleRow->addWidget(subtitle, 100);
+    subtitleRow->addStretch(1);
     layout->addStretch(1);
-    layout->addWidget(title, 0, Qt::AlignHCenter);
-    layout->addWidget(subtitle, 0, Qt::AlignHCenter);
+    layout->addWidget(title);
+    layout->addLayout(subtitleRow);
     layout->addStretch(1);
     return box;
 }
