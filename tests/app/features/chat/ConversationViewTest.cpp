@@ -17,6 +17,8 @@
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace tessary;
@@ -142,15 +144,26 @@ TEST_F(ChatView, APictureAndAPDFAttachedInTheComposerGoAsOneTurnAndShowInTheBubb
     ASSERT_TRUE(processEventsUntil([&] { return store->canSend(); }));
     const QString png = dir.filePath(QStringLiteral("view.png"));
     const QString pdf = dir.filePath(QStringLiteral("plan.pdf"));
+    const QByteArray pdfBytes("%PDF-1.4\n1 0 obj<<>>endobj\n%%EOF\n");
     ASSERT_TRUE(PrivateFiles::write(png, ImageFixtures::encode(ImageFixtures::solid(300, 200), "png")));
-    ASSERT_TRUE(PrivateFiles::write(pdf, "%PDF-1.4\n1 0 obj<<>>endobj\n%%EOF\n"));
-    ComposerView* composer = view->composer();
-    runTask(composer->attachments().importFiles(QList<QUrl>{QUrl::fromLocalFile(png), QUrl::fromLocalFile(pdf)},
-                                                std::nullopt));
-    ASSERT_EQ(view->page()->preparedImages().size(), 2u) << "the attachments are the page's";
-    const QString pictureName = view->page()->preparedImages()[0].filename;
+    ASSERT_TRUE(PrivateFiles::write(pdf, pdfBytes));
 
-    // What the user's bubble shows of its attachments.
+    // The composer's own way in: the "Files" item of its attach menu and the dialog it opens.
+    ComposerView* composer = view->composer();
+    composer->filesAction()->trigger();
+    auto* dialog = composer->findChild<QFileDialog*>(QStringLiteral("composer-files"));
+    ASSERT_TRUE(dialog);
+    dialog->setDirectory(dir.path());
+    auto* names = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(names);
+    names->setText(QStringLiteral("\"view.png\" \"plan.pdf\""));
+    dialog->accept();
+    ASSERT_TRUE(processEventsUntil([&] { return view->page()->preparedImages().size() == 2; }))
+        << "the attachments are the page's";
+    const QString pictureName = view->page()->preparedImages()[0].filename;
+    EXPECT_EQ(view->page()->preparedImages()[1].filename, QStringLiteral("plan.pdf"));
+
+    // What the user's bubble shows of its attachments: a thumbnail, its placeholder or a file chip.
     const auto attachmentsShown = [&] {
         view->sync();
         ConversationHistoryView* history = view->history();
@@ -165,8 +178,12 @@ TEST_F(ChatView, APictureAndAPDFAttachedInTheComposerGoAsOneTurnAndShowInTheBubb
                 shown << QStringLiteral("local picture");
             else if (part.kind == Kind::localFile)
                 shown << QStringLiteral("local ") + part.title;
-            else if (part.kind == Kind::image || part.kind == Kind::imagePlaceholder || part.kind == Kind::attachment)
-                shown << part.file->filename;
+            else if (part.kind == Kind::image)
+                shown << QStringLiteral("thumbnail ") + part.file->filename;
+            else if (part.kind == Kind::imagePlaceholder)
+                shown << QStringLiteral("placeholder ") + part.file->filename;
+            else if (part.kind == Kind::attachment)
+                shown << QStringLiteral("chip ") + part.file->filename;
         }
         return shown.join(u'|').toStdString();
     };
@@ -188,13 +205,24 @@ TEST_F(ChatView, APictureAndAPDFAttachedInTheComposerGoAsOneTurnAndShowInTheBubb
     EXPECT_TRUE(turn()->body.contains("filename=\"" + pictureName.toUtf8() + "\""));
     EXPECT_TRUE(turn()->body.contains("filename=\"plan.pdf\""));
     EXPECT_TRUE(turn()->body.contains("Content-Type: application/pdf"));
+    EXPECT_TRUE(turn()->body.contains(pdfBytes));
 
     ASSERT_TRUE(processEventsUntil([&] {
         const auto& messages = store->messages();
         return messages.size() == 2 && messages.back().status == u"completed" && !store->showsTyping();
     }));
-    EXPECT_EQ(attachmentsShown(), (pictureName + QStringLiteral("|plan.pdf")).toStdString())
-        << "then the backend's copies";
+    // What the backend kept of the turn: the text, the picture as an image, the PDF as a file.
+    const ConversationPage stored = runTask(conversation->conversationPage(appState->token().value_or(QString()), std::nullopt));
+    ASSERT_EQ(stored.data.size(), 2u);
+    QStringList types;
+    for (const ConversationContent& part : stored.data.front().content)
+        types << part.type + (part.file ? u' ' + part.file->filename : QString());
+    EXPECT_EQ(types, (QStringList{QStringLiteral("input_text"), QStringLiteral("image ") + pictureName,
+                                  QStringLiteral("file plan.pdf")}));
+
+    // Then the backend's copies: the picture's thumbnail once downloaded, the PDF as a file chip.
+    const std::string expected = "thumbnail " + pictureName.toStdString() + "|chip plan.pdf";
+    EXPECT_TRUE(processEventsUntil([&] { return attachmentsShown() == expected; })) << attachmentsShown();
 }
 
 TEST_F(ChatView, ACallTakesTheComposerAreaAndTheLaunchpadCoversTheChat)
