@@ -157,11 +157,27 @@ TEST_F(ChatView, APictureAndAPDFAttachedInTheComposerGoAsOneTurnAndShowInTheBubb
     auto* names = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_TRUE(names);
     names->setText(QStringLiteral("\"view.png\" \"plan.pdf\""));
-    dialog->accept();
+    static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, reached through the public base
     ASSERT_TRUE(processEventsUntil([&] { return view->page()->preparedImages().size() == 2; }))
         << "the attachments are the page's";
-    const QString pictureName = view->page()->preparedImages()[0].filename;
-    EXPECT_EQ(view->page()->preparedImages()[1].filename, QStringLiteral("plan.pdf"));
+    // The dialog decides the order; what the bubble shows follows it.
+    QString pictureName;
+    QStringList local, shownByServer, storedParts{QStringLiteral("input_text")};
+    for (const ConversationPreparedImage& prepared : view->page()->preparedImages()) {
+        if (prepared.mimeType == u"application/pdf") {
+            EXPECT_EQ(prepared.filename, QStringLiteral("plan.pdf"));
+            local << QStringLiteral("local plan.pdf");
+            shownByServer << QStringLiteral("chip plan.pdf");
+            storedParts << QStringLiteral("file plan.pdf");
+        } else {
+            EXPECT_EQ(prepared.mimeType, QStringLiteral("image/jpeg"));
+            pictureName = prepared.filename;
+            local << QStringLiteral("local picture");
+            shownByServer << QStringLiteral("thumbnail ") + pictureName;
+            storedParts << QStringLiteral("image ") + pictureName;
+        }
+    }
+    ASSERT_FALSE(pictureName.isEmpty());
 
     // What the user's bubble shows of its attachments: a thumbnail, its placeholder or a file chip.
     const auto attachmentsShown = [&] {
@@ -190,7 +206,7 @@ TEST_F(ChatView, APictureAndAPDFAttachedInTheComposerGoAsOneTurnAndShowInTheBubb
     server->clearRequests();
     QTest::keyClicks(composer->textEdit(), QStringLiteral("see attached"));
     QTest::keyClick(composer->textEdit(), Qt::Key_Return);
-    EXPECT_EQ(attachmentsShown(), "local picture|local plan.pdf") << "the bubble shows the local copies at once";
+    EXPECT_EQ(attachmentsShown(), local.join(u'|').toStdString()) << "the bubble shows the local copies at once";
     EXPECT_TRUE(view->page()->preparedImages().empty());
     EXPECT_FALSE(composer->presentation().showsStrip);
 
@@ -215,13 +231,14 @@ TEST_F(ChatView, APictureAndAPDFAttachedInTheComposerGoAsOneTurnAndShowInTheBubb
     const ConversationPage stored = runTask(conversation->conversationPage(appState->token().value_or(QString()), std::nullopt));
     ASSERT_EQ(stored.data.size(), 2u);
     QStringList types;
-    for (const ConversationContent& part : stored.data.front().content)
-        types << part.type + (part.file ? u' ' + part.file->filename : QString());
-    EXPECT_EQ(types, (QStringList{QStringLiteral("input_text"), QStringLiteral("image ") + pictureName,
-                                  QStringLiteral("file plan.pdf")}));
+    for (const ConversationMessage& message : stored.data)
+        if (message.role == u"user")
+            for (const ConversationContent& part : message.content)
+                types << part.type + (part.file ? u' ' + part.file->filename : QString());
+    EXPECT_EQ(types, storedParts);
 
     // Then the backend's copies: the picture's thumbnail once downloaded, the PDF as a file chip.
-    const std::string expected = "thumbnail " + pictureName.toStdString() + "|chip plan.pdf";
+    const std::string expected = shownByServer.join(u'|').toStdString();
     EXPECT_TRUE(processEventsUntil([&] { return attachmentsShown() == expected; })) << attachmentsShown();
 }
 
