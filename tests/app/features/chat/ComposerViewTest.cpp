@@ -255,7 +255,6 @@ TEST(ComposerMenuCommands, MenuItemsWithShortcutsReachTheComposerOfTheChatInView
         column->addWidget(chat->composer);
         layout->addWidget(chat->page);
     }
-    main.state.setDraft(QStringLiteral("for the main chat"));
     side.state.setDraft(QStringLiteral("for the side chat"));
     main.page->hide();
     AppDelegate app({}, {});
@@ -298,7 +297,7 @@ TEST(ComposerMenuCommands, MenuItemsWithShortcutsReachTheComposerOfTheChatInView
     side.page->hide();
     main.page->show();
     app.refreshMenu();
-    dictate->trigger();
+    dictate->trigger(); // an empty draft offers dictation
     EXPECT_EQ(main.dictation.calls, QStringList{QStringLiteral("start")});
     EXPECT_TRUE(side.dictation.calls.isEmpty());
     attach->trigger();

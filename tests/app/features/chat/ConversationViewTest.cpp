@@ -18,7 +18,6 @@
 #include "TessaryCore/conversation/store/ConversationStore.h"
 
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QTest>
 
 using namespace tessary;
@@ -153,11 +152,9 @@ TEST_F(ChatView, APictureAndAPDFAttachedInTheComposerGoAsOneTurnAndShowInTheBubb
     composer->filesAction()->trigger();
     auto* dialog = composer->findChild<QFileDialog*>(QStringLiteral("composer-files"));
     ASSERT_TRUE(dialog);
-    dialog->setDirectory(dir.path());
-    auto* names = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_TRUE(names);
-    names->setText(QStringLiteral("\"view.png\" \"plan.pdf\""));
-    static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, reached through the public base
+    // The user's choice, as the dialog reports it.
+    emit dialog->urlsSelected(QList<QUrl>{QUrl::fromLocalFile(png), QUrl::fromLocalFile(pdf)});
+    dialog->close();
     ASSERT_TRUE(processEventsUntil([&] { return view->page()->preparedImages().size() == 2; }))
         << "the attachments are the page's";
     // The dialog decides the order; what the bubble shows follows it.
