@@ -293,7 +293,7 @@ Response ConversationModule::turn(const Request& request)
         return unauthenticated(request);
     QString clientTurnID, text;
     const QByteArray contentType = request.header("Content-Type");
-    std::vector<Part> images;
+    std::vector<Part> attachments;
     if (contentType.startsWith("multipart/form-data")) {
         const qsizetype at = contentType.indexOf("boundary=");
         if (at < 0)
@@ -304,7 +304,7 @@ Response ConversationModule::turn(const Request& request)
             else if (part.name == u"text")
                 text = QString::fromUtf8(part.bytes);
             else if (part.name == u"attachments")
-                images.push_back(std::move(part));
+                attachments.push_back(std::move(part));
         }
     } else {
         const auto body = request.jsonObject();
@@ -324,10 +324,13 @@ Response ConversationModule::turn(const Request& request)
     QJsonObject message = textMessage(QStringLiteral("msg_") + QUuid::createUuid().toString(QUuid::Id128).left(12),
                                       QStringLiteral("user"), text, QStringLiteral("completed"), turnID, clientTurnID);
     QJsonArray content = message.value("content").toArray();
-    for (const Part& image : images) {
-        const QString url = addFile(*user, QStringLiteral("uploads"), image.filename, image.contentType, image.bytes);
-        content.append(QJsonObject{{"type", "image"}, {"text", ""},
-                                   {"file", QJsonObject{{"filename", image.filename}, {"url", url}, {"content_type", image.contentType}}}});
+    for (const Part& attachment : attachments) {
+        const QString url = addFile(*user, QStringLiteral("uploads"), attachment.filename, attachment.contentType, attachment.bytes);
+        // Pictures come back as images; anything else (a PDF, a text file) as a file.
+        const bool image = attachment.contentType.startsWith(u"image/", Qt::CaseInsensitive);
+        content.append(QJsonObject{{"type", image ? "image" : "file"}, {"text", ""},
+                                   {"file", QJsonObject{{"filename", attachment.filename}, {"url", url},
+                                                        {"content_type", attachment.contentType}}}});
     }
     message.insert("content", content);
     appendMessage(key, message);

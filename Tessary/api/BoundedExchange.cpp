@@ -1,5 +1,7 @@
 #include "Tessary/api/BoundedExchange.h"
 
+#include <QNetworkAccessManager>
+
 namespace tessary {
 
 APIError exchangeTimedOut()
@@ -12,6 +14,14 @@ APIError exchangeTooLarge()
 {
     return APIError::networkError(
         ErrorValue::fromNetworkError(QNetworkReply::UnknownContentError, QStringLiteral("The response is too large.")));
+}
+
+QNetworkReply* sendWithoutCookies(QNetworkAccessManager& session, const HTTPRequest& request)
+{
+    QNetworkRequest raw = request.toNetworkRequest();
+    raw.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    raw.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    return session.sendCustomRequest(raw, request.method, request.body);
 }
 
 } // namespace tessary

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/api/HTTPRequest.h"
 #include "Tessary/api/ReplyWait.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/net/APIError.h"
@@ -14,6 +15,10 @@ namespace tessary {
 // The failures of a bounded read: its deadline passed, or the answer grew past its limit.
 APIError exchangeTimedOut();
 APIError exchangeTooLarge();
+
+// Sends a request whose only credentials are its own headers: stored cookies are neither sent
+// nor updated. Redirects are not followed (as for every request of the client).
+QNetworkReply* sendWithoutCookies(QNetworkAccessManager& session, const HTTPRequest& request);
 
 // One request in flight: the reply, a deadline on its total time, and a cancellation hook
 // that aborts it (which wakes any wait on it at once). Members go in reverse order, so the

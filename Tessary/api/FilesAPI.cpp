@@ -1,10 +1,9 @@
 #include "Tessary/api/FilesAPI.h"
 
+#include "Tessary/api/BoundedExchange.h"
 #include "Tessary/api/ConversationAPI.h"
 #include "Tessary/api/ReplyWait.h"
 #include "TessaryCore/files/NativeFilesRules.h"
-
-#include <QTimer>
 
 namespace tessary {
 
@@ -74,39 +73,20 @@ QCoro::Task<QByteArray> FilesAPI::fileThumbnail(NativeRetainedFile file, QString
     HTTPRequest request;
     request.url = url;
     request.setHeader("Authorization", "Bearer " + token.toUtf8());
-    QNetworkRequest network = request.toNetworkRequest();
-    network.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    network.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    ReplyPtr reply(api_.session().get(network));
+    const BoundedExchange exchange(sendWithoutCookies(api_.session(), request), thumbnailDeadline, cancel);
+    QNetworkReply* reply = exchange.reply();
     reply->setReadBufferSize(64 * 1024);
-    // The whole transfer has a deadline besides the silence limit of each request.
-    auto* deadline = new QTimer(reply.get());
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply.get(), [r = reply.get()] {
-        if (!r->isFinished())
-            r->abort();
-    });
-    deadline->start(thumbnailDeadline);
-    struct CancelHook {
-        CancellationToken token;
-        quint64 key;
-        ~CancelHook() { token.removeCallback(key); }
-    };
-    const CancelHook hook{cancel, cancel.onCancel([r = reply.get()] {
-                              if (!r->isFinished())
-                                  r->abort();
-                          })};
     const auto cancelled = [] {
         return APIError::networkError(
             ErrorValue::fromNetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("cancelled")));
     };
 
-    co_await ReplyWait(reply.get(), ReplyWait::Until::head);
-    if (cancel.isCancelled())
+    co_await ReplyWait(reply, ReplyWait::Until::head);
+    if (exchange.isCancelled())
         throw cancelled();
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         if (reply->error() != QNetworkReply::NoError)
-            throw APIError::networkError(ErrorValue::fromNetworkReply(*reply));
+            throw exchange.transportFailure();
         throw APIError::invalidURL();
     }
     const HTTPResponse response = APIClient::responseOf(*reply);
@@ -115,17 +95,19 @@ QCoro::Task<QByteArray> FilesAPI::fileThumbnail(NativeRetainedFile file, QString
         co_await std::move(pending);
         throw APIError::unauthorized();
     }
+    // A redirect is an answer outside 2xx like any other: never followed.
     if (response.statusCode < 200 || response.statusCode > 299)
         throw APIError::invalidURL();
     const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
     if (declared.isValid() && declared.toLongLong() > cap)
         throw APIError::invalidURL();
 
+    // Never more than the cap in memory: the read stops one byte past it.
     QByteArray body;
     for (;;) {
         if (!reply->isFinished() && reply->bytesAvailable() == 0)
-            co_await ReplyWait(reply.get(), ReplyWait::Until::dataOrEnd);
-        if (cancel.isCancelled())
+            co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
+        if (exchange.isCancelled())
             throw cancelled();
         const QByteArray chunk = reply->read(cap - body.size() + 1);
         if (body.size() + chunk.size() > cap)
@@ -133,7 +115,7 @@ QCoro::Task<QByteArray> FilesAPI::fileThumbnail(NativeRetainedFile file, QString
         body += chunk;
         if (chunk.isEmpty() && reply->isFinished()) {
             if (reply->error() != QNetworkReply::NoError)
-                throw APIError::networkError(ErrorValue::fromNetworkReply(*reply));
+                throw exchange.transportFailure();
             co_return body;
         }
     }

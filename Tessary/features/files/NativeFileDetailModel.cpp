@@ -18,9 +18,9 @@ namespace {
 // A plain function rather than a capturing lambda: GCC 12 destroys a lambda temporary of a co_await twice.
 bool writePreview(QString directory, QString path, QByteArray data)
 {
-    // The folder is the screen's own; only the user may enter it.
-    const bool folder = QDir(directory).exists() || PrivateFiles::makeFolder(directory);
-    return folder && PrivateFiles::write(path, data);
+    // The folder is the screen's own; only the user may enter it. One found in its place that is
+    // not ours and private is never written into.
+    return PrivateFiles::makeFolder(directory) && PrivateFiles::write(path, data);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "TessaryCore/conversation/ConversationComposerRules.h"
+#include "Tessary/app/AppDelegate.h"
 #include "Tessary/features/chat/composer/ui/ComposerAttachmentStrip.h"
 #include "Tessary/features/chat/composer/ui/ComposerControls.h"
 #include "Tessary/features/chat/composer/ui/ComposerDictationBar.h"
@@ -15,9 +16,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +229,80 @@ TEST_F(ComposerViewTest, MenuCommandsAreOfferedAsTheComposerAllows)
 
     flags([](ComposerFlags& f) { f.desktopCommandsEnabled = false; });
     EXPECT_TRUE(composer->menuTarget()->enabledCommands().isEmpty());
+}
+
+// Two chats in one window, as when a side chat is open over the main one kept alive behind it:
+// the menu bar's items and their shortcuts reach only the composer of the chat in view.
+TEST(ComposerMenuCommands, MenuItemsWithShortcutsReachTheComposerOfTheChatInView)
+{
+    struct Chat {
+        ComposerState state;
+        RecordingComposerDelegate delegate;
+        FakeComposerDictation dictation;
+        QWidget* page = nullptr;
+        ComposerView* composer = nullptr;
+    };
+    QMainWindow window;
+    auto* pages = new QWidget(&window);
+    auto* layout = new QVBoxLayout(pages);
+    window.setCentralWidget(pages);
+    Chat main, side;
+    for (Chat* chat : {&main, &side}) {
+        chat->state.setFlags(readyFlags());
+        chat->page = new QWidget(pages);
+        auto* column = new QVBoxLayout(chat->page);
+        chat->composer = new ComposerView(&chat->state, &chat->delegate, &chat->dictation, chat->page);
+        column->addWidget(chat->composer);
+        layout->addWidget(chat->page);
+    }
+    side.state.setDraft(QStringLiteral("for the side chat"));
+    main.page->hide();
+    AppDelegate app({}, {});
+    app.buildMenu(window.menuBar());
+    window.resize(640, 480);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    if (QApplication::activeWindow() != &window)
+        GTEST_SKIP() << "the platform does not activate windows";
+
+    const auto item = [&](const QString& title) -> QAction* {
+        for (QAction* menu : window.menuBar()->actions())
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == title)
+                    return a;
+        return nullptr;
+    };
+    QAction* attach = item(QStringLiteral("Attach File…"));
+    QAction* sendItem = item(QStringLiteral("Send Message"));
+    QAction* focus = item(QStringLiteral("Focus Message"));
+    QAction* dictate = item(QStringLiteral("Start/Stop Dictation"));
+    ASSERT_TRUE(attach && sendItem && focus && dictate);
+    EXPECT_EQ(attach->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_A));
+    EXPECT_EQ(sendItem->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}));
+    EXPECT_EQ(focus->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(dictate->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_D));
+
+    EXPECT_FALSE(sendItem->isEnabled()) << "no message field has focus";
+    focus->trigger();
+    EXPECT_TRUE(side.state.focused());
+    EXPECT_FALSE(main.state.focused());
+    app.refreshMenu();
+    ASSERT_TRUE(sendItem->isEnabled());
+    sendItem->trigger();
+    ASSERT_EQ(side.delegate.sent.size(), 1u);
+    EXPECT_EQ(side.delegate.sent[0].text, QStringLiteral("for the side chat"));
+    EXPECT_TRUE(main.delegate.sent.empty());
+
+    // Back to the main chat: the commands follow it.
+    side.page->hide();
+    main.page->show();
+    app.refreshMenu();
+    dictate->trigger(); // an empty draft offers dictation
+    EXPECT_EQ(main.dictation.calls, QStringList{QStringLiteral("start")});
+    EXPECT_TRUE(side.dictation.calls.isEmpty());
+    attach->trigger();
+    EXPECT_TRUE(main.composer->findChild<QFileDialog*>(QStringLiteral("composer-files")));
+    EXPECT_FALSE(side.composer->findChild<QFileDialog*>(QStringLiteral("composer-files")));
 }
 
 TEST_F(ComposerViewTest, PastedPicturesReachThePageTogetherWhileTextIsTyped)

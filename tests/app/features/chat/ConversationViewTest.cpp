@@ -17,6 +17,7 @@
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 
+#include <QFileDialog>
 #include <QTest>
 
 using namespace tessary;
@@ -142,15 +143,40 @@ TEST_F(ChatView, APictureAndAPDFAttachedInTheComposerGoAsOneTurnAndShowInTheBubb
     ASSERT_TRUE(processEventsUntil([&] { return store->canSend(); }));
     const QString png = dir.filePath(QStringLiteral("view.png"));
     const QString pdf = dir.filePath(QStringLiteral("plan.pdf"));
+    const QByteArray pdfBytes("%PDF-1.4\n1 0 obj<<>>endobj\n%%EOF\n");
     ASSERT_TRUE(PrivateFiles::write(png, ImageFixtures::encode(ImageFixtures::solid(300, 200), "png")));
-    ASSERT_TRUE(PrivateFiles::write(pdf, "%PDF-1.4\n1 0 obj<<>>endobj\n%%EOF\n"));
-    ComposerView* composer = view->composer();
-    runTask(composer->attachments().importFiles(QList<QUrl>{QUrl::fromLocalFile(png), QUrl::fromLocalFile(pdf)},
-                                                std::nullopt));
-    ASSERT_EQ(view->page()->preparedImages().size(), 2u) << "the attachments are the page's";
-    const QString pictureName = view->page()->preparedImages()[0].filename;
+    ASSERT_TRUE(PrivateFiles::write(pdf, pdfBytes));
 
-    // What the user's bubble shows of its attachments.
+    // The composer's own way in: the "Files" item of its attach menu and the dialog it opens.
+    ComposerView* composer = view->composer();
+    composer->filesAction()->trigger();
+    auto* dialog = composer->findChild<QFileDialog*>(QStringLiteral("composer-files"));
+    ASSERT_TRUE(dialog);
+    // The user's choice, as the dialog reports it.
+    emit dialog->urlsSelected(QList<QUrl>{QUrl::fromLocalFile(png), QUrl::fromLocalFile(pdf)});
+    dialog->close();
+    ASSERT_TRUE(processEventsUntil([&] { return view->page()->preparedImages().size() == 2; }))
+        << "the attachments are the page's";
+    // The dialog decides the order; what the bubble shows follows it.
+    QString pictureName;
+    QStringList local, shownByServer, storedParts{QStringLiteral("input_text")};
+    for (const ConversationPreparedImage& prepared : view->page()->preparedImages()) {
+        if (prepared.mimeType == u"application/pdf") {
+            EXPECT_EQ(prepared.filename, QStringLiteral("plan.pdf"));
+            local << QStringLiteral("local plan.pdf");
+            shownByServer << QStringLiteral("chip plan.pdf");
+            storedParts << QStringLiteral("file plan.pdf");
+        } else {
+            EXPECT_EQ(prepared.mimeType, QStringLiteral("image/jpeg"));
+            pictureName = prepared.filename;
+            local << QStringLiteral("local picture");
+            shownByServer << QStringLiteral("thumbnail ") + pictureName;
+            storedParts << QStringLiteral("image ") + pictureName;
+        }
+    }
+    ASSERT_FALSE(pictureName.isEmpty());
+
+    // What the user's bubble shows of its attachments: a thumbnail, its placeholder or a file chip.
     const auto attachmentsShown = [&] {
         view->sync();
         ConversationHistoryView* history = view->history();
@@ -165,15 +191,19 @@ TEST_F(ChatView, APictureAndAPDFAttachedInTheComposerGoAsOneTurnAndShowInTheBubb
                 shown << QStringLiteral("local picture");
             else if (part.kind == Kind::localFile)
                 shown << QStringLiteral("local ") + part.title;
-            else if (part.kind == Kind::image || part.kind == Kind::imagePlaceholder || part.kind == Kind::attachment)
-                shown << part.file->filename;
+            else if (part.kind == Kind::image)
+                shown << QStringLiteral("thumbnail ") + part.file->filename;
+            else if (part.kind == Kind::imagePlaceholder)
+                shown << QStringLiteral("placeholder ") + part.file->filename;
+            else if (part.kind == Kind::attachment)
+                shown << QStringLiteral("chip ") + part.file->filename;
         }
         return shown.join(u'|').toStdString();
     };
     server->clearRequests();
     QTest::keyClicks(composer->textEdit(), QStringLiteral("see attached"));
     QTest::keyClick(composer->textEdit(), Qt::Key_Return);
-    EXPECT_EQ(attachmentsShown(), "local picture|local plan.pdf") << "the bubble shows the local copies at once";
+    EXPECT_EQ(attachmentsShown(), local.join(u'|').toStdString()) << "the bubble shows the local copies at once";
     EXPECT_TRUE(view->page()->preparedImages().empty());
     EXPECT_FALSE(composer->presentation().showsStrip);
 
@@ -188,13 +218,25 @@ TEST_F(ChatView, APictureAndAPDFAttachedInTheComposerGoAsOneTurnAndShowInTheBubb
     EXPECT_TRUE(turn()->body.contains("filename=\"" + pictureName.toUtf8() + "\""));
     EXPECT_TRUE(turn()->body.contains("filename=\"plan.pdf\""));
     EXPECT_TRUE(turn()->body.contains("Content-Type: application/pdf"));
+    EXPECT_TRUE(turn()->body.contains(pdfBytes));
 
     ASSERT_TRUE(processEventsUntil([&] {
         const auto& messages = store->messages();
         return messages.size() == 2 && messages.back().status == u"completed" && !store->showsTyping();
     }));
-    EXPECT_EQ(attachmentsShown(), (pictureName + QStringLiteral("|plan.pdf")).toStdString())
-        << "then the backend's copies";
+    // What the backend kept of the turn: the text, the picture as an image, the PDF as a file.
+    const ConversationPage stored = runTask(conversation->conversationPage(appState->token().value_or(QString()), std::nullopt));
+    ASSERT_EQ(stored.data.size(), 2u);
+    QStringList types;
+    for (const ConversationMessage& message : stored.data)
+        if (message.role == u"user")
+            for (const ConversationContent& part : message.content)
+                types << part.type + (part.file ? u' ' + part.file->filename : QString());
+    EXPECT_EQ(types, storedParts);
+
+    // Then the backend's copies: the picture's thumbnail once downloaded, the PDF as a file chip.
+    const std::string expected = shownByServer.join(u'|').toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return attachmentsShown() == expected; })) << attachmentsShown();
 }
 
 TEST_F(ChatView, ACallTakesTheComposerAreaAndTheLaunchpadCoversTheChat)

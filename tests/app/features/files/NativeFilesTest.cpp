@@ -178,6 +178,19 @@ TEST_F(NativeFilesTest, PreviewsArePrivateCopiesThatGoWithTheScreen)
 
     detail.cleanUp();
     EXPECT_FALSE(QFileInfo::exists(detail.directory()));
+
+    // A folder someone else made readable under the screen's name is never written into.
+    NativeFileDetailModel squatted(report, *files, [this] { return app->get()->token(); });
+    ASSERT_TRUE(QDir().mkdir(squatted.directory()));
+    ASSERT_TRUE(QFile::setPermissions(squatted.directory(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                               | QFile::ReadOther | QFile::ExeOther));
+    previewed.clear();
+    squatted.onPreview = [&](const QString& path) { previewed = path; };
+    runTask(squatted.openPreview());
+    EXPECT_TRUE(previewed.isEmpty());
+    EXPECT_EQ(squatted.error(), QString::fromUtf8(NativeFileDetailModel::openFailure));
+    EXPECT_TRUE(QDir(squatted.directory()).isEmpty());
+    squatted.cleanUp();
 }
 
 TEST_F(NativeFilesTest, AFailedDeletionKeepsTheScreenAndSaysSo)
