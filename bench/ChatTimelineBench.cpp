@@ -100,10 +100,13 @@ void StreamDelta(benchmark::State& state)
     const int count = int(state.range(0));
     auto shown = show(count);
     int word = 0;
+    // Each delta gives the message another last word, so every iteration lays out the same length.
+    QString& text = shown->store->messageList.back().content.front().text;
+    const QString base = text;
     const quint64 before = shown->view->rowLayouts();
     for (auto _ : state) {
-        shown->store->messageList.back().content.front().text += QStringLiteral(" word%1").arg(++word % 1000);
-        shown->store->emitRows({tessary::ConversationRowChange{tessary::ConversationRowChange::Kind::changed, count - 1, 1}});
+        text = base + QStringLiteral(" word%1").arg(++word);
+        shown->store->emitRows({{tessary::ConversationRowChange::Kind::changed, count - 1, 1}});
         paint(*shown);
     }
     state.counters["rows_laid_out_per_delta"] =
@@ -117,8 +120,10 @@ void StreamDeltaWholeList(benchmark::State& state)
     const int count = int(state.range(0));
     auto shown = show(count);
     int word = 0;
+    QString& text = shown->store->messageList.back().content.front().text;
+    const QString base = text;
     for (auto _ : state) {
-        shown->store->messageList.back().content.front().text += QStringLiteral(" word%1").arg(++word % 1000);
+        text = base + QStringLiteral(" word%1").arg(++word);
         shown->store->emitChanged(tessary::ConversationStore::Field::messages);
         paint(*shown);
     }
