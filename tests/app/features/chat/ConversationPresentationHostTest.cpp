@@ -92,10 +92,12 @@ TEST_F(ChatPresentations, EachKindOfFileShowsInTheAppAndWhatCantBeReadShowsItsNa
         EXPECT_EQ(window.content(), c.content);
         EXPECT_TRUE(window.isWindow()) << "its own window, owned by the application's";
         EXPECT_EQ(window.parentWidget(), &app);
-        if (!c.shownText.isEmpty())
+        if (!c.shownText.isEmpty()) {
             EXPECT_EQ(window.shownText(), c.shownText);
-        if (c.content == ConversationPreviewWindow::Content::pdf)
+        }
+        if (c.content == ConversationPreviewWindow::Content::pdf) {
             EXPECT_EQ(window.pdf()->pageCount(), 3);
+        }
         window.show();
         window.close();
         window.close();
@@ -157,7 +159,7 @@ TEST_F(ChatPresentations, SaveIsASaveDialogAndShareHandsTheCopyToTheDesktop)
     EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(), QStringLiteral("q3.pdf"));
     const QString target = dir.filePath(QStringLiteral("saved.pdf"));
     emit dialog->fileSelected(target);
-    dialog->done(QDialog::Accepted);
+    dialog->reject(); // the dialog ends; what it chose was already written
     settle();
     EXPECT_EQ(finished, 1);
     QFile saved(target);
