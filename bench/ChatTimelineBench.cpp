@@ -1,6 +1,7 @@
 // The chat timeline at 100, 1,000 and 10,000 messages: showing a conversation (the view made and
 // first painted at its end, offscreen), and one streamed text delta to the last message applied
-// and painted, through the row update the store announces and through the whole-list change.
+// and painted, announced by row as the store does, and as a bare change of the list that the
+// model must compare to find.
 #include "Tessary/features/chat/ConversationTimelineModel.h"
 #include "Tessary/features/chat/ui/ConversationHistoryView.h"
 #include "tests/support/FakeConversationScreenStore.h"
@@ -15,7 +16,6 @@ namespace {
 using tessary::ConversationHistoryView;
 using tessary::ConversationMessage;
 using tessary::ConversationTimelineModel;
-using tessary::ConversationTimelineRowChange;
 using Store = tessary::test::FakeConversationScreenStore;
 
 QApplication& application()
@@ -93,32 +93,37 @@ void ShowConversation(benchmark::State& state)
     state.counters["rows_laid_out"] = double(show(count)->view->rowLayouts());
 }
 
-// One word more in the last message, announced as the change of that one row.
+// One word more in the last message, announced as the store does: the row, then the list.
 void StreamDelta(benchmark::State& state)
 {
     application();
     const int count = int(state.range(0));
     auto shown = show(count);
     int word = 0;
+    // Each delta gives the message another last word, so every iteration lays out the same length.
+    QString& text = shown->store->messageList.back().content.front().text;
+    const QString base = text;
     const quint64 before = shown->view->rowLayouts();
     for (auto _ : state) {
-        shown->store->messageList.back().content.front().text += QStringLiteral(" word%1").arg(++word % 1000);
-        shown->model->apply({ConversationTimelineRowChange{ConversationTimelineRowChange::Kind::changed, count - 1, 1}});
+        text = base + QStringLiteral(" word%1").arg(++word);
+        shown->store->emitRows({{tessary::ConversationRowChange::Kind::changed, count - 1, 1}});
         paint(*shown);
     }
     state.counters["rows_laid_out_per_delta"] =
         benchmark::Counter(double(shown->view->rowLayouts() - before), benchmark::Counter::kAvgIterations);
 }
 
-// The same delta announced as a change of the whole list, as the store does today.
+// The same delta announced only as a change of the list (a store that names no rows).
 void StreamDeltaWholeList(benchmark::State& state)
 {
     application();
     const int count = int(state.range(0));
     auto shown = show(count);
     int word = 0;
+    QString& text = shown->store->messageList.back().content.front().text;
+    const QString base = text;
     for (auto _ : state) {
-        shown->store->messageList.back().content.front().text += QStringLiteral(" word%1").arg(++word % 1000);
+        text = base + QStringLiteral(" word%1").arg(++word);
         shown->store->emitChanged(tessary::ConversationStore::Field::messages);
         paint(*shown);
     }

@@ -42,6 +42,13 @@ public:
     std::function<void()> replyHandler;
 
     void emitChanged(Field field) { emit changed(field); }
+    // The rows of messages an edit touched, then the change of messages, as the store announces them.
+    void emitRows(std::vector<ConversationRowChange> changes)
+    {
+        for (const ConversationRowChange& change : changes)
+            emit rowsChanged(Field::messages, change);
+        emit changed(Field::messages);
+    }
 
     const std::vector<ConversationMessage>& messages() const override { return messageList; }
     const std::vector<ConversationVoiceTranscript>& voiceCalls() const override { return calls; }

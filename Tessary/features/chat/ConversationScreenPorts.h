@@ -29,7 +29,7 @@
 namespace tessary {
 
 // What a chat page reads of and asks of its conversation store. Announces the store's field
-// changes as the store does.
+// changes as the store does, and for messages first the rows an edit touched when it knows them.
 class ConversationScreenStore : public QObject {
     Q_OBJECT
 public:
@@ -83,6 +83,8 @@ public:
 
 signals:
     void changed(ConversationStore::Field field);
+    // Which rows of messages or itemOrder an edit touched; `changed` for the field follows.
+    void rowsChanged(ConversationStore::Field field, tessary::ConversationRowChange change);
 };
 
 // The shared live-voice controller as a chat page uses it.

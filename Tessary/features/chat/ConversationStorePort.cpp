@@ -5,6 +5,7 @@ namespace tessary {
 ConversationStorePort::ConversationStorePort(ConversationStore& store, QObject* parent)
     : ConversationScreenStore(parent), store_(store)
 {
+    QObject::connect(&store_, &ConversationStore::rowsChanged, this, &ConversationScreenStore::rowsChanged);
     QObject::connect(&store_, &ConversationStore::changed, this, &ConversationScreenStore::changed);
 }
 

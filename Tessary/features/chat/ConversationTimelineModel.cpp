@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <utility>
 
 namespace tessary {
 
@@ -23,44 +24,6 @@ bool sameRow(const ConversationMessage& a, const ConversationMessage& b)
     if (!a.clientTurnID && !b.clientTurnID)
         return a.id == b.id;
     return a.displayID() == b.displayID();
-}
-
-// How `after` differs from `before`: one run of inserted or removed rows between a common head
-// and tail, then the matched rows whose content differs; anything else is a reset.
-std::vector<Change> diff(const std::vector<ConversationMessage>& before, const std::vector<ConversationMessage>& after)
-{
-    const auto oldCount = qsizetype(before.size());
-    const auto newCount = qsizetype(after.size());
-    const qsizetype common = std::min(oldCount, newCount);
-    qsizetype head = 0;
-    while (head < common && sameRow(before[head], after[head]))
-        ++head;
-    qsizetype tail = 0;
-    while (tail < common - head && sameRow(before[oldCount - 1 - tail], after[newCount - 1 - tail]))
-        ++tail;
-    if (head + tail < common)
-        return {Change{Change::Kind::reset, 0, newCount}};
-    std::vector<Change> changes;
-    if (newCount > oldCount)
-        changes.push_back({Change::Kind::inserted, head, newCount - oldCount});
-    else if (oldCount > newCount)
-        changes.push_back({Change::Kind::removed, head, oldCount - newCount});
-    const auto changed = [&](qsizetype row) {
-        if (!changes.empty() && changes.back().kind == Change::Kind::changed
-            && changes.back().first + changes.back().count == row)
-            ++changes.back().count;
-        else
-            changes.push_back({Change::Kind::changed, row, 1});
-    };
-    for (qsizetype row = 0; row < head; ++row) {
-        if (!(before[row] == after[row]))
-            changed(row);
-    }
-    for (qsizetype row = newCount - tail; row < newCount; ++row) {
-        if (!(before[row - newCount + oldCount] == after[row]))
-            changed(row);
-    }
-    return changes;
 }
 
 bool sameDay(const QDateTime& a, const QDateTime& b)
@@ -82,6 +45,7 @@ ConversationTimelineModel::ConversationTimelineModel(ConversationScreenStore& st
     markedFirst_ = markedLast_ = -1;
     headCount_ = headRows();
     working_ = store_.showsTyping();
+    connect(&store_, &ConversationScreenStore::rowsChanged, this, &ConversationTimelineModel::rowsChanged);
     connect(&store_, &ConversationScreenStore::changed, this, &ConversationTimelineModel::storeChanged);
 }
 
@@ -256,10 +220,18 @@ void ConversationTimelineModel::storeChanged(ConversationStore::Field field)
     updateWorking();
 }
 
+void ConversationTimelineModel::rowsChanged(ConversationStore::Field field, ConversationRowChange change)
+{
+    if (field == Field::messages)
+        announced_.push_back(change);
+}
+
 void ConversationTimelineModel::messagesChanged()
 {
     const auto& now = store_.messages();
-    const std::vector<Change> changes = diff(shown_, now);
+    const std::vector<Change> changes = announced_.empty()
+                                            ? rowChanges<ConversationMessage>(shown_, now, sameRow)
+                                            : std::exchange(announced_, {});
     // Keep the copy in step by the same changes, copying only what changed.
     for (const Change& c : changes) {
         switch (c.kind) {

@@ -13,15 +13,8 @@
 
 namespace tessary {
 
-// Rows of a list that an edit touched, as the store will announce them.
-struct ConversationTimelineRowChange {
-    enum class Kind { inserted, changed, removed, reset };
-    Kind kind = Kind::reset;
-    qsizetype first = 0;
-    qsizetype count = 0;
-
-    bool operator==(const ConversationTimelineRowChange&) const = default;
-};
+// Rows of the message list that an edit touched, as the store announces them.
+using ConversationTimelineRowChange = ConversationRowChange;
 
 // The chat timeline as rows: the load control, the earlier downloads and the cards that come
 // before the first loaded message; one row per message, carrying its day header and the cards
@@ -76,7 +69,9 @@ signals:
 
 private:
     void storeChanged(ConversationStore::Field field);
-    // Until the store names the rows it changed, they are found against a copy of what was shown.
+    void rowsChanged(ConversationStore::Field field, ConversationRowChange change);
+    // Applies the rows the store named; a store that named none is compared with a copy of what
+    // was shown, which costs a pass over every message.
     void messagesChanged();
     // Finds the cards of each message again; the rows whose cards changed are marked.
     void rebuildAnchors();
@@ -88,6 +83,7 @@ private:
 
     ConversationScreenStore& store_;
     std::vector<ConversationMessage> shown_;
+    std::vector<ConversationRowChange> announced_; // named by the store since its last change of messages
     std::map<QString, std::vector<ConversationVoiceTranscript>> callAnchors_;
     std::map<QString, std::vector<ConversationBrowser>> browserAnchors_;
     std::vector<quint64> revisions_; // per message

@@ -99,6 +99,13 @@ QPainterPath outline(const QString& name, const QRectF& r)
     } else if (name == QStringLiteral("message") || name == QStringLiteral("bubble.left")) {
         p.addRoundedRect(box(0.1, 0.16, 0.8, 0.56), s * 0.16, s * 0.16);
         p.moveTo(at(0.3, 0.72)); p.lineTo(at(0.24, 0.88)); p.lineTo(at(0.44, 0.72));
+    } else if (name == QStringLiteral("phone")) {
+        // A handset: earpiece top left, mouthpiece bottom right.
+        p.moveTo(at(0.22, 0.14)); p.lineTo(at(0.36, 0.14)); p.lineTo(at(0.42, 0.32)); p.lineTo(at(0.33, 0.40));
+        p.quadTo(at(0.45, 0.58), at(0.60, 0.67)); p.lineTo(at(0.68, 0.58)); p.lineTo(at(0.86, 0.64));
+        p.lineTo(at(0.86, 0.78)); p.quadTo(at(0.86, 0.88), at(0.74, 0.88));
+        p.cubicTo(at(0.40, 0.84), at(0.16, 0.60), at(0.12, 0.26)); p.quadTo(at(0.12, 0.14), at(0.22, 0.14));
+        p.closeSubpath();
     }
     return p;
 }

@@ -8,6 +8,7 @@
 #include "Tessary/features/chat/ui/ConversationLibraryThumbnailView.h"
 #include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/state/AppState.h"
+#include "tests/app/features/chat/ImageFixtures.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
@@ -20,9 +21,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -53,51 +51,6 @@ QByteArray picture(int width, int height)
     return encoded(image);
 }
 
-QByteArray pdf(int pages)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter painter(&writer);
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            writer.newPage();
-        painter.drawText(QPointF(200, 200), QStringLiteral("Page %1").arg(page + 1));
-    }
-    painter.end();
-    return bytes;
-}
-
-quint32 crc32(const QByteArray& data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : data) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A PNG whose header claims an enormous picture: a few bytes that would decode to gigabytes.
-QByteArray bomb()
-{
-    const auto be32 = [](quint32 v) {
-        QByteArray b(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            b[i] = char((v >> (24 - 8 * i)) & 0xFF);
-        return b;
-    };
-    const auto chunk = [&](const QByteArray& type, const QByteArray& data) {
-        return be32(quint32(data.size())) + type + data + be32(crc32(type + data));
-    };
-    const QByteArray header = be32(60000) + be32(60000) + QByteArray("\x08\x02\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8))
-           + chunk("IEND", {});
-}
-
 int modeOf(const QString& path)
 {
     struct stat info {};
@@ -107,9 +60,9 @@ int modeOf(const QString& path)
 
 TEST(ConversationImageDecoder, ABombIsUnreadableAndLargePicturesDecodeScaled)
 {
-    EXPECT_EQ(ConversationImageDecoder::size(bomb()), QSize(60000, 60000)) << "the header is read";
-    EXPECT_TRUE(ConversationImageDecoder::decode(bomb()).isNull());
-    EXPECT_TRUE(ConversationImageDecoder::decode(bomb(), QSize(100, 100)).isNull());
+    EXPECT_EQ(ConversationImageDecoder::size(ImageFixtures::pngBomb()), QSize(60000, 60000)) << "the header is read";
+    EXPECT_TRUE(ConversationImageDecoder::decode(ImageFixtures::pngBomb()).isNull());
+    EXPECT_TRUE(ConversationImageDecoder::decode(ImageFixtures::pngBomb(), QSize(100, 100)).isNull());
     EXPECT_EQ(ConversationImageDecoder::decode(picture(400, 300), QSize(100, 100)).size(), QSize(100, 75));
     EXPECT_EQ(ConversationImageDecoder::decode(picture(40, 30), QSize(100, 100)).size(), QSize(40, 30));
     EXPECT_TRUE(ConversationImageDecoder::decode("<html></html>").isNull());
@@ -126,7 +79,7 @@ TEST(ConversationLibraryThumbnail, TheKindComesFromTheNameAndThePreviewFromTheBy
     for (const Case& c : cases)
         EXPECT_EQ(ConversationLibraryThumbnail::kindOf(QString::fromLatin1(c.name)), c.kind) << c.name;
 
-    const QImage page = ConversationLibraryThumbnail::pdfThumbnail(pdf(2));
+    const QImage page = ConversationLibraryThumbnail::pdfThumbnail(ImageFixtures::pdf(2));
     ASSERT_FALSE(page.isNull());
     EXPECT_LE(page.width(), 112);
     EXPECT_LE(page.height(), 144);

@@ -130,6 +130,40 @@ TEST(ConversationTimelineModel, AStreamedDeltaChangesOneRowAndADraftKeepsItsRow)
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
 }
 
+TEST(ConversationTimelineModel, RowsTheStoreNamesAreTakenWithoutComparingTheList)
+{
+    FakeConversationScreenStore store;
+    store.messageList = {message(QStringLiteral("m1")), message(QStringLiteral("m2"))};
+    ConversationTimelineModel model(store);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    store.messageList.push_back(message(QStringLiteral("r")));
+    store.emitRows({{ConversationRowChange::Kind::inserted, 2, 1}});
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 2);
+    EXPECT_EQ(model.rowCount(), 3);
+
+    // Two rows differ but the store names one: the model believes the store, so a delta costs the
+    // same however long the conversation is.
+    changed.clear();
+    const quint64 first = model.revision(0);
+    store.messageList[0].content[0].text += QStringLiteral(" edited");
+    store.messageList[2].content[0].text += QStringLiteral(" more");
+    store.emitRows({{ConversationRowChange::Kind::changed, 2, 1}});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
+    EXPECT_EQ(model.revision(0), first);
+
+    // Its copy kept in step with what was named, an edit nobody names is still found by itself.
+    changed.clear();
+    store.messageList[2].content[0].text += QStringLiteral(" again");
+    store.emitChanged(Field::messages);
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0) << "the unnamed edit of the first row";
+    EXPECT_EQ(changed[1][0].value<QModelIndex>().row(), 2);
+}
+
 TEST(ConversationTimelineModel, TheWorkingRowAndTheHeadFollowTheStore)
 {
     FakeConversationScreenStore store;

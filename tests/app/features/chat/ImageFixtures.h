@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRandomGenerator>
 
 namespace tessary::test {
@@ -39,6 +42,50 @@ struct ImageFixtures {
                 line[x] = 0xFF000000u | (random.generate() & 0x00FFFFFFu);
         }
         return image;
+    }
+
+    // A PDF of `pages` A4 pages, each with its number written on it.
+    static QByteArray pdf(int pages)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.drawText(QPointF(200, 200), QStringLiteral("Page %1").arg(page + 1));
+        }
+        painter.end();
+        return bytes;
+    }
+
+    // A PNG whose header claims an enormous picture: a few bytes that would decode to gigabytes.
+    static QByteArray pngBomb()
+    {
+        const auto crc32 = [](const QByteArray& data) {
+            quint32 crc = 0xFFFFFFFFu;
+            for (const char c : data) {
+                crc ^= quint8(c);
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+            return ~crc;
+        };
+        const auto be32 = [](quint32 v) {
+            QByteArray b(4, '\0');
+            for (int i = 0; i < 4; ++i)
+                b[i] = char((v >> (24 - 8 * i)) & 0xFF);
+            return b;
+        };
+        const auto chunk = [&](const QByteArray& type, const QByteArray& data) {
+            return be32(quint32(data.size())) + type + data + be32(crc32(type + data));
+        };
+        const QByteArray header = be32(60000) + be32(60000) + QByteArray("\x08\x02\x00\x00\x00", 5);
+        return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
+               + chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", {});
     }
 
     // A JPEG whose EXIF data says the camera was turned: orientation 6 (rotate 90 degrees clockwise).
