@@ -140,6 +140,7 @@ TEST_F(ChatPresentations, APreviewIsAWindowOfTheAppThatClosingOrAnotherAccountTa
     host.sync();
     EXPECT_FALSE(host.preview());
     settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window) << "the old account's window is destroyed";
     EXPECT_FALSE(QFileInfo::exists(page.previewDirectory()));
 }
