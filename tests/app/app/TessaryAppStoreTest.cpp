@@ -194,6 +194,9 @@ TEST_F(TessaryAppStore, TheChatReachesTheCallsAndTheVoiceFeatures)
     EXPECT_FALSE(playback.hasRecording());
     voice.end(true);
     EXPECT_TRUE(processEventsUntil([&] { return voice.state() == ConversationLiveVoice::State::idle && !voice.isClosing(); }));
+    // The ended call's cancelled waits resume from the event loop.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
     qunsetenv("TESSARY_VOICE_MICROPHONE");
     qunsetenv("TESSARY_VOICE_SPEAKER");
     playback.setMediaFactory({});
