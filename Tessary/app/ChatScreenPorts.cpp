@@ -5,14 +5,18 @@
 
 namespace tessary {
 
-ChatLiveVoicePort::ChatLiveVoicePort(ConversationLiveVoice& voice, QObject* parent)
-    : ConversationScreenVoice(parent), voice_(voice), previous_(voice.state())
+ChatLiveVoicePort::ChatLiveVoicePort(ConversationLiveVoice& voice, ConversationStore* store, QObject* parent)
+    : ConversationScreenVoice(parent), voice_(voice), store_(store), previous_(voice.state())
 {
     QObject::connect(&voice_, &ConversationLiveVoice::stateChanged, this, [this](LiveVoice::State state) {
         const State from = std::exchange(previous_, state);
         if (from != state)
             emit stateChanged(from, state);
     });
+    QObject::connect(&voice_, &ConversationLiveVoice::minimizedChanged, this, &ConversationScreenVoice::minimizedChanged);
+    QObject::connect(&voice_, &ConversationLiveVoice::noticeChanged, this, &ConversationScreenVoice::noticeChanged);
+    QObject::connect(&voice_, &ConversationLiveVoice::finalizedCallVersionChanged, this,
+                     &ConversationScreenVoice::finalizedCallVersionChanged);
 }
 
 ConversationScreenVoice::State ChatLiveVoicePort::state() const
@@ -20,9 +24,36 @@ ConversationScreenVoice::State ChatLiveVoicePort::state() const
     return voice_.state();
 }
 
-QCoro::Task<> ChatLiveVoicePort::start(QString, QString, StartSource)
+bool ChatLiveVoicePort::minimized() const
 {
-    co_return;
+    return voice_.minimized();
+}
+
+void ChatLiveVoicePort::setMinimized(bool minimized)
+{
+    voice_.setMinimized(minimized);
+}
+
+std::optional<QString> ChatLiveVoicePort::notice() const
+{
+    return voice_.notice();
+}
+
+void ChatLiveVoicePort::clearNotice()
+{
+    voice_.setNotice(std::nullopt);
+}
+
+qint64 ChatLiveVoicePort::finalizedCallVersion() const
+{
+    return voice_.finalizedCallVersion();
+}
+
+QCoro::Task<> ChatLiveVoicePort::start(QString token, QString sessionID, StartSource source)
+{
+    const LiveVoice::StartSource from = source == StartSource::carPlay ? LiveVoice::StartSource::carPlay
+                                                                       : LiveVoice::StartSource::phone;
+    co_await voice_.start(std::move(token), std::move(sessionID), store_.data(), from);
 }
 
 QCoro::Task<> ChatLiveVoicePort::end(bool flag)

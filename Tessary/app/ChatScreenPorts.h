@@ -2,29 +2,33 @@
 
 #include "Tessary/features/chat/ConversationScreenPorts.h"
 
+#include <QPointer>
+
 namespace tessary {
 
 class ConversationLiveVoice;
+class ConversationStore;
 class FennickController;
 
-// The shared live-voice controller as the chat page sees it. The controller can't place calls in
-// this build yet, so it is never minimised, carries no notice and starts nothing.
+// The shared live-voice controller as the chat page sees it; a call started here holds this
+// page's store.
 class ChatLiveVoicePort final : public ConversationScreenVoice {
     Q_OBJECT
 public:
-    explicit ChatLiveVoicePort(ConversationLiveVoice& voice, QObject* parent = nullptr);
+    ChatLiveVoicePort(ConversationLiveVoice& voice, ConversationStore* store, QObject* parent = nullptr);
 
     State state() const override;
-    bool minimized() const override { return false; }
-    void setMinimized(bool) override {}
-    std::optional<QString> notice() const override { return std::nullopt; }
-    void clearNotice() override {}
-    qint64 finalizedCallVersion() const override { return 0; }
+    bool minimized() const override;
+    void setMinimized(bool minimized) override;
+    std::optional<QString> notice() const override;
+    void clearNotice() override;
+    qint64 finalizedCallVersion() const override;
     QCoro::Task<> start(QString token, QString sessionID, StartSource source) override;
     QCoro::Task<> end(bool flag) override;
 
 private:
     ConversationLiveVoice& voice_;
+    QPointer<ConversationStore> store_;
     State previous_;
 };
 

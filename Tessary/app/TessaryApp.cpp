@@ -182,6 +182,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     // Call recordings: the calls screen, and a player that yields to live voice.
     CallsFeature::install();
     CallsFeature::playback().setNeighbours({.liveVoiceState = [] { return ConversationLiveVoice::shared().state(); }});
+    // A call takes the audio: a playing recording stops before the microphone opens.
+    ConversationLiveVoice::shared().setStopCallPlayback([] { CallsFeature::playback().stop(false); });
     appState_->setNotificationStatus(permission_->status());
     connect(permission_, &DesktopNotificationPermission::statusChanged, appState_, &AppState::setNotificationStatus);
     appState_->configureAnalyticsIdentity();
@@ -254,7 +256,7 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
         in.appState = appState_;
         in.store = store;
         in.chatID = chatID;
-        auto* voice = new ChatLiveVoicePort(ConversationLiveVoice::shared());
+        auto* voice = new ChatLiveVoicePort(ConversationLiveVoice::shared(), store);
         in.voice = voice;
         // The companion follows the main chat only.
         ChatCompanionPort* companion = companion_ && !chatID ? new ChatCompanionPort(*companion_, *store) : nullptr;
@@ -273,6 +275,14 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
         in.effects.openChats = [chats] {
             if (*chats)
                 (*chats)->openDrawer();
+        };
+        // Call links opened in the chat: a short link is resolved here, the call sheet covers the chat.
+        in.network.resolveShortCallLink = [](QUrl url) { return CallsFeature::resolveShortCallLink(std::move(url)); };
+        QPointer<AppState> state(appState_);
+        in.presenters.callCover = [state](const ConversationCallDestination& destination, std::function<void()> done) {
+            CallsServices services;
+            services.appState = state;
+            return CallsFeature::callCover(destination, std::move(done), std::move(services));
         };
         auto* chat = new ConversationView(std::move(in), host);
         voice->setParent(chat);

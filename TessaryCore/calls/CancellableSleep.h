@@ -10,7 +10,7 @@
 namespace tessary {
 
 // Waits `duration` on the clock's monotonic time, or until `cancel` is cancelled, whichever
-// comes first; true when the full time passed. The clock's own wait finishes on its own later.
+// comes first; true when the full time passed. A cancelled wait leaves nothing behind.
 QCoro::Task<bool> sleepUnlessCancelled(Clock& clock, std::chrono::milliseconds duration, CancellationToken cancel);
 
 } // namespace tessary

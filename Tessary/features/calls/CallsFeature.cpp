@@ -133,6 +133,26 @@ QCoro::Task<bool> presentCallLink(QUrl link, QPointer<QWidget> host, CallsServic
     co_return true;
 }
 
+QCoro::Task<std::optional<ConversationCallDestination>> resolveShortCallLink(QUrl link)
+{
+    auto resolving = PhoneCallAPI::shared().resolveLink(std::move(link), AppEnvironment::production);
+    const std::optional<QString> id = co_await std::move(resolving);
+    if (!id)
+        co_return std::nullopt;
+    co_return ConversationCallDestination{*id};
+}
+
+QWidget* callCover(const ConversationCallDestination& destination, std::function<void()> done, CallsServices services,
+                   QWidget* parent)
+{
+    auto* sheet = new ConversationCallSheet(destination, std::move(services), parent);
+    QObject::connect(sheet, &ConversationCallSheet::closeRequested, sheet, [done = std::move(done)] {
+        if (done)
+            done();
+    });
+    return sheet;
+}
+
 ScenePhase scenePhase(Qt::ApplicationState state)
 {
     switch (state) {

@@ -2,6 +2,7 @@
 
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/base/ScenePhase.h"
+#include "TessaryCore/calls/ConversationCallDestination.h"
 #include "TessaryCore/calls/ConversationCallPlayback.h"
 #include "TessaryCore/net/CallHistoryClient.h"
 #include "TessaryCore/net/PhoneCallClient.h"
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -48,6 +50,12 @@ ConversationCallPlayback& playback();
 // link names no call, its short link can't be reached, or the session changed meanwhile; the
 // caller then opens the link as any other.
 QCoro::Task<bool> presentCallLink(QUrl link, QPointer<QWidget> host, CallsServices services = {});
+// A chat's own routing of opened links: the call a short link redirects to (production hosts),
+// none when it names no call; throws when the short link can't be reached.
+QCoro::Task<std::optional<ConversationCallDestination>> resolveShortCallLink(QUrl link);
+// The call sheet as the content of a cover that a chat presents; `done` runs when it asks to close.
+QWidget* callCover(const ConversationCallDestination& destination, std::function<void()> done,
+                   CallsServices services = {}, QWidget* parent = nullptr);
 // The scene phase of the application's state (Qt's), as the screens load by it.
 ScenePhase scenePhase(Qt::ApplicationState state);
 ScenePhase currentScenePhase();

@@ -102,6 +102,8 @@ public:
     void setNotice(std::optional<QString> notice);
     void setResults(ConversationLiveResults results);
     void toggleMute();
+    // The application's player of call recordings lives in another feature; it is pointed at once at start.
+    void setStopCallPlayback(std::function<void()> stop) { deps_.stopCallPlayback = std::move(stop); }
     // The window went to the background: a call that is not live yet ends, unless from the car.
     QCoro::Task<> handleBackground();
 

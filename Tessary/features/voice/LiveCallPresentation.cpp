@@ -154,7 +154,7 @@ LinkTarget linkTarget(const QUrl& url)
 QString downloadName(const QString& filename)
 {
     // The last component only; a name that could leave the folder becomes "download".
-    return safeFileName(filename.section(u'/', -1));
+    return safeFileName(filename);
 }
 
 Overlay Overlay::make(bool enabled, State state, bool minimized, bool requestWaiting,

@@ -1,7 +1,6 @@
 // Creation, the event stream with its reconnection, stop, background lease, reset, new chat.
 #include "TessaryCore/conversation/store/ConversationStore.h"
 
-#include "TessaryCore/conversation/store/CancellableWake.h"
 #include "TessaryCore/conversation/store/ConversationEventReader.h"
 #include "TessaryCore/net/APIError.h"
 
@@ -153,14 +152,10 @@ QCoro::Task<> ConversationStore::runStream(QString token, qint64 G, qint64 S, St
 
 QCoro::Task<> ConversationStore::waitOrCancel(milliseconds duration, StoreTask task)
 {
-    // Ends when the clock's wait ends or when the task is cancelled, whichever comes first.
-    const CancellableWake wake;
-    const quint64 hook = task->onCancel([wake] { wake.fire(); });
-    [](Clock& clock, milliseconds duration, CancellableWake wake) -> QCoro::Task<> {
-        co_await clock.sleep(duration);
-        wake.fire();
-    }(m_clock, duration, wake);
-    co_await CancellableWake(wake);
+    // Cancelling the task ends the clock's wait itself, so a stopped stream leaves no timer behind.
+    const CancellationToken cancel;
+    const quint64 hook = task->onCancel([cancel] { cancel.cancel(); });
+    co_await m_clock.sleep(duration, cancel);
     task->forget(hook);
 }
 
@@ -175,7 +170,7 @@ StoreTask ConversationStore::startConnectCheck(qint64 generation, qint64 streamG
 QCoro::Task<> ConversationStore::runConnectCheck(qint64 generation, qint64 streamGeneration, StoreTask task)
 {
     QPointer<ConversationStore> self(this);
-    co_await m_clock.sleep(kConnectCheckDelay);
+    co_await waitOrCancel(kConnectCheckDelay, task);
     if (task->isCancelled() || !self || !isCurrent(generation, streamGeneration) || m_isConnected)
         co_return;
     recoverInitialHistory();

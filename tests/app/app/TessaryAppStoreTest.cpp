@@ -7,10 +7,16 @@
 #include "Tessary/app/TessaryWindow.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
+#include "Tessary/features/calls/CallsFeature.h"
+#include "Tessary/features/calls/ui/ConversationCallSheet.h"
+#include "Tessary/features/chat/ConversationScreen.h"
+#include "Tessary/features/chat/ui/ConversationPresentationHost.h"
+#include "Tessary/features/chat/ui/ConversationView.h"
 #include "tests/app/api/APIClientFixture.h"
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
+#include "StandInBackend/modules/PhoneCallModule.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 #include "TessaryCore/net/AppEnvironment.h"
 #include "tests/support/LogCapture.h"
@@ -133,6 +139,68 @@ TEST_F(TessaryAppStore, ALinkGivenToASecondLaunchReachesTheRunningApplication)
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_TRUE(processEventsUntil([&] { return app->appState()->selectedChatID() == chat; }));
     EXPECT_EQ(app->appState()->pendingDeepLink(), DeepLinkRoute::chat);
+}
+
+// A recording that loads nothing: the player only needs to hold one.
+class SilentRecording : public CallRecordingMedia {
+public:
+    Status status() const override { return Status::unknown; }
+    void play(float) override {}
+    void pause() override {}
+    void setRate(float) override {}
+    void seek(double) override {}
+    std::optional<double> duration() const override { return std::nullopt; }
+};
+
+TEST_F(TessaryAppStore, TheChatReachesTheCallsAndTheVoiceFeatures)
+{
+    const QString token = server->accounts().signIn(QStringLiteral("+15550142"));
+    AppState& state = *app->appState();
+    state.setHasCompletedOnboarding(true);
+    state.setToken(token);
+    state.setAccessAllowed(true);
+    ASSERT_EQ(app->window()->root(), RootFlow::Root::content);
+    ConversationView* chat = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (chat = app->window()->findChild<ConversationView*>()) != nullptr; }));
+
+    // A call link opened in the chat covers it with that call, loaded for the signed-in account.
+    auto& calls = server->module<standin::PhoneCallModule>();
+    calls.addCall(*server->accounts().userForToken(token),
+                  QJsonObject{{"call_id", "call_1"}, {"status", "completed"}, {"to_number", "+15550002"}});
+    chat->page()->openLink(QUrl(QStringLiteral("https://app.tessary.app/calls/call_1")));
+    ConversationCallSheet* sheet = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        QWidget* cover = chat->presentations()->callCover();
+        return cover && (sheet = cover->findChild<ConversationCallSheet*>()) != nullptr;
+    }));
+    sheet->setScenePhase(ScenePhase::active);
+    ASSERT_TRUE(processEventsUntil([&] { return sheet->face() == ConversationCallSheet::Face::call; }));
+    EXPECT_EQ(sheet->destination().id, QStringLiteral("call_1"));
+    chat->page()->closeCall();
+    ASSERT_TRUE(processEventsUntil([&] { return chat->presentations()->callCover() == nullptr; }));
+
+    // Starting live voice stops a call recording that is playing.
+    ConversationCallPlayback& playback = CallsFeature::playback();
+    playback.setMediaFactory([](const QUrl&) { return std::make_unique<SilentRecording>(); });
+    PhoneCallDetail recorded;
+    recorded.callID = QStringLiteral("call_1");
+    recorded.status = QStringLiteral("completed");
+    recorded.recordingURL = QStringLiteral("https://cdn.example.com/call_1.mp3");
+    playback.prepare(recorded, token);
+    ASSERT_TRUE(playback.hasRecording());
+    qputenv("TESSARY_VOICE_MICROPHONE", "audiotestsrc is-live=true wave=silence");
+    qputenv("TESSARY_VOICE_SPEAKER", "fakesink");
+    ConversationLiveVoice& voice = ConversationLiveVoice::shared();
+    voice.start(token, QStringLiteral("voice-session"), nullptr);
+    EXPECT_FALSE(playback.hasRecording());
+    voice.end(true);
+    EXPECT_TRUE(processEventsUntil([&] { return voice.state() == ConversationLiveVoice::State::idle && !voice.isClosing(); }));
+    // The ended call's cancelled waits resume from the event loop.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    qunsetenv("TESSARY_VOICE_MICROPHONE");
+    qunsetenv("TESSARY_VOICE_SPEAKER");
+    playback.setMediaFactory({});
 }
 
 // The application with its settings and data under throwaway XDG folders.

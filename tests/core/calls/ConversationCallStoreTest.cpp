@@ -435,6 +435,8 @@ TEST_F(ConversationCallStoreTest, CancellingStopsAtTheNextWaitAndLeavesTheStateA
     EXPECT_TRUE(store.reconnecting());
     EXPECT_FALSE(store.failed());
     EXPECT_TRUE(store.call());
+    // The cancelled wait is gone from the clock, not left to finish later.
+    EXPECT_EQ(clock.pendingSleepers(), 0);
     clock.advance(10s);
     QCoreApplication::processEvents();
     EXPECT_EQ(client->kinds(), (QStringList{"detail", "events"}));

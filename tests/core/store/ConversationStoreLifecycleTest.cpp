@@ -77,8 +77,11 @@ TEST_F(ConversationStoreTest, ReconnectWaitsDoubleUpToFifteenSecondsAndReadyRese
 
     for (int attempt = 0; attempt < 7; ++attempt) {
         const auto opened = client->streams.size();
+        const auto requested = clock.sleeps().size();
         lastStream().fail(APIError::networkError(ErrorValue{}));
-        ASSERT_TRUE(settle([&] { return clock.pendingSleepers() >= 2; }));
+        ASSERT_TRUE(settle([&] { return clock.sleeps().size() == requested + 1; }));
+        // The closed stream's connect check is gone; only the reconnect wait is left.
+        EXPECT_EQ(clock.pendingSleepers(), 1);
         EXPECT_TRUE(access.interrupted());
         EXPECT_FALSE(store.isConnected());
         clock.advance(15s);
@@ -138,6 +141,8 @@ TEST_F(ConversationStoreTest, StopDropsEventsReleasesTheStreamAndTwiceAdvancesTh
     settle();
     EXPECT_TRUE(store.messages().empty());
     EXPECT_TRUE(lastStream().isReleased());
+    // The stopped stream's connect check leaves no wait behind.
+    EXPECT_EQ(clock.pendingSleepers(), 0);
 
     store.stop();
     EXPECT_EQ(access.streamGeneration(), streamGen + 2);
@@ -150,7 +155,11 @@ TEST_F(ConversationStoreTest, StopDuringBackoffEndsTheLoopWithoutReopening)
     connect();
     lastStream().end();
     ASSERT_TRUE(settle([&] { return access.interrupted(); }));
+    ASSERT_TRUE(settle([&] { return clock.pendingSleepers() == 1; }));
     store.stop();
+    settle();
+    // Neither the reconnect wait nor a connect check is left suspended.
+    EXPECT_EQ(clock.pendingSleepers(), 0);
     clock.advance(60s);
     settle();
     EXPECT_EQ(client->streams.size(), 1u);

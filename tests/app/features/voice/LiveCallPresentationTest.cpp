@@ -116,7 +116,8 @@ TEST(LiveCallPresentation, DownloadedFilesStayInTheirFolder)
 {
     EXPECT_EQ(downloadName("reports/2026/q1.pdf"), "q1.pdf");
     EXPECT_EQ(downloadName(""), "download");
-    EXPECT_EQ(downloadName("a/"), "download");
+    EXPECT_EQ(downloadName("a/"), "a");
+    EXPECT_EQ(downloadName("/"), "download");
     EXPECT_EQ(downloadName(".."), "download");
     EXPECT_EQ(downloadName("x/.."), "download");
     EXPECT_EQ(downloadName("."), "download");
