@@ -347,6 +347,13 @@ QHash<QString, Glyph> drawings()
         g.detail = turned(clip, 40, 1.12);
     }
     {
+        // Two links of a chain, end to end along the rising diagonal.
+        QPainterPath chain;
+        roundedBox(chain, 0.06, 0.36, 0.5, 0.28, 0.14);
+        roundedBox(chain, 0.44, 0.36, 0.5, 0.28, 0.14);
+        add("link").detail = turned(chain, -45);
+    }
+    {
         Glyph& g = add("pencil");
         pencil(g.body, g.cut, {0.12, 0.88}, {0.84, 0.16}, 0.1);
     }
@@ -376,7 +383,7 @@ QHash<QString, Glyph> drawings()
         roundedBox(g.body, 0.7, 0.52, 0.2, 0.34, 0.07);
     }
     add("phone").body = handset();
-    add("phone.down").body = turned(handset(), 135, 0.95);
+    add("phone.down").body = turned(handset(), 135, 0.88);
 
     // Devices.
     {
