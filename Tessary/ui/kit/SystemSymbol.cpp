@@ -110,12 +110,6 @@ void picture(QPainterPath& p, const QRectF& frame)
     p.addEllipse(at(0.72, 0.3), frame.width() * 0.07, frame.width() * 0.07);
 }
 
-void upArrow(QPainterPath& p)
-{
-    segment(p, 0.5, 0.86, 0.5, 0.16);
-    polyline(p, {{0.2, 0.46}, {0.5, 0.16}, {0.8, 0.46}});
-}
-
 void mic(Glyph& g)
 {
     roundedBox(g.body, 0.35, 0.08, 0.3, 0.5, 0.15);
@@ -191,7 +185,8 @@ QHash<QString, Glyph> drawings()
     polyline(add("chevron.up").detail, {{0.18, 0.66}, {0.5, 0.32}, {0.82, 0.66}});
     polyline(add("chevron.down").detail, {{0.18, 0.34}, {0.5, 0.68}, {0.82, 0.34}});
     QPainterPath up;
-    upArrow(up);
+    segment(up, 0.5, 0.86, 0.5, 0.16);
+    polyline(up, {{0.2, 0.46}, {0.5, 0.16}, {0.8, 0.46}});
     add("arrow.up").detail = up;
     add("arrow.down").detail = turned(up, 180);
     {
