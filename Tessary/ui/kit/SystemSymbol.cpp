@@ -1,113 +1,541 @@
 #include "Tessary/ui/kit/SystemSymbol.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QTransform>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace tessary {
 
 namespace {
 
-// Freedesktop icon names for symbols the kit does not draw itself.
-QString themeIconName(const QString& name)
+// A symbol as line drawings in the unit square, in parts that differ in how they are inked.
+struct Glyph {
+    QPainterPath body;   // outlined; filled as well in a ".fill" variant
+    QPainterPath cut;    // marks on the body: outlined, or cut out of a filled body
+    QPainterPath detail; // always outlined
+    QPainterPath dots;   // always filled
+    QPainterPath behind; // outlined where the body, with a gap around it, does not cover it
+    QPainterPath slash;  // a stroke across everything, with a gap either side
+};
+
+void polyline(QPainterPath& p, std::initializer_list<QPointF> points, bool closed = false)
 {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
-        {QStringLiteral("trash"), QStringLiteral("edit-delete")},
-        {QStringLiteral("plus"), QStringLiteral("list-add")},
-        {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh")},
-        {QStringLiteral("envelope"), QStringLiteral("mail-message")},
-        {QStringLiteral("calendar"), QStringLiteral("x-office-calendar")},
-        {QStringLiteral("doc"), QStringLiteral("text-x-generic")},
-        {QStringLiteral("folder"), QStringLiteral("folder")},
-        {QStringLiteral("gearshape"), QStringLiteral("preferences-system")},
-    };
-    return names.value(name);
+    bool first = true;
+    for (const QPointF& point : points) {
+        first ? p.moveTo(point) : p.lineTo(point);
+        first = false;
+    }
+    if (closed)
+        p.closeSubpath();
 }
 
-// Line drawings of the common symbols, in a square of side s at r.
-QPainterPath outline(const QString& name, const QRectF& r)
+void segment(QPainterPath& p, double x1, double y1, double x2, double y2)
 {
-    const double s = r.width();
-    const auto at = [&r, s](double x, double y) { return QPointF(r.left() + x * s, r.top() + y * s); };
-    const auto box = [&r, s](double x, double y, double w, double h) {
-        return QRectF(r.left() + x * s, r.top() + y * s, w * s, h * s);
-    };
+    p.moveTo(x1, y1);
+    p.lineTo(x2, y2);
+}
+
+void circle(QPainterPath& p, double x, double y, double radius) { p.addEllipse(QPointF(x, y), radius, radius); }
+
+// A round dot as wide as the pen.
+void point(QPainterPath& p, double x, double y) { segment(p, x, y - 0.001, x, y + 0.001); }
+
+void roundedBox(QPainterPath& p, double x, double y, double w, double h, double radius)
+{
+    p.addRoundedRect(QRectF(x, y, w, h), radius, radius);
+}
+
+// The part of a circle's outline between two angles (degrees, anticlockwise from three o'clock).
+void arc(QPainterPath& p, double x, double y, double radius, double start, double sweep)
+{
+    const QRectF box(x - radius, y - radius, 2 * radius, 2 * radius);
+    p.arcMoveTo(box, start);
+    p.arcTo(box, start, sweep);
+}
+
+QPainterPath turned(const QPainterPath& p, double degrees, double scale = 1)
+{
+    return QTransform().translate(0.5, 0.5).rotate(degrees).scale(scale, scale).translate(-0.5, -0.5).map(p);
+}
+
+// A speech bubble whose tail leaves the bottom edge near the left (or right) corner.
+QPainterPath bubble(const QRectF& b, double radius, bool tailRight = false)
+{
+    const double d = 2 * radius;
+    const double tailNear = b.width() * 0.2, tailFar = b.width() * 0.36, tail = b.height() * 0.28;
     QPainterPath p;
-    if (name == QStringLiteral("plus")) {
-        p.moveTo(at(0.5, 0.18)); p.lineTo(at(0.5, 0.82));
-        p.moveTo(at(0.18, 0.5)); p.lineTo(at(0.82, 0.5));
-    } else if (name == QStringLiteral("info.circle") || name == QStringLiteral("exclamationmark.circle")) {
-        p.addEllipse(box(0.1, 0.1, 0.8, 0.8));
-        const bool info = name.startsWith(QLatin1String("info"));
-        p.moveTo(at(0.5, info ? 0.45 : 0.28)); p.lineTo(at(0.5, info ? 0.72 : 0.56));
-        p.addEllipse(box(0.47, info ? 0.28 : 0.68, 0.06, 0.06));
-    } else if (name == QStringLiteral("exclamationmark.triangle")) {
-        p.moveTo(at(0.5, 0.12)); p.lineTo(at(0.9, 0.84)); p.lineTo(at(0.1, 0.84)); p.closeSubpath();
-        p.moveTo(at(0.5, 0.38)); p.lineTo(at(0.5, 0.6));
-        p.addEllipse(box(0.47, 0.68, 0.06, 0.06));
-    } else if (name == QStringLiteral("clock")) {
-        p.addEllipse(box(0.1, 0.1, 0.8, 0.8));
-        p.moveTo(at(0.5, 0.26)); p.lineTo(at(0.5, 0.5)); p.lineTo(at(0.67, 0.6));
-    } else if (name == QStringLiteral("envelope")) {
-        p.addRoundedRect(box(0.1, 0.22, 0.8, 0.56), s * 0.08, s * 0.08);
-        p.moveTo(at(0.12, 0.26)); p.lineTo(at(0.5, 0.54)); p.lineTo(at(0.88, 0.26));
-    } else if (name == QStringLiteral("doc") || name == QStringLiteral("doc.text")) {
-        p.moveTo(at(0.22, 0.1)); p.lineTo(at(0.58, 0.1)); p.lineTo(at(0.78, 0.3)); p.lineTo(at(0.78, 0.9));
-        p.lineTo(at(0.22, 0.9)); p.closeSubpath();
-        p.moveTo(at(0.34, 0.5)); p.lineTo(at(0.66, 0.5));
-        p.moveTo(at(0.34, 0.66)); p.lineTo(at(0.66, 0.66));
-    } else if (name == QStringLiteral("folder")) {
-        p.moveTo(at(0.1, 0.24)); p.lineTo(at(0.4, 0.24)); p.lineTo(at(0.48, 0.34)); p.lineTo(at(0.9, 0.34));
-        p.lineTo(at(0.9, 0.8)); p.lineTo(at(0.1, 0.8)); p.closeSubpath();
-    } else if (name == QStringLiteral("tray")) {
-        p.moveTo(at(0.1, 0.55)); p.lineTo(at(0.22, 0.2)); p.lineTo(at(0.78, 0.2)); p.lineTo(at(0.9, 0.55));
-        p.lineTo(at(0.9, 0.82)); p.lineTo(at(0.1, 0.82)); p.closeSubpath();
-        p.moveTo(at(0.1, 0.55)); p.lineTo(at(0.36, 0.55)); p.lineTo(at(0.42, 0.64)); p.lineTo(at(0.58, 0.64));
-        p.lineTo(at(0.64, 0.55)); p.lineTo(at(0.9, 0.55));
-    } else if (name == QStringLiteral("calendar")) {
-        p.addRoundedRect(box(0.12, 0.18, 0.76, 0.7), s * 0.1, s * 0.1);
-        p.moveTo(at(0.12, 0.38)); p.lineTo(at(0.88, 0.38));
-        p.moveTo(at(0.32, 0.1)); p.lineTo(at(0.32, 0.24));
-        p.moveTo(at(0.68, 0.1)); p.lineTo(at(0.68, 0.24));
-    } else if (name == QStringLiteral("lock")) {
-        p.addRoundedRect(box(0.2, 0.44, 0.6, 0.44), s * 0.08, s * 0.08);
-        p.moveTo(at(0.32, 0.44)); p.lineTo(at(0.32, 0.3));
-        p.arcTo(box(0.32, 0.12, 0.36, 0.36), 180, -180);
-        p.lineTo(at(0.68, 0.44));
-    } else if (name == QStringLiteral("magnifyingglass")) {
-        p.addEllipse(box(0.12, 0.12, 0.52, 0.52));
-        p.moveTo(at(0.56, 0.56)); p.lineTo(at(0.86, 0.86));
-    } else if (name == QStringLiteral("trash")) {
-        p.moveTo(at(0.14, 0.24)); p.lineTo(at(0.86, 0.24));
-        p.moveTo(at(0.38, 0.24)); p.lineTo(at(0.4, 0.12)); p.lineTo(at(0.6, 0.12)); p.lineTo(at(0.62, 0.24));
-        p.moveTo(at(0.22, 0.24)); p.lineTo(at(0.28, 0.88)); p.lineTo(at(0.72, 0.88)); p.lineTo(at(0.78, 0.24));
-    } else if (name == QStringLiteral("globe")) {
-        p.addEllipse(box(0.1, 0.1, 0.8, 0.8));
-        p.addEllipse(box(0.32, 0.1, 0.36, 0.8));
-        p.moveTo(at(0.1, 0.5)); p.lineTo(at(0.9, 0.5));
-    } else if (name == QStringLiteral("star")) {
+    p.moveTo(b.left() + radius, b.top());
+    p.arcTo(QRectF(b.right() - d, b.top(), d, d), 90, -90);
+    p.arcTo(QRectF(b.right() - d, b.bottom() - d, d, d), 0, -90);
+    if (tailRight) {
+        p.lineTo(b.right() - tailNear, b.bottom());
+        p.lineTo(b.right() - tailNear * 0.6, b.bottom() + tail);
+        p.lineTo(b.right() - tailFar, b.bottom());
+    } else {
+        p.lineTo(b.left() + tailFar, b.bottom());
+        p.lineTo(b.left() + tailNear * 0.6, b.bottom() + tail);
+        p.lineTo(b.left() + tailNear, b.bottom());
+    }
+    p.arcTo(QRectF(b.left(), b.bottom() - d, d, d), 270, -90);
+    p.arcTo(QRectF(b.left(), b.top(), d, d), 180, -90);
+    p.closeSubpath();
+    return p;
+}
+
+// A page with its top right corner folded.
+void page(QPainterPath& p, double left, double top, double right, double bottom, double fold)
+{
+    polyline(p, {{left, top}, {right - fold, top}, {right, top + fold}, {right, bottom}, {left, bottom}}, true);
+}
+
+void plusMark(QPainterPath& p, double x, double y, double arm)
+{
+    segment(p, x, y - arm, x, y + arm);
+    segment(p, x - arm, y, x + arm, y);
+}
+
+// Mountains and a sun, inside a picture frame.
+void picture(QPainterPath& p, const QRectF& frame)
+{
+    const auto at = [&frame](double x, double y) {
+        return QPointF(frame.left() + x * frame.width(), frame.top() + y * frame.height());
+    };
+    polyline(p, {at(0.02, 0.86), at(0.32, 0.5), at(0.56, 0.78), at(0.7, 0.62), at(0.98, 0.9)});
+    p.addEllipse(at(0.72, 0.3), frame.width() * 0.07, frame.width() * 0.07);
+}
+
+void mic(Glyph& g)
+{
+    roundedBox(g.body, 0.35, 0.08, 0.3, 0.5, 0.15);
+    arc(g.detail, 0.5, 0.42, 0.29, 180, 180);
+    segment(g.detail, 0.5, 0.71, 0.5, 0.88);
+    segment(g.detail, 0.34, 0.88, 0.66, 0.88);
+}
+
+// A telephone handset, earpiece top left and mouthpiece bottom right.
+QPainterPath handset()
+{
+    // Worked out a hundred times larger, so that the curves are not flattened coarsely.
+    QPainterPath spine;
+    spine.moveTo(25, 22);
+    spine.cubicTo(22, 52, 48, 78, 78, 75);
+    QPainterPathStroker band;
+    band.setWidth(15);
+    band.setCapStyle(Qt::FlatCap);
+    QPainterPath shape = band.createStroke(spine);
+    shape.setFillRule(Qt::WindingFill);
+    const auto pad = [](double x, double y, double degrees) {
+        QPainterPath p;
+        roundedBox(p, -15, -9, 30, 18, 7);
+        return QTransform().translate(x, y).rotate(degrees).map(p);
+    };
+    return QTransform::fromScale(0.01, 0.01).map(shape.united(pad(24, 20, 8)).united(pad(80, 76, 82)).simplified());
+}
+
+void pencil(QPainterPath& body, QPainterPath& band, QPointF tip, QPointF end, double halfWidth)
+{
+    const QPointF along = (end - tip) / std::hypot(end.x() - tip.x(), end.y() - tip.y());
+    const QPointF across(-along.y() * halfWidth, along.x() * halfWidth);
+    const QPointF base = tip + along * halfWidth * 2.2;
+    const QPointF ferrule = end - along * halfWidth * 1.6;
+    polyline(body, {tip, base + across, end + across, end - across, base - across}, true);
+    polyline(band, {ferrule + across, ferrule - across});
+}
+
+QHash<QString, Glyph> drawings()
+{
+    QHash<QString, Glyph> all;
+    const auto add = [&all](const char* name) -> Glyph& { return all[QString::fromLatin1(name)]; };
+
+    // Marks.
+    {
+        Glyph& g = add("xmark");
+        segment(g.detail, 0.22, 0.22, 0.78, 0.78);
+        segment(g.detail, 0.78, 0.22, 0.22, 0.78);
+    }
+    polyline(add("checkmark").detail, {{0.18, 0.52}, {0.42, 0.76}, {0.84, 0.26}});
+    plusMark(add("plus").detail, 0.5, 0.5, 0.32);
+    for (const double x : {0.2, 0.5, 0.8})
+        circle(add("ellipsis").dots, x, 0.5, 0.075);
+    for (const double y : {0.28, 0.5, 0.72})
+        segment(add("line.3.horizontal").detail, 0.16, y, 0.84, y);
+    {
+        const double half[] = {0.1, 0.24, 0.38, 0.2, 0.3, 0.12};
+        Glyph& g = add("waveform");
+        for (int i = 0; i < 6; ++i)
+            segment(g.detail, 0.14 + i * 0.144, 0.5 - half[i], 0.14 + i * 0.144, 0.5 + half[i]);
+    }
+    roundedBox(add("stop").body, 0.22, 0.22, 0.56, 0.56, 0.08);
+    {
+        Glyph& g = add("square.grid.3x3");
+        for (const double x : {0.1, 0.39, 0.68})
+            for (const double y : {0.1, 0.39, 0.68})
+                roundedBox(g.dots, x, y, 0.22, 0.22, 0.05);
+    }
+
+    // Chevrons and arrows.
+    polyline(add("chevron.right").detail, {{0.34, 0.18}, {0.7, 0.5}, {0.34, 0.82}});
+    polyline(add("chevron.left").detail, {{0.66, 0.18}, {0.3, 0.5}, {0.66, 0.82}});
+    polyline(add("chevron.up").detail, {{0.18, 0.66}, {0.5, 0.32}, {0.82, 0.66}});
+    polyline(add("chevron.down").detail, {{0.18, 0.34}, {0.5, 0.68}, {0.82, 0.34}});
+    QPainterPath up;
+    segment(up, 0.5, 0.86, 0.5, 0.16);
+    polyline(up, {{0.2, 0.46}, {0.5, 0.16}, {0.8, 0.46}});
+    add("arrow.up").detail = up;
+    add("arrow.down").detail = turned(up, 180);
+    {
+        Glyph& g = add("arrow.clockwise");
+        arc(g.detail, 0.5, 0.55, 0.33, 30, -300);
+        polyline(g.detail, {{0.4, 0.1}, {0.54, 0.22}, {0.4, 0.34}});
+    }
+    {
+        Glyph& g = add("arrow.up.forward.app");
+        polyline(g.detail, {{0.46, 0.16}, {0.14, 0.16}, {0.14, 0.86}, {0.84, 0.86}, {0.84, 0.54}});
+        segment(g.detail, 0.44, 0.56, 0.86, 0.14);
+        polyline(g.detail, {{0.58, 0.14}, {0.86, 0.14}, {0.86, 0.42}});
+    }
+    {
+        Glyph& g = add("arrow.up.left.and.arrow.down.right");
+        segment(g.detail, 0.16, 0.16, 0.42, 0.42);
+        polyline(g.detail, {{0.16, 0.42}, {0.16, 0.16}, {0.42, 0.16}});
+        segment(g.detail, 0.58, 0.58, 0.84, 0.84);
+        polyline(g.detail, {{0.84, 0.58}, {0.84, 0.84}, {0.58, 0.84}});
+    }
+    for (const bool up : {true, false}) {
+        Glyph& g = add(up ? "square.and.arrow.up" : "square.and.arrow.down");
+        polyline(g.detail, {{0.36, 0.38}, {0.18, 0.38}, {0.18, 0.9}, {0.82, 0.9}, {0.82, 0.38}, {0.64, 0.38}});
+        segment(g.detail, 0.5, 0.08, 0.5, up ? 0.6 : 0.64);
+        if (up)
+            polyline(g.detail, {{0.32, 0.26}, {0.5, 0.08}, {0.68, 0.26}});
+        else
+            polyline(g.detail, {{0.32, 0.46}, {0.5, 0.64}, {0.68, 0.46}});
+    }
+
+    // Circles, squares and bubbles with a mark inside.
+    for (const bool info : {true, false}) {
+        Glyph& g = add(info ? "info.circle" : "exclamationmark.circle");
+        circle(g.body, 0.5, 0.5, 0.4);
+        segment(g.cut, 0.5, info ? 0.45 : 0.28, 0.5, info ? 0.72 : 0.56);
+        point(g.cut, 0.5, info ? 0.31 : 0.7);
+    }
+    {
+        Glyph& g = add("exclamationmark.triangle");
+        polyline(g.body, {{0.5, 0.12}, {0.9, 0.84}, {0.1, 0.84}}, true);
+        segment(g.cut, 0.5, 0.38, 0.5, 0.6);
+        point(g.cut, 0.5, 0.71);
+    }
+    {
+        Glyph& g = add("clock");
+        circle(g.body, 0.5, 0.5, 0.4);
+        polyline(g.cut, {{0.5, 0.26}, {0.5, 0.5}, {0.67, 0.6}});
+    }
+    {
+        Glyph& g = add("plus.app");
+        roundedBox(g.body, 0.12, 0.12, 0.76, 0.76, 0.2);
+        plusMark(g.cut, 0.5, 0.5, 0.18);
+    }
+    {
+        Glyph& g = add("person.crop.rectangle");
+        roundedBox(g.body, 0.08, 0.16, 0.84, 0.68, 0.12);
+        circle(g.cut, 0.5, 0.4, 0.1);
+        g.cut.moveTo(0.28, 0.84);
+        g.cut.cubicTo(0.3, 0.58, 0.7, 0.58, 0.72, 0.84);
+    }
+    for (const char* name : {"message", "bubble.left"})
+        add(name).body = bubble(QRectF(0.08, 0.14, 0.84, 0.6), 0.18);
+    {
+        Glyph& g = add("text.bubble");
+        g.body = bubble(QRectF(0.08, 0.14, 0.84, 0.6), 0.18);
+        segment(g.cut, 0.28, 0.36, 0.72, 0.36);
+        segment(g.cut, 0.28, 0.52, 0.6, 0.52);
+    }
+    {
+        Glyph& g = add("plus.bubble");
+        g.body = bubble(QRectF(0.08, 0.14, 0.84, 0.6), 0.18);
+        plusMark(g.cut, 0.5, 0.44, 0.15);
+    }
+    {
+        Glyph& g = add("bubble.left.and.exclamationmark.bubble.right");
+        g.behind = bubble(QRectF(0.04, 0.08, 0.56, 0.4), 0.14);
+        g.body = bubble(QRectF(0.36, 0.36, 0.6, 0.42), 0.16, true);
+        segment(g.cut, 0.66, 0.46, 0.66, 0.58);
+        point(g.cut, 0.66, 0.68);
+    }
+
+    // Pages, pictures and things on paper.
+    for (const char* name : {"doc", "doc.text"}) {
+        Glyph& g = add(name);
+        page(g.body, 0.22, 0.1, 0.78, 0.9, 0.2);
+        segment(g.cut, 0.34, 0.5, 0.66, 0.5);
+        segment(g.cut, 0.34, 0.66, 0.66, 0.66);
+    }
+    {
+        Glyph& g = add("doc.richtext");
+        page(g.body, 0.22, 0.1, 0.78, 0.9, 0.2);
+        picture(g.cut, QRectF(0.34, 0.4, 0.32, 0.22));
+        segment(g.cut, 0.34, 0.74, 0.66, 0.74);
+    }
+    {
+        Glyph& g = add("doc.viewfinder");
+        polyline(g.detail, {{0.08, 0.28}, {0.08, 0.08}, {0.28, 0.08}});
+        polyline(g.detail, {{0.72, 0.08}, {0.92, 0.08}, {0.92, 0.28}});
+        polyline(g.detail, {{0.92, 0.72}, {0.92, 0.92}, {0.72, 0.92}});
+        polyline(g.detail, {{0.28, 0.92}, {0.08, 0.92}, {0.08, 0.72}});
+        page(g.body, 0.32, 0.24, 0.68, 0.76, 0.12);
+    }
+    {
+        Glyph& g = add("doc.badge.ellipsis");
+        page(g.behind, 0.12, 0.06, 0.66, 0.9, 0.18);
+        circle(g.body, 0.7, 0.72, 0.22);
+        for (const double x : {0.6, 0.7, 0.8})
+            circle(g.dots, x, 0.72, 0.035);
+    }
+    {
+        Glyph& g = add("doc.on.doc");
+        roundedBox(g.behind, 0.12, 0.06, 0.5, 0.62, 0.08);
+        roundedBox(g.body, 0.38, 0.3, 0.5, 0.62, 0.08);
+    }
+    {
+        Glyph& g = add("photo");
+        roundedBox(g.body, 0.08, 0.18, 0.84, 0.64, 0.1);
+        picture(g.cut, QRectF(0.1, 0.26, 0.8, 0.5));
+    }
+    {
+        Glyph& g = add("photo.on.rectangle");
+        roundedBox(g.behind, 0.04, 0.1, 0.7, 0.54, 0.08);
+        roundedBox(g.body, 0.24, 0.32, 0.72, 0.56, 0.08);
+        picture(g.cut, QRectF(0.26, 0.4, 0.68, 0.42));
+    }
+    {
+        Glyph& g = add("envelope");
+        roundedBox(g.body, 0.1, 0.22, 0.8, 0.56, 0.08);
+        polyline(g.cut, {{0.12, 0.26}, {0.5, 0.54}, {0.88, 0.26}});
+    }
+    {
+        Glyph& g = add("calendar");
+        roundedBox(g.body, 0.12, 0.18, 0.76, 0.7, 0.1);
+        segment(g.cut, 0.12, 0.38, 0.88, 0.38);
+        segment(g.detail, 0.32, 0.1, 0.32, 0.24);
+        segment(g.detail, 0.68, 0.1, 0.68, 0.24);
+    }
+    polyline(add("folder").body, {{0.1, 0.24}, {0.4, 0.24}, {0.48, 0.34}, {0.9, 0.34}, {0.9, 0.8}, {0.1, 0.8}}, true);
+    {
+        Glyph& g = add("tray");
+        polyline(g.body, {{0.1, 0.55}, {0.22, 0.2}, {0.78, 0.2}, {0.9, 0.55}, {0.9, 0.82}, {0.1, 0.82}}, true);
+        polyline(g.cut, {{0.1, 0.55}, {0.36, 0.55}, {0.42, 0.64}, {0.58, 0.64}, {0.64, 0.55}, {0.9, 0.55}});
+    }
+    {
+        Glyph& g = add("paperclip");
+        QPainterPath clip;
+        clip.moveTo(0.44, 0.34);
+        clip.lineTo(0.44, 0.66);
+        clip.arcTo(QRectF(0.44, 0.56, 0.2, 0.2), 180, 180);
+        clip.lineTo(0.64, 0.26);
+        clip.arcTo(QRectF(0.32, 0.1, 0.32, 0.32), 0, 180);
+        clip.lineTo(0.32, 0.76);
+        g.detail = turned(clip, 40, 1.12);
+    }
+    {
+        // Two links of a chain, end to end along the rising diagonal.
+        QPainterPath chain;
+        roundedBox(chain, 0.06, 0.36, 0.5, 0.28, 0.14);
+        roundedBox(chain, 0.44, 0.36, 0.5, 0.28, 0.14);
+        add("link").detail = turned(chain, -45);
+    }
+    {
+        Glyph& g = add("pencil");
+        pencil(g.body, g.cut, {0.12, 0.88}, {0.84, 0.16}, 0.1);
+    }
+    {
+        Glyph& g = add("square.and.pencil");
+        polyline(g.detail, {{0.5, 0.16}, {0.12, 0.16}, {0.12, 0.88}, {0.84, 0.88}, {0.84, 0.5}});
+        pencil(g.body, g.cut, {0.4, 0.6}, {0.9, 0.1}, 0.08);
+    }
+
+    // Sound and calls.
+    mic(add("mic"));
+    {
+        Glyph& g = add("mic.slash");
+        mic(g);
+        segment(g.slash, 0.16, 0.12, 0.84, 0.88);
+    }
+    {
+        Glyph& g = add("speaker.wave.3");
+        polyline(g.body, {{0.06, 0.38}, {0.2, 0.38}, {0.38, 0.2}, {0.38, 0.8}, {0.2, 0.62}, {0.06, 0.62}}, true);
+        for (const double radius : {0.16, 0.3, 0.44})
+            arc(g.detail, 0.38, 0.5, radius, 40, -80);
+    }
+    {
+        Glyph& g = add("headphones");
+        arc(g.detail, 0.5, 0.54, 0.38, 180, -180);
+        roundedBox(g.body, 0.1, 0.52, 0.2, 0.34, 0.07);
+        roundedBox(g.body, 0.7, 0.52, 0.2, 0.34, 0.07);
+    }
+    add("phone").body = handset();
+    add("phone.down").body = turned(handset(), 135, 0.88);
+
+    // Devices.
+    {
+        Glyph& g = add("desktopcomputer");
+        roundedBox(g.body, 0.08, 0.14, 0.84, 0.56, 0.06);
+        segment(g.detail, 0.5, 0.7, 0.5, 0.86);
+        segment(g.detail, 0.3, 0.86, 0.7, 0.86);
+    }
+    {
+        Glyph& g = add("iphone");
+        roundedBox(g.body, 0.28, 0.06, 0.44, 0.88, 0.1);
+        segment(g.cut, 0.44, 0.16, 0.56, 0.16);
+    }
+    {
+        Glyph& g = add("camera");
+        polyline(g.body, {{0.06, 0.3}, {0.3, 0.3}, {0.38, 0.18}, {0.62, 0.18}, {0.7, 0.3}, {0.94, 0.3}, {0.94, 0.84}, {0.06, 0.84}},
+                 true);
+        circle(g.cut, 0.5, 0.56, 0.15);
+    }
+    {
+        Glyph& g = add("lock");
+        roundedBox(g.body, 0.2, 0.44, 0.6, 0.44, 0.08);
+        g.detail.moveTo(0.32, 0.44);
+        g.detail.lineTo(0.32, 0.3);
+        g.detail.arcTo(QRectF(0.32, 0.12, 0.36, 0.36), 180, -180);
+        g.detail.lineTo(0.68, 0.44);
+    }
+
+    // Places, things and people.
+    {
+        Glyph& g = add("house");
+        polyline(g.body, {{0.5, 0.16}, {0.8, 0.42}, {0.8, 0.88}, {0.2, 0.88}, {0.2, 0.42}}, true);
+        polyline(g.detail, {{0.1, 0.5}, {0.5, 0.14}, {0.9, 0.5}});
+        polyline(g.cut, {{0.42, 0.88}, {0.42, 0.64}, {0.58, 0.64}, {0.58, 0.88}});
+    }
+    {
+        Glyph& g = add("globe");
+        circle(g.body, 0.5, 0.5, 0.4);
+        g.cut.addEllipse(QRectF(0.32, 0.1, 0.36, 0.8));
+        segment(g.cut, 0.1, 0.5, 0.9, 0.5);
+    }
+    {
+        Glyph& g = add("magnifyingglass");
+        circle(g.body, 0.38, 0.38, 0.26);
+        segment(g.detail, 0.56, 0.56, 0.86, 0.86);
+    }
+    {
+        Glyph& g = add("trash");
+        segment(g.detail, 0.14, 0.24, 0.86, 0.24);
+        polyline(g.detail, {{0.38, 0.24}, {0.4, 0.12}, {0.6, 0.12}, {0.62, 0.24}});
+        polyline(g.body, {{0.22, 0.24}, {0.28, 0.88}, {0.72, 0.88}, {0.78, 0.24}}, true);
+    }
+    {
+        Glyph& g = add("star");
         for (int i = 0; i < 10; ++i) {
             const double angle = -M_PI / 2 + i * M_PI / 5;
             const double radius = (i % 2 == 0 ? 0.42 : 0.18);
-            const QPointF point = at(0.5 + radius * std::cos(angle), 0.53 + radius * std::sin(angle));
-            i == 0 ? p.moveTo(point) : p.lineTo(point);
+            const QPointF point(0.5 + radius * std::cos(angle), 0.53 + radius * std::sin(angle));
+            i == 0 ? g.body.moveTo(point) : g.body.lineTo(point);
         }
-        p.closeSubpath();
-    } else if (name == QStringLiteral("message") || name == QStringLiteral("bubble.left")) {
-        p.addRoundedRect(box(0.1, 0.16, 0.8, 0.56), s * 0.16, s * 0.16);
-        p.moveTo(at(0.3, 0.72)); p.lineTo(at(0.24, 0.88)); p.lineTo(at(0.44, 0.72));
-    } else if (name == QStringLiteral("phone")) {
-        // A handset: earpiece top left, mouthpiece bottom right.
-        p.moveTo(at(0.22, 0.14)); p.lineTo(at(0.36, 0.14)); p.lineTo(at(0.42, 0.32)); p.lineTo(at(0.33, 0.40));
-        p.quadTo(at(0.45, 0.58), at(0.60, 0.67)); p.lineTo(at(0.68, 0.58)); p.lineTo(at(0.86, 0.64));
-        p.lineTo(at(0.86, 0.78)); p.quadTo(at(0.86, 0.88), at(0.74, 0.88));
-        p.cubicTo(at(0.40, 0.84), at(0.16, 0.60), at(0.12, 0.26)); p.quadTo(at(0.12, 0.14), at(0.22, 0.14));
-        p.closeSubpath();
+        g.body.closeSubpath();
     }
+    {
+        Glyph& g = add("gearshape");
+        const auto polar = [](double degrees, double radius) {
+            return QPointF(0.5 + radius * std::cos(degrees * M_PI / 180), 0.5 + radius * std::sin(degrees * M_PI / 180));
+        };
+        for (int tooth = 0; tooth < 8; ++tooth) {
+            const double a = tooth * 45;
+            tooth == 0 ? g.body.moveTo(polar(a - 17, 0.32)) : g.body.lineTo(polar(a - 17, 0.32));
+            g.body.lineTo(polar(a - 9, 0.43));
+            g.body.lineTo(polar(a + 9, 0.43));
+            g.body.lineTo(polar(a + 17, 0.32));
+        }
+        g.body.closeSubpath();
+        circle(g.cut, 0.5, 0.5, 0.12);
+    }
+    {
+        Glyph& g = add("gift");
+        g.body.addRect(QRectF(0.1, 0.3, 0.8, 0.18));
+        g.body.addRect(QRectF(0.16, 0.48, 0.68, 0.42));
+        segment(g.cut, 0.5, 0.3, 0.5, 0.9);
+        g.detail.moveTo(0.5, 0.3);
+        g.detail.cubicTo(0.38, 0.04, 0.14, 0.2, 0.5, 0.3);
+        g.detail.cubicTo(0.86, 0.2, 0.62, 0.04, 0.5, 0.3);
+    }
+    {
+        QPainterPath plane;
+        polyline(plane, {{0.5, 0.06}, {0.56, 0.14}, {0.56, 0.4}, {0.92, 0.6}, {0.92, 0.68}, {0.56, 0.58}, {0.56, 0.8},
+                         {0.68, 0.88}, {0.68, 0.94}, {0.5, 0.9}, {0.32, 0.94}, {0.32, 0.88}, {0.44, 0.8}, {0.44, 0.58},
+                         {0.08, 0.68}, {0.08, 0.6}, {0.44, 0.4}, {0.44, 0.14}},
+                 true);
+        // Solid in both forms: an outline of so narrow a shape blurs into spots at small sizes.
+        Glyph& g = add("airplane");
+        g.detail = g.dots = turned(plane, 90);
+    }
+    {
+        Glyph& g = add("person");
+        circle(g.body, 0.5, 0.27, 0.19);
+        g.body.moveTo(0.1, 0.94);
+        g.body.cubicTo(0.12, 0.5, 0.88, 0.5, 0.9, 0.94);
+        g.body.closeSubpath();
+    }
+    return all;
+}
+
+const Glyph* drawing(const QString& base)
+{
+    static const QHash<QString, Glyph> all = drawings();
+    const auto found = all.constFind(base);
+    return found == all.constEnd() ? nullptr : &*found;
+}
+
+QPainterPath region(QPainterPath p)
+{
+    p.setFillRule(Qt::WindingFill);
     return p;
+}
+
+// Ink is worked out on a square this many units wide: curves are flattened to within half a unit.
+constexpr double kInkUnits = 512;
+
+// Everything a glyph inks, as one area on the ink square, for a pen `width` wide (as a share of the side).
+QPainterPath ink(const Glyph& g, double width, bool filled)
+{
+    const QTransform scale = QTransform::fromScale(kInkUnits, kInkUnits);
+    const auto pen = [](double w) { return QPen(Qt::black, w * kInkUnits, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); };
+    QPainterPathStroker lineStroker(pen(width)), gapStroker(pen(width * 2.8));
+    const auto line = [&](const QPainterPath& p) { return lineStroker.createStroke(scale.map(p)); };
+    const auto gap = [&](const QPainterPath& p) { return gapStroker.createStroke(scale.map(p)); };
+    const auto area = [&](const QPainterPath& p) { return region(scale.map(p)); };
+
+    QPainterPath body = line(g.body);
+    if (filled)
+        body = body.united(area(g.body)).subtracted(line(g.cut));
+    else
+        body = body.united(line(g.cut));
+    QPainterPath all = body.united(line(g.detail)).united(area(g.dots));
+    if (!g.behind.isEmpty())
+        all = all.united(line(g.behind).subtracted(area(g.body).united(gap(g.body))));
+    if (!g.slash.isEmpty())
+        all = all.subtracted(gap(g.slash)).united(line(g.slash));
+    return all;
+}
+
+// The ink is built once per name, variant and pen width; the cache stays small since sizes are few.
+const QPainterPath& cachedInk(const QString& base, const Glyph& g, double width, bool filled)
+{
+    thread_local QHash<QString, QPainterPath> cache;
+    const QString key = base + (filled ? u'+' : u'-') + QString::number(qRound(width * 1000));
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        if (cache.size() > 512)
+            cache.clear();
+        found = cache.insert(key, ink(g, width, filled));
+    }
+    return *found;
 }
 
 } // namespace
@@ -117,66 +545,30 @@ void SystemSymbol::paint(QPainter& painter, const QRectF& box, const QString& na
 {
     const double s = side(points);
     const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(colour, std::max(1.2, points * (bold ? 0.12 : 0.09)), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const double width = std::max(1.2, points * (bold ? 0.12 : 0.09));
     const QString base = name.endsWith(QStringLiteral(".fill")) ? name.chopped(5) : name;
     const bool filled = base != name;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
 
-    if (base == QStringLiteral("xmark")) {
-        const QRectF g = r.adjusted(s * 0.22, s * 0.22, -s * 0.22, -s * 0.22);
-        painter.setPen(pen);
-        painter.drawLine(g.topLeft(), g.bottomRight());
-        painter.drawLine(g.topRight(), g.bottomLeft());
-    } else if (base == QStringLiteral("chevron.right")) {
-        const QRectF g = r.adjusted(s * 0.34, s * 0.18, -s * 0.30, -s * 0.18);
-        painter.setPen(pen);
-        painter.drawPolyline(QPolygonF{g.topLeft(), QPointF(g.right(), g.center().y()), g.bottomLeft()});
-    } else if (base == QStringLiteral("chevron.left")) {
-        const QRectF g = r.adjusted(s * 0.30, s * 0.18, -s * 0.34, -s * 0.18);
-        painter.setPen(pen);
-        painter.drawPolyline(QPolygonF{g.topRight(), QPointF(g.left(), g.center().y()), g.bottomRight()});
-    } else if (base == QStringLiteral("checkmark")) {
-        painter.setPen(pen);
-        painter.drawPolyline(QPolygonF{QPointF(r.left() + s * 0.18, r.top() + s * 0.52),
-                                       QPointF(r.left() + s * 0.42, r.top() + s * 0.76),
-                                       QPointF(r.left() + s * 0.84, r.top() + s * 0.26)});
-    } else if (base == QStringLiteral("person")) {
-        QPainterPath p;
-        p.addEllipse(QRectF(r.left() + s * 0.31, r.top() + s * 0.08, s * 0.38, s * 0.38));
-        p.moveTo(r.left() + s * 0.1, r.bottom() - s * 0.06);
-        p.cubicTo(QPointF(r.left() + s * 0.12, r.top() + s * 0.5), QPointF(r.right() - s * 0.12, r.top() + s * 0.5),
-                  QPointF(r.right() - s * 0.1, r.bottom() - s * 0.06));
-        p.closeSubpath();
-        if (filled) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colour);
-        } else {
-            painter.setPen(pen);
-        }
-        painter.drawPath(p);
-    } else if (QPainterPath path = outline(base, r); !path.isEmpty()) {
-        painter.setPen(pen);
+    if (const Glyph* g = drawing(base)) {
+        painter.translate(r.topLeft());
+        painter.scale(s / kInkUnits, s / kInkUnits);
+        painter.fillPath(cachedInk(base, *g, width / s, filled), colour);
+    } else if (const QIcon icon = QIcon::fromTheme(base); !icon.isNull()) {
+        // Monochrome: keep the icon's shape, paint it in the requested colour.
+        QPixmap pm = icon.pixmap(QSize(int(s), int(s)), painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+        QPainter tint(&pm);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(pm.rect(), colour);
+        tint.end();
+        painter.drawPixmap(r.toRect(), pm);
+    } else {
+        // Unknown symbol: a neutral rounded mark keeps the layout and the colour visible.
+        painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         if (filled)
             painter.setBrush(colour);
-        painter.drawPath(path);
-    } else {
-        const QIcon icon = QIcon::fromTheme(themeIconName(base).isEmpty() ? base : themeIconName(base));
-        if (!icon.isNull()) {
-            // Monochrome: keep the icon's shape, paint it in the requested colour.
-            QPixmap pm = icon.pixmap(QSize(int(s), int(s)), painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
-            QPainter tint(&pm);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(pm.rect(), colour);
-            tint.end();
-            painter.drawPixmap(r.toRect(), pm);
-        } else {
-            // Unknown symbol: a neutral rounded mark keeps the layout and the colour visible.
-            painter.setPen(pen);
-            if (filled)
-                painter.setBrush(colour);
-            painter.drawRoundedRect(r.adjusted(s * 0.15, s * 0.15, -s * 0.15, -s * 0.15), s * 0.2, s * 0.2);
-        }
+        painter.drawRoundedRect(r.adjusted(s * 0.15, s * 0.15, -s * 0.15, -s * 0.15), s * 0.2, s * 0.2);
     }
     painter.restore();
 }
