@@ -119,23 +119,10 @@ HTTPRequest PhoneCallAPI::makeRequest(const QString& id, const QString& token, b
     return request;
 }
 
-namespace {
-
-QNetworkReply* sendWithoutCookieJar(QNetworkAccessManager& session, const HTTPRequest& request)
-{
-    // The session travels only in the cookie set here: stored cookies are neither sent nor updated.
-    QNetworkRequest raw = request.toNetworkRequest();
-    raw.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    raw.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    return session.sendCustomRequest(raw, request.method, request.body);
-}
-
-} // namespace
-
 QCoro::Task<PhoneCallDetail> PhoneCallAPI::detail(QString token, QString id, CancellationToken cancel)
 {
     const HTTPRequest request = makeRequest(id, token, false);
-    const BoundedExchange exchange(sendWithoutCookieJar(api_.session(), request), limits_.detailDeadline, cancel);
+    const BoundedExchange exchange(sendWithoutCookies(api_.session(), request), limits_.detailDeadline, cancel);
     QNetworkReply* reply = exchange.reply();
     reply->setReadBufferSize(readChunkBytes);
 
@@ -156,7 +143,7 @@ QCoro::Task<std::unique_ptr<PhoneCallEventStream>> PhoneCallAPI::events(QString 
                                                                         CancellationToken cancel)
 {
     const HTTPRequest request = makeRequest(id, token, true);
-    auto exchange = std::make_unique<BoundedExchange>(sendWithoutCookieJar(api_.session(), request), limits_.streamDeadline,
+    auto exchange = std::make_unique<BoundedExchange>(sendWithoutCookies(api_.session(), request), limits_.streamDeadline,
                                                cancel);
     exchange->reply()->setReadBufferSize(streamReadBufferBytes);
     co_await ReplyWait(exchange->reply(), ReplyWait::Until::head);
@@ -170,7 +157,7 @@ QCoro::Task<PhoneCallLink::Redirect> PhoneCallAPI::fetchShortLink(QUrl link, Can
     HTTPRequest request;
     request.url = std::move(link);
     request.timeout = limits_.shortLinkDeadline;
-    const BoundedExchange exchange(sendWithoutCookieJar(api_.session(), request), limits_.shortLinkDeadline, cancel);
+    const BoundedExchange exchange(sendWithoutCookies(api_.session(), request), limits_.shortLinkDeadline, cancel);
     co_await ReplyWait(exchange.reply(), ReplyWait::Until::head);
     if (!exchange.reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         throw exchange.transportFailure();
