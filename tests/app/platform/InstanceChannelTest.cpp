@@ -88,9 +88,14 @@ TEST_F(ChannelFixture, ALaterLaunchFindsTheLockTakenAndHandsItsLineOver)
 {
     InstanceChannel later(runtime.path(), QStringLiteral("tessary"));
     EXPECT_EQ(later.claim(), InstanceChannel::Claim::running);
-    bool sent = false;
-    std::thread t([&] { sent = later.send("tessaryhq://chat/voice", 3000); });
-    processEventsUntil([&] { return !received.isEmpty(); });
+    std::atomic<bool> sent = false;
+    std::atomic<bool> done = false;
+    std::thread t([&] {
+        sent = later.send("tessaryhq://chat/voice", 3000);
+        done = true;
+    });
+    // The instance answers from its event loop, so the loop runs until the sender has its answer.
+    processEventsUntil([&] { return done.load(); });
     t.join();
     EXPECT_TRUE(sent);
     EXPECT_EQ(received, QList<QByteArray>{"tessaryhq://chat/voice"});
