@@ -60,6 +60,10 @@ void StandInDatabase::createSchema()
         "CREATE INDEX IF NOT EXISTS messages_by_chat ON messages(chat_key, seq)",
         "CREATE INDEX IF NOT EXISTS messages_by_id ON messages(chat_key, id)",
         "CREATE INDEX IF NOT EXISTS messages_by_turn ON messages(chat_key, turn_id)",
+        // The account's list of chats in the order they were started; rowid keeps that order.
+        "CREATE TABLE IF NOT EXISTS chat_list ("
+        " id TEXT PRIMARY KEY, user_id TEXT NOT NULL, title TEXT NOT NULL, is_main INTEGER NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS chat_list_by_user ON chat_list(user_id)",
         "CREATE TABLE IF NOT EXISTS files ("
         " path TEXT PRIMARY KEY, owner TEXT NOT NULL, name TEXT NOT NULL, content_type TEXT NOT NULL, bytes BLOB NOT NULL)",
     };

@@ -22,7 +22,7 @@ int main(int argc, char** argv)
                                         QStringLiteral("port"), QStringLiteral("8000"));
     const QCommandLineOption waitlistOption(QStringLiteral("waitlist"), QStringLiteral("New accounts start on the waitlist."));
     const QCommandLineOption databaseOption(
-        QStringLiteral("database"), QStringLiteral("SQLite file that keeps accounts, sessions and conversations across runs "
+        QStringLiteral("database"), QStringLiteral("SQLite file that keeps accounts, sessions, chats and conversations across runs "
                                                    "(in memory when not given)."),
         QStringLiteral("file"));
     parser.addOption(portOption);

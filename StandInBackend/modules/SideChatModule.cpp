@@ -1,18 +1,18 @@
 #include "StandInBackend/modules/SideChatModule.h"
 
+#include "StandInBackend/StandInDatabase.h"
 #include "TessaryCore/base/UuidText.h"
 
 #include <QJsonArray>
+#include <QSqlQuery>
 
 namespace tessary::standin {
 
 namespace {
 
-QJsonObject chat(const QString& title, bool main)
+QJsonObject chat(const QString& id, const QString& title, bool main)
 {
-    // The backend writes ids in lower case; clients must not depend on it.
-    return QJsonObject{{"id", uuidLower(QUuid::createUuid())}, {"title", title}, {"session_id", QJsonValue::Null},
-                       {"is_main", main}};
+    return QJsonObject{{"id", id}, {"title", title}, {"session_id", QJsonValue::Null}, {"is_main", main}};
 }
 
 } // namespace
@@ -26,11 +26,25 @@ void SideChatModule::install(StandInServer& server)
     server.route("PATCH", base + QStringLiteral("/{id}"), [this](const Request& r) { return rename(r); });
 }
 
+QJsonObject SideChatModule::add(const QUuid& user, const QString& title, bool main)
+{
+    // The backend writes ids in lower case; clients must not depend on it.
+    const QString id = uuidLower(QUuid::createUuid());
+    m_server->database().run(QStringLiteral("INSERT INTO chat_list (id, user_id, title, is_main) VALUES (?, ?, ?, ?)"),
+                             {id, uuidLower(user), title, main ? 1 : 0});
+    return chat(id, title, main);
+}
+
 std::vector<QJsonObject> SideChatModule::chats(const QUuid& user)
 {
-    std::vector<QJsonObject>& list = m_chats[user];
+    std::vector<QJsonObject> list;
+    QSqlQuery q = m_server->database().run(
+        QStringLiteral("SELECT id, title, is_main FROM chat_list WHERE user_id = ? ORDER BY is_main DESC, rowid"),
+        {uuidLower(user)});
+    while (q.next())
+        list.push_back(chat(q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0));
     if (list.empty())
-        list.push_back(chat(QStringLiteral("Main chat"), true));
+        list.push_back(add(user, QStringLiteral("Main chat"), true));
     return list;
 }
 
@@ -53,9 +67,7 @@ Response SideChatModule::create(const Request& request)
     if (!request.jsonObject())
         return Response::error(422, QStringLiteral("the body must be a JSON object"));
     chats(*user);
-    const QJsonObject created = chat(QStringLiteral("New chat"), false);
-    m_chats[*user].push_back(created);
-    return Response::json(created);
+    return Response::json(add(*user, QStringLiteral("New chat"), false));
 }
 
 Response SideChatModule::rename(const Request& request)
@@ -67,10 +79,14 @@ Response SideChatModule::rename(const Request& request)
     if (!body || !body->value("title").isString())
         return Response::error(422, QStringLiteral("title is required"));
     const auto id = parseUuid(request.params.value(QStringLiteral("id")));
-    chats(*user);
-    for (QJsonObject& item : m_chats[*user]) {
-        if (id && parseUuid(item.value("id").toString()) == id) {
-            item.insert("title", body->value("title"));
+    if (!id)
+        return Response::error(404, QStringLiteral("Not found"));
+    for (QJsonObject item : chats(*user)) {
+        if (parseUuid(item.value("id").toString()) == id) {
+            const QString title = body->value("title").toString();
+            m_server->database().run(QStringLiteral("UPDATE chat_list SET title = ? WHERE id = ? AND user_id = ?"),
+                                     {title, item.value("id").toString(), uuidLower(*user)});
+            item.insert("title", title);
             return Response::json(item);
         }
     }

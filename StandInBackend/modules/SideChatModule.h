@@ -2,7 +2,6 @@
 
 #include "StandInBackend/StandInServer.h"
 
-#include <QHash>
 #include <QJsonObject>
 #include <QUuid>
 
@@ -10,8 +9,8 @@
 
 namespace tessary::standin {
 
-// The account's list of chats: one main chat and the side chats the user starts and renames.
-// Each side chat talks through the conversation routes with its id as "chat_id".
+// The account's list of chats: one main chat and the side chats the user starts and renames, kept in
+// the stand-in's database. Each side chat talks through the conversation routes with its id as "chat_id".
 class SideChatModule : public StandInModule {
 public:
     void install(StandInServer& server) override;
@@ -24,8 +23,9 @@ private:
     Response create(const Request& request);
     Response rename(const Request& request);
 
+    QJsonObject add(const QUuid& user, const QString& title, bool main);
+
     StandInServer* m_server = nullptr;
-    QHash<QUuid, std::vector<QJsonObject>> m_chats;
 };
 
 } // namespace tessary::standin

@@ -108,5 +108,50 @@ TEST(StandInPersistence, ServersWithoutAFileShareNothing)
     EXPECT_EQ(refused.header("X-Tessary-Session-Invalid"), "true") << "an unknown session is reported as invalid";
 }
 
+TEST(StandInPersistence, SideChatsKeepTheirNamesOrderAndConversationsAcrossARestart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("standin.sqlite"));
+    const QString chats = QStringLiteral("/api/v1/conversations/chats");
+    QString token;
+    QJsonArray before;
+    QString tripID;
+    {
+        StandInRun first(path);
+        token = first.server->accounts().signIn(QStringLiteral("+15551230001"));
+        ASSERT_EQ(http("GET", first.url(chats), {}, bearer(token)).status, 200);
+        QStringList ids;
+        for (int i = 0; i < 3; ++i)
+            ids << http("POST", first.url(chats), "{}", bearer(token)).json().value("id").toString();
+        tripID = ids[1];
+        const auto renamed = http("PATCH", first.url(chats + u'/' + tripID.toUpper()), R"({"title":"Trip to Lisbon"})",
+                                  bearer(token));
+        ASSERT_EQ(renamed.status, 200);
+        EXPECT_EQ(renamed.json().value("title").toString(), QStringLiteral("Trip to Lisbon"));
+        const QJsonObject turn{{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)}, {"text", "pack light"}};
+        ASSERT_EQ(http("POST", first.url("/api/v1/conversations/turns?chat_id=" + tripID.toUpper()),
+                       QJsonDocument(turn).toJson(), bearer(token))
+                      .status,
+                  200);
+        before = http("GET", first.url(chats), {}, bearer(token)).json().value("items").toArray();
+        // Another account's list is its own.
+        const QString other = first.server->accounts().signIn(QStringLiteral("+15551230002"));
+        EXPECT_EQ(http("GET", first.url(chats), {}, bearer(other)).json().value("items").toArray().size(), 1);
+        EXPECT_EQ(http("PATCH", first.url(chats + u'/' + tripID), R"({"title":"mine"})", bearer(other)).status, 404);
+    }
+    ASSERT_EQ(before.size(), 4);
+
+    StandInRun second(path);
+    const QJsonArray after = http("GET", second.url(chats), {}, bearer(token)).json().value("items").toArray();
+    EXPECT_EQ(after, before) << "the same chats, names and order: " << QJsonDocument(after).toJson().toStdString();
+    EXPECT_TRUE(after.first().toObject().value("is_main").toBool());
+    EXPECT_EQ(after[2].toObject().value("title").toString(), QStringLiteral("Trip to Lisbon"));
+    const QJsonArray trip
+        = http("GET", second.url("/api/v1/conversations?chat_id=" + tripID.toUpper()), {}, bearer(token)).json().value("data").toArray();
+    ASSERT_FALSE(trip.isEmpty()) << "the side chat's conversation is still there";
+    EXPECT_EQ(trip.last().toObject().value("content").toArray().first().toObject().value("text").toString(),
+              QStringLiteral("pack light"));
+}
+
 } // namespace
 } // namespace tessary::test
