@@ -14,7 +14,6 @@
 #include "TessaryCore/base/AppBundle.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -126,13 +125,10 @@ void ContentView::sync()
 
     if (model_->showsDesktopAbout() && !about_) {
         // The name goes in the box as well: window managers cut or hide a dialog's title.
-        about_ = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Quibb"), QStringLiteral("Quibb"),
-                                 QMessageBox::NoButton, this);
-        about_->setTextFormat(Qt::PlainText);
-        about_->setInformativeText(RootFlow::aboutMessage(shortVersion()));
+        about_ = new KitAlert(QStringLiteral("Quibb"), RootFlow::aboutMessage(shortVersion()), this);
         about_->setAttribute(Qt::WA_DeleteOnClose);
-        about_->setEscapeButton(about_->addButton(QStringLiteral("Done"), QMessageBox::RejectRole));
-        connect(about_, &QMessageBox::finished, model_, &ContentViewModel::dismissAbout);
+        about_->addButton(QStringLiteral("Done"), KitAlert::Role::cancel);
+        connect(about_, &QDialog::finished, model_, &ContentViewModel::dismissAbout);
         about_->open();
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Tessary/app/ContentViewModel.h"
+#include "Tessary/ui/kit/KitAlert.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,7 +32,7 @@ public:
     DesktopMenuTarget* menu() const { return menu_; }
     ConversationLiveCallOverlay* liveCallOverlay() const { return liveCall_; }
     // The about alert while it shows, else nullptr.
-    QMessageBox* about() const { return about_; }
+    KitAlert* about() const { return about_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,7 +48,7 @@ private:
     NativeMiniAppHost* host_ = nullptr;
     DesktopMenuTarget* menu_ = nullptr;
     ConversationLiveCallOverlay* liveCall_ = nullptr;
-    QPointer<QMessageBox> about_;
+    QPointer<KitAlert> about_;
 };
 
 } // namespace tessary

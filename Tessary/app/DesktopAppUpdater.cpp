@@ -3,6 +3,8 @@
 #include "Tessary/app/AppLog.h"
 #include "Tessary/platform/PluginFolder.h"
 
+#include <QDir>
+
 namespace tessary {
 
 DesktopAppUpdater& DesktopAppUpdater::shared()
@@ -17,8 +19,9 @@ void DesktopAppUpdater::start()
     if (bridge_)
         return fail();
     const auto folder = PluginFolder::builtInPlugIns();
-    if (!folder)
-        return fail();
+    // Builds for this desktop ship no updater: without its bundle nothing is wrong, so nothing is said.
+    if (!folder || !QDir(*folder).exists(QStringLiteral("QuibbUpdater.bundle")))
+        return;
     const auto library = PluginFolder::bundleLibrary(*folder, QStringLiteral("QuibbUpdater"));
     if (!library)
         return fail();

@@ -15,6 +15,10 @@ DesktopWindowHost::DesktopWindowHost(QWidget* window, QSettings* settings, QObje
     : QObject(parent), window_(window), settings_(settings)
 {
     window->setMinimumSize(minimumWidth, minimumHeight);
+    // The window opens at a size the screen can show whole; the saved size is applied again, bounded
+    // the same way, when the window first becomes active.
+    const QScreen* screen = window->screen();
+    window->resize(openingSize(savedSize(), screen ? screen->availableSize() : QSize(maximumSide, maximumSide)));
     window->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
@@ -39,14 +43,26 @@ bool DesktopWindowHost::shouldSave(const QSize& size, const QSize& screen)
     return !(size.width() >= screen.width() && size.height() >= screen.height());
 }
 
+QSize DesktopWindowHost::openingSize(std::optional<QSize> saved, const QSize& available)
+{
+    const QSize wanted = saved.value_or(defaultSize);
+    return wanted.boundedTo(available).expandedTo(QSize(minimumWidth, minimumHeight));
+}
+
+std::optional<QSize> DesktopWindowHost::savedSize() const
+{
+    return restorableSize(settings_->value(kWidthKey, 0).toDouble(), settings_->value(kHeightKey, 0).toDouble());
+}
+
 void DesktopWindowHost::restoreSize()
 {
     if (restored_ || !window_ || !window_->isActiveWindow())
         return;
     restored_ = true;
-    const auto size = restorableSize(settings_->value(kWidthKey, 0).toDouble(), settings_->value(kHeightKey, 0).toDouble());
-    if (size)
-        window_->resize(*size);
+    if (const auto size = savedSize()) {
+        const QScreen* screen = window_->screen();
+        window_->resize(openingSize(size, screen ? screen->availableSize() : *size));
+    }
 }
 
 void DesktopWindowHost::saveSize()

@@ -26,8 +26,14 @@ public:
     static std::optional<QSize> restorableSize(double width, double height);
     // Whether a window of this size is worth remembering on this screen.
     static bool shouldSave(const QSize& size, const QSize& screen);
+    // The size a window opens at: the saved size, else the default one, in either case no larger than the
+    // screen's room for windows (never below the minimum size, where the pages scroll instead).
+    static QSize openingSize(std::optional<QSize> saved, const QSize& available);
+    static constexpr QSize defaultSize{960, 720};
 
     void restoreSize();
+    // What the settings hold, as restorableSize reads it.
+    std::optional<QSize> savedSize() const;
     void saveSize();
     bool restored() const { return restored_; }
 

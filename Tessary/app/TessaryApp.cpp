@@ -203,7 +203,6 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
                 parent);
         },
     });
-    window_->resize(960, 720);
     delegate_->buildMenu(window_->menuBar());
     windowHost_ = new DesktopWindowHost(window_.get(), &settings(), this);
     connect(traits_, &ThemeTraitsSource::traitsChanged, window_.get(), &TessaryWindow::themeChanged);

@@ -25,6 +25,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // File dialogs are the desktop's own, through its portal where one runs; everything else still comes
+    // from the desktop's usual theme, which the portal theme falls back to. A theme the user chose stays.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"))
+        qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessary"));
     QApplication::setOrganizationName(QStringLiteral("Tessary"));

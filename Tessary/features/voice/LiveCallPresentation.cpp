@@ -52,6 +52,12 @@ QString barStatus(State state, const std::optional<QDateTime>& startedAt, const 
     }
 }
 
+int msUntilNextSecond(const QDateTime& startedAt, const QDateTime& now)
+{
+    const qint64 elapsed = std::max<qint64>(0, startedAt.msecsTo(now));
+    return static_cast<int>(1000 - elapsed % 1000) + 5;
+}
+
 QString sharedResultsButton(const ConversationLiveResults& results)
 {
     const auto n = static_cast<qsizetype>(results.items().size());

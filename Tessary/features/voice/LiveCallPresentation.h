@@ -24,6 +24,9 @@ QString screenStatus(State state, const std::optional<QDateTime>& startedAt, con
                      const QString& pendingStatus);
 // The call bar's second line.
 QString barStatus(State state, const std::optional<QDateTime>& startedAt, const QDateTime& now);
+// How long until the running time shows its next value: just past the next whole second since the start,
+// so a timer that wakes then never finds the old value still due.
+int msUntilNextSecond(const QDateTime& startedAt, const QDateTime& now);
 // A running duration: "0:42", "12:05", "1:02:05".
 QString duration(qint64 seconds);
 

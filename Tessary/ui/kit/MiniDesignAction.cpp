@@ -182,6 +182,14 @@ void MiniDesignAction::paintEvent(QPaintEvent*)
     p.translate(-centre);
 
     const QRectF bar = rect();
+    // A dimmed action still hides what the page paints behind it (its decoration): it fades towards the
+    // page's colour, never towards the wash under it.
+    if (p.opacity() < 1.0) {
+        p.save();
+        p.setOpacity(1.0);
+        KitPainting::fill(p, bar, kRadius, Palette::background().current());
+        p.restore();
+    }
     KitPainting::fill(p, bar, kRadius, l.fill);
     if (l.border)
         KitPainting::strokeInside(p, bar, kRadius, Palette::border().current());

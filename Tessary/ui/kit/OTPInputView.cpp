@@ -95,7 +95,7 @@ void OTPInputView::paintEvent(QPaintEvent*)
         KitPainting::fill(painter, box, cornerRadius, Palette::surface().resolved(traits));
         const bool isActive = active == i;
         const double line = isActive ? 1.5 : 1.0;
-        painter.setPen(QPen(isActive ? Palette::accent().resolved(traits) : Palette::separator().resolved(traits), line));
+        painter.setPen(QPen(isActive ? Palette::accent().resolved(traits) : Palette::controlOutline().resolved(traits), line));
         painter.setBrush(Qt::NoBrush);
         const double inset = line / 2;
         painter.drawPath(KitPainting::continuousRect(box.adjusted(inset, inset, -inset, -inset), cornerRadius - inset));

@@ -3,7 +3,7 @@
 #include "Tessary/ui/style/Palette.h"
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
+#include <QLinearGradient>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -46,19 +46,52 @@ private:
     InteractiveLeadingDrawer* owner_;
 };
 
+// The drawer's shadow on the content, painted beside its trailing edge. A graphics effect would
+// redirect the drawer's painting, and with the fade nested inside it Qt paints the children away from
+// where they take the pointer.
+class InteractiveLeadingDrawer::Shadow : public QWidget {
+public:
+    explicit Shadow(InteractiveLeadingDrawer* owner) : QWidget(owner), owner_(owner)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const double alpha = owner_->progress() * shadowOpacity * owner_->drawerOpacity();
+        if (alpha <= 0)
+            return;
+        QPainter painter(this);
+        const bool rtl = owner_->layoutDirection() == Qt::RightToLeft;
+        QLinearGradient gradient(rtl ? width() : 0, 0, rtl ? 0 : width(), 0);
+        // Densest at the drawer's edge, fading out smoothly over the blur.
+        for (int step = 0; step <= 8; ++step) {
+            const double at = step / 8.0;
+            const double fall = (1 - at) * (1 - at);
+            gradient.setColorAt(at, QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha * fall)));
+        }
+        painter.fillRect(rect(), gradient);
+    }
+
+private:
+    InteractiveLeadingDrawer* owner_;
+};
+
 InteractiveLeadingDrawer::InteractiveLeadingDrawer(QWidget* parent, Clock& clock) : QWidget(parent), clock_(clock)
 {
     scrim_ = new Scrim(this);
     scrim_->setAccessibleDescription(QStringLiteral("hidden"));
+    shadow_ = new Shadow(this);
+    shadow_->setAccessibleDescription(QStringLiteral("hidden"));
     drawerFrame_ = new QWidget(this);
     drawerFrame_->setAutoFillBackground(true);
-    shadow_ = new QGraphicsDropShadowEffect(drawerFrame_);
-    shadow_->setBlurRadius(shadowRadius);
-    drawerFrame_->setGraphicsEffect(shadow_);
     auto* frameLayout = new QVBoxLayout(drawerFrame_);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     drawerInner_ = new QWidget(drawerFrame_);
+    // The only effect on the drawer, and only while it fades (reduced motion): at full opacity it is off.
     fade_ = new QGraphicsOpacityEffect(drawerInner_);
+    fade_->setEnabled(false);
     drawerInner_->setGraphicsEffect(fade_);
     frameLayout->addWidget(drawerInner_);
     auto* innerLayout = new QVBoxLayout(drawerInner_);
@@ -208,18 +241,26 @@ void InteractiveLeadingDrawer::relayout()
     scrim_->raise();
     scrim_->update();
 
+    const QRect frame = drawerGeometry();
+    const int shadowWidth = static_cast<int>(shadowRadius + shadowOffset);
+    shadow_->setGeometry(layoutDirection() == Qt::RightToLeft ? QRect(frame.left() - shadowWidth, 0, shadowWidth, height())
+                                                              : QRect(frame.right() + 1, 0, shadowWidth, height()));
+    shadow_->setVisible(visible);
+    shadow_->raise();
+    shadow_->update();
+
     QPalette palette = drawerFrame_->palette();
     palette.setColor(QPalette::Window, Palette::background().current());
     drawerFrame_->setPalette(palette);
-    drawerFrame_->setGeometry(drawerGeometry());
+    drawerFrame_->setGeometry(frame);
     drawerFrame_->setVisible(visible);
     drawerFrame_->setAttribute(Qt::WA_TransparentForMouseEvents, !isPresented);
     drawerFrame_->setAccessibleDescription(open_ ? QString() : QStringLiteral("hidden"));
     drawerFrame_->raise();
     drawerInner_->setEnabled(!dragging());
-    fade_->setOpacity(drawerOpacity());
-    shadow_->setOffset(shadowOffset * direction(), 0);
-    shadow_->setColor(QColor::fromRgbF(0, 0, 0, static_cast<float>(p * shadowOpacity)));
+    const double opacity = drawerOpacity();
+    fade_->setOpacity(opacity);
+    fade_->setEnabled(opacity < 1.0);
 }
 
 void InteractiveLeadingDrawer::resizeEvent(QResizeEvent* event)

@@ -10,7 +10,6 @@
 
 #include <deque>
 
-class QGraphicsDropShadowEffect;
 class QGraphicsOpacityEffect;
 class QShortcut;
 
@@ -80,6 +79,7 @@ protected:
 
 private:
     class Scrim;
+    class Shadow;
 
     double direction() const { return layoutDirection() == Qt::RightToLeft ? -1 : 1; }
     bool inside(const QObject* object) const;
@@ -98,7 +98,7 @@ private:
     QWidget* drawerFrame_ = nullptr;
     QWidget* drawerInner_ = nullptr;
     QWidget* drawerContent_ = nullptr;
-    QGraphicsDropShadowEffect* shadow_ = nullptr;
+    Shadow* shadow_ = nullptr;
     QGraphicsOpacityEffect* fade_ = nullptr;
     QShortcut* toggle_ = nullptr;
 

@@ -21,8 +21,10 @@ TESSARY_COLOUR(success, "#188A35", "#83DD9A", "#188A35", "#83DD9A")
 TESSARY_COLOUR(destructive, "#D64545", "#FF8B8B", "#D64545", "#FF8B8B")
 TESSARY_COLOUR(primaryText, "#182F3A", "#F0F5F0", "#182F3A", "#F0F5F0")
 TESSARY_COLOUR(secondaryText, "#626C6A", "#BAC6BC", "#626C6A", "#BAC6BC")
-TESSARY_COLOUR(tertiaryText, "#737D79", "#A0ADA3", "#737D79", "#A0ADA3")
+// Tertiary text is darker than the original swatch so that small text keeps 4.5:1 on every page fill.
+TESSARY_COLOUR(tertiaryText, "#646E6A", "#A0ADA3", "#646E6A", "#A0ADA3")
 TESSARY_COLOUR(separator, "#D7D9CF", "#606060", "#D7D9CF", "#606060")
+TESSARY_COLOUR(controlOutline, "#808985", "#7B8882", "#646E6A", "#A0ADA3")
 
 TESSARY_COLOUR(kitInk, "#182F3A", "#DDF4E5", "#10232C", "#F0FFF4")
 TESSARY_COLOUR(softFill, "#EBF1E5", "#20332C", "#EBF1E5", "#20332C")

@@ -24,6 +24,8 @@ struct Palette {
     static const DynamicColour& secondaryText();
     static const DynamicColour& tertiaryText();
     static const DynamicColour& separator();
+    // The outline of a field or other control at rest: 3:1 against every page fill, unlike a hairline.
+    static const DynamicColour& controlOutline();
     static const QColor& sage();
 
     // The design kit's ink and fills.

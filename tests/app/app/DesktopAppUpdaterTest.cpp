@@ -50,14 +50,27 @@ TEST_F(UpdaterFixture, LoadsAndStartsAWorkingPlugin)
 
 TEST_F(UpdaterFixture, MissingBrokenOrForeignPluginsLeaveNoBridge)
 {
+    // A broken or foreign bundle is reported; no bundle at all is how this desktop's builds ship, and
+    // a start says nothing of it.
     QTemporaryDir empty;
-    for (const QString& folder : {empty.path(), QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/broken"),
-                                 QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/notbridge"), QStringLiteral("/nonexistent-folder")}) {
+    QTemporaryDir hollow;
+    ASSERT_TRUE(QDir(hollow.path()).mkdir(QStringLiteral("QuibbUpdater.bundle")));
+    const struct {
+        QString folder;
+        QStringList said;
+    } cases[] = {
+        {empty.path(), {}},
+        {QStringLiteral("/nonexistent-folder"), {}},
+        {hollow.path(), {kFailure}},
+        {QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/broken"), {kFailure}},
+        {QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/notbridge"), {kFailure}},
+    };
+    for (const auto& c : cases) {
         lines.clear();
-        PluginFolder::setOverride(folder);
+        PluginFolder::setOverride(c.folder);
         DesktopAppUpdater updater;
         updater.start();
-        EXPECT_EQ(updater.bridge(), nullptr) << folder.toStdString();
-        EXPECT_EQ(lines, QStringList{kFailure}) << folder.toStdString();
+        EXPECT_EQ(updater.bridge(), nullptr) << c.folder.toStdString();
+        EXPECT_EQ(lines, c.said) << c.folder.toStdString();
     }
 }

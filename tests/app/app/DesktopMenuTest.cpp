@@ -2,6 +2,9 @@
 #include "Tessary/ui/navigation/DesktopMenuTarget.h"
 #include "Tessary/app/DesktopWindowHost.h"
 
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -59,6 +62,34 @@ TEST(DesktopWindowHost, SavedSizesWithinBoundsAreRestoredAndScreenFillingOnesNot
     EXPECT_TRUE(DesktopWindowHost::shouldSave({1920, 900}, screen));
     EXPECT_FALSE(DesktopWindowHost::shouldSave({639, 800}, screen));
     EXPECT_FALSE(DesktopWindowHost::shouldSave({800, 499}, screen));
+}
+
+TEST(DesktopWindowHost, TheWindowOpensWithinTheScreensRoomForWindows)
+{
+    const struct {
+        std::optional<QSize> saved;
+        QSize available;
+        QSize opens;
+    } cases[] = {
+        {std::nullopt, {1920, 1050}, {960, 720}},
+        {std::nullopt, {800, 570}, {800, 570}},
+        {QSize(1280, 800), {1920, 1050}, {1280, 800}},
+        {QSize(1280, 800), {1024, 740}, {1024, 740}},
+        {std::nullopt, {600, 400}, {640, 500}}, // below the minimum the pages scroll instead
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopWindowHost::openingSize(c.saved, c.available), c.opens)
+            << c.available.width() << "x" << c.available.height();
+
+    // A real window on this screen: no saved size, the default bounded by the screen's room.
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+    QWidget window;
+    DesktopWindowHost host(&window, &settings);
+    const QSize room = window.screen()->availableSize();
+    EXPECT_EQ(window.size(), DesktopWindowHost::openingSize(std::nullopt, room));
+    EXPECT_LE(window.width(), std::max(room.width(), int(DesktopWindowHost::minimumWidth)));
+    EXPECT_LE(window.height(), std::max(room.height(), int(DesktopWindowHost::minimumHeight)));
 }
 
 #include "Tessary/app/AppDelegate.h"

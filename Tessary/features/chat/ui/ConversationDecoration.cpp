@@ -1,24 +1,29 @@
 #include "Tessary/features/chat/ui/ConversationDecoration.h"
 
+#include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QRadialGradient>
 
 namespace tessary {
 
 void ConversationDecoration::cornerWash(QPainter& painter, const QRectF& box, bool dark, bool top)
 {
-    const QPointF centre = top ? QPointF(box.left() + box.width() * 0.25, box.top() + box.height() * 0.2)
-                               : QPointF(box.right() - box.width() * 0.25, box.bottom() - box.height() * 0.2);
-    QRadialGradient wash(centre, box.width() * 0.6);
-    QColor tint = Palette::sage();
-    tint.setAlphaF(dark ? 0.09 : 0.3);
-    wash.setColorAt(0, tint);
-    tint.setAlpha(0);
-    wash.setColorAt(1, tint);
-    painter.fillRect(box, wash);
+    // The kit's wash image fades out inside its own bounds, so the box never shows as an edge.
+    const QImage& image = WatercolorCanvas::cornerWash();
+    const QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+    const QRectF target(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(painter.opacity() * (dark ? 0.09 : 0.3));
+    if (top) {
+        painter.translate(target.center());
+        painter.rotate(180);
+        painter.translate(-target.center());
+    }
+    painter.drawImage(target, image);
+    painter.restore();
 }
 
 void ConversationDecoration::band(QPainter& painter, double width, double height)

@@ -127,7 +127,17 @@ void QuibbHeaderView::apply()
     Q_UNUSED(d);
     updateGeometry();
     place();
-    emit heightChanged(sizeHint().height());
+    emit heightChanged(steadyHeight());
+}
+
+int QuibbHeaderView::steadyHeight() const
+{
+    // The tallest this header gets at its scale: a status line under the name and the closer spacing of a
+    // held prop. The page below is laid out for it, so the status coming and going moves nothing.
+    const QRect slot = avatarSlot();
+    const int nameHeight = QFontMetrics(name_->font()).height();
+    const int statusHeight = textSpacing + QFontMetrics(status_->font()).height();
+    return slot.height() - 8 + textTop + nameHeight + statusHeight + textBottom;
 }
 
 void QuibbHeaderView::place()

@@ -51,8 +51,11 @@ public:
     MiniDesignLabel* statusLabel() const { return status_; }
 
     QSize sizeHint() const override;
+    // The height the page lays out for: that of the header with a status line, whether or not one shows.
+    int steadyHeight() const;
 
 signals:
+    // The height the page lays out for (steadyHeight) changed.
     void heightChanged(int height);
 
 protected:

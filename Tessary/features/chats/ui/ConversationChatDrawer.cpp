@@ -1,5 +1,6 @@
 #include "Tessary/features/chats/ui/ConversationChatDrawer.h"
 
+#include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -9,11 +10,8 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/UuidText.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -94,10 +92,11 @@ private:
     bool selected_;
 };
 
-// The "plus" of "New chat" on its canvas disc.
+// A symbol on a canvas disc: "New chat" and the close button.
 class DiscButton : public QAbstractButton {
 public:
-    DiscButton(QString symbol, QWidget* parent) : QAbstractButton(parent), symbol_(std::move(symbol))
+    DiscButton(QString symbol, int pointSize, QWidget* parent)
+        : QAbstractButton(parent), symbol_(std::move(symbol)), pointSize_(pointSize)
     {
         setFixedSize(44, 44);
         setCursor(Qt::PointingHandCursor);
@@ -112,11 +111,12 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(Palette::canvas().current());
         p.drawEllipse(QRectF(rect()));
-        SystemSymbol::paint(p, rect(), symbol_, Palette::primaryText().current(), 17);
+        SystemSymbol::paint(p, rect(), symbol_, Palette::primaryText().current(), pointSize_);
     }
 
 private:
     QString symbol_;
+    int pointSize_;
 };
 
 } // namespace
@@ -136,7 +136,7 @@ ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* mode
                                  Palette::primaryText(), this);
     header->addWidget(title_, 1);
     header->addSpacing(12);
-    close_ = new KitSymbolButton(QStringLiteral("xmark"), TextStyle::body, Palette::primaryText(), 44, this);
+    close_ = new DiscButton(QStringLiteral("xmark"), 17, this);
     close_->setObjectName(QStringLiteral("close-chats"));
     close_->setAccessibleName(QStringLiteral("Close navigation"));
     header->addWidget(close_);
@@ -166,7 +166,7 @@ ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* mode
                                               Palette::secondaryText(), this),
                           1);
     sideHeader->addSpacing(12);
-    newChat_ = new DiscButton(QStringLiteral("plus"), this);
+    newChat_ = new DiscButton(QStringLiteral("plus"), 18, this);
     newChat_->setObjectName(QStringLiteral("new-chat"));
     newChat_->setAccessibleName(QStringLiteral("New chat"));
     newChatSpinner_ = new ProgressSpinner(20, Palette::primaryText(), this);
@@ -333,27 +333,26 @@ void ConversationChatDrawer::syncRename()
         return;
     }
     if (!rename_) {
-        rename_ = new QDialog(this);
-        rename_->setWindowTitle(QStringLiteral("Rename chat"));
-        auto* column = new QVBoxLayout(rename_);
-        column->addWidget(new QLabel(QStringLiteral("Rename chat"), rename_));
-        renameField_ = new QLineEdit(rename_);
-        renameField_->setPlaceholderText(QStringLiteral("Chat name"));
+        auto* alert = new KitAlert(QStringLiteral("Rename chat"), QString(), this);
+        rename_ = alert;
+        renameField_ = alert->addField(QStringLiteral("Chat name"));
         renameField_->setText(model_->name());
-        column->addWidget(renameField_);
-        auto* buttons = new QDialogButtonBox(rename_);
-        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-        save_ = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
-        column->addWidget(buttons);
+        alert->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
+        save_ = alert->addButton(QStringLiteral("Save"), KitAlert::Role::confirm);
         connect(renameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
             if (model_)
                 model_->setName(text);
         });
-        connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        // Return in the field saves, as the Save action does, when it may.
+        connect(renameField_, &QLineEdit::returnPressed, save_, [this] {
+            if (save_ && save_->isEnabled())
+                save_->click();
+        });
+        connect(alert, &QDialog::accepted, this, [this] {
             if (model_)
                 model_->saveRename();
         });
-        connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+        connect(alert, &QDialog::rejected, this, [this] {
             if (model_)
                 model_->cancelRename();
         });

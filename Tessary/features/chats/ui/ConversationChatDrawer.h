@@ -12,7 +12,6 @@
 class QAbstractButton;
 class QDialog;
 class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 
 namespace tessary {
@@ -42,7 +41,7 @@ public:
     // Redraws from the model and the host.
     void refresh();
 
-    KitSymbolButton* closeButton() const { return close_; }
+    QAbstractButton* closeButton() const { return close_; }
     QAbstractButton* appsButton() const { return apps_; }
     QAbstractButton* newChatButton() const { return newChat_; }
     KitTextButton* tryAgainButton() const { return tryAgain_; }
@@ -55,7 +54,7 @@ public:
     QAbstractButton* optionsButton(const QUuid& id) const;
     QDialog* renameDialog() const { return rename_; }
     QLineEdit* renameField() const { return renameField_; }
-    QPushButton* saveButton() const { return save_; }
+    QAbstractButton* saveButton() const { return save_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,7 +67,7 @@ private:
     QPointer<ConversationChatDrawerModel> model_;
     ChatDrawerHost host_;
     MiniDesignLabel* title_ = nullptr;
-    KitSymbolButton* close_ = nullptr;
+    QAbstractButton* close_ = nullptr;
     QVBoxLayout* mainGroup_ = nullptr;
     QWidget* mainRow_ = nullptr;
     QAbstractButton* apps_ = nullptr;
@@ -83,7 +82,7 @@ private:
     QList<QWidget*> rows_;
     QDialog* rename_ = nullptr;
     QLineEdit* renameField_ = nullptr;
-    QPushButton* save_ = nullptr;
+    QAbstractButton* save_ = nullptr;
 };
 
 } // namespace tessary

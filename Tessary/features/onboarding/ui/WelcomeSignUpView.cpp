@@ -8,12 +8,12 @@
 #include "Tessary/ui/kit/ConsentTextViews.h"
 #include "Tessary/ui/kit/BoxedFieldLook.h"
 #include "Tessary/ui/kit/KeyboardSwitchingTextField.h"
+#include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -86,6 +86,13 @@ WelcomeSignUpView::WelcomeSignUpView(AccountScreenServices services, OnboardingP
     consent->addWidget(new SignUpLegalLinksText(consent_));
     form->addWidget(consent_);
     column->addWidget(form_);
+    // The line under the field and the consent come and go as the user types; their room stays, so
+    // nothing on the page moves under the user's eyes.
+    for (QWidget* changing : {static_cast<QWidget*>(message_), consent_}) {
+        QSizePolicy policy = changing->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        changing->setSizePolicy(policy);
+    }
 
     bar_ = new QWidget;
     auto* bar = new QVBoxLayout(bar_);
@@ -156,7 +163,7 @@ void WelcomeSignUpView::sync()
     const auto border = model_->border();
     const QColor outline = border == WelcomeSignUpModel::Border::destructive ? Palette::destructive().resolved(traits)
                            : border == WelcomeSignUpModel::Border::accent   ? Palette::accent().resolved(traits)
-                                                                            : Palette::separator().resolved(traits);
+                                                                            : Palette::controlOutline().resolved(traits);
     BoxedFieldLook{.fill = Palette::surface().resolved(traits),
                    .outline = outline,
                    .radius = S::fieldRadius,
@@ -170,12 +177,10 @@ void WelcomeSignUpView::sync()
     continue_->setEnabled(model_->continueEnabled());
 
     if (model_->showPhoneValidationAlert() && !alert_) {
-        alert_ = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(WelcomeSignUpModel::validationMessage),
-                                 QString::fromLatin1(WelcomeSignUpModel::validationMessage), QMessageBox::NoButton, this);
-        alert_->setTextFormat(Qt::PlainText);
+        alert_ = new KitAlert(QString::fromLatin1(WelcomeSignUpModel::validationMessage), QString(), this);
         alert_->setAttribute(Qt::WA_DeleteOnClose);
-        alert_->setEscapeButton(alert_->addButton(QStringLiteral("OK"), QMessageBox::RejectRole));
-        connect(alert_, &QMessageBox::finished, model_, &WelcomeSignUpModel::dismissAlert);
+        alert_->addButton(QStringLiteral("OK"), KitAlert::Role::cancel);
+        connect(alert_, &QDialog::finished, model_, &WelcomeSignUpModel::dismissAlert);
         alert_->open();
     }
 }

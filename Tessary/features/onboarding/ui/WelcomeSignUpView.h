@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Tessary/state/AccountScreenServices.h"
+#include "Tessary/ui/kit/KitAlert.h"
 
 #include <QDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -31,7 +31,7 @@ public:
     MiniDesignLabel* messageLine() const { return message_; }
     QWidget* consentBlock() const { return consent_; }
     // The validation alert while it shows.
-    QMessageBox* alert() const { return alert_; }
+    KitAlert* alert() const { return alert_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,7 +47,7 @@ private:
     MiniDesignLabel* message_ = nullptr;
     QWidget* consent_ = nullptr;
     MiniDesignAction* continue_ = nullptr;
-    QPointer<QMessageBox> alert_;
+    QPointer<KitAlert> alert_;
     QList<QGraphicsOpacityEffect*> entranceFades_;
     QVariantAnimation entrance_;
     bool entered_ = false;

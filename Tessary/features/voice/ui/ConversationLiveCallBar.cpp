@@ -6,8 +6,11 @@
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/QuibbAvatarGlyph.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -15,7 +18,46 @@
 namespace tessary {
 
 namespace {
+
 constexpr double radius = 28;
+
+// A round control of the bar: a symbol on a filled circle.
+class BarCircleButton : public QAbstractButton {
+public:
+    BarCircleButton(QString symbol, QColor ink, QWidget* parent) : QAbstractButton(parent), symbol_(std::move(symbol)), ink_(ink)
+    {
+        setFixedSize(44, 44);
+        setCursor(Qt::PointingHandCursor);
+    }
+    void setFace(const QString& symbol, const QColor& fill, const QColor& ink)
+    {
+        symbol_ = symbol;
+        fill_ = fill;
+        ink_ = ink;
+        setProperty("symbol", symbol);
+        update();
+    }
+    QString symbol() const { return symbol_; }
+    QColor fill() const { return fill_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity((isEnabled() ? 1.0 : Metrics::disabledOpacity) * (isDown() ? 0.7 : 1.0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill_);
+        p.drawEllipse(QRectF(rect()));
+        SystemSymbol::paint(p, rect(), symbol_, ink_, 18);
+    }
+
+private:
+    QString symbol_;
+    QColor ink_;
+    QColor fill_ = Qt::transparent;
+};
+
 } // namespace
 
 ConversationLiveCallBar::ConversationLiveCallBar(ConversationLiveVoice& voice, QWidget* parent)
@@ -52,7 +94,7 @@ ConversationLiveCallBar::ConversationLiveCallBar(ConversationLiveVoice& voice, Q
             voice_->setMinimized(false);
     });
 
-    auto* mute = new KitSymbolButton(QStringLiteral("mic.fill"), TextStyle::body, Palette::primaryText(), 44, this);
+    auto* mute = new BarCircleButton(QStringLiteral("mic.fill"), Palette::primaryText().current(), this);
     mute->setObjectName(QStringLiteral("live-call-mute"));
     connect(mute, &QAbstractButton::clicked, this, [this] {
         if (voice_)
@@ -60,7 +102,8 @@ ConversationLiveCallBar::ConversationLiveCallBar(ConversationLiveVoice& voice, Q
     });
     row->addWidget(mute);
     mute_ = mute;
-    auto* end = new KitSymbolButton(QStringLiteral("phone.down.fill"), TextStyle::body, Palette::destructive(), 44, this);
+    auto* end = new BarCircleButton(QStringLiteral("phone.down.fill"), Qt::white, this);
+    end->setFace(QStringLiteral("phone.down.fill"), Palette::destructive().current(), Qt::white);
     end->setObjectName(QStringLiteral("live-call-end"));
     end->setAccessibleName(QStringLiteral("End voice conversation"));
     connect(end, &QAbstractButton::clicked, this, [this] {
@@ -70,8 +113,9 @@ ConversationLiveCallBar::ConversationLiveCallBar(ConversationLiveVoice& voice, Q
     row->addWidget(end);
     end_ = end;
 
-    // The running time changes once a second, only while a started call is shown.
-    clock_.setInterval(1000);
+    // The running time changes on each whole second of the call, only while a started call is shown.
+    clock_.setSingleShot(true);
+    clock_.setTimerType(Qt::PreciseTimer);
     connect(&clock_, &QTimer::timeout, this, &ConversationLiveCallBar::sync);
     for (auto signal : {&ConversationLiveVoice::startedAtChanged, &ConversationLiveVoice::activityContentChanged})
         connect(&voice, signal, this, &ConversationLiveCallBar::sync);
@@ -82,7 +126,10 @@ ConversationLiveCallBar::ConversationLiveCallBar(ConversationLiveVoice& voice, Q
 
 void ConversationLiveCallBar::setAssistant(const QString& name, const QColor& color)
 {
+    const bool recolour = color_ != color;
     color_ = color;
+    if (recolour)
+        sync();
     avatar_->setColor(color);
     title_->setText(QStringLiteral("Live with ") + name);
     back_->setAccessibleName(QStringLiteral("Return to Live with ") + name);
@@ -101,13 +148,17 @@ void ConversationLiveCallBar::sync()
     status_->setText(LiveCallPresentation::barStatus(voice_->state(), voice_->startedAt(), QDateTime::currentDateTimeUtc()));
     const bool muted = voice_->muted();
     mute_->setEnabled(voice_->state() == LiveVoice::State::live);
+    static_cast<BarCircleButton*>(mute_)->setFace(muted ? QStringLiteral("mic.slash.fill") : QStringLiteral("mic.fill"),
+                                                  KitPainting::faded(color_, muted ? 0.25 : 0.08),
+                                                  Palette::primaryText().current());
     mute_->setAccessibleName(muted ? QStringLiteral("Unmute microphone") : QStringLiteral("Mute microphone"));
     mute_->setAccessibleDescription(muted ? QStringLiteral("Muted") : QStringLiteral("Unmuted"));
     end_->setEnabled(voice_->state() != LiveVoice::State::ending);
-    if (voice_->startedAt() && !clock_.isActive())
-        clock_.start();
-    else if (!voice_->startedAt())
+    if (const auto started = voice_->startedAt()) {
+        clock_.start(LiveCallPresentation::msUntilNextSecond(*started, QDateTime::currentDateTimeUtc()));
+    } else {
         clock_.stop();
+    }
 }
 
 void ConversationLiveCallBar::paintEvent(QPaintEvent*)

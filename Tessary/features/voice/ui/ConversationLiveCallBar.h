@@ -22,6 +22,8 @@ public:
 
     void setAssistant(const QString& name, const QColor& color);
     QString statusText() const;
+    QAbstractButton* muteButton() const { return mute_; }
+    QAbstractButton* endButton() const { return end_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

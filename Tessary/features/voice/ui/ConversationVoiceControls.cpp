@@ -20,8 +20,8 @@ ConversationVoiceControls::ConversationVoiceControls(ConversationLiveVoice& voic
     : QWidget(parent)
     , voice_(&voice)
     , onEnd_(std::move(onEnd))
-    , audio_(audio ? audio : &VoiceAudioSession::shared())
 {
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -51,10 +51,8 @@ ConversationVoiceControls::ConversationVoiceControls(ConversationLiveVoice& voic
     connect(&voice, &ConversationLiveVoice::stateChanged, this, &ConversationVoiceControls::sync);
     connect(&voice, &ConversationLiveVoice::mutedChanged, this, &ConversationVoiceControls::sync);
     connect(&voice, &ConversationLiveVoice::audioReadyChanged, this, &ConversationVoiceControls::sync);
-    connect(audio_, &VoiceAudioSession::routeChanged, this, [this] {
-        if (isVisible())
-            refreshOutputs();
-    });
+    if (audio)
+        watch(*audio);
     routeAvailable_ = voice.audioRouteAvailable();
     sync();
 }
@@ -65,9 +63,25 @@ void ConversationVoiceControls::showEvent(QShowEvent* event)
     refreshOutputs();
 }
 
+void ConversationVoiceControls::watch(VoiceAudioSession& audio)
+{
+    audio_ = &audio;
+    connect(audio_, &VoiceAudioSession::routeChanged, this, [this] {
+        if (isVisible())
+            refreshOutputs();
+    });
+}
+
+VoiceAudioSession& ConversationVoiceControls::audio()
+{
+    if (!audio_)
+        watch(VoiceAudioSession::shared());
+    return *audio_;
+}
+
 void ConversationVoiceControls::refreshOutputs()
 {
-    picker_ = LiveCallPresentation::OutputPicker::make(audio_->availablePorts(), audio_->currentRoute(),
+    picker_ = LiveCallPresentation::OutputPicker::make(audio().availablePorts(), audio().currentRoute(),
                                                        QSysInfo::prettyProductName());
     output_->setFace(picker_.outputTitle, picker_.outputSymbol,
                      picker_.selectedOutput == LiveVoiceAudioOutput::speaker());

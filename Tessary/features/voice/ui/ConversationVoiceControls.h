@@ -39,10 +39,14 @@ private:
     void refreshOutputs();
     void sync();
     void rebuildMenu();
+    // The audio session, reached the first time the controls show: the desktop's sound server is not
+    // asked anything while no call is on screen.
+    VoiceAudioSession& audio();
+    void watch(VoiceAudioSession& audio);
 
     QPointer<ConversationLiveVoice> voice_;
     std::function<void()> onEnd_;
-    VoiceAudioSession* audio_;
+    VoiceAudioSession* audio_ = nullptr;
     LiveCallPresentation::OutputPicker picker_;
     ConversationCallButton* output_ = nullptr;
     ConversationCallButton* end_ = nullptr;

@@ -89,7 +89,9 @@ ConversationVoiceScreen::ConversationVoiceScreen(ConversationLiveVoice& voice, A
     });
     minimize_ = minimize;
 
-    clock_.setInterval(1000);
+    // The running time changes on each whole second of the call, only while a started call is shown.
+    clock_.setSingleShot(true);
+    clock_.setTimerType(Qt::PreciseTimer);
     connect(&clock_, &QTimer::timeout, this, &ConversationVoiceScreen::sync);
     connect(&voice, &ConversationLiveVoice::stateChanged, this, &ConversationVoiceScreen::sync);
     connect(&voice, &ConversationLiveVoice::startedAtChanged, this, &ConversationVoiceScreen::sync);
@@ -124,9 +126,9 @@ void ConversationVoiceScreen::sync()
     // The avatar gives way to the results while they show; it moves unless motion is reduced.
     avatar_->setVisible(!voice_->results().visible());
     avatar_->setMoving(!Theme::traits().reduceMotion && isActiveWindow());
-    if (voice_->startedAt() && !clock_.isActive())
-        clock_.start();
-    else if (!voice_->startedAt())
+    if (const auto started = voice_->startedAt())
+        clock_.start(LiveCallPresentation::msUntilNextSecond(*started, QDateTime::currentDateTimeUtc()));
+    else
         clock_.stop();
 }
 

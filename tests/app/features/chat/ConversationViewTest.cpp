@@ -9,6 +9,7 @@
 #include "Tessary/features/chat/ConversationTimelineModel.h"
 #include "Tessary/features/chat/composer/ui/ComposerTextEdit.h"
 #include "Tessary/features/chat/composer/ui/ComposerView.h"
+#include "Tessary/features/chat/ui/ConversationDecoration.h"
 #include "Tessary/features/chat/ui/ConversationHistoryView.h"
 #include "Tessary/features/chat/ui/ConversationView.h"
 #include "Tessary/features/chat/ui/QuibbHeaderView.h"
@@ -17,7 +18,15 @@
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace tessary;
@@ -239,6 +248,33 @@ TEST_F(ChatView, APictureAndAPDFAttachedInTheComposerGoAsOneTurnAndShowInTheBubb
     EXPECT_TRUE(processEventsUntil([&] { return attachmentsShown() == expected; })) << attachmentsShown();
 }
 
+TEST(ConversationDecoration, TheCornerWashFadesOutInsideItsBoxWithoutAnEdge)
+{
+    const QRect box(50, 50, 300, 100);
+    for (const bool top : {true, false}) {
+        QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            ConversationDecoration::cornerWash(p, box, false, top);
+        }
+        int edge = 0;
+        int inside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int alpha = qAlpha(image.pixel(x, y));
+                const bool onBorder = box.contains(x, y) && (x == box.left() || x == box.right() || y == box.top() || y == box.bottom());
+                if (onBorder || !box.contains(x, y))
+                    edge = std::max(edge, alpha);
+                else
+                    inside = std::max(inside, alpha);
+            }
+        }
+        EXPECT_LE(edge, 2) << (top ? "top" : "bottom") << ": the wash reaches its box's edge";
+        EXPECT_GE(inside, 20) << "the wash shows";
+    }
+}
+
 TEST_F(ChatView, ACallTakesTheComposerAreaAndTheLaunchpadCoversTheChat)
 {
     ASSERT_TRUE(processEventsUntil([&] { return store->canSend(); }));
@@ -283,7 +319,7 @@ TEST_F(ChatView, TheHeaderNamesTheAssistantAndItsActivity)
     EXPECT_TRUE(header->avatar()->isVisibleTo(view.get()));
     EXPECT_FALSE(header->placeholder()->isVisibleTo(view.get()));
     EXPECT_TRUE(header->accessibleName().startsWith(QStringLiteral("Quibb")));
-    EXPECT_EQ(view->page()->headerHeight(), header->sizeHint().height());
+    EXPECT_EQ(view->page()->headerHeight(), header->steadyHeight());
 }
 
 } // namespace

@@ -107,3 +107,23 @@ TEST(QuibbHeaderView, AHeaderThatDoesNotTrackSendsNothing)
 }
 
 } // namespace
+
+TEST(QuibbHeaderView, ThePageBelowKeepsItsPlaceWhileTheStatusComesAndGoes)
+{
+    Events events;
+    QuibbHeaderView header(fields(true), events.capture());
+    std::vector<int> heights;
+    QObject::connect(&header, &QuibbHeaderView::heightChanged, [&](int h) { heights.push_back(h); });
+    header.show();
+    const int working = header.sizeHint().height();
+    QuibbHeaderView::Fields idle = fields(true, QString());
+    idle.activity.busy = false;
+    idle.activity.reaction = QuibbAvatarReaction::still;
+    header.setFields(idle);
+    EXPECT_LT(header.sizeHint().height(), working) << "the header itself loses its status line";
+    header.setFields(fields(true, QStringLiteral("Working\u2026")));
+    ASSERT_FALSE(heights.empty());
+    for (int h : heights)
+        EXPECT_EQ(h, heights.front()) << "the height the page is laid out for never changed";
+    EXPECT_GE(heights.front(), working);
+}

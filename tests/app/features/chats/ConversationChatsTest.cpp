@@ -9,11 +9,14 @@
 #include "TessaryCore/conversation/store/ConversationStore.h"
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/AppStateForTests.h"
+#include "tests/support/Painted.h"
+#include "Tessary/ui/navigation/InteractiveLeadingDrawer.h"
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -232,6 +235,55 @@ TEST_F(ConversationChatsTest, TheDrawerShowsRowsByIdentifierAndLocksWhileBusy)
     EXPECT_FALSE(view.saveButton()->isEnabled());
     drawer->cancelRename();
     EXPECT_FALSE(drawer->editing());
+}
+
+TEST_F(ConversationChatsTest, EachDrawnControlOfTheOpenDrawerAnswersWhereItIsPainted)
+{
+    const ConversationChat side = runTask(sideChats->createConversationChat(token));
+    runTask(drawer->loadChats());
+    int dismissals = 0;
+    int appsOpened = 0;
+    InteractiveLeadingDrawer container;
+    container.setContent(new QWidget);
+    auto* view = new ConversationChatDrawer(drawer.get(), ChatDrawerHost{[] { return std::nullopt; }, [] { return false; },
+                                                                         [] { return QStringLiteral("Ada"); },
+                                                                         [&] { ++dismissals; }, [&] { ++appsOpened; }});
+    container.setDrawer(view);
+    container.resize(800, 600);
+    container.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+    container.setOpen(true);
+    ASSERT_TRUE(processEventsUntil([&] { return !container.animating(); }));
+
+    // Each control is found where its pixels are, and a click on the centre of those pixels runs it.
+    const struct {
+        const char* name;
+        std::function<QAbstractButton*()> control;
+        std::function<bool()> ran;
+    } controls[] = {
+        {"close", [&] { return static_cast<QAbstractButton*>(view->closeButton()); }, [&] { return dismissals == 1; }},
+        {"apps", [&] { return view->appsButton(); }, [&] { return appsOpened == 1; }},
+        {"options", [&] { return view->optionsButton(side.id); },
+         [&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }},
+        {"side chat", [&] { return view->chatButton(QStringLiteral("chat-") + uuidUpper(side.id)); },
+         [&] { return selected.size() == 1 && selected.back().id == side.id; }},
+        {"new chat", [&] { return view->newChatButton(); }, [&] { return selected.size() == 2 && !selected.back().is_main; }},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        QAbstractButton* button = c.control();
+        ASSERT_TRUE(button);
+        const QRect painted = paintedRect(button);
+        ASSERT_FALSE(painted.isEmpty()) << "the control shows";
+        const QRect responds(button->mapTo(&container, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(responds.contains(painted)) << "painted at " << painted.x() << "," << painted.y() << " "
+                                                << painted.width() << "x" << painted.height() << ", responds at "
+                                                << responds.x() << "," << responds.y();
+        clickWindow(&container, painted.center());
+        EXPECT_TRUE(processEventsUntil(c.ran, 3000));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
 }
 
 } // namespace

@@ -14,10 +14,10 @@
 #include "Tessary/ui/style/Theme.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/app/features/onboarding/OnboardingFixture.h"
+#include "tests/support/Painted.h"
 
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -239,6 +239,43 @@ TEST_F(Onboarding, AFlowResumesFromAStoredSession)
     EXPECT_EQ(flow.topPage(), flow.signUp());
     QCoreApplication::processEvents();
     EXPECT_EQ(flow.resumeCount(), 1);
+}
+
+TEST_F(Onboarding, AtTheSmallestWindowThePageStaysStillWhileTypingAndContinueAnswersWhereItShows)
+{
+    auto view = std::make_unique<WelcomeSignUpView>(services(), &path);
+    view->resize(640, 500);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    KeyboardSwitchingTextField* field = view->phoneField();
+    const QPoint fieldAt = field->mapTo(view.get(), QPoint(0, 0));
+
+    // The dimmed Continue is one flat colour from end to end: the page's wash in the corner under it
+    // does not show through.
+    ASSERT_FALSE(view->continueButton()->isEnabled());
+    ASSERT_TRUE(processEventsUntil([&] { return !view->continueButton()->parentWidget()->graphicsEffect(); }))
+        << "the entrance fade ends";
+    const QRect dimmed(view->continueButton()->mapTo(view.get(), QPoint(0, 0)), view->continueButton()->size());
+    const QImage pixels = windowPixels(view.get());
+    const int y = dimmed.center().y();
+    const QRgb flat = pixels.pixel(dimmed.left() + 20, y);
+    for (int x : {dimmed.left() + 40, dimmed.right() - 40, dimmed.right() - 20})
+        EXPECT_EQ(pixels.pixel(x, y), flat) << "at x " << x;
+
+    // Each keystroke, the first included, leaves the page where it was.
+    for (const QString& typed : {QStringLiteral("5"), QStringLiteral("55"), QStringLiteral("(555) 123-4567")}) {
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QApplication::processEvents();
+        EXPECT_EQ(field->mapTo(view.get(), QPoint(0, 0)), fieldAt) << "after typing " << typed.toStdString();
+    }
+    EXPECT_FALSE(view->consentBlock()->isHidden());
+
+    const QRect shown = paintedRect(view->continueButton());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(view->rect().contains(shown)) << "Continue shows whole in the smallest window";
+    clickWindow(view.get(), shown.center());
+    ASSERT_TRUE(processEventsUntil([&] { return path.routes() == QList<OnboardingRoute>{OnboardingRoute::verify}; }));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Tessary/features/voice/ui/ConversationVoiceScreen.h"
 #include "tests/app/features/voice/LiveVoiceFakes.h"
 
+#include <QAbstractButton>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,11 @@ TEST(ConversationLiveCallOverlay, ShowsTheFullCallOrTheBarOnlyWhileEnabled)
     EXPECT_FALSE(overlay->screen()->isVisibleTo(&host));
     EXPECT_TRUE(overlay->bar()->isVisibleTo(&host));
     EXPECT_EQ(overlay->bar()->statusText(), "Connecting\u2026");
+    QAbstractButton* mute = overlay->bar()->muteButton();
+    EXPECT_TRUE(mute->isEnabled());
+    EXPECT_EQ(mute->property("symbol").toString(), QStringLiteral("mic.fill"));
+    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Mute microphone"));
+    EXPECT_EQ(overlay->bar()->endButton()->property("symbol").toString(), QStringLiteral("phone.down.fill"));
     EXPECT_EQ(overlay->geometry().bottom(), host.rect().bottom());
 
     overlay->setCallEnabled(false);

@@ -34,6 +34,16 @@ TEST(LiveCallPresentation, StatusLinesByStateAndTheRunningDuration)
         EXPECT_EQ(barStatus(row.state, now.addSecs(-3725), now), "1:02:05");
     }
     EXPECT_EQ(screenStatus(State::idle, std::nullopt, now, QString()), QString());
+
+    // The next wake-up lands just past the next whole second of the call, whenever the last one came.
+    for (const int ms : {0, 1, 400, 999, 1000, 61999}) {
+        const QDateTime at = now.addMSecs(ms);
+        const int wait = msUntilNextSecond(now, at);
+        EXPECT_GT(wait, 0);
+        EXPECT_LE(wait, 1005);
+        EXPECT_EQ(screenStatus(State::live, now, at.addMSecs(wait), "pending"), screenStatus(State::live, now, now.addSecs(ms / 1000 + 1), "pending"))
+            << ms;
+    }
 }
 
 TEST(LiveCallPresentation, SharedResultsButtonAndPill)

@@ -4,6 +4,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace tessary;
@@ -42,6 +45,40 @@ TEST(Palette, KitColoursResolveEachOfTheFourVariants)
         EXPECT_EQ(hex(c.colour.resolved(kLightHC)), c.lightHC);
         EXPECT_EQ(hex(c.colour.resolved(kDarkHC)), c.darkHC);
     }
+}
+
+TEST(Palette, TextAndControlOutlinesStayReadableOnEveryPageFill)
+{
+    // WCAG 2 contrast: 4.5:1 for text, 3:1 for the outline of a control.
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const struct {
+        const char* name;
+        const DynamicColour& colour;
+        double least;
+    } inks[] = {
+        {"primary text", Palette::primaryText(), 4.5},
+        {"secondary text", Palette::secondaryText(), 4.5},
+        {"tertiary text", Palette::tertiaryText(), 4.5},
+        {"control outline", Palette::controlOutline(), 3.0},
+    };
+    const struct {
+        const char* name;
+        const DynamicColour& colour;
+    } fills[] = {{"background", Palette::background()}, {"canvas", Palette::canvas()}, {"surface", Palette::surface()},
+                 {"accent soft", Palette::accentSoft()}};
+    for (const ThemeTraits& traits : {kLight, kDark, kLightHC, kDarkHC})
+        for (const auto& ink : inks)
+            for (const auto& fill : fills)
+                EXPECT_GE(contrast(ink.colour.resolved(traits), fill.colour.resolved(traits)), ink.least)
+                    << ink.name << " on " << fill.name << (traits.dark ? " (dark)" : " (light)")
+                    << (traits.highContrast ? " high contrast" : "");
 }
 
 TEST(Palette, ToneColoursIgnoreContrastAndNoToneMeansKitInk)

@@ -18,12 +18,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMediaDevices>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -51,7 +55,7 @@ protected:
                               shadow);
         }
         KitPainting::fill(p, box, ComposerStyle::boxRadius, Palette::surface().current());
-        p.setPen(QPen(Palette::separator().current(), 1));
+        p.setPen(QPen(Palette::controlOutline().current(), 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(KitPainting::continuousRect(box, ComposerStyle::boxRadius));
     }

@@ -1,0 +1,99 @@
+#include "Tessary/ui/kit/KitAlert.h"
+
+#include "Tessary/ui/kit/BoxedFieldLook.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Metrics.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+constexpr int alertWidth = 360;
+constexpr int inset = 24;
+} // namespace
+
+KitAlert::KitAlert(const QString& title, const QString& message, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(title);
+    setModal(true);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(inset, inset, inset, inset - 4);
+    column_->setSpacing(Metrics::groupSpacing);
+    column_->setSizeConstraint(QLayout::SetFixedSize);
+    title_ = new MiniDesignLabel(title, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), Palette::primaryText(), this);
+    title_->setObjectName(QStringLiteral("alert-title"));
+    message_ = new MiniDesignLabel(message, MiniDesignText::font(TextStyle::body), Palette::secondaryText(), this);
+    message_->setObjectName(QStringLiteral("alert-message"));
+    for (MiniDesignLabel* label : {title_, message_}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setFixedWidth(alertWidth - 2 * inset);
+        column_->addWidget(label);
+    }
+    message_->setVisible(!message.isEmpty());
+    actions_ = new QHBoxLayout;
+    actions_->setSpacing(Metrics::itemSpacing);
+    actions_->setContentsMargins(0, 8, 0, 0);
+    column_->addLayout(actions_);
+}
+
+QString KitAlert::text() const
+{
+    return title_->text();
+}
+
+QString KitAlert::informativeText() const
+{
+    return message_->text();
+}
+
+QAbstractButton* KitAlert::addButton(const QString& title, Role role)
+{
+    const MiniDesignActionKind kind = role == Role::cancel        ? MiniDesignActionKind::secondary
+                                      : role == Role::destructive ? MiniDesignActionKind::destructive
+                                                                  : MiniDesignActionKind::primary;
+    auto* button = new MiniDesignAction(title, std::nullopt, kind, false, std::nullopt, std::nullopt, {}, this);
+    connect(button, &QAbstractButton::clicked, this, [this, button, role] {
+        clicked_ = button;
+        emit buttonClicked(button);
+        if (role == Role::cancel)
+            reject();
+        else
+            accept();
+    });
+    buttons_.append(button);
+    actions_->addWidget(button, 1);
+    return button;
+}
+
+QLineEdit* KitAlert::addField(const QString& placeholder)
+{
+    auto* field = new QLineEdit(this);
+    field->setPlaceholderText(placeholder);
+    field->setFixedHeight(44);
+    field->setFont(MiniDesignText::font(TextStyle::body));
+    const ThemeTraits traits = Theme::traits();
+    BoxedFieldLook{.fill = Palette::surface().resolved(traits),
+                   .outline = Palette::controlOutline().resolved(traits),
+                   .radius = Metrics::cardRadius,
+                   .horizontalPadding = 12,
+                   .text = Palette::primaryText().resolved(traits)}
+        .applyTo(*field);
+    column_->insertWidget(column_->indexOf(message_) + 1, field);
+    return field;
+}
+
+void KitAlert::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Palette::background().current());
+}
+
+} // namespace tessary
