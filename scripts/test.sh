@@ -8,6 +8,7 @@ bash scripts/install-deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$PWD"  # cache hits across clones in other folders
+export CCACHE_NOHASHDIR=1  # the working folder stays out of the hash, or other clones never hit
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # With leak detection on (ASAN_OPTIONS=detect_leaks=1), system libraries' one-time allocations listed in
