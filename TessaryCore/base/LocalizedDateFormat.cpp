@@ -64,6 +64,20 @@ QString formatMediumDate(const QDateTime& dateTime, const QTimeZone& zone, const
     return fromIcu(out);
 }
 
+QString formatMediumDateTime(const QDateTime& dateTime, const QTimeZone& zone, const QLocale& locale)
+{
+    const std::string name = locale.name().toStdString();
+    icu::DateFormat* format = cachedFormat("medium-short|" + name, [&name] {
+        return icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort,
+                                                       icu::Locale(name.c_str()));
+    });
+    if (!format)
+        return dateTime.toTimeZone(zone).toString(Qt::ISODate);
+    icu::UnicodeString out;
+    format->format(wallTime(dateTime, zone), out);
+    return fromIcu(out);
+}
+
 QString formatDateTemplate(const QDateTime& dateTime, QStringView skeleton, const QTimeZone& zone, const QLocale& locale)
 {
     const std::string name = locale.name().toStdString();

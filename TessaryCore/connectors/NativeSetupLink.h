@@ -1,8 +1,10 @@
 #pragma once
 
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/net/AppEnvironment.h"
 
 #include <QString>
+#include <QStringView>
 #include <QUrl>
 
 #include <optional>
@@ -19,8 +21,15 @@ struct NativeSetupLink {
         return id == other.id && environment.value() == other.environment.value();
     }
 
-    // Only links on the production or the staging web host, with one path segment after "/setup/".
+    // The link exactly as written: scheme "https" in lower case, the production or staging web
+    // host, no user info, port, query or fragment other than port 443, and the path "/setup/<id>"
+    // with an accepted connector id written without escapes.
+    static std::optional<NativeSetupLink> parseText(QStringView text);
+    // The same rules on a parsed link, whose scheme and host the parser has already lower-cased.
     static std::optional<NativeSetupLink> parse(const QUrl& url);
+
+    // The service the link connects; none for the assistant's own features.
+    std::optional<ConnectionService> service() const;
 };
 
 } // namespace tessary

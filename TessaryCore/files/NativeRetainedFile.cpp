@@ -1,5 +1,6 @@
 #include "TessaryCore/files/NativeRetainedFile.h"
 
+#include "TessaryCore/base/SafeFileName.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
 
@@ -40,6 +41,11 @@ QuibbFileReference NativeRetainedFile::reference() const
 {
     // A file with a UUID of its own is found without its chat session.
     return QuibbFileReference{id, parseUuid(id) ? QString() : session_id.value_or(QString())};
+}
+
+QString NativeRetainedFile::safeFilename(QStringView name)
+{
+    return safeFileName(name);
 }
 
 NativeRetainedFile::State NativeRetainedFile::state() const

@@ -47,6 +47,10 @@ struct NativeRetainedFile {
     QString thumbnailKind() const;
     QuibbFileReference reference() const;
     State state() const;
+    // No status, or exactly "ready".
+    bool isReady() const { return !status || *status == u"ready"; }
+    // The name of a local copy: the last path component, "download" when that names no file.
+    static QString safeFilename(QStringView name);
     bool isTextThumbnail() const { return thumbnail && thumbnail->type == u"text"; }
 
     static constexpr auto jsonFields()

@@ -2,6 +2,14 @@
 // document that decodes again to the same record.
 #include "TessaryCore/account/APIDTOs.h"
 #include "TessaryCore/account/InviteModels.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
+#include "TessaryCore/connectors/NativeGitHubModels.h"
+#include "TessaryCore/connectors/NativeGranolaModels.h"
+#include "TessaryCore/connectors/NativeLinearModels.h"
+#include "TessaryCore/connectors/NativeMondayModels.h"
+#include "TessaryCore/connectors/NativeNotionModels.h"
+#include "TessaryCore/connectors/NativeTodoistModels.h"
+#include "TessaryCore/connectors/ScheduledModels.h"
 #include "TessaryCore/conversation/ConversationEvent.h"
 #include "TessaryCore/conversation/ConversationPage.h"
 #include "TessaryCore/conversation/ConversationReceipt.h"
@@ -67,5 +75,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check<DeleteAccountResponse>(document);
     check<InviteSummary>(document);
     check<InviteResult>(document);
+    check<NativeConnectionSummary>(document);
+    check<ConnectorCatalog>(document);
+    check<NativeGitHubCollection>(document);
+    check<NativeLinearCollection>(document);
+    check<NativeLinearIssueResponse>(document);
+    check<NativeMondayBoards>(document);
+    check<NativeMondayPage>(document);
+    check<NativeNotionHome>(document);
+    check<NativeNotionCollection>(document);
+    check<NativeNotionContent>(document);
+    check<NativeGranolaPage>(document);
+    check<NativeGranolaDetail>(document);
+    check<NativeGranolaTranscriptPage>(document);
+    check<NativeTodoistCatalog>(document);
+    check<NativeTodoistPage>(document);
+    check<NativeTodoistDetail>(document);
+    check<NativeSchedulePage>(document);
+    check<NativeScheduledRuns>(document);
     return 0;
 }

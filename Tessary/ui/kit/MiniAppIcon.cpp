@@ -23,7 +23,9 @@ void MiniAppIcon::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     KitPainting::fill(p, rect(), side_ * 0.225, Palette::softFill().current());
     const QColor ink = Palette::kitInk().current();
-    if (const auto connector = NativeConnector::find(id_); connector && !connector->symbol.isEmpty()) {
+    // Connected services carry the generic "app" symbol; their initial tells them apart better.
+    if (const auto connector = NativeConnector::find(id_);
+        connector && !connector->symbol.isEmpty() && connector->symbol != u"app") {
         SystemSymbol::paint(p, rect(), connector->symbol, ink, side_ * 0.5);
         return;
     }

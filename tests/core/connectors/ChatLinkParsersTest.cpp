@@ -6,25 +6,65 @@
 
 using namespace tessary;
 
-TEST(NativeSetupLink, AcceptsSetupPagesOfBothWebHostsOnly)
+TEST(NativeSetupLink, AcceptsExactSetupPagesOfAcceptedConnectorsOnBothWebHosts)
 {
     struct Case {
         const char* url;
         std::optional<NativeSetupLink> expected;
     };
+    const auto production = [](const char* id) { return NativeSetupLink{id, AppEnvironment::production}; };
     const Case cases[] = {
-        {"https://app.tessary.app/setup/abc123", NativeSetupLink{"abc123", AppEnvironment::production}},
-        {"https://staging-app.tessary.app/setup/x", NativeSetupLink{"x", AppEnvironment::staging}},
-        {"HTTPS://APP.tessary.app/setup/abc", NativeSetupLink{"abc", AppEnvironment::production}},
-        {"http://app.tessary.app/setup/abc", std::nullopt},
-        {"https://user@app.tessary.app/setup/abc", std::nullopt},
+        {"https://app.tessary.app/setup/github", production("github")},
+        {"https://staging-app.tessary.app/setup/github", NativeSetupLink{"github", AppEnvironment::staging}},
+        {"https://app.tessary.app:443/setup/github", production("github")},
+        {"https://app.tessary.app/setup/quibb-calendar", production("quibb-calendar")},
+        {"https://app.tessary.app/setup/google", production("google")},
+        {"https://app.tessary.app/setup/sms", production("sms")},
+        {"https://app.tessary.app/setup/natural", production("natural")},
+        {"HTTPS://app.tessary.app/setup/github", std::nullopt},
+        {"https://APP.tessary.app/setup/github", std::nullopt},
+        {"http://app.tessary.app/setup/github", std::nullopt},
+        {"https://app.tessary.app:8443/setup/github", std::nullopt},
+        {"https://user@app.tessary.app/setup/github", std::nullopt},
+        {"https://user:pw@app.tessary.app/setup/github", std::nullopt},
+        {"https://app.tessary.app/setup/github?x=1", std::nullopt},
+        {"https://app.tessary.app/setup/github?", std::nullopt},
+        {"https://app.tessary.app/setup/github#top", std::nullopt},
+        {"https://api.tessary.app/setup/github", std::nullopt},
+        {"https://example.com/setup/github", std::nullopt},
+        {"https://app.tessary.app/setup/github/", std::nullopt},
+        {"https://app.tessary.app//setup/github", std::nullopt},
+        {"https://app.tessary.app/setup//github", std::nullopt},
+        {"https://app.tessary.app/setup", std::nullopt},
         {"https://app.tessary.app/setup/", std::nullopt},
-        {"https://app.tessary.app/setup/a/b", std::nullopt},
-        {"https://app.tessary.app/settings/abc", std::nullopt},
-        {"https://api.tessary.app/setup/abc", std::nullopt},
+        {"https://app.tessary.app/setup/github/extra", std::nullopt},
+        {"https://app.tessary.app/Setup/github", std::nullopt},
+        {"https://app.tessary.app/setup/Github", std::nullopt},
+        {"https://app.tessary.app/setup/link", std::nullopt},
+        {"https://app.tessary.app/setup/gmail", std::nullopt},
+        {"https://app.tessary.app/setup/%67ithub", std::nullopt},
+        {"https://app.tessary.app/setup/git%68ub", std::nullopt},
+        {"https://app.tessary.app/settings/github", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(NativeSetupLink::parse(QUrl(QString::fromLatin1(c.url))), c.expected) << c.url;
+    for (const Case& c : cases) {
+        const QString text = QString::fromLatin1(c.url);
+        EXPECT_EQ(NativeSetupLink::parseText(text), c.expected) << c.url;
+        // A parsed link has its scheme and host lower-cased already; the rest holds alike.
+        if (!text.startsWith(u"HTTPS") && !text.contains(u"APP."))
+            EXPECT_EQ(NativeSetupLink::parse(QUrl(text)), c.expected) << c.url;
+    }
+}
+
+TEST(NativeSetupLink, ServicesAndIdentity)
+{
+    const auto link = [](const char* path) { return *NativeSetupLink::parseText(QStringLiteral("https://app.tessary.app/setup/") + QLatin1StringView(path)); };
+    EXPECT_FALSE(link("quibb-calendar").service());
+    EXPECT_FALSE(link("sms").service());
+    EXPECT_EQ(link("google").service()->id, QStringLiteral("gmail"));
+    EXPECT_EQ(link("todoist").service()->id, QStringLiteral("todoist"));
+    const auto staging = NativeSetupLink::parseText(u"https://staging-app.tessary.app/setup/github");
+    EXPECT_NE(*staging, link("github"));
+    EXPECT_EQ(staging->id, link("github").id);
 }
 
 TEST(VaultDeepLink, RecognisesTheNewItemPageWithOrWithoutTheCardTemplate)

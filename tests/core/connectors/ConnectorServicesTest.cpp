@@ -51,7 +51,7 @@ TEST(NativeConnector, FindsBuiltinsExactly)
         ASSERT_TRUE(found);
         EXPECT_EQ(found->name, known[i].name);
     }
-    for (const char16_t* missing : {u"", u"SMS", u" sms", u"calendar", u"vault"})
+    for (const char16_t* missing : {u"", u"SMS", u" sms", u"Gmail", u"vault", u"link", u"money"})
         EXPECT_FALSE(NativeConnector::find(missing)) << QString::fromUtf16(missing).toStdString();
 }
 

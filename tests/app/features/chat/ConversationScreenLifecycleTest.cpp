@@ -200,7 +200,7 @@ TEST_F(ChatScreenLifecycle, AHandOffFromAnotherScreenLandsInTheComposer)
 TEST_F(ChatScreenLifecycle, AChangeOfAccountClosesEverythingTheOldAccountOpenedTheSetUpSheetToo)
 {
     shown();
-    page->openLink(QUrl(QStringLiteral("https://app.tessary.app/setup/abc")));
+    page->openLink(QUrl(QStringLiteral("https://app.tessary.app/setup/github")));
     page->openLink(QUrl(QStringLiteral("https://app.tessary.app/browser/1b4e28ba-2fa1-11d2-883f-0016d3cca427")));
     page->openLink(QUrl(QStringLiteral("https://app.tessary.app/settings/vault?view=new&template=card")));
     QuibbComposerContext context(std::nullopt, std::nullopt);

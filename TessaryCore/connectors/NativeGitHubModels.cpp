@@ -1,0 +1,172 @@
+#include "TessaryCore/connectors/NativeGitHubModels.h"
+
+#include "TessaryCore/base/TextSearch.h"
+#include "TessaryCore/base/TextTrim.h"
+
+namespace tessary {
+
+namespace {
+
+bool allowedName(QStringView text, QStringView extra)
+{
+    if (text.isEmpty() || text.size() > 100)
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool alnum = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
+        if (!alnum && !extra.contains(c))
+            return false;
+    }
+    return true;
+}
+
+bool isTrue(const std::optional<bool>& flag)
+{
+    return flag.value_or(false);
+}
+
+} // namespace
+
+QString NativeGitHubKinds::rawValue(NativeGitHubKind kind)
+{
+    switch (kind) {
+    case NativeGitHubKind::pulls: return QStringLiteral("pulls");
+    case NativeGitHubKind::issues: return QStringLiteral("issues");
+    case NativeGitHubKind::repositories: return QStringLiteral("repositories");
+    }
+    return QString();
+}
+
+QString NativeGitHubKinds::title(NativeGitHubKind kind)
+{
+    switch (kind) {
+    case NativeGitHubKind::pulls: return QStringLiteral("Pull requests");
+    case NativeGitHubKind::issues: return QStringLiteral("Issues");
+    case NativeGitHubKind::repositories: return QStringLiteral("Repositories");
+    }
+    return QString();
+}
+
+QString NativeGitHubKinds::symbol(NativeGitHubKind kind)
+{
+    switch (kind) {
+    case NativeGitHubKind::pulls: return QStringLiteral("arrow.triangle.pull");
+    case NativeGitHubKind::issues: return QStringLiteral("circle.circle");
+    case NativeGitHubKind::repositories: return QStringLiteral("book.closed");
+    }
+    return QString();
+}
+
+std::optional<NativeGitHubKind> NativeGitHubKinds::fromRawValue(QStringView raw)
+{
+    for (const NativeGitHubKind kind : allCases)
+        if (rawValue(kind) == raw)
+            return kind;
+    return std::nullopt;
+}
+
+bool NativeGitHubReference::valid() const
+{
+    if (!allowedName(owner, u"-") || !allowedName(repo, u"_.-") || repo == u"." || repo == u"..")
+        return false;
+    if (kind == NativeGitHubKind::repositories)
+        return !number;
+    return number && *number > 0;
+}
+
+QString NativeGitHubReference::title() const
+{
+    QString text = owner + u'/' + repo;
+    if (number)
+        text += QStringLiteral(" #") + QString::number(*number);
+    return text;
+}
+
+std::optional<QUrl> NativeGitHubReference::url() const
+{
+    if (!valid())
+        return std::nullopt;
+    // Owner and name hold only characters that need no escaping.
+    QString path = u'/' + owner + u'/' + repo;
+    if (number)
+        path += (kind == NativeGitHubKind::pulls ? QStringLiteral("/pull/") : QStringLiteral("/issues/"))
+            + QString::number(*number);
+    QUrl link;
+    link.setScheme(QStringLiteral("https"));
+    link.setHost(QString::fromLatin1(webHost));
+    link.setPath(path);
+    return link;
+}
+
+std::optional<QuibbHandoff> NativeGitHubReference::handoff() const
+{
+    if (!valid())
+        return std::nullopt;
+    const char* noun = kind == NativeGitHubKind::pulls ? "pull request" : kind == NativeGitHubKind::issues ? "issue" : "repository";
+    QuibbSourceReference source;
+    source.source = QuibbSourceReference::Source::github;
+    source.kind = NativeGitHubKinds::rawValue(kind);
+    source.owner = owner;
+    source.repo = repo;
+    if (number)
+        source.number = QuibbSourceReference::Number::item(*number);
+    QuibbHandoff handoff;
+    handoff.question = QStringLiteral("Help me with this GitHub %1.").arg(QLatin1StringView(noun));
+    handoff.title = title();
+    handoff.source = std::move(source);
+    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
+    return handoff;
+}
+
+QString NativeGitHubItem::name() const
+{
+    if (title)
+        return *title;
+    if (full_name)
+        return *full_name;
+    return QStringLiteral("Untitled");
+}
+
+QString NativeGitHubItem::status() const
+{
+    if (isTrue(merged))
+        return QStringLiteral("Merged");
+    if (state == u"closed")
+        return QStringLiteral("Closed");
+    if (isTrue(draft))
+        return QStringLiteral("Draft");
+    if (state == u"open")
+        return QStringLiteral("Open");
+    if (isTrue(archived))
+        return QStringLiteral("Archived");
+    if (!isPrivate)
+        return QStringLiteral("Repository");
+    return *isPrivate ? QStringLiteral("Private") : QStringLiteral("Public");
+}
+
+std::optional<NativeGitHubReference> NativeGitHubItem::reference(NativeGitHubKind kind) const
+{
+    const QString path = repository ? *repository : full_name.value_or(QString());
+    const QStringList pieces = path.split(u'/');
+    if (pieces.size() != 2)
+        return std::nullopt;
+    NativeGitHubReference ref{kind, pieces[0], pieces[1],
+                              kind == NativeGitHubKind::repositories ? std::nullopt : number};
+    if (!ref.valid())
+        return std::nullopt;
+    return ref;
+}
+
+bool NativeGitHubItem::matches(QStringView query) const
+{
+    const QStringView trimmed = trimmedWhitespaceAndNewlines(query);
+    if (trimmed.isEmpty())
+        return false;
+    QString text = name() + u' ' + repository.value_or(QString()) + u' ' + author.value_or(QString());
+    if (labels)
+        for (const QString& label : *labels)
+            text += u' ' + label;
+    return containsIgnoringCase(text, trimmed);
+}
+
+} // namespace tessary

@@ -1,0 +1,46 @@
+#include "TessaryCore/connectors/NativeLinearModels.h"
+
+#include "TessaryCore/base/TextSearch.h"
+#include "TessaryCore/base/TextTrim.h"
+
+namespace tessary {
+
+namespace {
+
+QuibbHandoff linearHandoff(const QString& id, const char* kind, const char* question, QString title)
+{
+    QuibbSourceReference source;
+    source.source = QuibbSourceReference::Source::linear;
+    source.id = id;
+    source.kind = QString::fromLatin1(kind);
+    QuibbHandoff handoff;
+    handoff.question = QString::fromLatin1(question);
+    handoff.title = std::move(title);
+    handoff.source = std::move(source);
+    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
+    return handoff;
+}
+
+} // namespace
+
+QuibbHandoff NativeLinearProject::handoff() const
+{
+    return linearHandoff(id, "project", "Help me plan this Linear project.", name);
+}
+
+QuibbHandoff NativeLinearIssue::handoff() const
+{
+    return linearHandoff(id, "issue", "Help me plan this Linear issue.", identifier + QStringLiteral(" \u00B7 ") + title);
+}
+
+bool NativeLinearIssue::matches(QStringView query) const
+{
+    const QStringView trimmed = trimmedWhitespaceAndNewlines(query);
+    if (trimmed.isEmpty())
+        return false;
+    const QString text = identifier + u' ' + title + u' ' + (assignee ? assignee->name : QString()) + u' '
+        + (project ? project->name : QString());
+    return containsIgnoringCase(text, trimmed);
+}
+
+} // namespace tessary

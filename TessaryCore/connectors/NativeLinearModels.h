@@ -1,0 +1,201 @@
+#pragma once
+
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/json/JsonCodec.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// Linear answers keep the provider's camel-case keys.
+
+struct NativeLinearState {
+    QString id;
+    QString name;
+    QString type;
+
+    static constexpr auto jsonFields()
+    {
+        using S = NativeLinearState;
+        return std::tuple{json::field("id", &S::id), json::field("name", &S::name), json::field("type", &S::type)};
+    }
+};
+
+struct NativeLinearProject {
+    struct Status {
+        QString name;
+        QString type;
+
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("name", &Status::name), json::field("type", &Status::type)};
+        }
+    };
+
+    QString id;
+    QString name;
+    std::optional<QString> description{};
+    QString url;
+    Status status;
+    std::optional<QString> targetDate{};
+
+    QuibbHandoff handoff() const;
+
+    static constexpr auto jsonFields()
+    {
+        using S = NativeLinearProject;
+        return std::tuple{json::field("id", &S::id),     json::field("name", &S::name),
+                          json::field("description", &S::description), json::field("url", &S::url),
+                          json::field("status", &S::status), json::field("targetDate", &S::targetDate)};
+    }
+};
+
+struct NativeLinearIssue {
+    struct Person {
+        QString name;
+        static constexpr auto jsonFields() { return std::tuple{json::field("name", &Person::name)}; }
+    };
+    struct Project {
+        QString id;
+        QString name;
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("id", &Project::id), json::field("name", &Project::name)};
+        }
+    };
+    struct States {
+        std::vector<NativeLinearState> nodes;
+        static constexpr auto jsonFields() { return std::tuple{json::field("nodes", &States::nodes)}; }
+    };
+    struct Team {
+        QString id;
+        QString name;
+        QString key;
+        std::optional<States> states{};
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("id", &Team::id), json::field("name", &Team::name),
+                              json::field("key", &Team::key), json::field("states", &Team::states)};
+        }
+    };
+    struct Label {
+        QString id;
+        QString name;
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("id", &Label::id), json::field("name", &Label::name)};
+        }
+    };
+    struct Labels {
+        std::vector<Label> nodes;
+        static constexpr auto jsonFields() { return std::tuple{json::field("nodes", &Labels::nodes)}; }
+    };
+    struct Comment {
+        QString id;
+        QString body;
+        QString createdAt;
+        std::optional<Person> user{};
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("id", &Comment::id), json::field("body", &Comment::body),
+                              json::field("createdAt", &Comment::createdAt), json::field("user", &Comment::user)};
+        }
+    };
+    struct Comments {
+        struct Page {
+            bool hasNextPage = false;
+            static constexpr auto jsonFields() { return std::tuple{json::field("hasNextPage", &Page::hasNextPage)}; }
+        };
+        std::vector<Comment> nodes;
+        Page pageInfo;
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("nodes", &Comments::nodes), json::field("pageInfo", &Comments::pageInfo)};
+        }
+    };
+
+    QString id;
+    QString identifier;
+    QString title;
+    std::optional<QString> description{};
+    QString url;
+    qint64 priority = 0;
+    QString priorityLabel;
+    QString updatedAt;
+    NativeLinearState state;
+    std::optional<Person> assignee{};
+    std::optional<Project> project{};
+    Team team;
+    Labels labels;
+    std::optional<Comments> comments{};
+
+    QuibbHandoff handoff() const;
+    // Identifier, title, assignee and project, case ignored; an empty query matches nothing.
+    bool matches(QStringView query) const;
+
+    static constexpr auto jsonFields()
+    {
+        using S = NativeLinearIssue;
+        return std::tuple{json::field("id", &S::id),
+                          json::field("identifier", &S::identifier),
+                          json::field("title", &S::title),
+                          json::field("description", &S::description),
+                          json::field("url", &S::url),
+                          json::field("priority", &S::priority),
+                          json::field("priorityLabel", &S::priorityLabel),
+                          json::field("updatedAt", &S::updatedAt),
+                          json::field("state", &S::state),
+                          json::field("assignee", &S::assignee),
+                          json::field("project", &S::project),
+                          json::field("team", &S::team),
+                          json::field("labels", &S::labels),
+                          json::field("comments", &S::comments)};
+    }
+};
+
+struct NativeLinearCollection {
+    struct Page {
+        bool hasNextPage = false;
+        std::optional<QString> endCursor{};
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("hasNextPage", &Page::hasNextPage), json::field("endCursor", &Page::endCursor)};
+        }
+    };
+    struct Issues {
+        std::vector<NativeLinearIssue> nodes;
+        Page pageInfo;
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("nodes", &Issues::nodes), json::field("pageInfo", &Issues::pageInfo)};
+        }
+    };
+    struct Projects {
+        std::vector<NativeLinearProject> nodes;
+        Page pageInfo;
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("nodes", &Projects::nodes), json::field("pageInfo", &Projects::pageInfo)};
+        }
+    };
+
+    Issues issues;
+    Projects projects;
+
+    static constexpr auto jsonFields()
+    {
+        using S = NativeLinearCollection;
+        return std::tuple{json::field("issues", &S::issues), json::field("projects", &S::projects)};
+    }
+};
+
+struct NativeLinearIssueResponse {
+    NativeLinearIssue issue;
+    static constexpr auto jsonFields() { return std::tuple{json::field("issue", &NativeLinearIssueResponse::issue)}; }
+};
+
+} // namespace tessary

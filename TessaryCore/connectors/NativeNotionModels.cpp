@@ -1,0 +1,27 @@
+#include "TessaryCore/connectors/NativeNotionModels.h"
+
+namespace tessary {
+
+std::optional<QUrl> NativeNotionIcon::imageURL() const
+{
+    // The parser lower-cases the scheme, so the scheme is read from the text as written.
+    if (type != u"image" || !url || !url->startsWith(u"https:"))
+        return std::nullopt;
+    const QUrl parsed(*url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.scheme() != u"https" || parsed.host().isEmpty())
+        return std::nullopt;
+    if (!parsed.userName().isEmpty() || !parsed.password().isEmpty()
+        || parsed.authority(QUrl::FullyEncoded).contains(u'@'))
+        return std::nullopt;
+    const int port = parsed.port();
+    if (port != -1 && port != 443)
+        return std::nullopt;
+    return parsed;
+}
+
+bool NativeNotionCollection::lostAccess() const
+{
+    return status == u"disconnected" || status == u"reconnect_required" || status == u"permission";
+}
+
+} // namespace tessary
