@@ -25,7 +25,8 @@ struct NativeSetupLink {
     // host, no user info, port, query or fragment other than port 443, and the path "/setup/<id>"
     // with an accepted connector id written without escapes.
     static std::optional<NativeSetupLink> parseText(QStringView text);
-    // The same rules on a parsed link, whose scheme and host the parser has already lower-cased.
+    // The same rules on a parsed link, whose scheme and host the parser has already lower-cased and
+    // whose escapes of plain letters it has decoded: prefer the text where it is at hand.
     static std::optional<NativeSetupLink> parse(const QUrl& url);
 
     // The service the link connects; none for the assistant's own features.

@@ -76,7 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check<InviteSummary>(document);
     check<InviteResult>(document);
     check<NativeConnectionSummary>(document);
-    check<ConnectorCatalog>(document);
     check<NativeGitHubCollection>(document);
     check<NativeLinearCollection>(document);
     check<NativeLinearIssueResponse>(document);

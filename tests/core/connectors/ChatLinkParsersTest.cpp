@@ -49,9 +49,11 @@ TEST(NativeSetupLink, AcceptsExactSetupPagesOfAcceptedConnectorsOnBothWebHosts)
     for (const Case& c : cases) {
         const QString text = QString::fromLatin1(c.url);
         EXPECT_EQ(NativeSetupLink::parseText(text), c.expected) << c.url;
-        // A parsed link has its scheme and host lower-cased already; the rest holds alike.
-        if (!text.startsWith(u"HTTPS") && !text.contains(u"APP."))
+        // A parsed link has its scheme and host lower-cased and its escapes of plain letters
+        // decoded already; the rest holds alike.
+        if (!text.startsWith(u"HTTPS") && !text.contains(u"APP.") && !text.contains(u'%')) {
             EXPECT_EQ(NativeSetupLink::parse(QUrl(text)), c.expected) << c.url;
+        }
     }
 }
 

@@ -18,7 +18,7 @@ using namespace tessary;
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 using test::plainSpaces;
 
@@ -40,13 +40,13 @@ TEST(BrowserPreviewLayout, KeepsRatioWithinBoundsElseFallsBack)
         {0, 1920, 1080, 180, 180},
         {-5, 1920, 1080, 180, 180},
         {inf, 1920, 1080, 180, 180},
-        {nan, 1920, 1080, 180, 180},
+        {notANumber, 1920, 1080, 180, 180},
         {360, std::nullopt, 1080, 180, 180},
         {360, 1920, std::nullopt, 180, 180},
         {360, 0, 1080, 180, 180},
         {360, 1920, -1, 180, 180},
         {360, inf, 1080, 180, 180},
-        {360, 1920, nan, 180, 180},
+        {360, 1920, notANumber, 180, 180},
     };
     for (const auto& c : cases) {
         const BrowserPreviewLayout layout(c.width, c.videoWidth, c.videoHeight);

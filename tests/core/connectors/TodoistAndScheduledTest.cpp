@@ -130,7 +130,7 @@ TEST(NativeTodoist, RepeatLabelsCompletionAndEdits)
         {" \n\u2003", "", "p1", false},
         {"  Two words  ", "", "p2", true},
         {QString(500, u'a'), "", "p3", true},
-        {QString(499, u'a') + u"  ", "", "p3", false},
+        {QString(499, u'a') + QStringLiteral("  "), "", "p3", false},
         {astral.repeated(250), "", "p4", true},
         {astral.repeated(251), "", "p4", false},
         {"x", QString(16000, u'd'), "p4", true},
