@@ -80,12 +80,12 @@ TEST(MiniDesignContextCard, ArtworkIsPersonThenKnownConnectorElseNothing)
     // A contact names the "contacts" connector, yet shows the person glyph.
     EXPECT_EQ(MiniDesignContextCard::artworkFor(handoff(QuibbSourceReference::Source::savedContacts)), A::person);
     EXPECT_EQ(MiniDesignContextCard::artworkFor(handoff(QuibbSourceReference::Source::scheduled)), A::connector);
-    EXPECT_EQ(MiniDesignContextCard::artworkFor(handoff(QuibbSourceReference::Source::gmail)), A::none);
+    EXPECT_EQ(MiniDesignContextCard::artworkFor(handoff(QuibbSourceReference::Source::money)), A::none);
 
     MiniDesignContextCard person(handoff(QuibbSourceReference::Source::savedContacts), false, false, [] {});
     ASSERT_NE(qobject_cast<MiniDesignPerson*>(person.artwork()), nullptr);
     EXPECT_EQ(qobject_cast<MiniDesignPerson*>(person.artwork())->content(), MiniDesignPerson::Content::glyph);
-    MiniDesignContextCard unknown(handoff(QuibbSourceReference::Source::gmail), false, false, [] {});
+    MiniDesignContextCard unknown(handoff(QuibbSourceReference::Source::money), false, false, [] {});
     EXPECT_EQ(unknown.artwork(), nullptr);
 }
 
