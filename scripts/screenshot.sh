@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds, runs Tessary against the stand-in backend on a virtual display and saves a screenshot.
 #   scripts/screenshot.sh [out.png] [seconds-to-wait] [app arguments…]
+# SCREEN=WxH sets the virtual screen's size (1280x900 unless set).
 # The application starts signed in: the session is made through the stand-in's sign-in and stored in
 # a throwaway keyring, as the application itself would store it. Once the chat shows, one message is
 # sent through the stand-in so the screenshot has a streamed reply in it.
@@ -26,7 +27,7 @@ trap 'kill $standin 2>/dev/null || true; rm -rf "$session_home"' EXIT
 export TESSARY_LOCAL_API_BASE_URL="http://127.0.0.1:$port"
 mkdir -p "$session_home/data" "$session_home/runtime" "$session_home/config/Tessary"
 chmod 700 "$session_home/runtime"
-export SESSION_HOME="$session_home" WAIT_S="$wait_s" OUT="$out"
+export SESSION_HOME="$session_home" WAIT_S="$wait_s" OUT="$out" SCREEN="${SCREEN:-1280x900}"
 
 # Everything the application reads of the desktop (keyring, settings) lives in the throwaway home.
 dbus-run-session -- bash -c '
@@ -50,7 +51,7 @@ dbus-run-session -- bash -c '
   done
   printf "[General]\nhasCompletedOnboarding=true\n" > "$XDG_CONFIG_HOME/Tessary/Tessary.conf"
 
-  xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
+  xvfb-run -a -s "-screen 0 ${SCREEN}x24" bash -c "
     \"\$@\" & app=\$!
     sleep 2
     curl -s -o /dev/null -X POST \"$api/api/v1/conversations/turns\" -H \"Authorization: Bearer $token\" \

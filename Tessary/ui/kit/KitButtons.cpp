@@ -8,9 +8,6 @@
 
 namespace tessary {
 
-namespace {
-}
-
 KitSymbolButton::KitSymbolButton(QString symbol, TextStyle style, DynamicColour colour, int side, QWidget* parent)
     : QAbstractButton(parent), symbol_(std::move(symbol)), style_(style), colour_(std::move(colour)), side_(side)
 {
@@ -48,6 +45,34 @@ void KitTextButton::paintEvent(QPaintEvent*)
     p.setPen(Palette::kitInk().current());
     p.setFont(font());
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+KitDiscButton::KitDiscButton(QString symbol, int pointSize, QWidget* parent)
+    : QAbstractButton(parent), pointSize_(pointSize)
+{
+    setFixedSize(44, 44);
+    setCursor(Qt::PointingHandCursor);
+    setFace(symbol, Palette::canvas(), Palette::primaryText());
+}
+
+void KitDiscButton::setFace(const QString& symbol, DynamicColour fill, DynamicColour ink)
+{
+    symbol_ = symbol;
+    fill_ = std::move(fill);
+    ink_ = std::move(ink);
+    setProperty("symbol", symbol);
+    update();
+}
+
+void KitDiscButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity((isEnabled() ? 1.0 : Metrics::disabledOpacity) * (isDown() ? 0.7 : 1.0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill_.current());
+    p.drawEllipse(QRectF(rect()));
+    SystemSymbol::paint(p, rect(), symbol_, ink_.current(), pointSize_);
 }
 
 } // namespace tessary

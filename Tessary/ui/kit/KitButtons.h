@@ -42,4 +42,26 @@ private:
     int minimumWidth_;
 };
 
+// A symbol on a filled disc, 44 across: the whole disc takes taps. Canvas and primary text unless set.
+class KitDiscButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    KitDiscButton(QString symbol, int pointSize, QWidget* parent = nullptr);
+
+    // Also published as the "symbol" property, which is what accessibility tools and tests read.
+    void setFace(const QString& symbol, DynamicColour fill, DynamicColour ink);
+    QString symbol() const { return symbol_; }
+    // A colour that is the same in every appearance.
+    static DynamicColour fixed(const QColor& colour) { return DynamicColour{colour, colour, colour, colour}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    int pointSize_;
+    DynamicColour fill_;
+    DynamicColour ink_;
+};
+
 } // namespace tessary

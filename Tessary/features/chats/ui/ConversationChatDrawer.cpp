@@ -92,33 +92,6 @@ private:
     bool selected_;
 };
 
-// A symbol on a canvas disc: "New chat" and the close button.
-class DiscButton : public QAbstractButton {
-public:
-    DiscButton(QString symbol, int pointSize, QWidget* parent)
-        : QAbstractButton(parent), symbol_(std::move(symbol)), pointSize_(pointSize)
-    {
-        setFixedSize(44, 44);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(isEnabled() ? 1.0 : Metrics::disabledOpacity);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Palette::canvas().current());
-        p.drawEllipse(QRectF(rect()));
-        SystemSymbol::paint(p, rect(), symbol_, Palette::primaryText().current(), pointSize_);
-    }
-
-private:
-    QString symbol_;
-    int pointSize_;
-};
-
 } // namespace
 
 ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* model, ChatDrawerHost host, QWidget* parent)
@@ -136,7 +109,7 @@ ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* mode
                                  Palette::primaryText(), this);
     header->addWidget(title_, 1);
     header->addSpacing(12);
-    close_ = new DiscButton(QStringLiteral("xmark"), 17, this);
+    close_ = new KitDiscButton(QStringLiteral("xmark"), 17, this);
     close_->setObjectName(QStringLiteral("close-chats"));
     close_->setAccessibleName(QStringLiteral("Close navigation"));
     header->addWidget(close_);
@@ -166,7 +139,7 @@ ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* mode
                                               Palette::secondaryText(), this),
                           1);
     sideHeader->addSpacing(12);
-    newChat_ = new DiscButton(QStringLiteral("plus"), 18, this);
+    newChat_ = new KitDiscButton(QStringLiteral("plus"), 18, this);
     newChat_->setObjectName(QStringLiteral("new-chat"));
     newChat_->setAccessibleName(QStringLiteral("New chat"));
     newChatSpinner_ = new ProgressSpinner(20, Palette::primaryText(), this);

@@ -21,43 +21,6 @@ namespace {
 
 constexpr double radius = 28;
 
-// A round control of the bar: a symbol on a filled circle.
-class BarCircleButton : public QAbstractButton {
-public:
-    BarCircleButton(QString symbol, QColor ink, QWidget* parent) : QAbstractButton(parent), symbol_(std::move(symbol)), ink_(ink)
-    {
-        setFixedSize(44, 44);
-        setCursor(Qt::PointingHandCursor);
-    }
-    void setFace(const QString& symbol, const QColor& fill, const QColor& ink)
-    {
-        symbol_ = symbol;
-        fill_ = fill;
-        ink_ = ink;
-        setProperty("symbol", symbol);
-        update();
-    }
-    QString symbol() const { return symbol_; }
-    QColor fill() const { return fill_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity((isEnabled() ? 1.0 : Metrics::disabledOpacity) * (isDown() ? 0.7 : 1.0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill_);
-        p.drawEllipse(QRectF(rect()));
-        SystemSymbol::paint(p, rect(), symbol_, ink_, 18);
-    }
-
-private:
-    QString symbol_;
-    QColor ink_;
-    QColor fill_ = Qt::transparent;
-};
-
 } // namespace
 
 ConversationLiveCallBar::ConversationLiveCallBar(ConversationLiveVoice& voice, QWidget* parent)
@@ -94,7 +57,7 @@ ConversationLiveCallBar::ConversationLiveCallBar(ConversationLiveVoice& voice, Q
             voice_->setMinimized(false);
     });
 
-    auto* mute = new BarCircleButton(QStringLiteral("mic.fill"), Palette::primaryText().current(), this);
+    auto* mute = new KitDiscButton(QStringLiteral("mic.fill"), 18, this);
     mute->setObjectName(QStringLiteral("live-call-mute"));
     connect(mute, &QAbstractButton::clicked, this, [this] {
         if (voice_)
@@ -102,8 +65,8 @@ ConversationLiveCallBar::ConversationLiveCallBar(ConversationLiveVoice& voice, Q
     });
     row->addWidget(mute);
     mute_ = mute;
-    auto* end = new BarCircleButton(QStringLiteral("phone.down.fill"), Qt::white, this);
-    end->setFace(QStringLiteral("phone.down.fill"), Palette::destructive().current(), Qt::white);
+    auto* end = new KitDiscButton(QStringLiteral("phone.down.fill"), 18, this);
+    end->setFace(QStringLiteral("phone.down.fill"), Palette::destructive(), KitDiscButton::fixed(Qt::white));
     end->setObjectName(QStringLiteral("live-call-end"));
     end->setAccessibleName(QStringLiteral("End voice conversation"));
     connect(end, &QAbstractButton::clicked, this, [this] {
@@ -148,9 +111,8 @@ void ConversationLiveCallBar::sync()
     status_->setText(LiveCallPresentation::barStatus(voice_->state(), voice_->startedAt(), QDateTime::currentDateTimeUtc()));
     const bool muted = voice_->muted();
     mute_->setEnabled(voice_->state() == LiveVoice::State::live);
-    static_cast<BarCircleButton*>(mute_)->setFace(muted ? QStringLiteral("mic.slash.fill") : QStringLiteral("mic.fill"),
-                                                  KitPainting::faded(color_, muted ? 0.25 : 0.08),
-                                                  Palette::primaryText().current());
+    mute_->setFace(muted ? QStringLiteral("mic.slash.fill") : QStringLiteral("mic.fill"),
+                   KitDiscButton::fixed(KitPainting::faded(color_, muted ? 0.25 : 0.08)), Palette::primaryText());
     mute_->setAccessibleName(muted ? QStringLiteral("Unmute microphone") : QStringLiteral("Mute microphone"));
     mute_->setAccessibleDescription(muted ? QStringLiteral("Muted") : QStringLiteral("Unmuted"));
     end_->setEnabled(voice_->state() != LiveVoice::State::ending);

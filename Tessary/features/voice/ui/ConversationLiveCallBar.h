@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tessary/ui/kit/KitButtons.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QTimer>
@@ -37,8 +39,8 @@ private:
     MiniDesignLabel* title_ = nullptr;
     MiniDesignLabel* status_ = nullptr;
     QAbstractButton* back_ = nullptr;
-    QAbstractButton* mute_ = nullptr;
-    QAbstractButton* end_ = nullptr;
+    KitDiscButton* mute_ = nullptr;
+    KitDiscButton* end_ = nullptr;
     QTimer clock_;
 };
 

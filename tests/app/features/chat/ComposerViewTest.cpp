@@ -11,6 +11,7 @@
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/chat/ComposerTestSupport.h"
 #include "tests/app/features/chat/ImageFixtures.h"
+#include "tests/support/FileDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -408,6 +410,36 @@ TEST_F(ComposerViewTest, ImportsAreAllOrNothingWithinTheLimits)
     // A send clears the error line.
     composer->send();
     EXPECT_FALSE(composer->attachments().error());
+}
+
+TEST_F(ComposerViewTest, FilesChosenInTheRealDialogBecomeChips)
+{
+    const QString txt = writeFile(QStringLiteral("notes.txt"), "hello\n");
+    const QString png = writeFile(QStringLiteral("view.png"), ImageFixtures::encode(ImageFixtures::solid(30, 20), "png"));
+    struct Case {
+        const char* way;
+        std::function<void()> open;
+        const char* dialogName;
+        QStringList chosen;
+    };
+    const Case cases[] = {
+        {"the Files item", [&] { composer->filesAction()->trigger(); }, "composer-files", {txt, png}},
+        {"File > Attach File", [&] { composer->perform(Command::attach); }, "composer-files", {txt}},
+        {"the Photo Library item", [&] { composer->photosAction()->trigger(); }, "composer-photos", {png}},
+    };
+    for (const Case& c : cases) {
+        while (!state.attachments().empty())
+            composer->attachments().removeImage(state.attachments().front().id);
+        c.open();
+        QPointer<QFileDialog> dialog = composer->findChild<QFileDialog*>(QString::fromUtf8(c.dialogName));
+        ASSERT_TRUE(dialog) << c.way;
+        ASSERT_TRUE(chooseInDialog(dialog, c.chosen)) << c.way;
+        ASSERT_TRUE(processEventsUntil([&] { return state.attachments().size() == size_t(c.chosen.size()); }))
+            << c.way << ": " << state.attachments().size() << " attached";
+        EXPECT_FALSE(composer->attachments().error()) << c.way;
+        EXPECT_EQ(composer->strip()->itemCount(), c.chosen.size()) << c.way;
+        EXPECT_TRUE(!dialog || !dialog->isVisible()) << c.way;
+    }
 }
 
 TEST_F(ComposerViewTest, DroppedFilesJoinOnlyUnderTheirOwnSessionAndAlwaysLeaveTheList)

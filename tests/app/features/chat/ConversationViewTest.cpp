@@ -3,6 +3,7 @@
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/chat/ChatScreenFixture.h"
 #include "tests/app/features/chat/ImageFixtures.h"
+#include "tests/support/FileDialogs.h"
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
@@ -161,9 +162,7 @@ TEST_F(ChatView, APictureAndAPDFAttachedInTheComposerGoAsOneTurnAndShowInTheBubb
     composer->filesAction()->trigger();
     auto* dialog = composer->findChild<QFileDialog*>(QStringLiteral("composer-files"));
     ASSERT_TRUE(dialog);
-    // The user's choice, as the dialog reports it.
-    emit dialog->urlsSelected(QList<QUrl>{QUrl::fromLocalFile(png), QUrl::fromLocalFile(pdf)});
-    dialog->close();
+    ASSERT_TRUE(chooseInDialog(dialog, {png, pdf}));
     ASSERT_TRUE(processEventsUntil([&] { return view->page()->preparedImages().size() == 2; }))
         << "the attachments are the page's";
     // The dialog decides the order; what the bubble shows follows it.

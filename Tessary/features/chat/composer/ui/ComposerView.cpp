@@ -440,15 +440,16 @@ void ComposerView::perform(DesktopMenuCommand command)
 
 void ComposerView::chooseFiles()
 {
-    auto* dialog = new QFileDialog(this, QStringLiteral("Attach Files"));
+    auto* dialog = new QFileDialog(this, QStringLiteral("Attach Files"), QDir::homePath());
     dialog->setObjectName(QStringLiteral("composer-files"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(attachableFilter);
     QPointer<ComposerAttachments> attachments(attachments_);
-    connect(dialog, &QFileDialog::urlsSelected, this, [attachments](const QList<QUrl>& urls) {
+    // Qt's own dialog reports a choice only through accepted(), not urlsSelected.
+    connect(dialog, &QDialog::accepted, this, [attachments, dialog] {
         if (attachments)
-            attachments->importFiles(urls, std::nullopt);
+            attachments->importFiles(dialog->selectedUrls(), std::nullopt);
     });
     dialog->open();
 }
@@ -462,9 +463,10 @@ void ComposerView::chooseFromPictures()
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(pictureFilter);
     QPointer<ComposerAttachments> attachments(attachments_);
-    connect(dialog, &QFileDialog::urlsSelected, this, [attachments](const QList<QUrl>& urls) {
+    // Qt's own dialog reports a choice only through accepted(), not urlsSelected.
+    connect(dialog, &QDialog::accepted, this, [attachments, dialog] {
         if (attachments)
-            attachments->loadPhotos(urls);
+            attachments->loadPhotos(dialog->selectedUrls());
     });
     dialog->open();
 }
