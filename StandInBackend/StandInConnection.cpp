@@ -95,22 +95,35 @@ bool hasToken(const QByteArray& list, QByteArrayView token)
 
 } // namespace
 
-StandInConnection::StandInConnection(QTcpSocket* socket, const ConnectionLimits& limits, RequestSink sink)
-    : QObject(socket), m_socket(socket), m_limits(limits), m_sink(std::move(sink))
+StandInConnection::StandInConnection(QTcpSocket* socket, const ConnectionLimits& limits, BodyBudget& budget,
+                                     RequestSink sink)
+    : QObject(socket), m_socket(socket), m_limits(limits), m_sink(std::move(sink)), m_budget(budget)
 {
+    // What waits unread on the socket is bounded too: the system's buffers hold the rest.
+    m_socket->setReadBufferSize(std::max<qsizetype>(m_limits.maxHeadBytes, 64 * 1024));
     m_idle.setSingleShot(true);
     m_idle.setInterval(m_limits.idleTimeoutMs);
     m_header.setSingleShot(true);
     m_header.setInterval(m_limits.headerTimeoutMs);
+    m_body.setSingleShot(true);
+    m_body.setInterval(m_limits.bodyTimeoutMs);
     connect(&m_idle, &QTimer::timeout, this, [this] { m_socket->disconnectFromHost(); });
     connect(&m_header, &QTimer::timeout, this, [this] { refuse(408, "The request head took too long."); });
+    connect(&m_body, &QTimer::timeout, this, [this] { refuse(408, "The request body took too long."); });
     connect(m_socket, &QTcpSocket::readyRead, this, &StandInConnection::readAvailable);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
         if (m_refused)
             finishRefusal();
+        else if (mayRead() && m_socket->bytesAvailable() + m_buffer.size() > 0)
+            resumeLater();
         updateIdleTimer();
     });
     updateIdleTimer();
+}
+
+StandInConnection::~StandInConnection()
+{
+    releaseBody();
 }
 
 StandInConnection* StandInConnection::of(QTcpSocket* socket)
@@ -120,6 +133,8 @@ StandInConnection* StandInConnection::of(QTcpSocket* socket)
 
 void StandInConnection::answerStarted()
 {
+    // A request read behind this one waits without a clock until this answer is given.
+    m_header.stop();
     ++m_owed;
     updateIdleTimer();
 }
@@ -130,7 +145,41 @@ void StandInConnection::answerEnded()
         --m_owed;
     if (m_owed == 0 && m_closeAfterAnswer)
         m_socket->disconnectFromHost();
+    else if (m_owed == 0)
+        resumeLater(); // a request that waited behind this answer
     updateIdleTimer();
+}
+
+bool StandInConnection::mayRead() const
+{
+    return m_owed == 0 && m_socket->bytesToWrite() <= m_limits.maxUnsentBytes;
+}
+
+void StandInConnection::resumeLater()
+{
+    // Queued: an answer often ends inside the reading loop that delivered its request.
+    if (std::exchange(m_resumePending, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        m_resumePending = false;
+        readAvailable();
+    }, Qt::QueuedConnection);
+}
+
+bool StandInConnection::holdBody(qsizetype bytes)
+{
+    if (!m_budget.take(bytes)) {
+        refuse(503, "Too many request bodies are arriving at once.");
+        return false;
+    }
+    m_held += bytes;
+    return true;
+}
+
+void StandInConnection::releaseBody()
+{
+    m_budget.give(m_held);
+    m_held = 0;
 }
 
 void StandInConnection::updateIdleTimer()
@@ -145,19 +194,25 @@ void StandInConnection::updateIdleTimer()
 
 void StandInConnection::readAvailable()
 {
-    if (m_refused) {
+    if (m_refused || m_stage == Stage::closing) {
         m_socket->readAll();
         return;
     }
-    const QByteArray incoming = m_socket->readAll();
-    if (incoming.isEmpty())
+    // The next request waits (in the socket's bounded buffer) until this one is answered and
+    // the client has taken most of what it was sent.
+    if (!mayRead())
         return;
-    if (m_stage == Stage::head && m_buffer.isEmpty())
+    const QByteArray incoming = m_socket->readAll();
+    if (m_stage == Stage::head && m_buffer.isEmpty() && !incoming.isEmpty())
         m_header.start();
     m_buffer += incoming;
+    if (m_buffer.isEmpty())
+        return;
     updateIdleTimer();
 
-    for (bool progress = true; progress && !m_refused;) {
+    for (bool progress = true; progress && !m_refused && m_stage != Stage::closing && mayRead();) {
+        if (m_stage == Stage::head && !m_buffer.isEmpty() && !m_header.isActive())
+            m_header.start();
         switch (m_stage) {
         case Stage::head: progress = readHead(); break;
         case Stage::body: progress = readBody(); break;
@@ -165,6 +220,7 @@ void StandInConnection::readAvailable()
         case Stage::chunkData: progress = readChunkData(); break;
         case Stage::chunkEnd: progress = readChunkEnd(); break;
         case Stage::trailer: progress = readTrailer(); break;
+        case Stage::closing: progress = false; break;
         }
     }
 }
@@ -200,6 +256,7 @@ bool StandInConnection::readHead()
     QList<QByteArray> lengths;
     QList<QByteArray> codings;
     QByteArray connection;
+    int hosts = 0;
     for (const QByteArray& line : lines) {
         const qsizetype colon = line.indexOf(':');
         const QByteArray name = line.left(std::max<qsizetype>(colon, 0));
@@ -216,9 +273,17 @@ bool StandInConnection::readHead()
             codings.append(value);
         else if (name.compare("Connection", Qt::CaseInsensitive) == 0)
             connection += value + ',';
+        else if (name.compare("Host", Qt::CaseInsensitive) == 0)
+            ++hosts;
         m_request.headers.append(qMakePair(name, value));
     }
-    m_closeAfterAnswer = requestLine[2] == "HTTP/1.0" ? !hasToken(connection, "keep-alive") : hasToken(connection, "close");
+    // An HTTP/1.0 client cannot read what this server answers on a kept connection (chunked
+    // streams among them): its connection ends with its answer, whatever it asks.
+    m_closeAfterAnswer = requestLine[2] == "HTTP/1.0" || hasToken(connection, "close");
+    if (hosts != 1) {
+        refuse(400, "A request needs exactly one Host header.");
+        return false;
+    }
 
     // Framing that two readers could take differently is refused outright.
     if (!codings.isEmpty()) {
@@ -231,6 +296,7 @@ bool StandInConnection::readHead()
             return false;
         }
         m_stage = Stage::chunkSize;
+        m_body.start();
         return true;
     }
     if (lengths.size() > 1) {
@@ -252,12 +318,15 @@ bool StandInConnection::readHead()
     }
     m_remaining = *length;
     m_stage = Stage::body;
+    m_body.start();
     return true;
 }
 
 bool StandInConnection::readBody()
 {
     const qsizetype take = qsizetype(std::min<qint64>(m_remaining, m_buffer.size()));
+    if (!holdBody(take))
+        return false;
     m_request.body += QByteArrayView(m_buffer).first(take);
     m_buffer.remove(0, take);
     m_remaining -= take;
@@ -297,6 +366,8 @@ bool StandInConnection::readChunkSize()
 bool StandInConnection::readChunkData()
 {
     const qsizetype take = qsizetype(std::min<qint64>(m_remaining, m_buffer.size()));
+    if (!holdBody(take))
+        return false;
     m_request.body += QByteArrayView(m_buffer).first(take);
     m_buffer.remove(0, take);
     m_remaining -= take;
@@ -338,10 +409,18 @@ bool StandInConnection::readTrailer()
 
 void StandInConnection::deliver()
 {
-    m_stage = Stage::head;
+    m_body.stop();
+    releaseBody(); // the body leaves the connection with its request
     m_remaining = 0;
-    if (!m_buffer.isEmpty())
-        m_header.start();
+    if (m_closeAfterAnswer) {
+        // Whatever follows a request that closes the connection is never carried out.
+        m_stage = Stage::closing;
+        m_buffer.clear();
+    } else {
+        m_stage = Stage::head;
+        if (!m_buffer.isEmpty())
+            m_header.start();
+    }
     RawRequest request = std::move(m_request);
     m_request = {};
     m_sink(std::move(request));
@@ -351,6 +430,8 @@ void StandInConnection::refuse(int status, const QByteArray& reason)
 {
     m_refused = true;
     m_header.stop();
+    m_body.stop();
+    releaseBody();
     m_buffer.clear();
     m_request = {};
     Response response = Response::error(status, QString::fromLatin1(reason));

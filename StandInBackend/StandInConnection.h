@@ -17,8 +17,32 @@ namespace tessary::standin {
 struct ConnectionLimits {
     int idleTimeoutMs = 30000;            // no byte in or out while no answer is owed
     int headerTimeoutMs = 10000;          // from a request's first byte to the end of its head
+    int bodyTimeoutMs = 60000;            // from the end of a head to the end of its body
     qsizetype maxHeadBytes = 64 * 1024;   // request line and headers (and a chunked body's trailer)
     qsizetype maxBodyBytes = 64 * 1024 * 1024;
+    // Answer bytes the client has not taken yet: beyond this no further request is read, and an
+    // event stream that would grow past it drops the client.
+    qsizetype maxUnsentBytes = 4 * 1024 * 1024;
+};
+
+// The request bodies every connection holds in memory together, bounded as one.
+class BodyBudget {
+public:
+    explicit BodyBudget(qint64 limit) : m_limit(limit) {}
+    bool take(qint64 bytes)
+    {
+        if (m_used + bytes > m_limit)
+            return false;
+        m_used += bytes;
+        return true;
+    }
+    void give(qint64 bytes) { m_used -= bytes; }
+    qint64 used() const { return m_used; }
+    void setLimit(qint64 limit) { m_limit = limit; }
+
+private:
+    qint64 m_limit;
+    qint64 m_used = 0;
 };
 
 // One request as read off the wire.
@@ -29,15 +53,19 @@ struct RawRequest {
     QByteArray body;
 };
 
-// One client connection: reads HTTP/1.1 requests off the socket, refuses ambiguous framing
-// with 400 and oversized requests with 413/431, and closes connections that idle or send
-// their head too slowly. Lives as the socket's child.
+// One client connection: reads HTTP/1.1 requests off the socket one at a time (the next is read
+// only once the previous one is answered, so nothing is ever answered inside an open stream),
+// refuses ambiguous framing and a missing Host with 400, oversized requests with 413/431 and
+// bodies beyond the shared budget with 503, and closes connections that idle or send their head
+// or body too slowly. After a request that asks to close (or any HTTP/1.0 request) nothing more is
+// read. Lives as the socket's child.
 class StandInConnection : public QObject {
     Q_OBJECT
 public:
     using RequestSink = std::function<void(RawRequest)>;
 
-    StandInConnection(QTcpSocket* socket, const ConnectionLimits& limits, RequestSink sink);
+    StandInConnection(QTcpSocket* socket, const ConnectionLimits& limits, BodyBudget& budget, RequestSink sink);
+    ~StandInConnection() override;
 
     // The connection of a socket, if it was accepted by the stand-in.
     static StandInConnection* of(QTcpSocket* socket);
@@ -45,11 +73,20 @@ public:
     // Counts answers owed on this connection; the idle limit applies only while none is.
     void answerStarted();
     void answerEnded();
+    // Whether the connection closes once the current answer is given.
+    bool closesAfterAnswer() const { return m_closeAfterAnswer; }
+    const ConnectionLimits& limits() const { return m_limits; }
 
 private:
-    enum class Stage { head, body, chunkSize, chunkData, chunkEnd, trailer };
+    enum class Stage { head, body, chunkSize, chunkData, chunkEnd, trailer, closing };
 
     void readAvailable();
+    // Whether the next request may be read: none is being answered and the client keeps up.
+    bool mayRead() const;
+    void resumeLater();
+    // Holds `bytes` more of a body in memory; false (and refused) when the budget is spent.
+    bool holdBody(qsizetype bytes);
+    void releaseBody();
     // Each consumes what it can from m_buffer; false when it needs more bytes or refused.
     bool readHead();
     bool readBody();
@@ -65,12 +102,16 @@ private:
     QTcpSocket* m_socket;
     ConnectionLimits m_limits;
     RequestSink m_sink;
+    BodyBudget& m_budget;
     QTimer m_idle;
     QTimer m_header;
+    QTimer m_body;
     QByteArray m_buffer;
     Stage m_stage = Stage::head;
     RawRequest m_request;
     qint64 m_remaining = 0; // body or chunk bytes still to come
+    qint64 m_held = 0;      // body bytes taken from the budget
+    bool m_resumePending = false;
     bool m_closeAfterAnswer = false;
     bool m_refused = false;
     bool m_shutDown = false;

@@ -60,6 +60,8 @@ void StandInDatabase::createSchema()
         "CREATE INDEX IF NOT EXISTS messages_by_chat ON messages(chat_key, seq)",
         "CREATE INDEX IF NOT EXISTS messages_by_id ON messages(chat_key, id)",
         "CREATE INDEX IF NOT EXISTS messages_by_turn ON messages(chat_key, turn_id)",
+        // The turn whose reply is being written, per chat, while it is.
+        "CREATE TABLE IF NOT EXISTS running_turns (chat_key TEXT PRIMARY KEY, turn_id TEXT NOT NULL)",
         // The account's list of chats in the order they were started; rowid keeps that order.
         "CREATE TABLE IF NOT EXISTS chat_list ("
         " id TEXT PRIMARY KEY, user_id TEXT NOT NULL, title TEXT NOT NULL, is_main INTEGER NOT NULL)",

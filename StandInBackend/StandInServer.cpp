@@ -47,6 +47,13 @@ std::optional<Request> makeRequest(RawRequest raw)
     return r;
 }
 
+// "application/json; charset=utf-8" → "application/json".
+QByteArray mediaType(const QByteArray& contentType)
+{
+    const qsizetype parameters = contentType.indexOf(';');
+    return (parameters < 0 ? contentType : contentType.left(parameters)).trimmed().toLower();
+}
+
 qsizetype headerBytes(const HeaderList& headers)
 {
     qsizetype bytes = 0;
@@ -132,6 +139,7 @@ QByteArray reasonPhrase(int status)
     case 408: return "Request Timeout";
     case 409: return "Conflict";
     case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
     case 431: return "Request Header Fields Too Large";
     case 422: return "Unprocessable Entity";
     case 429: return "Too Many Requests";
@@ -151,8 +159,14 @@ void writeResponse(QTcpSocket* socket, const Response& response)
             connection->answerEnded();
     });
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-    for (const auto& [key, value] : response.headers)
+    bool saysClose = false;
+    for (const auto& [key, value] : response.headers) {
         out += key + ": " + value + "\r\n";
+        saysClose = saysClose || key.compare("Connection", Qt::CaseInsensitive) == 0;
+    }
+    const StandInConnection* connection = StandInConnection::of(socket);
+    if (!saysClose && connection && connection->closesAfterAnswer())
+        out += "Connection: close\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
     out += response.body;
     socket->write(out);
@@ -178,6 +192,8 @@ void StreamWriter::begin(int status, const HeaderList& headers)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     for (const auto& [key, value] : headers)
         out += key + ": " + value + "\r\n";
+    if (const StandInConnection* connection = StandInConnection::of(m_socket); connection && connection->closesAfterAnswer())
+        out += "Connection: close\r\n";
     out += "Transfer-Encoding: chunked\r\n\r\n";
     m_socket->write(out);
     m_socket->flush();
@@ -189,6 +205,9 @@ void StreamWriter::write(const QByteArray& bytes)
         return;
     m_socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
     m_socket->flush();
+    const StandInConnection* connection = StandInConnection::of(m_socket);
+    if (connection && m_socket->bytesToWrite() > connection->limits().maxUnsentBytes)
+        abort();
 }
 
 void StreamWriter::finish()
@@ -236,14 +255,16 @@ QUrl StandInServer::baseUrl() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
 }
 
-void StandInServer::route(const QByteArray& method, const QString& pattern, Handler handler)
+void StandInServer::route(const QByteArray& method, const QString& pattern, Handler handler,
+                          QList<QByteArray> bodyTypes)
 {
-    m_routes.push_back(Route{method, pattern.split(u'/', Qt::SkipEmptyParts), std::move(handler), {}});
+    m_routes.push_back(Route{method, pattern.split(u'/', Qt::SkipEmptyParts), std::move(handler), {}, std::move(bodyTypes)});
 }
 
 void StandInServer::streamRoute(const QByteArray& method, const QString& pattern, StreamHandler handler)
 {
-    m_routes.push_back(Route{method, pattern.split(u'/', Qt::SkipEmptyParts), {}, std::move(handler)});
+    m_routes.push_back(Route{method, pattern.split(u'/', Qt::SkipEmptyParts), {}, std::move(handler),
+                             {QByteArray("application/json")}});
 }
 
 void StandInServer::script(const QByteArray& method, const QString& path, Scripted behaviour)
@@ -288,7 +309,7 @@ void StandInServer::accept()
     while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QPointer<QTcpSocket> guard(socket);
-        new StandInConnection(socket, m_connectionLimits, [this, guard](RawRequest raw) {
+        new StandInConnection(socket, m_connectionLimits, m_bodyBudget, [this, guard](RawRequest raw) {
             if (guard)
                 handleRequest(std::move(raw), guard);
         });
@@ -388,6 +409,12 @@ void StandInServer::dispatch(const Request& incoming, QTcpSocket* socket, const 
         pathMatched = true;
         if (route.method != incoming.method)
             continue;
+        const bool sendsBody = incoming.method == "POST" || incoming.method == "PUT" || incoming.method == "PATCH";
+        if (sendsBody && !incoming.body.isEmpty() && !route.bodyTypes.contains(mediaType(incoming.header("Content-Type")))) {
+            writeResponse(socket, Response::error(415, QStringLiteral("The body must be one of: ")
+                                                           + QString::fromLatin1(route.bodyTypes.join(", ")) + u'.'));
+            return;
+        }
         Request request = incoming;
         request.params = params;
         if (route.streamHandler) {

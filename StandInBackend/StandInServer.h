@@ -67,7 +67,9 @@ public:
     StreamWriter(const StreamWriter&) = delete;
     StreamWriter& operator=(const StreamWriter&) = delete;
     void begin(int status, const HeaderList& headers);
-    void write(const QByteArray& bytes); // one chunk, sent at once
+    // One chunk, sent at once. A client that lets more than its connection's unsent limit pile
+    // up is dropped rather than buffered for.
+    void write(const QByteArray& bytes);
     void finish();                       // the terminating chunk; the connection stays usable
     void abort();                        // drop the connection without finishing
     bool isOpen() const;
@@ -128,7 +130,10 @@ public:
     quint16 listenLoopback(quint16 port = 0);
     QUrl baseUrl() const;
 
-    void route(const QByteArray& method, const QString& pattern, Handler handler);
+    // A body sent to a route must be of one of its media types ("application/json" unless
+    // given); any other is refused with 415 before the handler runs.
+    void route(const QByteArray& method, const QString& pattern, Handler handler,
+               QList<QByteArray> bodyTypes = {"application/json"});
     void streamRoute(const QByteArray& method, const QString& pattern, StreamHandler handler);
 
     void script(const QByteArray& method, const QString& path, Scripted behaviour);
@@ -137,6 +142,8 @@ public:
 
     // Limits for connections accepted from now on.
     void setConnectionLimits(const ConnectionLimits& limits) { m_connectionLimits = limits; }
+    // The most request-body bytes all connections together may hold while they arrive.
+    void setTotalBodyLimit(qint64 bytes) { m_bodyBudget.setLimit(bytes); }
     void setRequestLogLimits(const RequestLogLimits& limits);
 
     template <typename M>
@@ -160,6 +167,7 @@ private:
         QStringList segments;
         Handler handler;
         StreamHandler streamHandler;
+        QList<QByteArray> bodyTypes;
     };
     struct Script {
         QByteArray method;
@@ -174,6 +182,8 @@ private:
     void dispatch(const Request& request, QTcpSocket* socket, const HeaderList& extraHeaders = {});
     std::optional<Scripted> takeScript(const QByteArray& method, const QString& path);
 
+    // Before the listener, whose connections give their share back as they go.
+    BodyBudget m_bodyBudget{256 * 1024 * 1024};
     std::unique_ptr<StandInDatabase> m_database;
     std::vector<Route> m_routes;
     std::vector<Script> m_scripts;

@@ -1,5 +1,6 @@
 // tessary-standin: serves the local stand-in backend on 127.0.0.1.
 //   tessary-standin [--port N] [--waitlist] [--database FILE]
+#include "StandInBackend/StandInConsole.h"
 #include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/StandInServer.h"
 #include "StandInBackend/modules/AccountModule.h"
@@ -8,10 +9,21 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <cstdio>
+using tessary::standin::StandInConsole;
+
+namespace {
+
+// Qt's own messages go through the console too: escaped, and never waited for.
+void consoleMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    StandInConsole::err().writeLine(StandInConsole::escaped(message));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(consoleMessage);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessary-standin"));
 
@@ -33,28 +45,29 @@ int main(int argc, char** argv)
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);
     if (!ok || port > 65535) {
-        std::fprintf(stderr, "tessary-standin: invalid port \"%s\"\n", qPrintable(parser.value(portOption)));
+        StandInConsole::err().writeLine(QStringLiteral("tessary-standin: invalid port \"%1\"")
+                                            .arg(StandInConsole::escaped(parser.value(portOption))));
         return 2;
     }
 
     tessary::standin::StandInServer server(nullptr, parser.value(databaseOption));
     if (!server.database().isOpen()) {
-        std::fprintf(stderr, "tessary-standin: cannot open the database: %s\n", qPrintable(server.database().errorText()));
+        StandInConsole::err().writeLine(QStringLiteral("tessary-standin: cannot open the database: ")
+                                        + StandInConsole::escaped(server.database().errorText()));
         return 1;
     }
     server.accounts().waitlistNewAccounts = parser.isSet(waitlistOption);
     // A development server: the one-time code it would send by SMS or e-mail is shown here instead.
     server.accounts().onCodeIssued([](const QString& identifier, const QString& code) {
-        std::printf("tessary-standin: sign-in code for %s: %s\n", qPrintable(identifier), qPrintable(code));
-        std::fflush(stdout);
+        StandInConsole::out().writeLine(QStringLiteral("tessary-standin: sign-in code for %1: %2")
+                                            .arg(StandInConsole::escaped(identifier), StandInConsole::escaped(code)));
     });
     // A signed-in account finds a few calls and conversations, one call playing out live.
     server.module<tessary::standin::PhoneCallModule>().seedDemo = true;
     if (!server.listenLoopback(static_cast<quint16>(port))) {
-        std::fprintf(stderr, "tessary-standin: cannot listen on 127.0.0.1:%u\n", port);
+        StandInConsole::err().writeLine(QStringLiteral("tessary-standin: cannot listen on 127.0.0.1:%1").arg(port));
         return 1;
     }
-    std::printf("tessary-standin listening on %s\n", qPrintable(server.baseUrl().toString()));
-    std::fflush(stdout);
+    StandInConsole::out().writeLine(QStringLiteral("tessary-standin listening on ") + server.baseUrl().toString());
     return app.exec();
 }

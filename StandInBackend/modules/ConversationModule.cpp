@@ -112,13 +112,15 @@ std::vector<Part> parseMultipart(const QByteArray& body, const QByteArray& bound
 void ConversationModule::install(StandInServer& server)
 {
     m_server = &server;
+    failCutReplies();
     const QString base = QStringLiteral("/api/v1/conversations");
     server.route("POST", base + "/session", [this](const Request& r) { return session(r); });
     server.route("POST", base + "/session/reset", [this](const Request& r) { return reset(r); });
     server.route("GET", base + "/snapshot", [this](const Request& r) { return snapshot(r); });
     server.route("GET", base, [this](const Request& r) { return page(r); });
     server.streamRoute("GET", base + "/events", [this](const Request& r, std::shared_ptr<StreamWriter> w) { events(r, std::move(w)); });
-    server.route("POST", base + "/turns", [this](const Request& r) { return turn(r); });
+    server.route("POST", base + "/turns", [this](const Request& r) { return turn(r); },
+                 {"application/json", "multipart/form-data"});
     server.route("POST", base + "/cancel", [this](const Request& r) { return cancel(r); });
     server.route("GET", base + "/uploads/{name}", [this](const Request& r) { return file(r, r.path); });
     server.route("GET", base + "/artifacts/{name}", [this](const Request& r) { return file(r, r.path); });
@@ -176,6 +178,29 @@ void ConversationModule::appendMessage(const QString& key, const QJsonObject& me
               QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))});
 }
 
+void ConversationModule::setRunningTurn(const QString& key, std::optional<QString> turnID)
+{
+    if (turnID)
+        db().run(QStringLiteral("INSERT OR REPLACE INTO running_turns (chat_key, turn_id) VALUES (?, ?)"), {key, *turnID});
+    else
+        db().run(QStringLiteral("DELETE FROM running_turns WHERE chat_key = ?"), {key});
+    m_chats[key].runningTurn = std::move(turnID);
+}
+
+void ConversationModule::failCutReplies()
+{
+    QSqlQuery q = db().run(QStringLiteral("SELECT chat_key, turn_id FROM running_turns"));
+    QList<QPair<QString, QString>> cut;
+    while (q.next())
+        cut.append(qMakePair(q.value(0).toString(), q.value(1).toString()));
+    for (const auto& [key, turnID] : cut) {
+        appendMessage(key, textMessage(QStringLiteral("msg_reply_") + turnID, QStringLiteral("assistant"),
+                                       QStringLiteral("This reply was interrupted."), QStringLiteral("failed"), turnID,
+                                       std::nullopt));
+    }
+    db().run(QStringLiteral("DELETE FROM running_turns"));
+}
+
 QJsonObject ConversationModule::sessionJson(const QString& key)
 {
     const auto live = m_chats.constFind(key);
@@ -213,7 +238,7 @@ Response ConversationModule::reset(const Request& request)
     setSessionID(key, newSessionID());
     db().run(QStringLiteral("DELETE FROM messages WHERE chat_key = ?"), {key});
     Chat& current = m_chats[key];
-    current.runningTurn.reset();
+    setRunningTurn(key, std::nullopt);
     ++current.replyGeneration;
     broadcast(current, QJsonObject{{"type", "ready"}, {"session", sessionJson(key)}});
     return Response::json(sessionJson(key));
@@ -334,7 +359,7 @@ Response ConversationModule::turn(const Request& request)
     }
     message.insert("content", content);
     appendMessage(key, message);
-    current.runningTurn = turnID;
+    setRunningTurn(key, turnID);
 
     broadcast(current, QJsonObject{{"type", "agent.session.turn.created"}, {"turn_id", turnID}, {"session", sessionJson(key)}});
     broadcast(current, QJsonObject{{"type", "message"}, {"message", message}});
@@ -376,7 +401,7 @@ void ConversationModule::replyStep(const QUuid& user, const QString& chatKey, co
     const QJsonObject final = textMessage(messageID, QStringLiteral("assistant"), words.join(u' '),
                                           QStringLiteral("completed"), turnID, std::nullopt);
     appendMessage(chatKey, final);
-    current.runningTurn.reset();
+    setRunningTurn(chatKey, std::nullopt);
     broadcast(current, QJsonObject{{"type", "message"}, {"message", final}});
     broadcast(current, QJsonObject{{"type", "agent.session.turn.completed"}, {"turn_id", turnID},
                                    {"session", sessionJson(chatKey)},
@@ -396,7 +421,7 @@ Response ConversationModule::cancel(const Request& request)
     if (!current.runningTurn)
         return Response::json(QJsonObject{{"status", "idle"}});
     const QString turnID = *current.runningTurn;
-    current.runningTurn.reset();
+    setRunningTurn(key, std::nullopt);
     ++current.replyGeneration;
     broadcast(current, QJsonObject{{"type", "agent.session.turn.cancelled"}, {"turn_id", turnID},
                                    {"session", sessionJson(key)},

@@ -45,6 +45,11 @@ private:
     QString sessionID(const QString& key);
     void setSessionID(const QString& key, const QString& sessionID);
     void appendMessage(const QString& key, const QJsonObject& message);
+    // The chat's running turn, kept in the database too so that a reply the server's death cut
+    // off is found at the next start.
+    void setRunningTurn(const QString& key, std::optional<QString> turnID);
+    // Replies left running by a previous run end as failed messages of their turns.
+    void failCutReplies();
     void broadcast(Chat& chat, const QJsonObject& event);
     void startReply(const QUuid& user, const QString& chatKey, const QString& turnID, const QString& text);
     void replyStep(const QUuid& user, const QString& chatKey, const QString& turnID, quint64 generation,

@@ -5,6 +5,7 @@
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/net/AppEnvironment.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 
 #include <array>
@@ -73,9 +74,36 @@ APIClient::APIClient(QUrl baseURL, std::optional<QUuid> conversationChatID,
         m_session->setTransferTimeout(sessionTimeoutMs);
         m_session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &APIClient::abortRequests);
 }
 
-APIClient::~APIClient() = default;
+APIClient::~APIClient()
+{
+    // While every member still lives: the waiting requests resume now, not later on a client
+    // (or a session) that is gone.
+    abortRequests();
+}
+
+QNetworkReply* APIClient::track(QNetworkReply* reply)
+{
+    m_inFlight.removeIf([](const QPointer<QNetworkReply>& held) { return !held || held->isFinished(); });
+    m_inFlight.append(reply);
+    return reply;
+}
+
+void APIClient::abortRequests()
+{
+    // Aborting resumes each waiting request at once; one started in reaction is ended too. The
+    // rounds are bounded in case something starts a request for every one ended.
+    for (int round = 0; round < 16 && !m_inFlight.isEmpty(); ++round) {
+        const QList<QPointer<QNetworkReply>> ending = std::exchange(m_inFlight, {});
+        for (const QPointer<QNetworkReply>& reply : ending) {
+            if (reply && !reply->isFinished())
+                reply->abort();
+        }
+    }
+}
 
 APIClient& APIClient::shared()
 {
@@ -144,7 +172,7 @@ QCoro::Task<APIClient::DataResult> APIClient::data(HTTPRequest request, std::opt
 
     const double started = LinkRequestDiagnostics::uptimeSeconds();
     const QDateTime startedAt = QDateTime::currentDateTimeUtc();
-    ReplyPtr reply(m_session->sendCustomRequest(request.toNetworkRequest(), request.method, request.body));
+    ReplyPtr reply(track(m_session->sendCustomRequest(request.toNetworkRequest(), request.method, request.body)));
     std::optional<QDateTime> responseStart;
     QMetaObject::Connection headWatch;
     if (diagnostics) {

@@ -50,6 +50,8 @@ public:
         // Files are larger and may take longer.
         std::chrono::milliseconds downloadDeadline{300000};
         qint64 maxDownloadBytes = 128 * 1024 * 1024;
+        // The longest wait for the head of an event stream, whose body has no end of its own.
+        std::chrono::milliseconds streamHeadDeadline{60000};
     };
 
     APIClient(QUrl baseURL, std::optional<QUuid> conversationChatID = std::nullopt,
@@ -69,6 +71,12 @@ public:
     const std::optional<QUuid>& conversationChatID() const { return m_conversationChatID; }
     const APIClientAppVersionHeaders& appVersionHeaders() const { return m_appVersionHeaders; }
     QNetworkAccessManager& session() const { return *m_session; }
+    // Every reply of this client's requests passes here: the client keeps it until it ends, and
+    // ends it (aborted, so whoever waits on it resumes with a failure) when the client goes or
+    // the application quits.
+    QNetworkReply* track(QNetworkReply* reply);
+    // Ends every request of the client that is still in flight.
+    void abortRequests();
 
     void setUserSessionInvalidationHandler(SessionHandler handler) { m_userSessionInvalidationHandler = std::move(handler); }
     void setAccessDeniedHandler(SessionHandler handler) { m_accessDeniedHandler = std::move(handler); }
@@ -191,6 +199,7 @@ private:
     SessionHandler m_accessDeniedHandler;
     bool m_isInvalidatingUserSession = false;
     TransferLimits m_transferLimits;
+    QList<QPointer<QNetworkReply>> m_inFlight;
 };
 
 } // namespace tessary

@@ -16,12 +16,12 @@ APIError exchangeTooLarge()
         ErrorValue::fromNetworkError(QNetworkReply::UnknownContentError, QStringLiteral("The response is too large.")));
 }
 
-QNetworkReply* sendWithoutCookies(QNetworkAccessManager& session, const HTTPRequest& request)
+QNetworkReply* sendWithoutCookies(APIClient& api, const HTTPRequest& request)
 {
     QNetworkRequest raw = request.toNetworkRequest();
     raw.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     raw.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    return session.sendCustomRequest(raw, request.method, request.body);
+    return api.track(api.session().sendCustomRequest(raw, request.method, request.body));
 }
 
 } // namespace tessary

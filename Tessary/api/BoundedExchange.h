@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Tessary/api/APIClient.h"
 #include "Tessary/api/HTTPRequest.h"
 #include "Tessary/api/ReplyWait.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/net/APIError.h"
 
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -16,9 +18,10 @@ namespace tessary {
 APIError exchangeTimedOut();
 APIError exchangeTooLarge();
 
-// Sends a request whose only credentials are its own headers: stored cookies are neither sent
-// nor updated. Redirects are not followed (as for every request of the client).
-QNetworkReply* sendWithoutCookies(QNetworkAccessManager& session, const HTTPRequest& request);
+// Sends a request on the client's session whose only credentials are its own headers: stored
+// cookies are neither sent nor updated. Redirects are not followed (as for every request of the
+// client), and the client ends the request if it goes first.
+QNetworkReply* sendWithoutCookies(APIClient& api, const HTTPRequest& request);
 
 // One request in flight: the reply, a deadline on its total time, and a cancellation hook
 // that aborts it (which wakes any wait on it at once). Members go in reverse order, so the
@@ -36,8 +39,8 @@ public:
                 m_reply->abort();
         });
         m_timer.start(deadline);
-        m_hook = m_cancel.onCancel([reply] {
-            if (!reply->isFinished())
+        m_hook = m_cancel.onCancel([reply = QPointer<QNetworkReply>(reply)] {
+            if (reply && !reply->isFinished())
                 reply->abort();
         });
     }
@@ -46,7 +49,8 @@ public:
         m_cancel.removeCallback(m_hook);
         // Qt reports an error status on its own a moment later; aborting first only makes it
         // complain. Deleting the reply closes its connection just the same.
-        if (!m_reply->isFinished() && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
+        if (m_reply && !m_reply->isFinished()
+            && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
             m_reply->disconnect();
             m_reply.release()->deleteLater();
         }
@@ -61,7 +65,12 @@ public:
     // The failure of a transfer that ended without an HTTP answer or broke off.
     APIError transportFailure() const
     {
-        return m_timedOut ? exchangeTimedOut() : APIError::networkError(ErrorValue::fromNetworkReply(*m_reply));
+        if (m_timedOut)
+            return exchangeTimedOut();
+        if (!m_reply)
+            return APIError::networkError(ErrorValue::fromNetworkError(QNetworkReply::OperationCanceledError,
+                                                                       QStringLiteral("The request was ended.")));
+        return APIError::networkError(ErrorValue::fromNetworkReply(*m_reply));
     }
 
 private:

@@ -15,6 +15,11 @@ CallHistoryAPI::CallHistoryAPI(APIClient& api)
     foreign_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
+CallHistoryAPI::~CallHistoryAPI()
+{
+    abortReplies(foreign_);
+}
+
 CallHistoryAPI& CallHistoryAPI::shared()
 {
     static CallHistoryAPI* client = new CallHistoryAPI(APIClient::shared());

@@ -21,6 +21,7 @@ public:
     static constexpr qint64 maxForeignFileBytes = 32 * 1024 * 1024;
 
     explicit CallHistoryAPI(APIClient& api);
+    ~CallHistoryAPI() override;
     // Over the process-wide transport, APIClient::shared().
     static CallHistoryAPI& shared();
 

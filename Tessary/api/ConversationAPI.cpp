@@ -95,7 +95,7 @@ QCoro::AsyncGenerator<ConversationEvent> ConversationAPI::conversationEvents(QSt
     request.timeout = streamTimeout;
     api_.addVersionHeaders(request);
 
-    ReplyPtr reply(api_.session().get(request.toNetworkRequest()));
+    ReplyPtr reply(api_.track(api_.session().get(request.toNetworkRequest())));
     reply->setReadBufferSize(streamReadBufferBytes);
     // Aborting wakes the wait below at once, so an idle stream lets go of its connection.
     // Declared after the reply so the callback is taken back before the reply goes.
@@ -104,11 +104,11 @@ QCoro::AsyncGenerator<ConversationEvent> ConversationAPI::conversationEvents(QSt
         quint64 key;
         ~CancelHook() { token.removeCallback(key); }
     };
-    const CancelHook hook{cancel, cancel.onCancel([reply = reply.get()] {
-                              if (!reply->isFinished())
+    const CancelHook hook{cancel, cancel.onCancel([reply = QPointer<QNetworkReply>(reply.get())] {
+                              if (reply && !reply->isFinished())
                                   reply->abort();
                           })};
-    co_await ReplyWait(reply.get(), ReplyWait::Until::head);
+    co_await awaitHead(reply.get(), api_.transferLimits().streamHeadDeadline);
     if (cancel.isCancelled()) {
         co_return;
     }
@@ -223,7 +223,7 @@ QCoro::Task<QByteArray> ConversationAPI::downloadFile(QUrl file, QString token, 
     HTTPRequest request;
     request.url = file;
     request.setHeader("Authorization", "Bearer " + token.toUtf8());
-    ReplyPtr reply(api_.session().get(request.toNetworkRequest()));
+    ReplyPtr reply(api_.track(api_.session().get(request.toNetworkRequest())));
     const APIClient::TransferLimits& limits = api_.transferLimits();
     auto reading = readWholeReply(reply.get(), {limits.maxDownloadBytes, limits.downloadDeadline});
     const QByteArray body = co_await std::move(reading);

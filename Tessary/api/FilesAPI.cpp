@@ -73,7 +73,7 @@ QCoro::Task<QByteArray> FilesAPI::fileThumbnail(NativeRetainedFile file, QString
     HTTPRequest request;
     request.url = url;
     request.setHeader("Authorization", "Bearer " + token.toUtf8());
-    const BoundedExchange exchange(sendWithoutCookies(api_.session(), request), thumbnailDeadline, cancel);
+    const BoundedExchange exchange(sendWithoutCookies(api_, request), thumbnailDeadline, cancel);
     QNetworkReply* reply = exchange.reply();
     reply->setReadBufferSize(64 * 1024);
     const auto cancelled = [] {

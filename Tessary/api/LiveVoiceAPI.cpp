@@ -97,10 +97,10 @@ QCoro::Task<std::unique_ptr<LiveVoiceEventStream>> LiveVoiceAPI::events(QUuid id
     request.timeout = streamIdleTimeout;
     api_.addVersionHeaders(request);
 
-    auto exchange = std::make_unique<BoundedExchange>(api_.session().get(request.toNetworkRequest()), streamDeadline,
-                                                      cancel);
+    auto exchange = std::make_unique<BoundedExchange>(api_.track(api_.session().get(request.toNetworkRequest())),
+                                                      streamDeadline, cancel);
     exchange->reply()->setReadBufferSize(streamReadBufferBytes);
-    co_await ReplyWait(exchange->reply(), ReplyWait::Until::head);
+    co_await awaitHead(exchange->reply(), api_.transferLimits().streamHeadDeadline);
     if (!exchange->reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         throw exchange->transportFailure();
     const HTTPResponse response = APIClient::responseOf(*exchange->reply());

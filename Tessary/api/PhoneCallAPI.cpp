@@ -122,7 +122,7 @@ HTTPRequest PhoneCallAPI::makeRequest(const QString& id, const QString& token, b
 QCoro::Task<PhoneCallDetail> PhoneCallAPI::detail(QString token, QString id, CancellationToken cancel)
 {
     const HTTPRequest request = makeRequest(id, token, false);
-    const BoundedExchange exchange(sendWithoutCookies(api_.session(), request), limits_.detailDeadline, cancel);
+    const BoundedExchange exchange(sendWithoutCookies(api_, request), limits_.detailDeadline, cancel);
     QNetworkReply* reply = exchange.reply();
     reply->setReadBufferSize(readChunkBytes);
 
@@ -143,10 +143,10 @@ QCoro::Task<std::unique_ptr<PhoneCallEventStream>> PhoneCallAPI::events(QString 
                                                                         CancellationToken cancel)
 {
     const HTTPRequest request = makeRequest(id, token, true);
-    auto exchange = std::make_unique<BoundedExchange>(sendWithoutCookies(api_.session(), request), limits_.streamDeadline,
+    auto exchange = std::make_unique<BoundedExchange>(sendWithoutCookies(api_, request), limits_.streamDeadline,
                                                cancel);
     exchange->reply()->setReadBufferSize(streamReadBufferBytes);
-    co_await ReplyWait(exchange->reply(), ReplyWait::Until::head);
+    co_await awaitHead(exchange->reply(), api_.transferLimits().streamHeadDeadline);
     auto validating = validate(api_, *exchange, token);
     co_await std::move(validating);
     co_return std::make_unique<PhoneCallAPIStream>(std::move(exchange));
@@ -157,7 +157,7 @@ QCoro::Task<PhoneCallLink::Redirect> PhoneCallAPI::fetchShortLink(QUrl link, Can
     HTTPRequest request;
     request.url = std::move(link);
     request.timeout = limits_.shortLinkDeadline;
-    const BoundedExchange exchange(sendWithoutCookies(api_.session(), request), limits_.shortLinkDeadline, cancel);
+    const BoundedExchange exchange(sendWithoutCookies(api_, request), limits_.shortLinkDeadline, cancel);
     co_await ReplyWait(exchange.reply(), ReplyWait::Until::head);
     if (!exchange.reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         throw exchange.transportFailure();

@@ -2,7 +2,11 @@
 
 #include "TessaryCore/net/APIError.h"
 
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace tessary {
 
@@ -16,6 +20,16 @@ void ReplyDeleter::operator()(QNetworkReply* reply) const
         reply->abort();
     }
     reply->deleteLater();
+}
+
+void abortReplies(QNetworkAccessManager& manager)
+{
+    const QList<QNetworkReply*> replies = manager.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    QList<QPointer<QNetworkReply>> held(replies.begin(), replies.end());
+    for (const QPointer<QNetworkReply>& reply : held) {
+        if (reply && !reply->isFinished())
+            reply->abort();
+    }
 }
 
 ReplyWait::~ReplyWait()
@@ -77,8 +91,35 @@ APIError tooLarge(qint64 maxBytes)
 
 } // namespace
 
+QCoro::Task<> awaitHead(QNetworkReply* reply, std::chrono::milliseconds deadline)
+{
+    if (ReplyWait(reply, ReplyWait::Until::head).await_ready())
+        co_return;
+    // Posted for the same reason as in readWholeReply.
+    bool expired = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [&expired, reply] {
+        expired = true;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    });
+    timer.start(deadline);
+    co_await ReplyWait(reply, ReplyWait::Until::head);
+    if (expired && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        reply->abort();
+        throw APIError::networkError(ErrorValue::fromNetworkError(
+            QNetworkReply::TimeoutError,
+            QStringLiteral("The answer's head took longer than %1 ms.").arg(deadline.count())));
+    }
+}
+
 QCoro::Task<QByteArray> readWholeReply(QNetworkReply* reply, ReadLimits limits)
 {
+    // Back-pressure: the transfer stops while this much waits unread, so every byte is counted
+    // against the cap before much more arrives.
+    const qint64 buffer = std::min(replyReadBufferBytes, limits.maxBytes + 1);
+    if (reply->readBufferSize() == 0 || reply->readBufferSize() > buffer)
+        reply->setReadBufferSize(buffer);
     // The abort is posted: aborting from the timer's own signal would resume this coroutine,
     // and possibly end it and its timer, while the timer is still emitting.
     bool expired = false;

@@ -3,12 +3,16 @@
 #include <QByteArray>
 #include <QMetaObject>
 #include <QNetworkReply>
+#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <coroutine>
 #include <memory>
+#include <utility>
+
+class QNetworkAccessManager;
 
 namespace tessary {
 
@@ -17,7 +21,30 @@ namespace tessary {
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const;
 };
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// Owns a reply until it ends. A network manager deletes its replies when it goes itself; the
+// owner then holds nothing rather than a dangling pointer.
+class ReplyPtr {
+public:
+    explicit ReplyPtr(QNetworkReply* reply = nullptr) : m_reply(reply) {}
+    ~ReplyPtr() { ReplyDeleter()(m_reply.data()); }
+    ReplyPtr(const ReplyPtr&) = delete;
+    ReplyPtr& operator=(const ReplyPtr&) = delete;
+
+    QNetworkReply* get() const { return m_reply.data(); }
+    QNetworkReply* operator->() const { return m_reply.data(); }
+    QNetworkReply& operator*() const { return *m_reply; }
+    explicit operator bool() const { return !m_reply.isNull(); }
+    // Gives the reply up without deleting it.
+    QNetworkReply* release() { return std::exchange(m_reply, nullptr).data(); }
+
+private:
+    QPointer<QNetworkReply> m_reply;
+};
+
+// Ends every unfinished reply of a network manager that is about to go, so whoever waits on one
+// resumes with a failure instead of waiting on a deleted reply for ever.
+void abortReplies(QNetworkAccessManager& manager);
 
 // Awaits a moment of a reply's life: its response head, more data, or its end. Ready at once
 // when that moment has already passed. Its connections end with it, so a coroutine destroyed
@@ -47,6 +74,15 @@ struct ReadLimits {
     qint64 maxBytes;
     std::chrono::milliseconds deadline; // from the call to the last byte
 };
+
+// Waits for the head of a reply, at most `deadline`: a head that has not ended by then (a server
+// that sends headers for ever) aborts the transfer and throws APIError::networkError (timed out).
+// A reply that ends without a head returns; the caller reads its error.
+QCoro::Task<> awaitHead(QNetworkReply* reply, std::chrono::milliseconds deadline);
+
+// What a reader lets the network layer hold for it: beyond this the transfer waits until the
+// reader takes some, so an answer is counted against its cap as it arrives.
+inline constexpr qint64 replyReadBufferBytes = 256 * 1024;
 
 // Reads a reply to its end and returns its body. Throws APIError::networkError when the
 // transfer fails or is cut short (also after its head has arrived: a short body is never

@@ -2,6 +2,7 @@
 #include "Tessary/app/IncomingLinks.h"
 #include "Tessary/app/TessaryApp.h"
 #include "Tessary/platform/InstanceChannel.h"
+#include "TessaryCore/base/PreviewCopies.h"
 
 #include <QApplication>
 
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Tessary"));
     QApplication::setOrganizationDomain(QStringLiteral("tessaryhq.com"));
 
+    // The only instance now: preview copies of a run that was killed are no one's any more.
+    tessary::PreviewCopies::shared().removeLeftovers();
     tessary::TessaryApp tessary;
     instance.listen();
     tessary::IncomingLinks::receive(instance, tessary);

@@ -54,6 +54,11 @@ int msLeft(Clock::time_point deadline)
     return int(std::max<long long>(0, left));
 }
 
+bool wouldBlock()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
 bool waitFor(int fd, short events, Clock::time_point deadline)
 {
     pollfd p{fd, events, 0};
@@ -75,7 +80,7 @@ bool deliver(int fd, const QByteArray& line, Clock::time_point deadline)
         if (!waitFor(fd, POLLOUT, deadline))
             return false;
         const ssize_t n = ::send(fd, line.constData() + written, size_t(line.size() - written), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && (errno == EINTR || wouldBlock()))
             continue;
         if (n <= 0)
             return false;
@@ -86,7 +91,7 @@ bool deliver(int fd, const QByteArray& line, Clock::time_point deadline)
         if (!waitFor(fd, POLLIN, deadline))
             return false;
         const ssize_t n = recv(fd, &receipt, 1, 0);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && (errno == EINTR || wouldBlock()))
             continue;
         return n == 1 && receipt == '\n';
     }
@@ -199,13 +204,24 @@ bool InstanceChannel::send(const QByteArray& message, int timeoutMs) const
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const QByteArray line = message + '\n';
     for (;;) {
-        const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        // Non-blocking: a frozen instance whose listen queue is full would hold a blocking
+        // connect() without any limit; this one fails at once and is tried again until the deadline.
+        const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (socket.fd < 0)
             return false;
         if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
             return deliver(socket.fd, line, deadline);
-        // The running instance may have the lock but not be listening yet.
-        if ((errno != ENOENT && errno != ECONNREFUSED && errno != EINTR) || msLeft(deadline) == 0)
+        if (errno == EINPROGRESS) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (!waitFor(socket.fd, POLLOUT, deadline)
+                || getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+                return false;
+            return deliver(socket.fd, line, deadline);
+        }
+        // The running instance may have the lock but not be listening yet, or be too busy to
+        // take the connection now.
+        if ((errno != ENOENT && errno != ECONNREFUSED && errno != EINTR && !wouldBlock()) || msLeft(deadline) == 0)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, msLeft(deadline))));
     }

@@ -1,5 +1,8 @@
 #include "TessaryCore/account/OneTimeCode.h"
 
+#include <QChar>
+#include <QList>
+
 namespace tessary {
 
 QString filteredOneTimeCode(QStringView text, int length)

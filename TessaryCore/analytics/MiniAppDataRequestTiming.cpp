@@ -1,6 +1,7 @@
 #include "TessaryCore/analytics/MiniAppDataRequestTiming.h"
 
 #include "TessaryCore/net/APIError.h"
+#include "TessaryCore/net/CodedError.h"
 
 #include <QNetworkReply>
 
@@ -50,10 +51,12 @@ constexpr std::array<std::pair<const char*, const char*>, 33> timedPaths{{
 
 constexpr const char* browserOpenPath = "/api/v1/browsers/open";
 
+// A URL load ended by cancelling it, as Qt or our own layers report it.
 bool isCancellation(const ErrorValue& error)
 {
-    return error.domain == QLatin1String(ErrorValue::networkDomain)
-        && error.code == static_cast<qint64>(QNetworkReply::OperationCanceledError);
+    return (error.domain == QLatin1String(ErrorValue::networkDomain)
+            && error.code == static_cast<qint64>(QNetworkReply::OperationCanceledError))
+        || (error.domain == QLatin1String(URLError::domain) && error.code == URLError::cancelled);
 }
 
 } // namespace
@@ -81,6 +84,9 @@ QString MiniAppDataRequestTiming::status(const std::exception* error)
 {
     if (!error) {
         return QStringLiteral("decoded");
+    }
+    if (const auto* coded = dynamic_cast<const CodedError*>(error)) {
+        return isCancellation(coded->value()) ? QStringLiteral("cancelled") : QStringLiteral("error");
     }
     const auto* api = dynamic_cast<const APIError*>(error);
     if (!api) {

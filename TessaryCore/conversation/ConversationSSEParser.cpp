@@ -19,6 +19,16 @@ void clearBuffer(std::string& buffer)
         buffer.clear();
 }
 
+ConversationEvent decodeEvent(const QByteArray& data)
+{
+    const QJsonValue value = json::parse(data);
+    ConversationEvent event = json::decode<ConversationEvent>(value);
+    // The voice stream names its call "voice_id"; other events carry it under "id".
+    if (!event.voiceID)
+        json::readKey<json::Codec<QString>>(value.toObject(), "id", json::Presence::Optional, event.voiceID, json::Path());
+    return event;
+}
+
 } // namespace
 
 ConversationStreamOverflow::ConversationStreamOverflow()
@@ -59,9 +69,10 @@ std::optional<ConversationEvent> ConversationSSEParser::next(QByteArrayView& byt
         if (line.endsWith('\r'))
             line.chop(1);
         const qsizetype rawSize = line.size();
-        // A byte order mark opening a line is no text, as at the start of any UTF-8 text.
-        if (line.startsWith("\xEF\xBB\xBF"))
+        // A byte order mark is no text only where the stream begins; anywhere else it is a character.
+        if (!m_pastFirstLine && line.startsWith("\xEF\xBB\xBF"))
             line = line.sliced(3);
+        m_pastFirstLine = true;
         const bool ends = takeLine(line, rawSize);
         clearBuffer(m_line);
         if (ends)
@@ -120,11 +131,11 @@ ConversationEvent ConversationSSEParser::dispatch()
 
     const QByteArrayView data(m_data);
     if (data.isValidUtf8())
-        return json::decode<ConversationEvent>(QByteArray::fromRawData(data.data(), data.size()));
+        return decodeEvent(QByteArray::fromRawData(data.data(), data.size()));
     // Each ill-formed sequence becomes U+FFFD; a leading byte order mark stays a character of the text.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString repaired = utf8.decode(data);
-    return json::decode<ConversationEvent>(repaired.toUtf8());
+    return decodeEvent(repaired.toUtf8());
 }
 
 void ConversationSSEParser::skip(QByteArrayView segment, bool lineEnds)
@@ -144,6 +155,7 @@ void ConversationSSEParser::skip(QByteArrayView segment, bool lineEnds)
 
 void ConversationSSEParser::overflow(bool midLine)
 {
+    m_pastFirstLine = true;
     clearBuffer(m_line);
     clearBuffer(m_data);
     m_hasData = false;

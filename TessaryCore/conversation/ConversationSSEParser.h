@@ -67,6 +67,7 @@ private:
     std::string m_line; // a line that a chunk boundary cut; keeps its storage between lines
     std::string m_data; // the event's data lines joined by line feeds
     bool m_hasData = false;
+    bool m_pastFirstLine = false;
     qsizetype m_dataBytes = 0;
     // After an overflow the rest of that event is skipped up to its blank line,
     // keeping only the length of the skipped line and whether it began with CR.

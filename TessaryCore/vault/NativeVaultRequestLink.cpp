@@ -8,7 +8,8 @@ namespace tessary {
 
 std::optional<NativeVaultRequestLink> NativeVaultRequestLink::parse(const QUrl& url)
 {
-    if (!url.isValid() || url.scheme() != u"https" || !url.userName().isEmpty() || !url.password().isEmpty()
+    // Any "@" in the authority is a user part, even an empty one.
+    if (!url.isValid() || url.scheme() != u"https" || url.authority(QUrl::FullyEncoded).contains(u'@')
         || url.hasQuery() || (url.port() != -1 && url.port() != 443)) {
         return std::nullopt;
     }

@@ -153,5 +153,38 @@ TEST(StandInPersistence, SideChatsKeepTheirNamesOrderAndConversationsAcrossARest
               QStringLiteral("pack light"));
 }
 
+
+TEST(StandInPersistence, AReplyCutByTheServersDeathIsAFailedReplyAtTheNextStart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("standin.sqlite"));
+    QString token;
+    {
+        StandInRun first(path);
+        first.server->module<standin::ConversationModule>().replyStepMs = 60000; // still writing when it dies
+        token = first.server->accounts().signIn(QStringLiteral("+15551230001"));
+        const QJsonObject turn{{"client_turn_id", QUuid::createUuid().toString(QUuid::WithoutBraces)}, {"text", "hello"}};
+        ASSERT_EQ(http("POST", first.url("/api/v1/conversations/turns"), QJsonDocument(turn).toJson(), bearer(token)).status,
+                  200);
+        ASSERT_EQ(http("POST", first.url("/api/v1/conversations/session"), "{}", bearer(token)).json().value("status"),
+                  QStringLiteral("in_progress"));
+    }
+    StandInRun second(path);
+    EXPECT_EQ(http("POST", second.url("/api/v1/conversations/session"), "{}", bearer(token)).json().value("status"),
+              QStringLiteral("idle"));
+    const QJsonArray page = http("GET", second.url("/api/v1/conversations"), {}, bearer(token)).json().value("data").toArray();
+    ASSERT_EQ(page.size(), 2);
+    const QJsonObject reply = page.first().toObject();
+    const QJsonObject question = page.last().toObject();
+    EXPECT_EQ(reply.value("role").toString(), QStringLiteral("assistant"));
+    EXPECT_EQ(reply.value("status").toString(), QStringLiteral("failed"));
+    EXPECT_EQ(reply.value("turn_id"), question.value("turn_id"));
+
+    // Found once: a third run adds nothing.
+    second.server.reset();
+    StandInRun third(path);
+    EXPECT_EQ(http("GET", third.url("/api/v1/conversations"), {}, bearer(token)).json().value("data").toArray().size(), 2);
+}
+
 } // namespace
 } // namespace tessary::test

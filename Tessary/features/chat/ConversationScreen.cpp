@@ -1,6 +1,7 @@
 #include "Tessary/features/chat/ConversationScreen.h"
 
 #include "Tessary/state/AppState.h"
+#include "TessaryCore/base/PreviewCopies.h"
 #include "TessaryCore/base/PrivateFiles.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ ConversationScreen::ConversationScreen(Ports ports, std::optional<QUuid> chatID,
                                    ConversationScreenNetwork network, ConversationLinkParsers parsers, QObject* parent)
     : QObject(parent), ports_(ports), chatID_(chatID), effects_(std::move(effects)), network_(std::move(network)),
       parsers_(std::move(parsers)),
-      previewDirectory_(QDir::temp().filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()))
+      previewDirectory_(PreviewCopies::shared().pathFor(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()))
 {
     Q_ASSERT(ports_.appState && ports_.store && ports_.voice && ports_.dictation);
     wasActive_ = isActive();

@@ -1,6 +1,7 @@
 #include "Tessary/features/files/NativeFileDetailModel.h"
 
 #include "Tessary/features/files/FilesLog.h"
+#include "TessaryCore/base/PreviewCopies.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/base/SafeFileName.h"
 #include "TessaryCore/base/UuidText.h"
@@ -28,7 +29,7 @@ bool writePreview(QString directory, QString path, QByteArray data)
 NativeFileDetailModel::NativeFileDetailModel(NativeRetainedFile file, FilesClient& client, TokenSource token,
                                              QObject* parent)
     : QObject(parent), file_(std::move(file)), client_(client), token_(std::move(token)),
-      directory_(QDir(QDir::tempPath()).filePath(uuidUpper(QUuid::createUuid())))
+      directory_(PreviewCopies::shared().pathFor(uuidUpper(QUuid::createUuid())))
 {
 }
 

@@ -1,14 +1,12 @@
 #include "Tessary/features/voice/ConversationLiveFiles.h"
 
 #include "Tessary/api/ConversationAPI.h"
+#include "Tessary/api/ReplyWait.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
 #include "TessaryCore/conversation/ConversationLiveResults.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTimer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <memory>
 
@@ -34,31 +32,20 @@ QCoro::Task<QByteArray> ConversationLiveFiles::loadFileData(ConversationAPI& api
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(10000);
-    std::unique_ptr<QNetworkReply> reply(session.get(request));
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    deadline.start(10000);
+    ReplyPtr reply(session.get(request));
     QByteArray body;
-    bool tooLarge = false;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
-        body += reply->readAll();
-        if (body.size() > maxAnonymousBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    if (!reply->isFinished()) {
-        auto finished = qCoro(reply.get(), &QNetworkReply::finished);
-        co_await std::move(finished);
-    }
-    body += reply->readAll();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (tooLarge || body.size() > maxAnonymousBytes)
+    try {
+        auto reading = readWholeReply(reply.get(), ReadLimits{maxAnonymousBytes, std::chrono::milliseconds(10000)});
+        body = co_await std::move(reading);
+    } catch (const APIError&) {
+        // Without an answer the failure is the network's; an answer cut short, too slow or too
+        // large is refused like a bad link.
+        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            throw;
         throw APIError::invalidURL();
-    if (!status.isValid() && reply->error() != QNetworkReply::NoError)
-        throw APIError::networkError(ErrorValue::fromNetworkReply(*reply));
-    if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299 || reply->error() != QNetworkReply::NoError)
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299)
         throw APIError::invalidURL();
     co_return body;
 }

@@ -98,12 +98,14 @@ void VoiceDiagnosticReporter::record(VoiceDiagnosticEvent event)
     event.elapsed_ms = (m_environment.clock->monotonic() - m_began).count();
     event.stage = m_stage;
     if (isLifecycle(event.name) && m_environment.capture) {
-        m_environment.capture(QStringLiteral("ios_voice_lifecycle"),
-                              QJsonObject{{QStringLiteral("call_id"), uuidUpper(m_id)},
-                                          {QStringLiteral("status"), json::encode(event.name)},
-                                          {QStringLiteral("elapsed_ms"), event.elapsed_ms},
-                                          {QStringLiteral("stage"), json::encode(event.stage)},
-                                          {QStringLiteral("surface"), QStringLiteral("ios")}});
+        using Key = AnalyticsPropertyKey;
+        m_environment.capture(AnalyticsEvent{
+            AnalyticsEventName::ios_voice_lifecycle,
+            {{Key::callID, AnalyticsValue::fromUuid(m_id)},
+             {Key::status, AnalyticsValue::fromString(json::encode(event.name).toString())},
+             {Key::elapsedMS, AnalyticsValue::fromInt(event.elapsed_ms)},
+             {Key::stage, AnalyticsValue::fromString(json::encode(event.stage).toString())},
+             {Key::surface, AnalyticsValue::fromString(QStringLiteral("ios"))}}});
     }
     qCInfo(lcVoice).noquote() << QStringLiteral("call_id=%1 %2").arg(uuidUpper(m_id), QString::fromUtf8(json::encodeBytes(event)));
     m_pending.push_back(std::move(event));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/analytics/Analytics.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/net/LiveVoiceClient.h"
 #include "TessaryCore/voice/VoiceDiagnosticEvent.h"
@@ -17,11 +18,13 @@ namespace tessary {
 class PendingVoiceDiagnostics;
 
 // What a reporter works with besides its call: the saved-report file, the clock of its elapsed
-// times and retries, and the analytics sink (none while analytics is not configured).
+// times and retries, and where lifecycle events go: the application's analytics unless replaced.
 struct VoiceDiagnosticsEnvironment {
     PendingVoiceDiagnostics* saved = nullptr;
     Clock* clock = &Clock::system();
-    std::function<void(const QString& event, const QJsonObject& properties)> capture;
+    std::function<void(const AnalyticsEvent& event)> capture = [](const AnalyticsEvent& event) {
+        Analytics::capture(event);
+    };
 };
 
 // One call's black box: numbers and times each step, logs it, sends lifecycle steps to

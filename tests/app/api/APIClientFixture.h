@@ -74,7 +74,7 @@ std::optional<APIError> failureOf(QCoro::Task<T>&& task)
 
 // Runs the event loop until the condition holds; false when it did not within the time given.
 template <typename Condition>
-bool processEventsUntil(Condition condition, int ms = 5000)
+bool processEventsUntil(Condition condition, int ms = 60000)
 {
     QDeadlineTimer deadline(ms);
     while (!condition()) {

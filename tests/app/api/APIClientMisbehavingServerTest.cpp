@@ -1,5 +1,8 @@
 #include "tests/app/api/APIClientFixture.h"
 
+#include "Tessary/api/LiveVoiceAPI.h"
+
+#include <QCoroAsyncGenerator>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -11,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A loopback server that reads each request's head and then follows its script on the
-// socket. Every connection is cut after a few seconds whatever the script does, so a client
+// socket. Every connection is cut after half a minute whatever the script does, so a client
 // that fails to give up ends the test on its own assertions instead of hanging it.
 class RawServer : public QObject {
 public:
@@ -23,7 +26,7 @@ public:
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QTimer::singleShot(4000, socket, [socket] { socket->abort(); });
+                QTimer::singleShot(30000, socket, [socket] { socket->abort(); });
                 auto head = std::make_shared<QByteArray>();
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head] {
                     const bool answered = head->contains("\r\n\r\n");
@@ -141,7 +144,8 @@ TEST(APIClientMisbehavingServer, AnswersCutShortSlowOrOversizedAreNetworkErrorsN
                     EXPECT_EQ(error.underlying()->code, *m.code) << m.name << ", " << method << ": " << error.what();
                 }
             }
-            EXPECT_LT(clock.elapsed(), 2000) << m.name << ", " << method;
+            // Given up by the client, well before the server's own cut.
+            EXPECT_LT(clock.elapsed(), 20000) << m.name << ", " << method;
             EXPECT_GE(server.requests, 1) << m.name << ", " << method;
         }
     }
@@ -150,10 +154,13 @@ TEST(APIClientMisbehavingServer, AnswersCutShortSlowOrOversizedAreNetworkErrorsN
 TEST(APIClientMisbehavingServer, DownloadsCutShortOrOversizedFailAndAWholeFileArrives)
 {
     const QString path = QStringLiteral("/api/v1/conversations/uploads/a.bin");
-    auto download = [&path](const RawServer::Script& script) {
+    // A file is read under the download cap, which is larger than that of an answer.
+    APIClient::TransferLimits limits = testLimits;
+    limits.maxAnswerBytes = 32 * 1024;
+    auto download = [&path, &limits](const RawServer::Script& script) {
         RawServer server(script);
         APIClient transport(server.url());
-        transport.setTransferLimits(testLimits);
+        transport.setTransferLimits(limits);
         ConversationAPI conversation(transport);
         return runTask(conversation.downloadFile(QUrl(server.url().toString() + path), QStringLiteral("tok"), QUuid()));
     };
@@ -196,6 +203,120 @@ TEST(APIClientMisbehavingServer, AnErrorStatusWithItsWholeBodyIsStillAnHTTPError
         EXPECT_EQ(error.statusCode(), 404);
         EXPECT_EQ(error.body(), QStringLiteral("missing"));
     }
+}
+
+
+TEST(APIClientMisbehavingServer, AnAnswerOfExactlyItsCapArrivesAndOneByteMoreIsRefused)
+{
+    const qint64 cap = testLimits.maxAnswerBytes;
+    const struct {
+        const char* framing;
+        qint64 size;
+        bool refused;
+    } cases[] = {
+        {"length", cap, false}, {"length", cap + 1, true}, {"chunked", cap, false}, {"chunked", cap + 1, true},
+    };
+    for (const auto& c : cases) {
+        const QByteArray body(c.size, ' ');
+        const bool chunked = QByteArrayView(c.framing) == "chunked";
+        RawServer server([&](QTcpSocket* s) {
+            if (chunked)
+                s->write(jsonHead + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray::number(body.size(), 16) + "\r\n"
+                         + body + "\r\n0\r\n\r\n");
+            else
+                s->write(jsonHead + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        });
+        APIClient client(server.url());
+        client.setTransferLimits(testLimits);
+        const auto error = failureOf(client.post(QStringLiteral("/api/v1/probe"), EmptyRequestBody{}, std::nullopt));
+        EXPECT_EQ(error.has_value(), c.refused) << c.framing << ' ' << c.size;
+        if (error) {
+            ASSERT_NE(error->underlying(), nullptr);
+            EXPECT_EQ(error->underlying()->code, QNetworkReply::UnknownContentError) << c.framing << ' ' << c.size;
+        }
+    }
+}
+
+// Reads a conversation event stream until it ends or fails; the failure, if any.
+QCoro::Task<> readEvents(QCoro::AsyncGenerator<ConversationEvent>* stream, std::optional<APIError>* failed, bool* over)
+{
+    try {
+        auto it = co_await stream->begin();
+        while (it != stream->end())
+            co_await ++it;
+    } catch (const APIError& error) {
+        *failed = error;
+    }
+    *over = true;
+}
+
+TEST(APIClientMisbehavingServer, AnEventStreamWhoseHeadNeverEndsFailsAtItsHeadDeadline)
+{
+    const auto endlessHead = [](QTcpSocket* s) {
+        s->write("HTTP/1.1 200 OK\r\n");
+        repeat(s, 5, "X-Pad: 0123456789\r\n");
+    };
+    APIClient::TransferLimits limits = testLimits;
+    limits.streamHeadDeadline = 300ms;
+
+    RawServer conversationServer(endlessHead);
+    APIClient conversationTransport(conversationServer.url());
+    conversationTransport.setTransferLimits(limits);
+    ConversationAPI conversation(conversationTransport);
+    auto stream = conversation.conversationEvents(QStringLiteral("tok"), CancellationToken());
+    std::optional<APIError> failed;
+    bool over = false;
+    auto reading = readEvents(&stream, &failed, &over);
+
+    RawServer voiceServer(endlessHead);
+    APIClient voiceTransport(voiceServer.url());
+    voiceTransport.setTransferLimits(limits);
+    LiveVoiceAPI voice(voiceTransport);
+    const auto voiceFailure = failureOf(voice.events(QUuid::createUuid(), QStringLiteral("tok")));
+
+    ASSERT_TRUE(processEventsUntil([&] { return over; }));
+    // Timed out by the client, not cut by the server (which gives up after half a minute).
+    for (const auto& error : {failed, voiceFailure}) {
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), APIError::Kind::networkError);
+        ASSERT_NE(error->underlying(), nullptr);
+        EXPECT_EQ(error->underlying()->code, QNetworkReply::TimeoutError) << error->what();
+    }
+}
+
+TEST(APIClientMisbehavingServer, RequestsInFlightEndWithTheirClient)
+{
+    RawServer server([](QTcpSocket*) {}); // reads the request and never answers
+    auto transport = std::make_unique<APIClient>(server.url());
+    auto conversation = std::make_unique<ConversationAPI>(*transport);
+
+    std::optional<APIError> postFailed;
+    bool postOver = false;
+    auto posting = [](APIClient& client, std::optional<APIError>* failed, bool* over) -> QCoro::Task<> {
+        try {
+            co_await client.post(QStringLiteral("/api/v1/probe"), EmptyRequestBody{}, std::nullopt);
+        } catch (const APIError& error) {
+            *failed = error;
+        }
+        *over = true;
+    }(*transport, &postFailed, &postOver);
+    auto stream = conversation->conversationEvents(QStringLiteral("tok"), CancellationToken());
+    std::optional<APIError> streamFailed;
+    bool streamOver = false;
+    auto reading = readEvents(&stream, &streamFailed, &streamOver);
+    ASSERT_TRUE(processEventsUntil([&] { return server.requests == 2; }));
+
+    transport.reset();
+    // Ended at once, while everything they use still exists.
+    EXPECT_TRUE(postOver);
+    EXPECT_TRUE(streamOver);
+    for (const auto& error : {postFailed, streamFailed}) {
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), APIError::Kind::networkError);
+    }
+    conversation.reset();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
 }
 
 } // namespace

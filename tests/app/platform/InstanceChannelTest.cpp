@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -24,7 +25,7 @@ using namespace tessary;
 namespace {
 
 template <typename Condition>
-bool processEventsUntil(Condition condition, int ms = 5000)
+bool processEventsUntil(Condition condition, int ms = 60000)
 {
     QDeadlineTimer deadline(ms);
     while (!condition()) {
@@ -165,4 +166,44 @@ TEST_F(ChannelFixture, APeerOfAnotherUserIsDroppedUnread)
     ASSERT_NE(WEXITSTATUS(status), 3) << "the other user could not reach the socket at all";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the instance answered a peer of another user";
     EXPECT_TRUE(received.isEmpty());
+}
+
+TEST(InstanceChannel, ALaterLaunchGivesUpWhenTheInstanceIsFrozenWithAFullListenQueue)
+{
+    QTemporaryDir runtime;
+    InstanceChannel later(runtime.path(), QStringLiteral("frozen"));
+    // The running instance's socket, listening but never accepting: its queue fills up.
+    const QByteArray path = QFile::encodeName(later.socketPath());
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    ASSERT_FALSE(queued.empty());
+
+    std::atomic<bool> done = false;
+    bool sent = true;
+    std::thread t([&] {
+        sent = later.send("tessaryhq://chat", 300);
+        done = true;
+    });
+    const bool gaveUp = processEventsUntil([&] { return done.load(); });
+    // Closing the listener frees a sender stuck in connect(), so a failure cannot hang the suite.
+    close(listener);
+    t.join();
+    for (const int fd : queued)
+        close(fd);
+    EXPECT_TRUE(gaveUp);
+    EXPECT_FALSE(sent);
 }

@@ -1,4 +1,5 @@
 #include "TessaryCore/analytics/MiniAppDataRequestTiming.h"
+#include "TessaryCore/net/CodedError.h"
 #include "TessaryCore/net/APIError.h"
 
 #include <gtest/gtest.h>
@@ -52,13 +53,17 @@ TEST(MiniAppDataRequestTiming, TheOutcomeAndElapsedTimeOfTheEvent)
     const APIError invalid = APIError::invalidURL();
     const APIError unauthorized = APIError::unauthorized();
     const std::runtime_error other("other");
+    const CodedError bareCancel = URLError::make(URLError::cancelled);
+    const CodedError bareTimeout = URLError::make(URLError::timedOut);
+    const APIError wrappedCancel = APIError::networkError(bareCancel.value());
     const struct {
         const std::exception* error;
         const char* status;
     } cases[] = {
         {nullptr, "decoded"},         {&http, "http_error"},       {&decoding, "decoding_error"},
         {&cut, "cancelled"},          {&network, "network_error"}, {&invalid, "invalid_request"},
-        {&unauthorized, "unauthorized"}, {&other, "error"},
+        {&unauthorized, "unauthorized"}, {&other, "error"},  {&bareCancel, "cancelled"},
+        {&bareTimeout, "error"},      {&wrappedCancel, "cancelled"},
     };
     const auto timing = MiniAppDataRequestTiming::make("GET", QUrl(QStringLiteral("https://api.test/api/v1/trips")), 10.0);
     ASSERT_TRUE(timing);

@@ -109,3 +109,31 @@ TEST(NativeVaultRequestLink, SafeURLIsThePageWithoutTheToken)
     EXPECT_EQ(link->safeURL().toString(),
               QStringLiteral("https://staging-app.tessary.app/vault/fill/1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
 }
+
+TEST(NativeVaultRequestLink, TakesOnlyTheFillPageOfBothWebHostsWithAToken)
+{
+    const QString id = QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
+    const QString token(40, u'a');
+    const QString page = QStringLiteral("/vault/fill/") + id + u'#' + token;
+    const struct {
+        QString url;
+        std::optional<AppEnvironment> environment;
+    } cases[] = {
+        {QStringLiteral("https://app.tessary.app") + page, AppEnvironment::production},
+        {QStringLiteral("https://staging-app.tessary.app:443") + page, AppEnvironment::staging},
+        {QStringLiteral("https://@app.tessary.app") + page, std::nullopt},
+        {QStringLiteral("https://:@app.tessary.app") + page, std::nullopt},
+        {QStringLiteral("https://u@app.tessary.app") + page, std::nullopt},
+        {QStringLiteral("https://app.tessary.app:8443") + page, std::nullopt},
+        {QStringLiteral("http://app.tessary.app") + page, std::nullopt},
+        {QStringLiteral("https://app.tessary.app/vault/fill/") + id + QStringLiteral("?a=b#") + token, std::nullopt},
+        {QStringLiteral("https://app.tessary.app/vault/fill/") + id + QStringLiteral("#short"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto link = NativeVaultRequestLink::parse(QUrl(c.url));
+        ASSERT_EQ(link.has_value(), c.environment.has_value()) << c.url.toStdString();
+        if (link) {
+            EXPECT_EQ(link->environment, *c.environment) << c.url.toStdString();
+        }
+    }
+}

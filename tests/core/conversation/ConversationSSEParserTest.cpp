@@ -123,6 +123,26 @@ TEST(ConversationSSEParser, DecodesEveryField)
     EXPECT_EQ(e.browser->browserID, "x");
 }
 
+// The voice stream names the call "voice_id", other events "id": the first wins, the second fills in.
+TEST(ConversationSSEParser, TheVoiceIdComesFromVoiceIdThenId)
+{
+    const struct {
+        const char* payload;
+        std::optional<QString> voiceID;
+    } cases[] = {
+        {R"({"type":"t","voice_id":"v","id":"i"})", QStringLiteral("v")},
+        {R"({"type":"t","id":"i"})", QStringLiteral("i")},
+        {R"({"type":"t","voice_id":null,"id":"i"})", QStringLiteral("i")},
+        {R"({"type":"t"})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const Outcome out = feed(QByteArray("data: ") + c.payload + "\n\n");
+        ASSERT_EQ(out.events.size(), 1u) << c.payload;
+        EXPECT_EQ(out.events.front().voiceID, c.voiceID) << c.payload;
+    }
+    EXPECT_EQ(feed(R"(data: {"type":"t","id":7})" "\n\n").items, std::vector<QString>{"error"});
+}
+
 TEST(ConversationSSEParser, ChunksSplitAnywhereGiveTheSameEvent)
 {
     const QByteArray stream = "data: {\"type\":\"delta\",\"error\":\"caf\xC3\xA9 \xF0\x9F\x98\x80\"}\r\n\r\n";
@@ -251,24 +271,33 @@ TEST(ConversationSSEParser, TheCapHoldsExactlyAtItsLimitInBothChecks)
     }
 }
 
-// Lines are read as UTF-8 text: a byte order mark that opens a line is not part of it, and an
-// ill-formed sequence in any data line becomes U+FFFD.
+// Lines are read as UTF-8 text: a byte order mark where the stream begins is not part of it, one
+// anywhere later is a character (so a line of only a mark is no blank line), and an ill-formed
+// sequence in any data line becomes U+FFFD.
 TEST(ConversationSSEParser, ByteOrderMarksAndIllFormedBytesAcrossLines)
 {
+    const QByteArray a = "data: {\"type\":\"x\",\"error\":\"a\"}\n";
+    const QByteArray b = "data: {\"type\":\"x\",\"error\":\"b\"}\n";
+    const QByteArray mark = "\xEF\xBB\xBF";
     struct Case {
         const char* name;
         QByteArray stream;
-        QString error;
+        std::vector<QString> errors;
     };
     const Case cases[] = {
-        {"mark before a data line", "\xEF\xBB\xBF" "data: {\"type\":\"x\",\"error\":\"a\"}\n\n", "a"},
-        {"mark alone is a blank line", "data: {\"type\":\"x\",\"error\":\"b\"}\n\xEF\xBB\xBF\n", "b"},
-        {"bad byte in a later data line", "data: {\"type\":\"x\",\ndata: \"error\":\"\xC3\"}\r\n\r\n", QStringLiteral("\uFFFD")},
+        {"mark opening the stream", mark + a + "\n", {"a"}},
+        {"mark alone as the stream's first line", mark + "\n" + a + "\n", {"a"}},
+        {"mark alone on a later line is no blank line", a + mark + "\n", {}},
+        {"mark alone on a later line, then a blank line", a + mark + "\n\n", {"a"}},
+        {"mark opening a later data line hides it", a + "\n" + mark + b + "\n", {"a"}},
+        {"bad byte in a later data line", "data: {\"type\":\"x\",\ndata: \"error\":\"\xC3\"}\r\n\r\n", {QStringLiteral("\uFFFD")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome out = feed(c.stream);
-        ASSERT_EQ(out.events.size(), 1u);
-        EXPECT_EQ(out.events.front().error, c.error);
+        std::vector<QString> errors;
+        for (const ConversationEvent& event : out.events)
+            errors.push_back(event.error.value_or(QString()));
+        EXPECT_EQ(errors, c.errors);
     }
 }

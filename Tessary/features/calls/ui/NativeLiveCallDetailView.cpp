@@ -12,6 +12,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 #include "TessaryCore/base/InternetDateTime.h"
+#include "TessaryCore/base/PreviewCopies.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/calls/NativeLiveCallDetailStore.h"
@@ -97,7 +98,8 @@ NativeLiveCallDetailView::NativeLiveCallDetailView(QString id, std::function<voi
     , onStartLive_(std::move(onStartLive))
     , services_(services.completed(parent))
 {
-    store_ = new NativeLiveCallDetailStore(std::move(id), services_.history, *services_.clock, QString(), this);
+    store_ = new NativeLiveCallDetailStore(std::move(id), services_.history, *services_.clock,
+                                           PreviewCopies::shared().runFolder(), this);
     store_->setPresentable([this] {
         const MiniAppLoadRecorder* session = MiniAppLoadRecorder::of(this);
         return !session || session->isPresented();

@@ -6,6 +6,7 @@
 #include "Tessary/features/voice/ui/ConversationVoiceScreen.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "TessaryCore/base/PreviewCopies.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 
@@ -16,7 +17,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace tessary {
 
@@ -24,13 +24,6 @@ namespace {
 constexpr int barMaxWidth = 820;
 constexpr int barSideMargin = 12;
 constexpr int barVerticalMargin = 8;
-
-// Files opened during a call are staged in the user's private runtime folder when there is one.
-QString stagingRoot()
-{
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::TempLocation) : runtime;
-}
 } // namespace
 
 ConversationLiveCallOverlay::ConversationLiveCallOverlay(QWidget* covered, ConversationLiveVoice& voice, bool enabled)
@@ -38,7 +31,8 @@ ConversationLiveCallOverlay::ConversationLiveCallOverlay(QWidget* covered, Conve
     , covered_(covered)
     , voice_(&voice)
     , enabled_(enabled)
-    , directory_(stagingRoot() + u'/' + uuidUpper(QUuid::createUuid()))
+    // Files opened during a call are staged among the run's preview copies.
+    , directory_(PreviewCopies::shared().pathFor(uuidUpper(QUuid::createUuid())))
 {
     setObjectName(QStringLiteral("live-call-overlay"));
     setAccessibleName(QStringLiteral("Live call"));

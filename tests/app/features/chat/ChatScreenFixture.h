@@ -158,8 +158,9 @@ inline void settle(int turns = 5)
         QCoreApplication::processEvents();
 }
 
-// Runs the event loop until the condition holds or two seconds pass.
-inline bool waitUntil(const std::function<bool()>& condition, int ms = 2000)
+// Runs the event loop until the condition holds. The limit only ends a wait that would never
+// succeed; a slow machine (two cores under the sanitizers, a cold cache) must never reach it.
+inline bool waitUntil(const std::function<bool()>& condition, int ms = 60000)
 {
     QDeadlineTimer deadline(ms);
     while (!condition()) {

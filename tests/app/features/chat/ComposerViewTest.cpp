@@ -455,6 +455,20 @@ TEST_F(ComposerViewTest, DroppedFilesJoinOnlyUnderTheirOwnSessionAndAlwaysLeaveT
     EXPECT_EQ(state.attachments().size(), 1u);
 }
 
+TEST_F(ComposerViewTest, FilesImportedWhileTheAccountChangesNeverJoin)
+{
+    const QString txt = writeFile(QStringLiteral("n.txt"), "hello");
+    // The account changes once the import has begun, while its files are read.
+    QObject::connect(&composer->attachments(), &ComposerAttachments::changed, [this] {
+        if (composer->attachments().preparing())
+            delegate.token = QStringLiteral("token-b");
+    });
+    import({txt});
+    EXPECT_TRUE(state.attachments().empty());
+    EXPECT_FALSE(composer->attachments().preparing());
+    EXPECT_FALSE(composer->attachments().error()) << "dropped without a message";
+}
+
 TEST_F(ComposerViewTest, AttachMenuFollowsRoomAndTheComputersCamera)
 {
     EXPECT_TRUE(composer->attachButton()->isEnabled());

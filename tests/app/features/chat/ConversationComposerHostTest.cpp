@@ -160,12 +160,16 @@ TEST_F(ComposerHost, DroppedFilesBecomeAttachmentsAndTheirStagingFolderGoes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("a file of the computer");
     file.close();
+    // The staged folder is seen the moment the page stages it, however soon the composer takes it.
+    QString folder;
+    QObject::connect(page.get(), &ConversationScreen::changed, page.get(), [&] {
+        if (page->stagedDrop() && folder.isEmpty())
+            folder = page->stagedDrop()->directory;
+    });
     ASSERT_TRUE(page->receiveDrop({ConversationDropItem{QUrl::fromLocalFile(own), {}, {}, {}},
                                    ConversationDropItem{std::nullopt, {QStringLiteral("text/plain")}, "pasted words",
                                                         QStringLiteral("notes.txt")}}));
-    ASSERT_TRUE(waitUntil([&] { return page->stagedDrop().has_value(); }));
-    const QString folder = page->stagedDrop()->directory;
-    ASSERT_TRUE(waitUntil([&] { return !page->stagedDrop() && page->preparedImages().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !folder.isEmpty() && !page->stagedDrop() && page->preparedImages().size() == 2; }));
     EXPECT_EQ(page->preparedImages()[0].filename, QStringLiteral("own.txt"));
     EXPECT_EQ(page->preparedImages()[1].filename, QStringLiteral("notes.txt"));
     EXPECT_EQ(page->preparedImages()[1].data, QByteArray("pasted words"));

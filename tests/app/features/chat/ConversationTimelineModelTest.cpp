@@ -190,3 +190,23 @@ TEST(ConversationTimelineModel, TheWorkingRowAndTheHeadFollowTheStore)
 }
 
 } // namespace
+
+TEST(ConversationTimelineModel, ARowInsertedBeforeAnotherRefreshesItsDayHeader)
+{
+    FakeConversationScreenStore store;
+    store.messageList = {message(QStringLiteral("a"), QStringLiteral("2026-03-01T10:00:00Z")),
+                         message(QStringLiteral("c"), QStringLiteral("2026-03-02T10:00:00Z"))};
+    ConversationTimelineModel model(store);
+    const QDateTime now(QDate(2026, 3, 2), QTime(18, 0), QTimeZone::utc());
+    ASSERT_EQ(model.dayHeader(1, now), QStringLiteral("Today"));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    // Inserted between them on the later day: the row after it loses its header.
+    store.messageList.insert(store.messageList.begin() + 1, message(QStringLiteral("b"), QStringLiteral("2026-03-02T09:00:00Z")));
+    const quint64 before = model.revision(1);
+    store.emitRows({{ConversationRowChange::Kind::inserted, 1, 1}});
+    EXPECT_FALSE(model.dayHeader(2, now));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
+    EXPECT_NE(model.revision(2), before) << "the row after the new one is drawn again";
+}

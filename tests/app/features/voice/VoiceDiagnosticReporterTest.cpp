@@ -3,6 +3,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/base/UuidText.h"
 #include "tests/app/features/voice/LiveVoiceFakes.h"
+#include "tests/support/RecordingAnalytics.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,9 +32,6 @@ protected:
         VoiceDiagnosticsEnvironment env;
         env.saved = &saved;
         env.clock = &clock;
-        env.capture = [this](const QString& name, const QJsonObject& properties) {
-            captured.emplace_back(name, properties);
-        };
         auto reporter = std::make_unique<VoiceDiagnosticReporter>(client, QStringLiteral("tok"), session, env);
         settle();
         return reporter;
@@ -43,7 +41,8 @@ protected:
     PendingVoiceDiagnostics saved{dir.path() + QStringLiteral("/data/pendingLiveVoiceDiagnostics.json")};
     ManualClock clock;
     FakeLiveVoiceClient client;
-    std::vector<std::pair<QString, QJsonObject>> captured;
+    // Lifecycle events reach the application's analytics unless a call is given another sink.
+    RecordedAnalytics analytics;
 };
 
 TEST_F(VoiceDiagnosticReporterTest, StampsQueuesAndKeepsTheLastTwelve)
@@ -71,17 +70,17 @@ TEST_F(VoiceDiagnosticReporterTest, SendsLifecycleStepsToAnalytics)
 {
     auto reporter = make();
     reporter->record(named(Name::media_sample));
-    EXPECT_TRUE(captured.empty());
+    EXPECT_TRUE(analytics.sink().calls.isEmpty());
     reporter->setStage(Stage::live);
     reporter->record(named(Name::live_ready));
-    ASSERT_EQ(captured.size(), 1u);
-    EXPECT_EQ(captured[0].first, "ios_voice_lifecycle");
-    const QJsonObject& p = captured[0].second;
-    EXPECT_EQ(p.value("call_id").toString(), uuidUpper(reporter->id()));
-    EXPECT_EQ(p.value("status").toString(), "live_ready");
-    EXPECT_EQ(p.value("stage").toString(), "live");
-    EXPECT_EQ(p.value("surface").toString(), "ios");
-    EXPECT_EQ(p.value("elapsed_ms").toInteger(), 0);
+    ASSERT_EQ(analytics.sink().calls, QStringList{QStringLiteral("capture ios_voice_lifecycle")});
+    using JV = AnalyticsJSONValue;
+    const auto p = analytics.sink().lastCapture(QStringLiteral("ios_voice_lifecycle"));
+    EXPECT_EQ(p.at(QStringLiteral("call_id")), JV::fromString(uuidLower(reporter->id())));
+    EXPECT_EQ(p.at(QStringLiteral("status")), JV::fromString(QStringLiteral("live_ready")));
+    EXPECT_EQ(p.at(QStringLiteral("stage")), JV::fromString(QStringLiteral("live")));
+    EXPECT_EQ(p.at(QStringLiteral("surface")), JV::fromString(QStringLiteral("ios")));
+    EXPECT_EQ(p.at(QStringLiteral("elapsed_ms")), JV::fromInt(0));
 }
 
 TEST_F(VoiceDiagnosticReporterTest, PostsQueuedEventsInOneBatchAndLaterOnesInTheNext)

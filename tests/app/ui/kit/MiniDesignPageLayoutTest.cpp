@@ -1,3 +1,4 @@
+#include "Tessary/ui/kit/MiniDesignGrid.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 
 #include <QLabel>
@@ -45,4 +46,21 @@ TEST(MiniDesignPageLayout, WidgetSwitchesFromListToForm)
     EXPECT_EQ(content->geometry(), QRect(180, 0, 640, 400));
     page.resize(300, 400);
     EXPECT_EQ(content->geometry(), QRect(0, 0, 300, 400));
+}
+
+TEST(MiniDesignGrid, ColumnsByWidthAndByTextSize)
+{
+    using Column = MiniDesignGridColumn;
+    const struct {
+        double width;
+        std::size_t columns;
+    } cases[] = {{0, 4}, {559, 4}, {560, 5}, {672, 6}, {1119, 9}, {1120, 10}, {5000, 10}};
+    for (const auto& c : cases) {
+        const auto columns = MiniDesign::gridColumns(c.width);
+        EXPECT_EQ(columns.size(), c.columns) << c.width;
+        EXPECT_EQ(columns.front(), (Column{Column::Kind::flexible, 10, std::nullopt, 0, Column::Alignment::top}));
+    }
+    EXPECT_EQ(MiniDesign::gridColumns(true), std::vector<Column>{Column{}});
+    EXPECT_EQ(MiniDesign::gridColumns(false),
+              std::vector<Column>{(Column{Column::Kind::adaptive, 150, 240, 16, Column::Alignment::standard})});
 }

@@ -1,0 +1,89 @@
+#include "TessaryCore/base/PreviewCopies.h"
+
+#include "TessaryCore/base/PrivateFiles.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace tessary {
+
+namespace {
+
+constexpr QLatin1StringView runPrefix("run-");
+constexpr QLatin1StringView lockSuffix(".lock");
+
+} // namespace
+
+PreviewCopies::PreviewCopies(QString root) : m_root(std::move(root)) {}
+
+PreviewCopies::~PreviewCopies()
+{
+    if (!m_run.isEmpty())
+        PrivateFiles::removeFolder(m_run);
+    m_lock.reset(); // unlocks and removes the lock file
+}
+
+PreviewCopies& PreviewCopies::shared()
+{
+    static PreviewCopies copies([] {
+        QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (base.isEmpty())
+            base = QDir::tempPath();
+        return QDir(base).filePath(QStringLiteral("tessary-previews"));
+    }());
+    return copies;
+}
+
+QString PreviewCopies::runFolder()
+{
+    if (!m_run.isEmpty())
+        return m_run;
+    if (!PrivateFiles::makeFolder(m_root))
+        return {};
+    const QString run = QDir(m_root).filePath(runPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    // The lock first: a folder whose lock is free is a leftover to anyone who looks.
+    auto lock = std::make_unique<QLockFile>(run + lockSuffix);
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0) || !PrivateFiles::makeFolder(run))
+        return {};
+    m_lock = std::move(lock);
+    m_run = run;
+    return m_run;
+}
+
+QString PreviewCopies::pathFor(const QString& name)
+{
+    const QString run = runFolder();
+    return QDir(run.isEmpty() ? QDir::tempPath() : run).filePath(name);
+}
+
+void PreviewCopies::removeLeftovers() const
+{
+    const QDir root(m_root);
+    const QStringList runs = root.entryList({runPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : runs) {
+        const QString run = root.filePath(name);
+        if (run == m_run)
+            continue;
+        // Held by a live run: that run's. Free (its owner is gone) or missing: a leftover.
+        QLockFile lock(run + lockSuffix);
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        PrivateFiles::removeFolder(run);
+        lock.unlock();
+    }
+    // Locks whose folder is already gone.
+    for (const QString& name : root.entryList({runPrefix + u'*' + lockSuffix}, QDir::Files)) {
+        if (root.filePath(name) == m_run + lockSuffix || root.exists(name.chopped(lockSuffix.size())))
+            continue;
+        QLockFile lock(root.filePath(name));
+        lock.setStaleLockTime(0);
+        if (lock.tryLock(0))
+            lock.unlock();
+    }
+}
+
+} // namespace tessary
