@@ -24,6 +24,9 @@ QApplication& application()
     static char name[] = "tessary_bench";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
+        // Another benchmark of this program may have made it already.
+        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return existing;
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return new QApplication(argc, argv);
     }();

@@ -420,7 +420,7 @@ QUrl PhoneCallModule::serveRecordings(const QSslConfiguration& tls)
         while (QTcpSocket* socket = m_recordingServer->nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             QPointer<QTcpSocket> guard(socket);
-            new StandInConnection(socket, ConnectionLimits{}, [this, guard](RawRequest raw) {
+            new StandInConnection(socket, ConnectionLimits{}, m_recordingBodies, [this, guard](RawRequest raw) {
                 if (guard)
                     answerRecording(std::move(raw), guard);
             });

@@ -116,6 +116,8 @@ private:
     QHash<QString, Voice> m_voices;
     std::vector<Contact> m_contacts;
     QSet<QUuid> m_seeded;
+    // Before the server, whose connections give their share back as they go.
+    BodyBudget m_recordingBodies{16 * 1024 * 1024};
     std::unique_ptr<QSslServer> m_recordingServer;
     QHash<QString, QByteArray> m_recordings;
     QList<RecordedRequest> m_recordingRequests;
