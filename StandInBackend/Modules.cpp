@@ -2,12 +2,15 @@
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/AnalyticsModule.h"
+#include "StandInBackend/modules/AssistantModule.h"
 #include "StandInBackend/modules/BrowserModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
 #include "StandInBackend/modules/DeviceModule.h"
 #include "StandInBackend/modules/FilesModule.h"
+#include "StandInBackend/modules/InvitesModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
+#include "StandInBackend/modules/SupportModule.h"
 #include "StandInBackend/modules/VoiceModule.h"
 
 namespace tessary::standin {
@@ -24,6 +27,9 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<BrowserModule>());
     server.addModule(std::make_unique<VoiceModule>());
     server.addModule(std::make_unique<AnalyticsModule>());
+    server.addModule(std::make_unique<AssistantModule>());
+    server.addModule(std::make_unique<InvitesModule>());
+    server.addModule(std::make_unique<SupportModule>());
 }
 
 } // namespace tessary::standin

@@ -45,6 +45,7 @@ build/app/StandInBackend/tessary-standin --port "$port" --database "$standin_dat
 standin=$!
 trap 'kill $standin 2>/dev/null || true' EXIT
 export TESSARY_LOCAL_API_BASE_URL="http://127.0.0.1:$port"
+export TESSARY_FAQ_URL="${TESSARY_FAQ_URL:-http://127.0.0.1:$port/faq/}"
 # Analytics goes to the stand-in's ingestion service, never to an outside host.
 export TESSARY_ANALYTICS_URL="http://127.0.0.1:$port/ingest"
 export TESSARY_ANALYTICS_PROJECT_KEY="${TESSARY_ANALYTICS_PROJECT_KEY:-phc_local_standin}"

@@ -25,6 +25,7 @@ standin=$!
 session_home="$(mktemp -d)"
 trap 'kill $standin 2>/dev/null || true; rm -rf "$session_home"' EXIT
 export TESSARY_LOCAL_API_BASE_URL="http://127.0.0.1:$port"
+export TESSARY_FAQ_URL="${TESSARY_FAQ_URL:-http://127.0.0.1:$port/faq/}"
 mkdir -p "$session_home/data" "$session_home/runtime" "$session_home/config/Tessary"
 chmod 700 "$session_home/runtime"
 export SESSION_HOME="$session_home" WAIT_S="$wait_s" OUT="$out" SCREEN="${SCREEN:-1280x900}"

@@ -61,8 +61,6 @@ void AccountModule::install(StandInServer& server)
     server.route("POST", QStringLiteral("/auth/verify"), [this](const Request& r) { return verify(r); });
     server.route("GET", QStringLiteral("/auth/profile"), [this](const Request& r) { return profile(r); });
     server.route("PATCH", QStringLiteral("/auth/profile"), [this](const Request& r) { return patchProfile(r); });
-    server.route("GET", QStringLiteral("/auth/assistant-preferences"),
-                 [this](const Request& r) { return assistantPreferences(r); });
     server.route("DELETE", QStringLiteral("/me"), [this](const Request& r) { return deleteAccount(r); });
 }
 
@@ -203,18 +201,6 @@ Response AccountModule::profile(const Request& request)
     p.quibb_notifications_enabled = a->notificationsEnabled;
     p.quibb_notification_previews_enabled = a->notificationPreviewsEnabled;
     return Response::json(json::encode(p));
-}
-
-Response AccountModule::assistantPreferences(const Request& request)
-{
-    const auto user = m_server->authenticate(request);
-    if (!user || !account(*user))
-        return unauthenticated(request);
-    // Every account has the assistant's default persona here.
-    return Response::json(QJsonObject{{"name", "Quibb"},
-                                      {"color", "green"},
-                                      {"voice_id", "openai-Cedar"},
-                                      {"live_voice_id", "cedar"}});
 }
 
 Response AccountModule::patchProfile(const Request& request)

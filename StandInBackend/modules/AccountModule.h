@@ -30,6 +30,8 @@ public:
 
     std::optional<QUuid> userForToken(const QString& token) const;
     std::optional<Account> account(const QUuid& id) const;
+    // The account signed in with this phone number, if there is one.
+    std::optional<QUuid> accountWithPhone(const QString& phone) const { return accountWith(std::nullopt, phone); }
 
     // Signs a phone number in directly, creating its account; returns the session token.
     QString signIn(const QString& phone);
@@ -60,7 +62,6 @@ private:
     Response verify(const Request& request);
     Response profile(const Request& request);
     Response patchProfile(const Request& request);
-    Response assistantPreferences(const Request& request);
     Response deleteAccount(const Request& request);
 
     StandInServer* m_server = nullptr;

@@ -235,13 +235,25 @@ Response ConversationModule::reset(const Request& request)
     const QString key = chatKey(*user, request);
     if (body->value("session_id").toString() != sessionID(key))
         return Response::error(409, QStringLiteral("The session has already changed."));
+    startFreshSession(key);
+    return Response::json(sessionJson(key));
+}
+
+void ConversationModule::startFreshSession(const QString& key)
+{
     setSessionID(key, newSessionID());
     db().run(QStringLiteral("DELETE FROM messages WHERE chat_key = ?"), {key});
     Chat& current = m_chats[key];
     setRunningTurn(key, std::nullopt);
     ++current.replyGeneration;
     broadcast(current, QJsonObject{{"type", "ready"}, {"session", sessionJson(key)}});
-    return Response::json(sessionJson(key));
+}
+
+QString ConversationModule::resetMainChat(const QUuid& user)
+{
+    const QString key = uuidUpper(user) + u'/';
+    startFreshSession(key);
+    return sessionID(key);
 }
 
 Response ConversationModule::snapshot(const Request& request)

@@ -30,6 +30,9 @@ public:
     // Stores a file of the user's conversation under "uploads" or "artifacts"; returns its URL.
     QString addFile(const QUuid& owner, const QString& folder, const QString& name, const QString& contentType,
                     const QByteArray& bytes);
+    // Empties the user's main chat under a new session, as a rename of the assistant does; returns
+    // the new session id.
+    QString resetMainChat(const QUuid& user);
 
 private:
     // What lives only while the server runs: the turn being answered and the open event streams.
@@ -43,6 +46,7 @@ private:
     static QString chatKey(const QUuid& user, const Request& request);
     StandInDatabase& db() const;
     QString sessionID(const QString& key);
+    void startFreshSession(const QString& key);
     void setSessionID(const QString& key, const QString& sessionID);
     void appendMessage(const QString& key, const QJsonObject& message);
     // The chat's running turn, kept in the database too so that a reply the server's death cut

@@ -1,10 +1,6 @@
 #include "Tessary/app/NativeMiniAppRoot.h"
 
-#include "Tessary/api/AccountAPI.h"
-#include "Tessary/features/profile/ui/NotificationsView.h"
-#include "Tessary/features/profile/ui/ProfileView.h"
-#include "Tessary/features/settings/ui/SettingsDestinationView.h"
-#include "Tessary/platform/DesktopNotificationPermission.h"
+#include "Tessary/app/SettingsRoutes.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/features/calls/ui/NativeSavedLiveDestination.h"
 #include "Tessary/ui/kit/PendingScreen.h"
@@ -71,19 +67,8 @@ NativeMiniAppRoot::NativeMiniAppRoot(NativeConnectorDestination destination, QWi
 
 QWidget* NativeMiniAppRoot::page(const NavigationEntry& entry, QWidget* parent)
 {
-    if (const auto* settings = std::get_if<SettingsDestination>(&entry)) {
-        // The account pages that exist in this build; the other settings pages are still to come.
-        if (*settings == SettingsDestination::profile || *settings == SettingsDestination::notifications) {
-            const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-            const AccountScreenServices services{.appState = env ? env->appState() : nullptr,
-                                                 .accounts = &AccountAPI::shared(),
-                                                 .permission = &DesktopNotificationPermission::shared()};
-            if (*settings == SettingsDestination::profile)
-                return new ProfileView(services, parent);
-            return new NotificationsView(services, parent);
-        }
-        return new SettingsDestinationView(*settings, parent);
-    }
+    if (const auto* settings = std::get_if<SettingsDestination>(&entry))
+        return SettingsRoutes::page(*settings, parent);
     return new NativeMiniAppRoot(std::get<NativeConnectorDestination>(entry), parent);
 }
 

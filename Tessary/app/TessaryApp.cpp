@@ -4,6 +4,9 @@
 #include "Tessary/app/ContentView.h"
 #include "Tessary/platform/DesktopNotificationCenter.h"
 #include "Tessary/features/companion/FennickController.h"
+#include "Tessary/features/companion/ui/FennickSettings.h"
+#include "Tessary/features/settings/AssistantPreferencesRequests.h"
+#include "Tessary/app/SettingsRoutes.h"
 #include "Tessary/app/DesktopWindowHost.h"
 #include "Tessary/app/ChatScreenPorts.h"
 #include "Tessary/features/chat/ui/ConversationView.h"
@@ -81,9 +84,7 @@ QCoro::Task<> accessDenied(QPointer<AppState> state, QString token)
 
 QCoro::Task<AssistantPreferences> loadAssistantPreferences(QString token)
 {
-    auto pending = APIClient::shared().get<AssistantPreferences>(QStringLiteral("/auth/assistant-preferences"), {},
-                                                                  std::move(token));
-    co_return co_await std::move(pending);
+    co_return co_await AssistantPreferencesRequests::load(APIClient::shared(), std::move(token));
 }
 
 QCoro::Task<> refreshAssistantPreferences(QPointer<AppState> state)
@@ -211,6 +212,9 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     delegate_->finishLaunching();
 
     companion_ = new FennickController(&settings(), companionSources(), this);
+    SettingsRoutes::install({.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) {
+        return new FennickSettings(companion, parent);
+    }});
     // A call's state drives the companion's avatar and holds the startup cover back.
     const ConversationLiveVoice* voice = &ConversationLiveVoice::shared();
     connect(voice, &ConversationLiveVoice::stateChanged, this, &TessaryApp::sourcesChanged);

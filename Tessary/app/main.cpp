@@ -1,6 +1,7 @@
 // Tessary: the main application.
 #include "Tessary/app/IncomingLinks.h"
 #include "Tessary/app/TessaryApp.h"
+#include "Tessary/platform/EmbeddedWeb.h"
 #include "Tessary/platform/InstanceChannel.h"
 #include "TessaryCore/base/PreviewCopies.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     // from the desktop's usual theme, which the portal theme falls back to. A theme the user chose stays.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"))
         qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
+    tessary::EmbeddedWeb::prepareBeforeApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessary"));
     QApplication::setOrganizationName(QStringLiteral("Tessary"));

@@ -55,6 +55,16 @@ MiniDesignAction::MiniDesignAction(QString title, std::optional<QString> symbol,
     ProgressSpinner::attach(spin_, this);
 }
 
+void MiniDesignAction::setTitle(const QString& title)
+{
+    if (title_ == title)
+        return;
+    title_ = title;
+    setText(title_);
+    updateGeometry();
+    update();
+}
+
 MiniDesignActionLook MiniDesignAction::look(MiniDesignActionKind kind, const std::optional<DynamicColour>& fill,
                                             const std::optional<DynamicColour>& ink, bool busy, bool hasSymbol,
                                             bool enabled, const ThemeTraits& traits)

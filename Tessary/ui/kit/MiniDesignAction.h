@@ -46,6 +46,7 @@ public:
     MiniDesignActionLook look() const;
 
     void setBusy(bool busy);
+    void setTitle(const QString& title);
     bool busy() const { return busy_; }
     MiniDesignActionKind kind() const { return kind_; }
     // Pressed feedback as currently drawn (animated towards the press state).

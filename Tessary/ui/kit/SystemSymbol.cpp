@@ -482,6 +482,79 @@ QHash<QString, Glyph> drawings()
         g.body.cubicTo(0.12, 0.5, 0.88, 0.5, 0.9, 0.94);
         g.body.closeSubpath();
     }
+    {
+        Glyph& g = add("person.crop.circle");
+        circle(g.body, 0.5, 0.5, 0.42);
+        circle(g.detail, 0.5, 0.4, 0.13);
+        g.detail.moveTo(0.24, 0.8);
+        g.detail.cubicTo(0.3, 0.58, 0.7, 0.58, 0.76, 0.8);
+    }
+    {
+        Glyph& g = add("bell");
+        g.body.moveTo(0.18, 0.74);
+        g.body.lineTo(0.26, 0.6);
+        g.body.lineTo(0.26, 0.42);
+        g.body.cubicTo(0.26, 0.12, 0.74, 0.12, 0.74, 0.42);
+        g.body.lineTo(0.74, 0.6);
+        g.body.lineTo(0.82, 0.74);
+        g.body.closeSubpath();
+        arc(g.detail, 0.5, 0.8, 0.09, 180, 180);
+    }
+    {
+        Glyph& g = add("sparkle");
+        g.body.moveTo(0.5, 0.08);
+        g.body.quadTo(0.56, 0.44, 0.92, 0.5);
+        g.body.quadTo(0.56, 0.56, 0.5, 0.92);
+        g.body.quadTo(0.44, 0.56, 0.08, 0.5);
+        g.body.quadTo(0.44, 0.44, 0.5, 0.08);
+        g.body.closeSubpath();
+    }
+    {
+        Glyph& g = add("questionmark.circle");
+        circle(g.body, 0.5, 0.5, 0.4);
+        g.cut.moveTo(0.38, 0.38);
+        g.cut.cubicTo(0.38, 0.22, 0.62, 0.22, 0.62, 0.38);
+        g.cut.cubicTo(0.62, 0.48, 0.5, 0.5, 0.5, 0.6);
+        point(g.cut, 0.5, 0.72);
+    }
+    {
+        Glyph& g = add("play.circle");
+        circle(g.body, 0.5, 0.5, 0.42);
+        polyline(g.cut, {{0.42, 0.33}, {0.68, 0.5}, {0.42, 0.67}}, true);
+    }
+    {
+        Glyph& g = add("stop.circle");
+        circle(g.body, 0.5, 0.5, 0.42);
+        roundedBox(g.cut, 0.37, 0.37, 0.26, 0.26, 0.03);
+    }
+    {
+        Glyph& g = add("checkmark.circle");
+        circle(g.body, 0.5, 0.5, 0.42);
+        polyline(g.cut, {{0.3, 0.52}, {0.45, 0.66}, {0.7, 0.36}});
+    }
+    {
+        Glyph& g = add("qrcode");
+        for (const auto& [x, y] : {std::pair{0.1, 0.1}, std::pair{0.62, 0.1}, std::pair{0.1, 0.62}}) {
+            roundedBox(g.detail, x, y, 0.28, 0.28, 0.03);
+            roundedBox(g.dots, x + 0.09, y + 0.09, 0.1, 0.1, 0.01);
+        }
+        for (const auto& [x, y] : {std::pair{0.62, 0.62}, std::pair{0.8, 0.8}, std::pair{0.8, 0.62}, std::pair{0.62, 0.8}})
+            if (!(x == 0.8 && y == 0.62))
+                roundedBox(g.dots, x, y, 0.1, 0.1, 0.01);
+    }
+    {
+        Glyph& g = add("safari");
+        circle(g.body, 0.5, 0.5, 0.42);
+        polyline(g.cut, {{0.68, 0.32}, {0.56, 0.56}, {0.32, 0.68}, {0.44, 0.44}}, true);
+    }
+    {
+        Glyph& g = add("wifi.exclamationmark");
+        arc(g.detail, 0.42, 0.62, 0.36, 50, 80);
+        arc(g.detail, 0.42, 0.62, 0.22, 50, 80);
+        circle(g.dots, 0.42, 0.62, 0.05);
+        segment(g.detail, 0.84, 0.3, 0.84, 0.62);
+        point(g.detail, 0.84, 0.8);
+    }
     return all;
 }
 

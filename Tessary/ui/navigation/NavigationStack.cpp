@@ -50,7 +50,7 @@ NavigationStack::NavigationStack(QWidget* root, PageFactory pages, Bar bar, QWid
                             bar_);
     back_->setObjectName(QStringLiteral("navigation-back"));
     back_->setFlat(true);
-    connect(back_, &QPushButton::clicked, this, &NavigationStack::pop);
+    connect(back_, &QPushButton::clicked, this, &NavigationStack::goBack);
     title_ = new QLabel(bar_);
     title_->setTextFormat(Qt::PlainText);
     title_->setAlignment(Qt::AlignCenter);
@@ -108,6 +108,21 @@ void NavigationStack::pop()
     truncate(path_.size() - 1);
     syncBar();
     emit pathChanged();
+}
+
+void NavigationStack::goBack()
+{
+    QWidget* top = topPage();
+    for (auto it = backGuards_.cbegin(); it != backGuards_.cend(); ++it)
+        if ((it.key() == top || top->isAncestorOf(it.key())) && it.value() && !it.value()())
+            return;
+    pop();
+}
+
+void NavigationStack::setBackGuard(QWidget* page, std::function<bool()> allowsBack)
+{
+    backGuards_.insert(page, std::move(allowsBack));
+    connect(page, &QObject::destroyed, this, [this, page] { backGuards_.remove(page); });
 }
 
 void NavigationStack::truncate(qsizetype depth)

@@ -2,6 +2,7 @@
 
 #include "TessaryCore/navigation/NavigationEntry.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -29,6 +30,11 @@ public:
     void setPath(const QList<NavigationEntry>& path);
     void push(const NavigationEntry& entry);
     void pop();
+    // What the back control does: asks the top page's guard first, then pops.
+    void goBack();
+    // A page (or a widget on it) with unsaved edits decides whether the back control may leave it;
+    // false keeps it. The guard goes with the widget.
+    void setBackGuard(QWidget* page, std::function<bool()> allowsBack);
 
     QWidget* rootPage() const { return root_; }
     QWidget* topPage() const;
@@ -63,6 +69,7 @@ private:
     QPushButton* back_ = nullptr;
     QLabel* title_ = nullptr;
     QWidget* rootLeading_ = nullptr;
+    QHash<QWidget*, std::function<bool()>> backGuards_;
 };
 
 } // namespace tessary

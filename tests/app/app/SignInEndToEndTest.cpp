@@ -1,9 +1,25 @@
+#include "Tessary/app/ContentView.h"
 #include "Tessary/app/RootFlow.h"
 #include "Tessary/app/TessaryApp.h"
 #include "Tessary/app/TessaryWindow.h"
 #include "Tessary/api/AnalyticsIngestionAPI.h"
 #include "Tessary/api/PostHogBatchClient.h"
+#include "Tessary/features/chat/ui/ConversationView.h"
+#include "Tessary/features/chat/ui/QuibbHeaderView.h"
+#include "Tessary/features/launcher/ui/NativeMiniAppHost.h"
+#include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
 #include "Tessary/features/onboarding/ui/OnboardingFlowView.h"
+#include "Tessary/features/profile/ui/ProfileView.h"
+#include "Tessary/features/settings/ui/AssistantSettingsView.h"
+#include "Tessary/features/settings/ui/ContactSupportView.h"
+#include "Tessary/features/settings/ui/InvitesView.h"
+#include "Tessary/features/settings/ui/SettingsDestinationView.h"
+#include "Tessary/features/settings/ui/SettingsSheetView.h"
+#include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/MiniDesignSection.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
+#include "StandInBackend/modules/InvitesModule.h"
+#include "TessaryCore/conversation/store/ConversationStore.h"
 #include "Tessary/features/onboarding/ui/OnboardingNotificationsView.h"
 #include "Tessary/features/onboarding/ui/VerifyCodeView.h"
 #include "Tessary/features/onboarding/ui/WelcomeSignUpView.h"
@@ -20,9 +36,12 @@
 #include "StandInBackend/modules/ConversationModule.h"
 #include "TessaryCore/net/AppEnvironment.h"
 #include "tests/app/api/APIClientFixture.h"
+#include "tests/app/features/settings/QRDecode.h"
 #include "tests/support/LogCapture.h"
 
 #include <QFile>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -127,6 +146,15 @@ protected:
     QString lastCode;
 };
 
+// True once the mini app that holds `page` has shown its page and takes clicks.
+bool miniAppReady(const QWidget* page)
+{
+    for (const QObject* o = page; o; o = o->parent())
+        if (const auto* modal = qobject_cast<const NativeMiniAppModalView*>(o))
+            return !modal->navigationLayer()->testAttribute(Qt::WA_TransparentForMouseEvents);
+    return false;
+}
+
 TEST_F(SignInEndToEnd, ANewcomerSignsUpAndTheNextLaunchIsStillSignedIn)
 {
     forgetSession();
@@ -176,6 +204,100 @@ TEST_F(SignInEndToEnd, AnAccountOnTheWaitlistSeesTheWaitlist)
     window().waitlist()->pressSignOut();
     ASSERT_TRUE(processEventsUntil([&] { return flowPage<WelcomeSignUpView>() != nullptr; }));
     EXPECT_TRUE(flowPage<WelcomeSignUpView>()->phoneField()->text().isEmpty());
+}
+
+TEST_F(SignInEndToEnd, ANewUserRenamesTheAssistantReadsTheFAQInvitesAFriendAndSignsOut)
+{
+    qputenv("TESSARY_FAQ_URL", url(QStringLiteral("/faq/")).toString().toUtf8());
+    launch(&memoryKeychain);
+    signUpThroughTheWindow(QStringLiteral("555 010 4545"));
+    ASSERT_TRUE(processEventsUntil([&] { return flowPage<OnboardingNotificationsView>() != nullptr; }));
+    QTest::mouseClick(flowPage<OnboardingNotificationsView>()->enableButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return window().root() == Root::content; }));
+    auto* content = qobject_cast<ContentView*>(window().rootWidget());
+    ASSERT_TRUE(content);
+
+    // Settings from the menu: the hub in the mini-app layer.
+    content->menu()->perform(DesktopMenuCommand::settings);
+    SettingsSheetView* hub = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        hub = window().findChild<SettingsSheetView*>();
+        return hub && hub->isVisible() && miniAppReady(hub);
+    }));
+    const auto sections = hub->findChildren<MiniDesignSection*>();
+    ASSERT_FALSE(sections.isEmpty());
+    EXPECT_EQ(sections.first()->titleView()->text().toLower(), QStringLiteral("account & preferences"));
+    NavigationStack* stack = NavigationStack::of(hub);
+    ASSERT_TRUE(stack);
+
+    QTest::mouseClick(hub->row(SettingsDestination::profile), Qt::LeftButton);
+    ASSERT_EQ(stack->path().size(), 1);
+    EXPECT_TRUE(stack->topPage()->findChild<ProfileView*>());
+    QTest::mouseClick(stack->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(stack->path().isEmpty());
+
+    // "Your assistant": rename to Juniper and confirm the new chat.
+    QTest::mouseClick(hub->row(SettingsDestination::yourAssistant), Qt::LeftButton);
+    AssistantSettingsView* assistant = stack->topPage()->findChild<AssistantSettingsView*>();
+    ASSERT_TRUE(assistant);
+    ASSERT_TRUE(processEventsUntil([&] { return assistant->model()->loaded(); }));
+    assistant->nameField()->selectAll();
+    QTest::keyClicks(assistant->nameField(), QStringLiteral("Juniper"));
+    QTest::mouseClick(assistant->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return assistant->question() != nullptr; }));
+    QTest::mouseClick(assistant->question()->buttons().last(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !assistant->model()->saving() && !assistant->model()->dirty(); }));
+    EXPECT_EQ(app->appState()->assistantPreferences().name, QStringLiteral("Juniper"));
+    auto* chat = window().findChild<ConversationView*>();
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(processEventsUntil([&] { return chat->header()->nameLabel()->text() == QStringLiteral("Juniper"); }));
+    EXPECT_TRUE(app->store()->messages().empty());
+
+    // A relaunch still calls the assistant Juniper, from the first frame on.
+    app.reset();
+    launch(&memoryKeychain);
+    EXPECT_EQ(app->appState()->assistantPreferences().name, QStringLiteral("Juniper"));
+    ASSERT_TRUE(processEventsUntil([&] { return window().root() == Root::content; }));
+    content = qobject_cast<ContentView*>(window().rootWidget());
+    ASSERT_TRUE(content);
+
+    // "FAQ & Support" from the help command shows the stand-in's FAQ page.
+    content->menu()->perform(DesktopMenuCommand::help);
+    ContactSupportView* support = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        support = window().findChild<ContactSupportView*>();
+        return support && !support->page()->model()->isLoading();
+    }, 30000));
+    EXPECT_FALSE(support->page()->model()->failed());
+
+    // Invites: a phone number invited, and a code that reads as the installation link.
+    content->model().openFromChat(NativeConnectorDestination::feature(QStringLiteral("invites")));
+    InvitesView* invites = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        invites = window().findChild<InvitesView*>();
+        return invites && invites->model()->summary().has_value() && miniAppReady(invites);
+    }));
+    QTest::mouseClick(invites->inviteFriendButton(), Qt::LeftButton);
+    QTest::keyClicks(invites->phoneField(), QStringLiteral("+14155550199"));
+    QTest::mouseClick(invites->inviteButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return invites->model()->result().has_value(); }));
+    QTest::mouseClick(invites->qrButton(), Qt::LeftButton);
+    ASSERT_TRUE(invites->qrSheet() && invites->qrSheet()->image());
+    EXPECT_EQ(decodeQR(*invites->qrSheet()->image()),
+              server->module<standin::InvitesModule>().installationLink.toUtf8().toStdString());
+    invites->qrSheet()->accept();
+
+    // "Sign Out" from the hub returns to the sign-up screen, and the keyring keeps no session.
+    content->menu()->perform(DesktopMenuCommand::settings);
+    ASSERT_TRUE(processEventsUntil([&] {
+        hub = window().findChild<SettingsSheetView*>();
+        return hub && hub->isVisible() && miniAppReady(hub);
+    }));
+    QTest::mouseClick(hub->signOutButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return flowPage<WelcomeSignUpView>() != nullptr; }));
+    EXPECT_FALSE(KeychainStore(memoryKeychain).string(QString::fromLatin1(KeychainStore::authTokenKey)));
+
+    qunsetenv("TESSARY_FAQ_URL");
 }
 
 } // namespace

@@ -1,18 +1,45 @@
 #include "Tessary/features/settings/ui/SettingsDestinationView.h"
 
+#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/PendingScreen.h"
 
 #include <QVBoxLayout>
 
 namespace tessary {
 
-SettingsDestinationView::SettingsDestinationView(SettingsDestination destination, QWidget* parent)
-    : QWidget(parent), destination_(destination)
+SettingsDestinationView::SettingsDestinationView(SettingsDestination destination, Router router,
+                                                 QPointer<AppState> appState, QWidget* parent)
+    : QWidget(parent), destination_(destination), router_(std::move(router))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // The settings pages are not part of this build yet.
-    layout->addWidget(new PendingScreen(PendingScreen::unavailableText(), this));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+    if (appState && keyedByToken(destination_)) {
+        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
+            if (field == AppState::Field::token)
+                rebuild();
+        });
+    }
+}
+
+bool SettingsDestinationView::keyedByToken(SettingsDestination destination)
+{
+    return destination == SettingsDestination::vocabulary || destination == SettingsDestination::me;
+}
+
+void SettingsDestinationView::rebuild()
+{
+    if (content_) {
+        layout_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = router_ ? router_(destination_, this) : nullptr;
+    available_ = content_ != nullptr;
+    if (!content_)
+        content_ = new PendingScreen(PendingScreen::unavailableText(), this);
+    setWindowTitle(content_->windowTitle());
+    layout_->addWidget(content_);
 }
 
 } // namespace tessary

@@ -21,6 +21,8 @@ const char* const kUsedNames[] = {
     "doc", "doc.text", "doc.richtext", "doc.viewfinder", "doc.badge.ellipsis", "doc.on.doc",
     "photo", "photo.on.rectangle", "camera", "envelope", "calendar", "folder", "paperclip", "pencil", "link",
     "mic", "mic.fill", "mic.slash.fill", "speaker.wave.3.fill", "headphones", "phone", "phone.down.fill",
+    "person.crop.circle", "bell", "sparkle", "questionmark.circle", "play.circle", "stop.circle",
+    "checkmark.circle.fill", "qrcode", "safari", "wifi.exclamationmark",
     "desktopcomputer", "iphone", "lock", "house", "globe", "gearshape", "gift", "airplane", "clock",
 };
 

@@ -1,0 +1,64 @@
+#include "StandInBackend/StandInTlsFiles.h"
+
+#include <QPointer>
+#include <QSslServer>
+#include <QTcpSocket>
+
+namespace tessary::standin {
+
+StandInTlsFiles::StandInTlsFiles() = default;
+StandInTlsFiles::~StandInTlsFiles() = default;
+
+QUrl StandInTlsFiles::listen(const QSslConfiguration& tls)
+{
+    m_server = std::make_unique<QSslServer>();
+    m_server->setSslConfiguration(tls);
+    if (!m_server->listen(QHostAddress::LocalHost, 0)) {
+        m_server.reset();
+        return {};
+    }
+    QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, m_server.get(), [this] {
+        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QPointer<QTcpSocket> guard(socket);
+            new StandInConnection(socket, ConnectionLimits{}, [this, guard](RawRequest raw) {
+                if (guard)
+                    answer(std::move(raw), guard);
+            });
+        }
+    });
+    return baseUrl();
+}
+
+bool StandInTlsFiles::isListening() const
+{
+    return m_server != nullptr;
+}
+
+QUrl StandInTlsFiles::baseUrl() const
+{
+    return m_server ? QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_server->serverPort())) : QUrl();
+}
+
+void StandInTlsFiles::put(const QString& path, const QByteArray& contentType, QByteArray bytes)
+{
+    m_files.insert(path, File{contentType, std::move(bytes)});
+}
+
+void StandInTlsFiles::answer(RawRequest raw, QTcpSocket* socket)
+{
+    if (auto* connection = StandInConnection::of(socket))
+        connection->answerStarted();
+    m_requests.append(RecordedRequest{raw.method, raw.target, raw.headers, raw.body, raw.body.size()});
+    const auto it = m_files.constFind(QUrl(QString::fromUtf8(raw.target)).path());
+    if (raw.method != "GET" || it == m_files.cend()) {
+        writeResponse(socket, Response::error(404, QStringLiteral("Not found")));
+        return;
+    }
+    Response r;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), it->contentType));
+    r.body = it->bytes;
+    writeResponse(socket, r);
+}
+
+} // namespace tessary::standin

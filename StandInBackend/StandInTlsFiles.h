@@ -1,0 +1,43 @@
+#pragma once
+
+#include "StandInBackend/StandInServer.h"
+
+#include <QHash>
+#include <QSslConfiguration>
+#include <QUrl>
+
+#include <memory>
+
+class QSslServer;
+
+namespace tessary::standin {
+
+// Files served over TLS alone on a loopback port of their own, the way outside media hosts
+// serve recordings and samples: GET of a known path gives its bytes, anything else 404.
+class StandInTlsFiles {
+public:
+    StandInTlsFiles();
+    ~StandInTlsFiles();
+
+    // Starts listening; returns the https base URL, or an empty URL when it can't listen.
+    QUrl listen(const QSslConfiguration& tls);
+    bool isListening() const;
+    QUrl baseUrl() const;
+
+    void put(const QString& path, const QByteArray& contentType, QByteArray bytes);
+    // The requests answered, as received.
+    const QList<RecordedRequest>& requests() const { return m_requests; }
+
+private:
+    struct File {
+        QByteArray contentType;
+        QByteArray bytes;
+    };
+    void answer(RawRequest raw, QTcpSocket* socket);
+
+    std::unique_ptr<QSslServer> m_server;
+    QHash<QString, File> m_files;
+    QList<RecordedRequest> m_requests;
+};
+
+} // namespace tessary::standin

@@ -1,0 +1,107 @@
+#include "Tessary/app/SettingsRoutes.h"
+
+#include "Tessary/api/APIClient.h"
+#include "Tessary/api/AccountAPI.h"
+#include "Tessary/api/InvitesAPI.h"
+#include "Tessary/features/calls/CallsFeature.h"
+#include "Tessary/features/calls/QtCallRecordingMedia.h"
+#include "Tessary/features/profile/ui/NotificationsView.h"
+#include "Tessary/features/voice/ConversationLiveVoice.h"
+#include "Tessary/features/profile/ui/ProfileView.h"
+#include "Tessary/features/settings/ui/AssistantSettingsView.h"
+#include "Tessary/features/settings/ui/ContactSupportView.h"
+#include "Tessary/features/settings/ui/InvitesView.h"
+#include "Tessary/features/settings/ui/SettingsDestinationView.h"
+#include "Tessary/features/settings/ui/SettingsSheetView.h"
+#include "Tessary/platform/DesktopNotificationPermission.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+
+namespace tessary::SettingsRoutes {
+
+namespace {
+
+Hooks& hooks()
+{
+    static Hooks installed;
+    return installed;
+}
+
+AppState* appStateOf(const QWidget* parent)
+{
+    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+    return env ? env->appState() : nullptr;
+}
+
+QWidget* hub(QWidget* parent)
+{
+    SettingsServices services;
+    services.appState = appStateOf(parent);
+    services.companionRow = hooks().companionRow;
+    return new SettingsSheetView(std::move(services), parent);
+}
+
+AccountScreenServices accountServices(const QWidget* parent)
+{
+    return {.appState = appStateOf(parent), .accounts = &AccountAPI::shared(),
+            .permission = &DesktopNotificationPermission::shared()};
+}
+
+} // namespace
+
+void install(Hooks next)
+{
+    hooks() = std::move(next);
+    FeatureScreens::add(FeatureScreen::settings, [](const FeatureScreenContext&, QWidget* parent) { return hub(parent); });
+    FeatureScreens::add(FeatureScreen::invites, [](const FeatureScreenContext&, QWidget* parent) -> QWidget* {
+        return new InvitesView(appStateOf(parent), &InvitesAPI::shared(), parent);
+    });
+}
+
+QWidget* screen(SettingsDestination destination, QWidget* parent)
+{
+    using D = SettingsDestination;
+    switch (destination) {
+    case D::settings: return hub(parent);
+    case D::yourAssistant: {
+        const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+        AssistantSettingsModel::Services services{.appState = env ? env->appState() : nullptr,
+                                                  .store = env ? env->store() : nullptr,
+                                                  .api = &APIClient::shared(),
+                                                  .audio = {}};
+        services.audio.media = QtCallRecordingMedia::factory();
+        services.audio.stopCallPlayback = [] { CallsFeature::playback().stop(false); };
+        services.audio.liveVoiceIdle = [] { return ConversationLiveVoice::shared().state() == LiveVoice::State::idle; };
+        services.audio.watchLiveVoice = [](QObject* context, std::function<void()> changed) {
+            QObject::connect(&ConversationLiveVoice::shared(), &ConversationLiveVoice::stateChanged, context,
+                             [changed = std::move(changed)] { changed(); });
+        };
+        return new AssistantSettingsView(std::move(services), parent);
+    }
+    case D::profile: return new ProfileView(accountServices(parent), parent);
+    case D::notifications: return new NotificationsView(accountServices(parent), parent);
+    case D::me: {
+        // Without a session there is no contact card to show: an empty page.
+        const AppState* state = appStateOf(parent);
+        return state && state->token() ? nullptr : new QWidget(parent);
+    }
+    case D::support:
+        return new ContactSupportView(appStateOf(parent), ContactSupport::supportEmail(), ContactSupport::faqURL(),
+                                      Clock::system(), parent);
+    // Screens still to come with their own features.
+    case D::quillet:
+    case D::vocabulary:
+    case D::quibbConnections:
+    case D::phoneContacts:
+    case D::appleHealth: return nullptr;
+    }
+    return nullptr;
+}
+
+QWidget* page(SettingsDestination destination, QWidget* parent)
+{
+    return new SettingsDestinationView(destination, &screen, appStateOf(parent), parent);
+}
+
+} // namespace tessary::SettingsRoutes

@@ -1,0 +1,236 @@
+#include "Tessary/features/settings/InvitesModel.h"
+
+#include "Tessary/api/InvitesAPI.h"
+#include "Tessary/state/AppState.h"
+#include "TessaryCore/base/TextTrim.h"
+#include "TessaryCore/base/USPhoneFormat.h"
+
+#include <qrencode.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace tessary {
+
+InvitesModel::InvitesModel(QPointer<AppState> appState, InvitesAPI* api, QObject* parent)
+    : QObject(parent), appState_(std::move(appState)), api_(api)
+{
+}
+
+bool InvitesModel::tokenIs(const QString& token) const
+{
+    return appState_ && appState_->token() == std::optional<QString>(token);
+}
+
+void InvitesModel::setPhone(const QString& phone)
+{
+    phone_ = phone;
+    emit changed();
+}
+
+void InvitesModel::setName(const QString& name)
+{
+    name_ = name;
+    emit changed();
+}
+
+QCoro::Task<> InvitesModel::load()
+{
+    if (busy_ || !appState_ || !appState_->token() || !api_)
+        co_return;
+    const QString token = *appState_->token();
+    busy_ = true;
+    error_.reset();
+    emit changed();
+    QPointer<InvitesModel> self(this);
+    std::optional<InviteSummary> answer;
+    try {
+        answer = co_await api_->summary(token);
+    } catch (const std::exception&) {
+        answer.reset();
+    }
+    if (!self)
+        co_return;
+    if (tokenIs(token)) {
+        if (answer)
+            summary_ = std::move(answer);
+        else
+            error_ = QString::fromUtf8(loadFailedText);
+    }
+    busy_ = false;
+    emit changed();
+}
+
+QCoro::Task<> InvitesModel::reload()
+{
+    summary_.reset();
+    emit changed();
+    co_await load();
+}
+
+void InvitesModel::openInvitePage()
+{
+    phone_.clear();
+    name_.clear();
+    result_.reset();
+    error_.reset();
+    editing_ = true;
+    emit changed();
+}
+
+bool InvitesModel::sendEnabled() const
+{
+    return !busy_ && !trimmedWhitespaceAndNewlines(phone_).isEmpty();
+}
+
+QCoro::Task<> InvitesModel::send()
+{
+    if (busy_ || !appState_ || !appState_->token() || !api_)
+        co_return;
+    const QString token = *appState_->token();
+    busy_ = true;
+    error_.reset();
+    emit changed();
+    const QString phone = trimmedWhitespaceAndNewlines(phone_).toString();
+    const QString name = trimmedWhitespaceAndNewlines(name_).toString();
+    QPointer<InvitesModel> self(this);
+    std::optional<InviteResult> answer;
+    std::optional<QString> failure;
+    try {
+        answer = co_await api_->sendInvite(phone, name, token);
+    } catch (const std::exception& error) {
+        failure = InviteFailure::message(error);
+    }
+    if (!self)
+        co_return;
+    if (tokenIs(token)) {
+        if (answer)
+            result_ = std::move(answer);
+        else
+            error_ = failure;
+    }
+    busy_ = false;
+    emit changed();
+}
+
+void InvitesModel::finish()
+{
+    editing_ = false;
+    result_.reset();
+    error_.reset();
+    emit changed();
+    load();
+}
+
+void InvitesModel::leaveInvitePage()
+{
+    if (backHidden())
+        return;
+    editing_ = false;
+    error_.reset();
+    emit changed();
+}
+
+void InvitesModel::sceneBecameActive()
+{
+    if (!editing_)
+        load();
+}
+
+std::optional<MiniAppLoadVisit::Outcome> InvitesModel::outcome() const
+{
+    using O = MiniAppLoadVisit::Outcome;
+    if (busy_)
+        return std::nullopt;
+    if (!summary_ && error_)
+        return O::error;
+    if (summary_)
+        return summary_->items.empty() ? O::empty : O::ready;
+    return std::nullopt;
+}
+
+QString InvitesModel::countText() const
+{
+    return summary_ ? QString::number(summary_->available) + QStringLiteral(" available") : QString();
+}
+
+namespace {
+QStringList spacePieces(const QString& text)
+{
+    return text.split(u' ', Qt::SkipEmptyParts);
+}
+} // namespace
+
+QString InvitesModel::initials(const QString& name)
+{
+    QString out;
+    const QStringList pieces = spacePieces(name);
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, pieces.size()); ++i) {
+        // The first character as the user sees it: a surrogate pair stays whole.
+        const QString& piece = pieces[i];
+        out += piece.left(piece.at(0).isHighSurrogate() && piece.size() > 1 ? 2 : 1);
+    }
+    return out;
+}
+
+std::optional<QString> InvitesModel::firstName() const
+{
+    const QStringList pieces = spacePieces(trimmedWhitespaceAndNewlines(name_).toString());
+    return pieces.isEmpty() ? std::nullopt : std::optional<QString>(pieces.first());
+}
+
+QString InvitesModel::headline() const
+{
+    if (result_ && result_->status == u"already_approved")
+        return QStringLiteral("Already has access.");
+    if (const auto first = firstName())
+        return *first + QStringLiteral(" is in.");
+    return QStringLiteral("They’re in.");
+}
+
+std::optional<std::pair<QString, QString>> InvitesModel::resultLabel() const
+{
+    if (!result_)
+        return std::nullopt;
+    if (result_->notification == u"sent")
+        return std::pair{QStringLiteral("Link sent"), QStringLiteral("checkmark")};
+    if (result_->notification == u"incomplete")
+        return std::pair{QStringLiteral("Text unconfirmed"), QStringLiteral("info.circle")};
+    return std::nullopt;
+}
+
+QString InvitesModel::textActionTitle() const
+{
+    const auto first = firstName();
+    return first ? QStringLiteral("Text ") + *first : QStringLiteral("Send a text");
+}
+
+QString InvitesModel::rowTitle(const CustomerInvitation& item)
+{
+    return item.name ? *item.name : formatUSPhone(item.phone);
+}
+
+QString InvitesModel::rowSubtitle(const CustomerInvitation& item)
+{
+    return item.name ? formatUSPhone(item.phone) : QString();
+}
+
+std::optional<QImage> InvitesModel::qrCode(const QString& link)
+{
+    const QByteArray bytes = link.toUtf8();
+    const std::unique_ptr<QRcode, void (*)(QRcode*)> code(
+        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, QR_ECLEVEL_M),
+        QRcode_free);
+    if (!code || code->width <= 0)
+        return std::nullopt;
+    const int width = code->width;
+    QImage image(width, width, QImage::Format_Grayscale8);
+    for (int y = 0; y < width; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            line[x] = (code->data[y * width + x] & 1) ? 0 : 255; // the low bit marks a dark module
+    }
+    return image;
+}
+
+} // namespace tessary

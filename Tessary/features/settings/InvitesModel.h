@@ -1,0 +1,87 @@
+#pragma once
+
+#include "TessaryCore/account/InviteModels.h"
+#include "TessaryCore/analytics/MiniAppLoadVisit.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+namespace tessary {
+
+class AppState;
+class InvitesAPI;
+
+// Invites: how many are left and whom the user invited, a friend invited by phone number with an
+// optional name, and the result with the installation link. One request at a time; answers for
+// another session are dropped. Main thread.
+class InvitesModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* loadFailedText = "Couldn’t load invites";
+
+    InvitesModel(QPointer<AppState> appState, InvitesAPI* api, QObject* parent = nullptr);
+
+    const std::optional<InviteSummary>& summary() const { return summary_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool busy() const { return busy_; }
+    bool editing() const { return editing_; }
+    const QString& phone() const { return phone_; }
+    const QString& name() const { return name_; }
+    const std::optional<InviteResult>& result() const { return result_; }
+
+    void setPhone(const QString& phone);
+    void setName(const QString& name);
+
+    QCoro::Task<> load();
+    QCoro::Task<> reload();
+    void openInvitePage();
+    QCoro::Task<> send();
+    void finish();
+    // Leaving the invite page by its back control.
+    void leaveInvitePage();
+    // The scene became active: a background refresh, unless the invite page is open.
+    void sceneBecameActive();
+
+    // ---- what the pages show ----
+    bool inviteEnabled() const { return summary_ && summary_->available != 0 && !busy_; }
+    bool sendEnabled() const;
+    std::optional<MiniAppLoadVisit::Outcome> outcome() const;
+    QString countText() const;
+    QString invitePageTitle() const { return result_ ? QStringLiteral("Invites") : QStringLiteral("Invite a friend"); }
+    bool backHidden() const { return busy_ || result_.has_value(); }
+    std::optional<QString> firstName() const;
+    QString headline() const;
+    // The label under the number and its symbol; none for a notification the screen doesn't know.
+    std::optional<std::pair<QString, QString>> resultLabel() const;
+    QString textActionTitle() const;
+
+    static QString initials(const QString& name);
+    static QString rowTitle(const CustomerInvitation& item);
+    static QString rowSubtitle(const CustomerInvitation& item);
+
+    // The QR code of a link: one pixel per module, error correction M, the link's exact UTF-8;
+    // none when no code can hold it.
+    static std::optional<QImage> qrCode(const QString& link);
+
+signals:
+    void changed();
+
+private:
+    bool tokenIs(const QString& token) const;
+
+    QPointer<AppState> appState_;
+    InvitesAPI* api_;
+    std::optional<InviteSummary> summary_;
+    std::optional<QString> error_;
+    bool busy_ = false;
+    bool editing_ = false;
+    QString phone_;
+    QString name_;
+    std::optional<InviteResult> result_;
+};
+
+} // namespace tessary

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Tessary/features/settings/AssistantVoiceSelectionModel.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tessary {
+
+class MiniDesignLabel;
+class VoiceRowsModel;
+
+// The voice picker as a sheet over the settings screen: a small stack of pages with "Cancel",
+// "Done" and a back control, a searchable list of voices, and a preview button on each row
+// that has a sample.
+class AssistantVoiceSelectionView : public QDialog {
+    Q_OBJECT
+public:
+    AssistantVoiceSelectionView(AssistantVoiceSelectionModel* model, std::function<void()> retry,
+                                std::function<void(const AssistantPreferences&)> apply, QWidget* parent = nullptr);
+    ~AssistantVoiceSelectionView() override;
+
+    AssistantVoiceSelectionModel* model() const { return model_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* doneButton() const { return done_; }
+    QPushButton* backButton() const { return back_; }
+    QLabel* titleLabel() const { return title_; }
+    QListView* list() const { return list_; }
+    QLineEdit* searchField() const { return search_; }
+    QComboBox* accentPicker() const { return accent_; }
+    QComboBox* genderPicker() const { return gender_; }
+    QPushButton* retryButton() const { return retry_; }
+    QPushButton* moreLink() const { return more_; }
+    QPushButton* liveLink() const { return liveLink_; }
+    QPushButton* callLink() const { return callLink_; }
+    QPushButton* commonLink() const { return commonLink_; }
+    MiniDesignLabel* sampleError() const { return sampleError_; }
+    MiniDesignLabel* footer() const { return footer_; }
+    // Clicks on the row at `row`: its selection part, or its preview button.
+    void clickRow(int row);
+    void clickPreview(int row);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void sync();
+
+    AssistantVoiceSelectionModel* model_;
+    std::function<void()> retryAction_;
+    std::function<void(const AssistantPreferences&)> apply_;
+    VoiceRowsModel* rows_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* done_ = nullptr;
+    QPushButton* back_ = nullptr;
+    QLabel* title_ = nullptr;
+    QWidget* errorBox_ = nullptr;
+    MiniDesignLabel* errorText_ = nullptr;
+    QPushButton* retry_ = nullptr;
+    QWidget* filters_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QComboBox* accent_ = nullptr;
+    QComboBox* gender_ = nullptr;
+    QListView* list_ = nullptr;
+    MiniDesignLabel* footer_ = nullptr;
+    QWidget* moreBox_ = nullptr;
+    QPushButton* liveLink_ = nullptr;
+    QPushButton* callLink_ = nullptr;
+    QPushButton* commonLink_ = nullptr;
+    QPushButton* more_ = nullptr;
+    MiniDesignLabel* moreFooter_ = nullptr;
+    MiniDesignLabel* sampleError_ = nullptr;
+    bool syncing_ = false;
+};
+
+} // namespace tessary

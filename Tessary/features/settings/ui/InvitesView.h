@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Tessary/features/settings/InvitesModel.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace tessary {
+
+class KitAlert;
+class MiniDesignAction;
+class MiniDesignLabel;
+
+// The installation link as a QR code, drawn large without smoothing on white.
+class InviteQRCode : public QDialog {
+    Q_OBJECT
+public:
+    explicit InviteQRCode(const QString& link, QWidget* parent = nullptr);
+
+    // None when no code could be made ("QR code unavailable" shows instead).
+    const std::optional<QImage>& image() const { return image_; }
+    QWidget* codeView() const { return code_; }
+
+private:
+    std::optional<QImage> image_;
+    QWidget* code_ = nullptr;
+};
+
+// "Invites": the count, "Invite a friend" and the people invited; the invite form over it, then the
+// result with the text action and the QR code.
+class InvitesView : public QWidget {
+    Q_OBJECT
+public:
+    InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* parent = nullptr);
+
+    InvitesModel* model() const { return model_; }
+    QLabel* countLine() const { return count_; }
+    MiniDesignAction* inviteFriendButton() const { return inviteFriend_; }
+    QVBoxLayout* rowsColumn() const { return rows_; }
+    QLineEdit* nameField() const { return name_; }
+    QLineEdit* phoneField() const { return phone_; }
+    MiniDesignAction* inviteButton() const { return invite_; }
+    QLabel* formError() const { return formError_; }
+    QLabel* listError() const { return listError_; }
+    QLabel* headlineLabel() const { return headline_; }
+    QPushButton* doneButton() const { return done_; }
+    QPushButton* backButton() const { return back_; }
+    MiniDesignAction* textButton() const { return text_; }
+    QPushButton* qrButton() const { return qr_; }
+    // The open QR-code sheet and "Messages unavailable" alert, else nullptr.
+    InviteQRCode* qrSheet() const { return sheet_ && sheet_->isVisible() ? sheet_.data() : nullptr; }
+    KitAlert* messagesAlert() const;
+    bool showingInvitePage() const;
+
+    void showQRCode();
+    void textFriend();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void sync();
+    void rebuildRows();
+    bool presented() const;
+
+    InvitesModel* model_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QWidget* listPage_ = nullptr;
+    QWidget* invitePage_ = nullptr;
+    QLabel* count_ = nullptr;
+    MiniDesignAction* inviteFriend_ = nullptr;
+    QWidget* rowsBox_ = nullptr;
+    QVBoxLayout* rows_ = nullptr;
+    QWidget* spinner_ = nullptr;
+    QWidget* listErrorBox_ = nullptr;
+    QLabel* listError_ = nullptr;
+    QPushButton* back_ = nullptr;
+    QPushButton* done_ = nullptr;
+    QLabel* pageTitle_ = nullptr;
+    QWidget* form_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* phone_ = nullptr;
+    QLabel* formError_ = nullptr;
+    MiniDesignAction* invite_ = nullptr;
+    QWidget* resultView_ = nullptr;
+    QWidget* avatarBox_ = nullptr;
+    QLabel* headline_ = nullptr;
+    QLabel* resultPhone_ = nullptr;
+    QLabel* resultLabel_ = nullptr;
+    MiniDesignAction* text_ = nullptr;
+    QPushButton* qr_ = nullptr;
+    QPointer<InviteQRCode> sheet_;
+    QPointer<KitAlert> alert_;
+    QStringList rowsKey_;
+    bool reported_ = false;
+    bool reloadedOnce_ = false;
+};
+
+} // namespace tessary

@@ -1,0 +1,157 @@
+#include "Tessary/features/settings/ui/SettingsSheetView.h"
+
+#include "Tessary/platform/URLOpener.h"
+#include "TessaryCore/analytics/MiniAppLoadRecorder.h"
+#include "Tessary/state/AnalyticsScreenTracking.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniDesignRow.h"
+#include "Tessary/ui/kit/MiniDesignSection.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+struct HubRow {
+    SettingsDestination destination;
+    const char* title;
+    const char* subtitle;
+    const char* symbol;
+    MiniDesignIconTone tone;
+    const char* accessibilityID;
+};
+
+// The section's rows in order; the companion switch goes between "Dictation" and "FAQ & Support".
+constexpr HubRow preferenceRows[] = {
+    {SettingsDestination::profile, "Sign-in details", "Verified email and phone", "lock", MiniDesignIconTone::blue, nullptr},
+    {SettingsDestination::yourAssistant, "Your assistant", "Name, color and voice", "sparkle", MiniDesignIconTone::ochre,
+     "settings-assistant"},
+    {SettingsDestination::notifications, "Notifications", "Choose which updates you receive", "bell",
+     MiniDesignIconTone::sage, nullptr},
+    {SettingsDestination::quillet, "Dictation", "Dictation & keyboard", "waveform", MiniDesignIconTone::lavender,
+     "settings-quillet"},
+    {SettingsDestination::support, "FAQ & Support", "Find answers and get help", "questionmark.circle",
+     MiniDesignIconTone::ochre, nullptr},
+};
+
+} // namespace
+
+SettingsSheetView::SettingsSheetView(SettingsServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services))
+{
+    setWindowTitle(QStringLiteral("Settings"));
+    new AnalyticsScreenTracking(this, services_.appState, AnalyticsScreen::settings);
+    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::form, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(page);
+    QVBoxLayout* column = page->column();
+
+    const auto makeRow = [this](const HubRow& spec, QWidget* parent) {
+        auto* row = new KitRowButton(new MiniDesignRow(QString::fromUtf8(spec.title), QString::fromUtf8(spec.subtitle),
+                                                       QString::fromLatin1(spec.symbol), std::nullopt, std::nullopt,
+                                                       spec.tone),
+                                     parent);
+        row->setAccessibleName(QString::fromUtf8(spec.title));
+        if (spec.accessibilityID)
+            row->setObjectName(QString::fromLatin1(spec.accessibilityID));
+        const SettingsDestination destination = spec.destination;
+        connect(row, &QAbstractButton::clicked, this, [this, destination] { open(destination); });
+        rows_[destination] = row;
+        return row;
+    };
+
+    column->addWidget(makeRow({SettingsDestination::me, "Me", "Your contact card", "person.crop.circle",
+                               MiniDesignIconTone::sage, nullptr},
+                              page));
+    column->addWidget(kitDivider(page));
+
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(4);
+    bool first = true;
+    for (const HubRow& spec : preferenceRows) {
+        if (spec.destination == SettingsDestination::support && services_.companionRow) {
+            rowsLayout->addWidget(kitDivider(rows));
+            auto* companion = services_.companionRow(rows);
+            companion->setContentsMargins(8, 6, 8, 6);
+            rowsLayout->addWidget(companion);
+        }
+        if (!first)
+            rowsLayout->addWidget(kitDivider(rows));
+        first = false;
+        rowsLayout->addWidget(makeRow(spec, rows));
+    }
+    column->addWidget(new MiniDesignSection(QStringLiteral("Account & preferences"), rows, page));
+    column->addWidget(kitDivider(page));
+
+    auto* signOut = new QPushButton(QStringLiteral("Sign Out"), page);
+    signOut->setFlat(true);
+    signOut->setCursor(Qt::PointingHandCursor);
+    signOut->setObjectName(QStringLiteral("settings-sign-out"));
+    signOut->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 12px 0; border: none; }")
+                               .arg(Palette::systemRed().current().name()));
+    signOut->setFont(MiniDesignText::font(TextStyle::body));
+    signOut_ = signOut;
+    connect(signOut, &QPushButton::clicked, this, [this] {
+        if (services_.clock)
+            SettingsHub::signOut(services_.appState, *services_.clock);
+    });
+    column->addWidget(signOut);
+
+    auto* footer = new QWidget(page);
+    auto* footerLayout = new QVBoxLayout(footer);
+    footerLayout->setContentsMargins(0, 0, 0, 0);
+    footerLayout->setSpacing(8);
+    legal_ = new QLabel(footer);
+    legal_->setTextFormat(Qt::RichText);
+    legal_->setAlignment(Qt::AlignHCenter);
+    legal_->setFont(MiniDesignText::font(TextStyle::footnote));
+    const QString ink = Palette::kitInk().current().name();
+    legal_->setText(QStringLiteral("<a style=\"color:%1\" href=\"%2\">Terms</a> · <a style=\"color:%1\" href=\"%3\">Privacy Policy</a>")
+                        .arg(ink, SettingsHub::termsURL().toString(QUrl::FullyEncoded),
+                             SettingsHub::privacyURL().toString(QUrl::FullyEncoded)));
+    legal_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(legal_, &QLabel::linkActivated, this, [](const QString& link) { URLOpener::open(QUrl(link)); });
+    version_ = new MiniDesignLabel(SettingsHub::versionText(services_.bundle), MiniDesignText::font(TextStyle::caption),
+                                   Palette::secondaryText(), footer);
+    version_->setAlignment(Qt::AlignHCenter);
+    footerLayout->addWidget(legal_);
+    footerLayout->addWidget(version_);
+    column->addWidget(footer);
+}
+
+QAbstractButton* SettingsSheetView::row(SettingsDestination destination) const
+{
+    const auto it = rows_.find(destination);
+    return it == rows_.end() ? nullptr : it->second;
+}
+
+void SettingsSheetView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Everything here is local: the page is ready as soon as it shows.
+    if (!reported_) {
+        if (MiniAppLoadRecorder* session = MiniAppLoadRecorder::of(this)) {
+            reported_ = true;
+            session->record(MiniAppLoadVisit::Outcome::local);
+        }
+    }
+}
+
+void SettingsSheetView::open(SettingsDestination destination)
+{
+    if (NavigationStack* stack = NavigationStack::of(this))
+        stack->push(destination);
+}
+
+} // namespace tessary

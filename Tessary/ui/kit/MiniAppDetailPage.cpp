@@ -1,0 +1,110 @@
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+
+#include "Tessary/ui/kit/WatercolorCanvas.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+MiniAppDetailPage::MiniAppDetailPage(MiniDesignPageLayout layout, QWidget* parent)
+    : QWidget(parent), canvas_(new WatercolorCanvas(false, this)), scroll_(new QScrollArea(this))
+{
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setAutoFillBackground(false);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll_->viewport()->setAutoFillBackground(false);
+
+    auto* content = new QWidget;
+    column_ = new QVBoxLayout(content);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(16);
+    auto* form = new QWidget;
+    auto* padding = new QVBoxLayout(form);
+    padding->setContentsMargins(20, 20, 20, 20);
+    padding->addWidget(readableWidth(content, layout), 0, Qt::AlignTop);
+    padding->addStretch(1);
+    scroll_->setWidget(form);
+    form->setAutoFillBackground(false);
+
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(0, 0, 0, 0);
+    outer_->setSpacing(0);
+    outer_->addWidget(scroll_, 1);
+    canvas_->lower();
+}
+
+void MiniAppDetailPage::setBottomBar(QWidget* bar)
+{
+    bar->setParent(this);
+    outer_->addWidget(bar);
+}
+
+void MiniAppDetailPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    canvas_->setGeometry(rect());
+}
+
+KitRowButton::KitRowButton(QWidget* row, QWidget* parent) : QAbstractButton(parent), row_(row)
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    row_->setParent(this);
+    // The button takes the clicks; the row only shows.
+    row_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(row_);
+}
+
+QSize KitRowButton::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+QSize KitRowButton::minimumSizeHint() const
+{
+    return layout()->minimumSize();
+}
+
+bool KitRowButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+        update();
+    return QAbstractButton::event(event);
+}
+
+void KitRowButton::paintEvent(QPaintEvent*)
+{
+    if (!isDown() && !underMouse() && !hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor wash = Palette::primaryText().current();
+    wash.setAlphaF(isDown() ? 0.10 : 0.05);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.fillPath(path, wash);
+}
+
+QWidget* kitDivider(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Palette::separator().current());
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
+} // namespace tessary

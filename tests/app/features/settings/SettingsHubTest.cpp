@@ -1,0 +1,110 @@
+#include "Tessary/app/SettingsRoutes.h"
+#include "Tessary/features/profile/ui/NotificationsView.h"
+#include "Tessary/features/profile/ui/ProfileView.h"
+#include "Tessary/features/settings/ui/AssistantSettingsView.h"
+#include "Tessary/features/settings/ui/SettingsDestinationView.h"
+#include "Tessary/features/settings/ui/SettingsSheetView.h"
+#include "Tessary/platform/KeychainStore.h"
+#include "Tessary/platform/URLOpener.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
+#include "TessaryCore/base/ManualClock.h"
+#include "tests/app/features/settings/SettingsFixture.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+namespace tessary::test {
+namespace {
+
+TEST(SettingsHub, VersionLineStandsInADashForWhatTheBundleLacks)
+{
+    const auto bundle = [](std::optional<QVariantMap> info) { return AppBundle{std::move(info)}; };
+    const std::pair<AppBundle, const char*> cases[] = {
+        {bundle(QVariantMap{{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", "88"}}), "Version 1.4 (88)"},
+        {bundle(QVariantMap{{"CFBundleShortVersionString", "1.4"}}), "Version 1.4 (—)"},
+        {bundle(QVariantMap{{"CFBundleShortVersionString", 3}, {"CFBundleVersion", "88"}}), "Version — (88)"},
+        {bundle(std::nullopt), "Version — (—)"},
+    };
+    for (const auto& [b, text] : cases)
+        EXPECT_EQ(SettingsHub::versionText(b), QString::fromUtf8(text));
+}
+
+class SettingsHubScreen : public SettingsFixture {
+protected:
+    SettingsServices services() { return {.appState = state.get(), .clock = &clock, .bundle = {}, .companionRow = {}}; }
+    ManualClock clock;
+};
+
+TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
+{
+    signIn();
+    auto* stack = new NavigationStack(new SettingsSheetView(services()), &SettingsRoutes::page, NavigationStack::Bar::always,
+                                      host.get());
+    host->resize(700, 800);
+    stack->resize(700, 800);
+    host->show();
+    auto* hub = qobject_cast<SettingsSheetView*>(stack->rootPage());
+    ASSERT_TRUE(hub);
+    EXPECT_EQ(stack->title(), QStringLiteral("Settings"));
+    EXPECT_EQ(hub->row(SettingsDestination::yourAssistant)->objectName(), QStringLiteral("settings-assistant"));
+    EXPECT_EQ(hub->row(SettingsDestination::quillet)->objectName(), QStringLiteral("settings-quillet"));
+    EXPECT_TRUE(hub->row(SettingsDestination::profile)->objectName().isEmpty());
+
+    hub->row(SettingsDestination::profile)->click();
+    ASSERT_EQ(stack->path().size(), 1);
+    auto* page = qobject_cast<SettingsDestinationView*>(stack->topPage());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(qobject_cast<ProfileView*>(page->content()));
+    stack->goBack();
+    EXPECT_TRUE(stack->path().isEmpty());
+
+    // What each destination opens: built screens for real, the others the "not available yet" page.
+    using D = SettingsDestination;
+    const std::pair<D, bool> table[] = {
+        {D::quillet, false}, {D::settings, true},  {D::yourAssistant, true}, {D::me, false},
+        {D::profile, true},  {D::notifications, true}, {D::vocabulary, false}, {D::support, false},
+        {D::quibbConnections, false}, {D::phoneContacts, false}, {D::appleHealth, false},
+    };
+    for (const auto& [destination, built] : table) {
+        std::unique_ptr<QWidget> made(SettingsRoutes::page(destination, host.get()));
+        auto* view = qobject_cast<SettingsDestinationView*>(made.get());
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->screenAvailable(), built) << int(destination);
+    }
+    std::unique_ptr<QWidget> assistant(SettingsRoutes::page(D::yourAssistant, host.get()));
+    EXPECT_TRUE(qobject_cast<AssistantSettingsView*>(static_cast<SettingsDestinationView*>(assistant.get())->content()));
+    EXPECT_EQ(assistant->windowTitle(), QStringLiteral("Your assistant"));
+}
+
+TEST_F(SettingsHubScreen, SignOutRecordsTheTapThenEndsTheSessionAfterTheWaitEvenWhenTheHubIsGone)
+{
+    RecordedAnalytics analytics;
+    signIn();
+    auto hub = std::make_unique<SettingsSheetView>(services(), host.get());
+    hub->signOutButton()->click();
+    EXPECT_EQ(analytics.sink().calls.filter(QStringLiteral("capture sign_out_tapped")).size(), 1);
+    const auto properties = analytics.sink().lastCapture(QStringLiteral("sign_out_tapped"));
+    ASSERT_EQ(properties.size(), 1u);
+    ASSERT_TRUE(properties.at(QStringLiteral("screen")).string());
+    EXPECT_EQ(*properties.at(QStringLiteral("screen")).string(), QStringLiteral("settings"));
+    hub.reset();
+    clock.advance(std::chrono::milliseconds(349));
+    EXPECT_TRUE(state->token());
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(processEventsUntil([&] { return !state->token(); }));
+    EXPECT_TRUE(KeychainStore(keychain).string(QString::fromLatin1(KeychainStore::authTokenKey)).value_or(QString()).isEmpty());
+}
+
+TEST_F(SettingsHubScreen, LegalLinksGoThroughTheURLOpener)
+{
+    QList<QUrl> opened;
+    URLOpener::setHandler([&](const QUrl& url) { opened << url; });
+    SettingsSheetView hub(services(), host.get());
+    emit hub.legalLine()->linkActivated(SettingsHub::privacyURL().toString());
+    URLOpener::setHandler({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().path(), QStringLiteral("/privacy"));
+}
+
+} // namespace
+} // namespace tessary::test

@@ -1,0 +1,212 @@
+#include "Tessary/api/InvitesAPI.h"
+#include "Tessary/features/settings/ContactSupport.h"
+#include "Tessary/features/settings/InvitesModel.h"
+#include "Tessary/features/settings/ui/ContactSupportView.h"
+#include "Tessary/features/settings/ui/InvitesView.h"
+#include "Tessary/platform/URLOpener.h"
+#include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "StandInBackend/modules/InvitesModule.h"
+#include "TessaryCore/base/ManualClock.h"
+#include "tests/app/features/settings/QRDecode.h"
+#include "tests/app/features/settings/SettingsFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QUrlQuery>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+
+namespace tessary::test {
+namespace {
+
+TEST(ContactSupport, DiagnosticsAndTheMessageAddress)
+{
+    const QUuid user = QUuid::fromString(QStringLiteral("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"));
+    ContactSupportDiagnostics d = ContactSupportDiagnostics::current(user, AppBundle{QVariantMap{{"CFBundleVersion", "45"}}});
+    const QStringList lines = d.text().split(u'\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("Version: — (45)"));
+    EXPECT_EQ(lines[3], QStringLiteral("User ID: 0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"));
+    d.userID.reset();
+    EXPECT_TRUE(d.text().endsWith(QStringLiteral("\nUser ID: Unknown")));
+
+    const auto url = ContactSupport::supportMailURL(QStringLiteral("help@tessary.app"), d.text());
+    ASSERT_TRUE(url);
+    const QString encoded = url->toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(encoded.startsWith(QStringLiteral("mailto:help@tessary.app?subject=Quibb%20Support&body=Tell%20us%20what%20happened%3A%0A%0A%0ADiagnostics%3A%0AVersion")))
+        << encoded.toStdString();
+    EXPECT_EQ(QUrlQuery(*url).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).split(u'\n').size(), 9);
+    for (const char* hostile : {"a@b.c?cc=x@y.z", "a@b.c&bcc=x@y.z", "nobody", ""})
+        EXPECT_FALSE(ContactSupport::supportMailURL(QString::fromLatin1(hostile), d.text())) << hostile;
+}
+
+TEST(FAQPage, StatesFollowTheWebViewAndALoadThatNeverEndsFails)
+{
+    ManualClock clock;
+    FAQPageModel model(clock);
+    EXPECT_TRUE(model.isLoading());
+    model.onFinished();
+    EXPECT_FALSE(model.isLoading() || model.failed());
+    model.onLoading();
+    clock.advance(std::chrono::seconds(59));
+    EXPECT_TRUE(model.isLoading());
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(model.failed()) << "60 seconds without an answer";
+    model.onFinished();
+    EXPECT_TRUE(model.failed()) << "a late finish keeps the failure";
+    const QUuid before = model.reloadID();
+    int reloads = 0;
+    QObject::connect(&model, &FAQPageModel::reloadRequested, [&] { ++reloads; });
+    model.retry();
+    EXPECT_EQ(reloads, 1);
+    EXPECT_NE(model.reloadID(), before);
+    EXPECT_TRUE(model.isLoading() && !model.failed());
+}
+
+class SupportScreen : public SettingsFixture {};
+
+TEST_F(SupportScreen, ShowsTheStandInsFAQAndFailsOnAnErrorPage)
+{
+    QList<QUrl> opened;
+    URLOpener::setHandler([&](const QUrl& url) { opened << url; });
+    const QString token = signIn();
+    const QUrl faq = url(QStringLiteral("/faq/"));
+    ContactSupportView view(state.get(), QStringLiteral("help@tessary.app"), faq, Clock::system(), host.get());
+    view.resize(600, 500);
+    view.show();
+    FAQPageView* page = view.page();
+    EXPECT_TRUE(page->profile()->isOffTheRecord());
+    ASSERT_TRUE(processEventsUntil([&] { return !page->model()->isLoading(); }, 30000));
+    EXPECT_FALSE(page->model()->failed());
+    EXPECT_EQ(page->webView()->objectName(), QStringLiteral("faq-web-content"));
+
+    view.emailButton()->click();
+    view.openInBrowserButton()->click();
+    URLOpener::setHandler({});
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
+    EXPECT_TRUE(QUrlQuery(opened[0]).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
+                    .endsWith(QStringLiteral("User ID: ") + state->userID()->toString(QUuid::WithoutBraces)));
+    EXPECT_EQ(opened[1], faq);
+
+    // An error page, then "Try again" with a fresh web view and a fresh store.
+    server->script("GET", QStringLiteral("/faq/"), {.status = 500});
+    QWebEngineProfile* firstProfile = page->profile();
+    page->model()->retry();
+    EXPECT_NE(page->profile(), firstProfile);
+    ASSERT_TRUE(processEventsUntil([&] { return !page->model()->isLoading(); }, 30000));
+    EXPECT_TRUE(page->model()->failed());
+    EXPECT_FALSE(page->failureView()->isHidden());
+}
+
+class InvitesScreen : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        api = std::make_unique<InvitesAPI>(*client);
+    }
+    std::unique_ptr<InvitesAPI> api;
+};
+
+TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
+{
+    signIn();
+    InvitesView view(state.get(), api.get(), host.get());
+    view.resize(600, 700);
+    view.show();
+    ASSERT_TRUE(processEventsUntil([&] { return view.model()->summary().has_value() && !view.model()->busy(); }));
+    EXPECT_EQ(view.countLine()->text(), QStringLiteral("5 available"));
+    EXPECT_EQ(view.model()->outcome(), MiniAppLoadVisit::Outcome::empty);
+
+    view.inviteFriendButton()->click();
+    ASSERT_TRUE(view.showingInvitePage());
+    EXPECT_FALSE(view.inviteButton()->isEnabled());
+    QTest::keyClicks(view.nameField(), QStringLiteral("  Ada Byron King "));
+    QTest::keyClicks(view.phoneField(), QStringLiteral("   "));
+    EXPECT_FALSE(view.inviteButton()->isEnabled()) << "a phone of spaces only";
+    QTest::keyClicks(view.phoneField(), QStringLiteral("+14155550123"));
+    view.inviteButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return view.model()->result().has_value(); }));
+    EXPECT_EQ(view.headlineLabel()->text(), QStringLiteral("Ada is in."));
+    EXPECT_EQ(view.textButton()->text(), QStringLiteral("Text Ada"));
+    EXPECT_TRUE(view.backButton()->isHidden());
+    EXPECT_EQ(QJsonDocument::fromJson(lastBody("POST", "/api/v1/invites")).object(),
+              QJsonObject({{"phone", "+14155550123"}, {"name", "Ada Byron King"}}));
+
+    view.qrButton()->click();
+    ASSERT_TRUE(view.qrSheet());
+    ASSERT_TRUE(view.qrSheet()->image());
+    const QString link = server->module<standin::InvitesModule>().installationLink;
+    EXPECT_EQ(decodeQR(*view.qrSheet()->image()), link.toStdString());
+    view.qrSheet()->accept();
+    view.textButton()->click();
+    ASSERT_TRUE(view.messagesAlert());
+    EXPECT_EQ(view.messagesAlert()->text(), QStringLiteral("Messages unavailable"));
+    view.messagesAlert()->reject();
+
+    view.doneButton()->click();
+    EXPECT_FALSE(view.showingInvitePage());
+    ASSERT_TRUE(processEventsUntil([&] { return !view.model()->busy(); }));
+    EXPECT_EQ(view.countLine()->text(), QStringLiteral("4 available"));
+    EXPECT_EQ(view.rowsColumn()->count(), 1);
+}
+
+TEST_F(InvitesScreen, RefusalsBecomeTheirShortTextsAndLateAnswersAreDropped)
+{
+    struct Case {
+        int status;
+        const char* body;
+        const char* text;
+    };
+    const Case cases[] = {
+        {409, R"({"detail":"No invites available."})", "No invites available"},
+        {409, R"({"detail":"This number cannot be invited."})", "This number can’t be invited"},
+        {409, R"({"detail":"Something else"})", "Couldn’t confirm invite"},
+        {422, R"({"detail":[]})", "Check name and phone number"},
+        {500, "", "Couldn’t confirm invite"},
+    };
+    signIn();
+    InvitesModel model(state.get(), api.get());
+    runTask(model.reload());
+    model.openInvitePage();
+    model.setPhone(QStringLiteral("+14155550123"));
+    for (const Case& c : cases) {
+        server->script("POST", QStringLiteral("/api/v1/invites"), {.status = c.status, .body = c.body});
+        runTask(model.send());
+        EXPECT_EQ(model.error(), QString::fromUtf8(c.text)) << c.status << c.body;
+        EXPECT_EQ(model.phone(), QStringLiteral("+14155550123")) << "the fields keep their text";
+    }
+    server->script("POST", QStringLiteral("/api/v1/invites"), {.status = 401});
+    runTask(model.send());
+    EXPECT_TRUE(model.error() == QStringLiteral("Sign in again") || !state->token());
+
+    // Signing out while a request runs: its answer goes nowhere and nothing is shown.
+    signIn();
+    server->script("GET", QStringLiteral("/api/v1/invites"), {.delayMs = 150});
+    auto pending = model.reload();
+    state->signOut();
+    runTask(std::move(pending));
+    EXPECT_FALSE(model.busy());
+    EXPECT_FALSE(model.summary());
+    EXPECT_FALSE(model.error());
+
+    // QR codes: the exact text of any link that fits, none for what no code can hold.
+    const QString unusual = QStringLiteral("https://tessary.app/get?n=Zoë&x=%20+");
+    const auto code = InvitesModel::qrCode(unusual);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(decodeQR(*code), unusual.toUtf8().toStdString());
+    EXPECT_FALSE(InvitesModel::qrCode(QString(8000, u'x')));
+    EXPECT_EQ(InvitesModel::initials(QStringLiteral("ada byron king")), QStringLiteral("ab"));
+    EXPECT_EQ(InvitesModel::initials(QStringLiteral("   ")), QString());
+}
+
+} // namespace
+} // namespace tessary::test
