@@ -17,6 +17,7 @@
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+#include "TessaryCore/conversation/store/ConversationStore.h"
 
 namespace tessary::SettingsRoutes {
 

@@ -212,8 +212,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     delegate_->finishLaunching();
 
     companion_ = new FennickController(&settings(), companionSources(), this);
-    SettingsRoutes::install({.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) {
-        return new FennickSettings(companion, parent);
+    SettingsRoutes::install({.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) -> QWidget* {
+        return companion ? new FennickSettings(companion, parent) : nullptr;
     }});
     // A call's state drives the companion's avatar and holds the startup cover back.
     const ConversationLiveVoice* voice = &ConversationLiveVoice::shared();

@@ -9,6 +9,13 @@
 
 #include <cstdlib>
 
+// The embedded Chromium of the FAQ page frees some of its own objects through a base type of another
+// size; that is its code, not ours, and would stop every test that shows the page.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -21,7 +21,7 @@ struct SettingsServices {
     QPointer<AppState> appState;
     Clock* clock = &Clock::system();
     AppBundle bundle = AppBundle::main();
-    // The desktop-companion switch row; none leaves the row out.
+    // The desktop-companion switch row; none (or a null row) leaves it out.
     std::function<QWidget*(QWidget* parent)> companionRow;
 };
 

@@ -113,16 +113,16 @@ void NavigationStack::pop()
 void NavigationStack::goBack()
 {
     QWidget* top = topPage();
-    for (auto it = backGuards_.cbegin(); it != backGuards_.cend(); ++it)
-        if ((it.key() == top || top->isAncestorOf(it.key())) && it.value() && !it.value()())
+    for (const auto& [widget, allowsBack] : std::as_const(backGuards_))
+        if (widget && (widget == top || top->isAncestorOf(widget)) && allowsBack && !allowsBack())
             return;
     pop();
 }
 
 void NavigationStack::setBackGuard(QWidget* page, std::function<bool()> allowsBack)
 {
-    backGuards_.insert(page, std::move(allowsBack));
-    connect(page, &QObject::destroyed, this, [this, page] { backGuards_.remove(page); });
+    backGuards_.removeIf([page](const auto& guard) { return !guard.first || guard.first == page; });
+    backGuards_.append({QPointer<QWidget>(page), std::move(allowsBack)});
 }
 
 void NavigationStack::truncate(qsizetype depth)

@@ -2,8 +2,8 @@
 
 #include "TessaryCore/navigation/NavigationEntry.h"
 
-#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -69,7 +69,8 @@ private:
     QPushButton* back_ = nullptr;
     QLabel* title_ = nullptr;
     QWidget* rootLeading_ = nullptr;
-    QHash<QWidget*, std::function<bool()>> backGuards_;
+    // Weak: a guard ends with its widget.
+    QList<std::pair<QPointer<QWidget>, std::function<bool()>>> backGuards_;
 };
 
 } // namespace tessary

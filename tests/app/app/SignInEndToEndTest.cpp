@@ -17,6 +17,8 @@
 #include "Tessary/features/settings/ui/SettingsSheetView.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/navigation/DesktopMenuTarget.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "StandInBackend/modules/InvitesModule.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
@@ -41,6 +43,7 @@
 
 #include <QFile>
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -230,22 +233,22 @@ TEST_F(SignInEndToEnd, ANewUserRenamesTheAssistantReadsTheFAQInvitesAFriendAndSi
     NavigationStack* stack = NavigationStack::of(hub);
     ASSERT_TRUE(stack);
 
-    QTest::mouseClick(hub->row(SettingsDestination::profile), Qt::LeftButton);
+    hub->row(SettingsDestination::profile)->click();
     ASSERT_EQ(stack->path().size(), 1);
     EXPECT_TRUE(stack->topPage()->findChild<ProfileView*>());
-    QTest::mouseClick(stack->backButton(), Qt::LeftButton);
+    stack->backButton()->click();
     ASSERT_TRUE(stack->path().isEmpty());
 
     // "Your assistant": rename to Juniper and confirm the new chat.
-    QTest::mouseClick(hub->row(SettingsDestination::yourAssistant), Qt::LeftButton);
+    hub->row(SettingsDestination::yourAssistant)->click();
     AssistantSettingsView* assistant = stack->topPage()->findChild<AssistantSettingsView*>();
     ASSERT_TRUE(assistant);
     ASSERT_TRUE(processEventsUntil([&] { return assistant->model()->loaded(); }));
     assistant->nameField()->selectAll();
     QTest::keyClicks(assistant->nameField(), QStringLiteral("Juniper"));
-    QTest::mouseClick(assistant->saveButton(), Qt::LeftButton);
+    assistant->saveButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return assistant->question() != nullptr; }));
-    QTest::mouseClick(assistant->question()->buttons().last(), Qt::LeftButton);
+    assistant->question()->buttons().last()->click();
     ASSERT_TRUE(processEventsUntil([&] { return !assistant->model()->saving() && !assistant->model()->dirty(); }));
     EXPECT_EQ(app->appState()->assistantPreferences().name, QStringLiteral("Juniper"));
     auto* chat = window().findChild<ConversationView*>();
@@ -277,11 +280,11 @@ TEST_F(SignInEndToEnd, ANewUserRenamesTheAssistantReadsTheFAQInvitesAFriendAndSi
         invites = window().findChild<InvitesView*>();
         return invites && invites->model()->summary().has_value() && miniAppReady(invites);
     }));
-    QTest::mouseClick(invites->inviteFriendButton(), Qt::LeftButton);
+    invites->inviteFriendButton()->click();
     QTest::keyClicks(invites->phoneField(), QStringLiteral("+14155550199"));
-    QTest::mouseClick(invites->inviteButton(), Qt::LeftButton);
+    invites->inviteButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return invites->model()->result().has_value(); }));
-    QTest::mouseClick(invites->qrButton(), Qt::LeftButton);
+    invites->qrButton()->click();
     ASSERT_TRUE(invites->qrSheet() && invites->qrSheet()->image());
     EXPECT_EQ(decodeQR(*invites->qrSheet()->image()),
               server->module<standin::InvitesModule>().installationLink.toUtf8().toStdString());
@@ -293,7 +296,7 @@ TEST_F(SignInEndToEnd, ANewUserRenamesTheAssistantReadsTheFAQInvitesAFriendAndSi
         hub = window().findChild<SettingsSheetView*>();
         return hub && hub->isVisible() && miniAppReady(hub);
     }));
-    QTest::mouseClick(hub->signOutButton(), Qt::LeftButton);
+    hub->signOutButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return flowPage<WelcomeSignUpView>() != nullptr; }));
     EXPECT_FALSE(KeychainStore(memoryKeychain).string(QString::fromLatin1(KeychainStore::authTokenKey)));
 

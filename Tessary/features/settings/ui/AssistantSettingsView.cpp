@@ -225,6 +225,11 @@ bool AssistantSettingsView::allowsBack()
     return false;
 }
 
+AssistantVoiceSelectionView* AssistantSettingsView::voicePicker() const
+{
+    return pickerView_ && pickerView_->isVisible() ? pickerView_.data() : nullptr;
+}
+
 KitAlert* AssistantSettingsView::question() const
 {
     // A closed alert lingers until its deferred deletion: it no longer counts.

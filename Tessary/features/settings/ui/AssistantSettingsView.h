@@ -51,7 +51,7 @@ public:
     bool allowsBack();
 
     // The open voice picker, else nullptr.
-    AssistantVoiceSelectionView* voicePicker() const { return pickerView_; }
+    AssistantVoiceSelectionView* voicePicker() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -80,9 +80,11 @@ SettingsSheetView::SettingsSheetView(SettingsServices services, QWidget* parent)
     rowsLayout->setSpacing(4);
     bool first = true;
     for (const HubRow& spec : preferenceRows) {
-        if (spec.destination == SettingsDestination::support && services_.companionRow) {
+        QWidget* companion = spec.destination == SettingsDestination::support && services_.companionRow
+                                 ? services_.companionRow(rows)
+                                 : nullptr;
+        if (companion) {
             rowsLayout->addWidget(kitDivider(rows));
-            auto* companion = services_.companionRow(rows);
             companion->setContentsMargins(8, 6, 8, 6);
             rowsLayout->addWidget(companion);
         }

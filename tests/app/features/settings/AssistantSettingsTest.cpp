@@ -3,6 +3,7 @@
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignFooter.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "StandInBackend/modules/ConversationModule.h"
 #include "tests/app/features/settings/SettingsFixture.h"
@@ -80,6 +81,7 @@ TEST_F(AssistantSettings, LoadsSavesAColourAndARenameResetsTheMainChat)
 
     // The chat has history; a confirmed rename empties it, here and at the backend.
     runTask(store->start(token));
+    ASSERT_TRUE(processEventsUntil([&] { return store->canSend(); }));
     runTask(store->send(QStringLiteral("hello"), {}, QUuid::createUuid(), std::nullopt));
     ASSERT_TRUE(processEventsUntil([&] { return store->messages().size() >= 2; }));
     const qint64 resets = state->conversationResetVersion();

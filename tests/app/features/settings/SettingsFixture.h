@@ -34,6 +34,7 @@ protected:
     void TearDown() override
     {
         host.reset();
+        store->stop();
         store.reset();
         state.reset();
         APIClientFixture::TearDown();

@@ -38,8 +38,10 @@ protected:
 TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
 {
     signIn();
-    auto* stack = new NavigationStack(new SettingsSheetView(services()), &SettingsRoutes::page, NavigationStack::Bar::always,
-                                      host.get());
+    const auto pages = [](const NavigationEntry& entry, QWidget* parent) -> QWidget* {
+        return SettingsRoutes::page(std::get<SettingsDestination>(entry), parent);
+    };
+    auto* stack = new NavigationStack(new SettingsSheetView(services()), pages, NavigationStack::Bar::always, host.get());
     host->resize(700, 800);
     stack->resize(700, 800);
     host->show();
@@ -62,7 +64,7 @@ TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
     using D = SettingsDestination;
     const std::pair<D, bool> table[] = {
         {D::quillet, false}, {D::settings, true},  {D::yourAssistant, true}, {D::me, false},
-        {D::profile, true},  {D::notifications, true}, {D::vocabulary, false}, {D::support, false},
+        {D::profile, true},  {D::notifications, true}, {D::vocabulary, false}, {D::support, true},
         {D::quibbConnections, false}, {D::phoneContacts, false}, {D::appleHealth, false},
     };
     for (const auto& [destination, built] : table) {

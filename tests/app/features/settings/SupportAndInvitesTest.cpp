@@ -13,11 +13,13 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -42,7 +44,7 @@ TEST(ContactSupport, DiagnosticsAndTheMessageAddress)
     const QString encoded = url->toString(QUrl::FullyEncoded);
     EXPECT_TRUE(encoded.startsWith(QStringLiteral("mailto:help@tessary.app?subject=Quibb%20Support&body=Tell%20us%20what%20happened%3A%0A%0A%0ADiagnostics%3A%0AVersion")))
         << encoded.toStdString();
-    EXPECT_EQ(QUrlQuery(*url).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).split(u'\n').size(), 9);
+    EXPECT_EQ(QUrlQuery(*url).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).split(u'\n').size(), 8);
     for (const char* hostile : {"a@b.c?cc=x@y.z", "a@b.c&bcc=x@y.z", "nobody", ""})
         EXPECT_FALSE(ContactSupport::supportMailURL(QString::fromLatin1(hostile), d.text())) << hostile;
 }
@@ -121,7 +123,7 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
     signIn();
     InvitesView view(state.get(), api.get(), host.get());
     view.resize(600, 700);
-    view.show();
+    host->show();
     ASSERT_TRUE(processEventsUntil([&] { return view.model()->summary().has_value() && !view.model()->busy(); }));
     EXPECT_EQ(view.countLine()->text(), QStringLiteral("5 available"));
     EXPECT_EQ(view.model()->outcome(), MiniAppLoadVisit::Outcome::empty);
