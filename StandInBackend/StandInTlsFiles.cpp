@@ -21,7 +21,7 @@ QUrl StandInTlsFiles::listen(const QSslConfiguration& tls)
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             QPointer<QTcpSocket> guard(socket);
-            new StandInConnection(socket, ConnectionLimits{}, [this, guard](RawRequest raw) {
+            new StandInConnection(socket, ConnectionLimits{}, m_bodies, [this, guard](RawRequest raw) {
                 if (guard)
                     answer(std::move(raw), guard);
             });

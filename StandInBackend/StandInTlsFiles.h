@@ -35,6 +35,8 @@ private:
     };
     void answer(RawRequest raw, QTcpSocket* socket);
 
+    // Declared before the server: its connections give their bytes back as they go.
+    BodyBudget m_bodies{1024 * 1024};
     std::unique_ptr<QSslServer> m_server;
     QHash<QString, File> m_files;
     QList<RecordedRequest> m_requests;
