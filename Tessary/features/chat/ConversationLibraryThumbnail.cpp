@@ -1,10 +1,8 @@
 #include "Tessary/features/chat/ConversationLibraryThumbnail.h"
 
-#include "Tessary/features/chat/ConversationImageDecoder.h"
+#include "Tessary/platform/media/DecodingService.h"
 
-#include <QBuffer>
 #include <QObject>
-#include <QPdfDocument>
 
 namespace tessary {
 
@@ -21,33 +19,25 @@ ConversationLibraryThumbnail::Kind ConversationLibraryThumbnail::kindOf(const QS
 
 QImage ConversationLibraryThumbnail::pdfThumbnail(const QByteArray& bytes)
 {
-    if (!bytes.startsWith("%PDF-"))
-        return {};
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-        return {};
-    const QSizeF page = document.pagePointSize(0);
-    if (page.isEmpty())
-        return {};
-    const QSize size = page.scaled(pdfPageSize, Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
-    return document.render(0, size);
+    return DecodingService::renderPdfNow(bytes, 0, pdfPageSize.toSize()).image;
 }
 
-ConversationLibraryThumbnail::Preview ConversationLibraryThumbnail::preview(Kind kind, const QByteArray& bytes)
+ConversationLibraryThumbnail::Preview ConversationLibraryThumbnail::preview(Kind kind, const QByteArray& bytes, QSize fit)
 {
     Preview p;
     switch (kind) {
-    case Kind::image: p.image = ConversationImageDecoder::decode(bytes); break;
+    case Kind::image: p.image = DecodingService::decodeNow(bytes, PicturePurpose::thumbnail, fit).image; break;
     case Kind::pdf: p.image = pdfThumbnail(bytes); break;
     case Kind::text: p.snippet = ConversationLibraryItem::textSnippet(bytes); break;
     case Kind::other: break;
     }
     return p;
+}
+
+QSize ConversationLibraryThumbnail::decodedSize(bool naturalRatio, Kind kind)
+{
+    // Twice the points, for screens of double density.
+    return natural(naturalRatio, kind) ? QSize(naturalWidth, naturalWidth) * 2 : fixedSize.toSize() * 2;
 }
 
 double ConversationLibraryThumbnail::aspectRatio(const QImage& image)

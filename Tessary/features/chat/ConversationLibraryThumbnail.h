@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 
@@ -25,14 +26,18 @@ struct ConversationLibraryThumbnail {
     static constexpr QSizeF fixedSize{56, 48};
     static constexpr QSizeF pdfPageSize{112, 144};
     static constexpr double naturalImageRatio = 1.8; // before the picture arrives
+    static constexpr int naturalWidth = 200;
 
     // By the file name's extension only; the content type is not consulted.
     static Kind kindOf(const QString& filename);
     // The first page of a PDF fitted in 112 × 144 points, or a null image for anything else
     // (bytes without the "%PDF-" signature, a document that doesn't open or has no page).
     static QImage pdfThumbnail(const QByteArray& bytes);
-    // What the fetched bytes show. Pictures are decoded within the decoder's memory bound.
-    static Preview preview(Kind kind, const QByteArray& bytes);
+    // What the fetched bytes show, for any thread. Pictures are decoded within the thumbnail budget,
+    // scaled to fit `fit`.
+    static Preview preview(Kind kind, const QByteArray& bytes, QSize fit = {});
+    // The pixels a tile's picture is decoded at.
+    static QSize decodedSize(bool naturalRatio, Kind kind);
 
     // Geometry: natural mode gives an image tile its picture's ratio; everything else is fixed.
     static bool natural(bool naturalRatio, Kind kind) { return naturalRatio && kind == Kind::image; }

@@ -1,12 +1,14 @@
 #include "Tessary/features/chat/ConversationScreen.h"
 
-#include "Tessary/features/chat/ConversationImageDecoder.h"
+#include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/state/AppState.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/base/SafeFileName.h"
 
 #include <QDir>
 #include <QTimer>
+
+#include <qcoro/qcorofuture.h>
 
 #include <stdexcept>
 
@@ -183,17 +185,24 @@ QCoro::Task<> ConversationScreen::runFileOpening(QUrl url, QString token, QUuid 
     }
     if (!self)
         co_return;
+    QImage copied;
+    if (!failed && action == ConversationFileAction::copyImage) {
+        const Picture picture = co_await DecodingService::shared().decode(bytes, PicturePurpose::preview, {},
+                                                                         Qt::KeepAspectRatio, this);
+        if (!self)
+            co_return;
+        copied = picture.image;
+    }
     // Only a request that is still current, under the account it began with, changes the screen.
     const bool current = !cancel.isCancelled() && sameAccount(ports_.appState->token(), token)
                          && fileOpening_.isCurrent(requestID);
     if (!failed && current) {
         if (action == ConversationFileAction::copyImage) {
-            const QImage image = ConversationImageDecoder::decode(bytes);
-            if (image.isNull()) {
+            if (copied.isNull()) {
                 failed = true;
             } else {
                 if (effects_.copyImage)
-                    effects_.copyImage(image);
+                    effects_.copyImage(copied);
                 fileActionNotice_ = tr("Image copied.");
             }
         } else if (const auto path = writeCopy(file.filename, bytes)) {

@@ -1,11 +1,11 @@
 #include "Tessary/features/files/NativeFileThumbnailModel.h"
 
+#include "Tessary/platform/media/DecodingService.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
 
-#include <QBuffer>
-#include <QImageReader>
-#include <QPdfDocument>
 #include <QPointer>
+
+#include <qcoro/qcorofuture.h>
 
 namespace tessary {
 
@@ -63,53 +63,34 @@ QCoro::Task<> NativeFileThumbnailModel::load()
     }
     if (!self || !bytes || cancel.isCancelled() || token_() != token)
         co_return;
-    if (kind == u"text")
+    if (kind == u"text") {
         text_ = ConversationLibraryItem::textSnippet(*bytes);
-    else if (kind == u"pdf")
-        image_ = pdfThumbnail(*bytes);
-    else
-        image_ = thumbnailImage(*bytes);
+        emit changed();
+        co_return;
+    }
+    std::optional<QImage> image = co_await DecodingService::shared().run(
+        [pdf = kind == u"pdf", bytes = *bytes] { return pdf ? pdfThumbnail(bytes) : thumbnailImage(bytes); }, this);
+    if (!self || cancel.isCancelled() || token_() != token)
+        co_return;
+    image_ = std::move(image);
     emit changed();
 }
 
 std::optional<QImage> NativeFileThumbnailModel::thumbnailImage(const QByteArray& bytes)
 {
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(64);
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > maximumPixels)
-        reader.setScaledSize(size.scaled(maximumPixels, maximumPixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
+    Picture picture = DecodingService::decodeNow(bytes, PicturePurpose::thumbnail, QSize(maximumPixels, maximumPixels));
+    if (!picture.ok())
         return std::nullopt;
-    if (std::max(image.width(), image.height()) > maximumPixels)
-        image = image.scaled(maximumPixels, maximumPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return std::move(picture.image);
 }
 
 std::optional<QImage> NativeFileThumbnailModel::pdfThumbnail(const QByteArray& bytes)
 {
-    if (!bytes.startsWith("%PDF-"))
+    // Twice the 112 by 144 points, for screens of double density.
+    QImage page = DecodingService::renderPdfNow(bytes, 0, QSize(224, 288)).image;
+    if (page.isNull())
         return std::nullopt;
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-        return std::nullopt;
-    const QSizeF page = document.pagePointSize(0);
-    if (page.isEmpty())
-        return std::nullopt;
-    const QSize fitted = page.scaled(QSizeF(112, 144), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
-    const QImage image = document.render(0, fitted * 2);
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    return page;
 }
 
 } // namespace tessary

@@ -2,6 +2,8 @@
 
 #include "Tessary/features/calls/ui/CallsGlyphs.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
+#include "Tessary/platform/media/DecodingService.h"
+#include "Tessary/platform/media/TextPreview.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -21,7 +23,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -59,34 +60,30 @@ QPushButton* rowButton(const QString& text, const QString& glyph, QWidget* paren
     return button;
 }
 
-// What the preview shows of a staged file: its text, or its picture decoded within limits.
+// What the preview shows of a staged file: its text, or its picture decoded within its budget. Both
+// are read off the window's thread and arrive in the widget returned at once.
 QWidget* previewOf(const QString& path)
 {
-    const QString name = QFileInfo(path).fileName();
-    if (ConversationLibraryItem::isImageFilename(name)) {
-        QImageReader reader(path);
-        reader.setAllocationLimit(128);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > 2048 || size.height() > 2048))
-            reader.setScaledSize(size.scaled(2048, 2048, Qt::KeepAspectRatio));
+    auto& decoding = DecodingService::shared();
+    if (ConversationLibraryItem::isImageFilename(QFileInfo(path).fileName())) {
         auto* label = new QLabel;
         label->setAlignment(Qt::AlignCenter);
-        label->setPixmap(QPixmap::fromImage(reader.read()));
         auto* scroll = new QScrollArea;
         scroll->setWidget(label);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        DecodingService::deliver(decoding.decodeFile(path, PicturePurpose::preview, {}, Qt::KeepAspectRatio, label),
+                                 label, [label](const Picture& picture) {
+                                     label->setPixmap(QPixmap::fromImage(picture.image));
+                                 });
         return scroll;
     }
-    QFile file(path);
-    QString text;
-    if (file.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(file.read(NativeLiveCallDetailStore::maxTextBytes));
     auto* view = new QPlainTextEdit;
     view->setReadOnly(true);
-    view->setPlainText(text);
     view->setFrameShape(QFrame::NoFrame);
+    DecodingService::deliver(
+        decoding.run([path] { return TextPreview::shownFile(path, NativeLiveCallDetailStore::maxTextBytes); }, view),
+        view, [view](const std::optional<QString>& text) { view->setPlainText(text.value_or(QString())); });
     return view;
 }
 

@@ -3,10 +3,8 @@
 #include "TessaryCore/base/UuidText.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -35,19 +33,13 @@ QImage ConversationImagePreparer::render(const QImage& source, int maxSide)
     return out;
 }
 
-std::optional<QImage> ConversationImagePreparer::decode(QImageReader& reader, Work* work)
+std::optional<QImage> ConversationImagePreparer::decoded(const Picture& picture, Work* work)
 {
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(allocationLimitMB);
-    const QSize full = reader.size();
-    if (full.isValid())
-        reader.setScaledSize(renderedSize(full, startingSide));
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (!picture.ok())
         return std::nullopt;
     if (work)
         ++work->decodes;
-    return image;
+    return picture.image;
 }
 
 ConversationImagePreparer::Outcome ConversationImagePreparer::encode(const QImage& source, Work work, qsizetype byteLimit)
@@ -84,12 +76,9 @@ ConversationImagePreparer::Outcome ConversationImagePreparer::encode(const QImag
 
 ConversationImagePreparer::Outcome ConversationImagePreparer::prepareData(const QByteArray& bytes, qsizetype byteLimit)
 {
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
     Work work;
-    const std::optional<QImage> image = decode(reader, &work);
+    const std::optional<QImage> image = decoded(
+        DecodingService::decodeNow(bytes, PicturePurpose::composer, QSize(startingSide, startingSide)), &work);
     if (!image) {
         Outcome outcome;
         outcome.work = work;
@@ -100,9 +89,9 @@ ConversationImagePreparer::Outcome ConversationImagePreparer::prepareData(const 
 
 ConversationImagePreparer::Outcome ConversationImagePreparer::prepareFileNow(const QString& path)
 {
-    QImageReader reader(path);
     Work work;
-    const std::optional<QImage> image = decode(reader, &work);
+    const std::optional<QImage> image = decoded(
+        DecodingService::decodeFileNow(path, PicturePurpose::composer, QSize(startingSide, startingSide)), &work);
     if (!image)
         return Outcome{};
     return encode(*image, work);
@@ -117,8 +106,7 @@ QCoro::Task<std::vector<ConversationPreparedImage>> ConversationImagePreparer::p
     for (const QByteArray& source : sources) {
         if (cancel.isCancelled())
             throw ConversationPreparationCancelled();
-        const Outcome outcome = co_await QtConcurrent::run(&ConversationImagePreparer::prepareData, source,
-                                                           qsizetype(ConversationComposerLimits::attachmentBytes));
+        const Outcome outcome = co_await DecodingService::shared().run([source] { return prepareData(source); });
         if (!outcome.image)
             throw ConversationImagePreparationError(outcome.error);
         prepared.push_back(*outcome.image);
@@ -128,7 +116,7 @@ QCoro::Task<std::vector<ConversationPreparedImage>> ConversationImagePreparer::p
 
 QCoro::Task<ConversationPreparedImage> ConversationImagePreparer::prepareFile(QString path)
 {
-    const Outcome outcome = co_await QtConcurrent::run(&ConversationImagePreparer::prepareFileNow, path);
+    const Outcome outcome = co_await DecodingService::shared().run([path] { return prepareFileNow(path); });
     if (!outcome.image)
         throw ConversationImagePreparationError(outcome.error);
     co_return *outcome.image;

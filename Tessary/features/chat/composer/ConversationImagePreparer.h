@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/platform/media/DecodingService.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/conversation/ConversationComposerRules.h"
 #include "TessaryCore/conversation/ConversationPreparedImage.h"
@@ -13,8 +14,6 @@
 #include <exception>
 #include <optional>
 #include <vector>
-
-class QImageReader;
 
 namespace tessary {
 
@@ -34,8 +33,6 @@ public:
     static constexpr std::array<int, 7> qualities{88, 78, 68, 58, 48, 38, 30};
     static constexpr double shrinkFactor = 0.8;
     static constexpr int smallestSide = 480; // a side below this ends the search
-    // Largest decode allowed, in megabytes; a bigger picture is unreadable rather than a memory hazard.
-    static constexpr int allocationLimitMB = 256;
 
     // How much work one preparation took.
     struct Work {
@@ -62,8 +59,8 @@ public:
     // the ladder, since no 1536-pixel JPEG reaches 3 MiB at the first quality.
     static Outcome prepareData(const QByteArray& bytes, qsizetype byteLimit = ConversationComposerLimits::attachmentBytes);
     static Outcome prepareFileNow(const QString& path);
-    // Decodes through `reader` with the orientation applied and at most `startingSide` on the longer side.
-    static std::optional<QImage> decode(QImageReader& reader, Work* work = nullptr);
+    // The decoded picture (orientation applied, at most `startingSide` on the longer side), counted.
+    static std::optional<QImage> decoded(const Picture& picture, Work* work = nullptr);
     static Outcome encode(const QImage& source, Work work, qsizetype byteLimit = ConversationComposerLimits::attachmentBytes);
     // An opaque copy at most `maxSide` on its longer side, white where the source was transparent; never enlarged.
     static QImage render(const QImage& source, int maxSide);

@@ -1,9 +1,9 @@
 #include "Tessary/features/chat/ui/ConversationHistoryView.h"
 
 #include "Tessary/features/chat/ChatStyle.h"
-#include "Tessary/features/chat/ConversationImageDecoder.h"
 #include "Tessary/features/chat/ui/ConversationDecoration.h"
 #include "Tessary/features/chat/ui/ConversationHistoryAccessible.h"
+#include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/SafeLink.h"
@@ -19,6 +19,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +40,11 @@ constexpr double imageDensity = 2;
 constexpr int dragExportDeadlineMs = 120000;
 
 int lowbit(int i) { return i & -i; }
+
+QSize bubbleImageSize()
+{
+    return QSize(int(820 * imageDensity), int(ChatStyle::imageMaxHeight * imageDensity));
+}
 
 // The round "scroll to latest" button over the bottom of the list.
 class ScrollToLatestButton : public QAbstractButton {
@@ -668,8 +675,9 @@ QCoro::Task<> ConversationHistoryView::loadImage(QString url, QString token, qui
             const QByteArray bytes = co_await std::move(downloading);
             if (!self)
                 co_return;
-            image = ConversationImageDecoder::decode(
-                bytes, QSize(int(820 * imageDensity), int(ChatStyle::imageMaxHeight * imageDensity)));
+            const Picture picture = co_await DecodingService::shared().decode(
+                bytes, PicturePurpose::bubble, bubbleImageSize(), Qt::KeepAspectRatio, this);
+            image = picture.image;
             image.setDevicePixelRatio(imageDensity);
         } catch (...) {
             failed = true;
@@ -690,17 +698,26 @@ QCoro::Task<> ConversationHistoryView::loadImage(QString url, QString token, qui
 
 QImage ConversationHistoryView::localImage(const ConversationPreparedImage& attachment)
 {
+    // Until its picture arrives an attachment shows as its file.
     const auto it = localImages_.constFind(attachment.id);
     if (it != localImages_.cend())
-        return *it;
+        return it->value_or(QImage());
     if (localImages_.size() > 64)
         localImages_.clear();
-    QImage image = ConversationImageDecoder::decode(
-        attachment.data, QSize(int(820 * imageDensity), int(ChatStyle::imageMaxHeight * imageDensity)));
-    if (!image.isNull())
-        image.setDevicePixelRatio(imageDensity);
-    localImages_.insert(attachment.id, image);
-    return image;
+    localImages_.insert(attachment.id, std::nullopt);
+    DecodingService::deliver(
+        DecodingService::shared().decode(attachment.data, PicturePurpose::bubble, bubbleImageSize()), this,
+        [this, id = attachment.id](const Picture& picture) {
+            const auto pending = localImages_.find(id);
+            if (pending == localImages_.end() || pending->has_value())
+                return;
+            QImage image = picture.image;
+            if (!image.isNull())
+                image.setDevicePixelRatio(imageDensity);
+            *pending = image;
+            invalidateLayouts();
+        });
+    return QImage();
 }
 
 // ---- painting ----

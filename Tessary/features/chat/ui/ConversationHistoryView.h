@@ -180,7 +180,7 @@ private:
     QHash<QString, ImageEntry> images_;
     quint64 imageRevision_ = 0;
     quint64 imageGeneration_ = 0;
-    QHash<QUuid, QImage> localImages_;
+    QHash<QUuid, std::optional<QImage>> localImages_; // nullopt while decoding
     QHash<QString, std::shared_ptr<ConversationDragScope>> dragScopes_;
 
     QTimer frameTimer_;

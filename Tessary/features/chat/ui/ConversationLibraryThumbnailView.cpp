@@ -1,5 +1,6 @@
 #include "Tessary/features/chat/ui/ConversationLibraryThumbnailView.h"
 
+#include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTextOption>
+
+#include <qcoro/qcorofuture.h>
 
 namespace tessary {
 
@@ -63,7 +66,7 @@ QSize ConversationLibraryThumbnailView::sizeHint() const
 {
     if (!Thumbnail::natural(naturalRatio_, kind_))
         return Thumbnail::fixedSize.toSize();
-    return QSize(200, int(std::round(200 / aspectRatio())));
+    return QSize(Thumbnail::naturalWidth, int(std::round(Thumbnail::naturalWidth / aspectRatio())));
 }
 
 bool ConversationLibraryThumbnailView::hasHeightForWidth() const
@@ -128,7 +131,13 @@ QCoro::Task<> ConversationLibraryThumbnailView::run(QString token, quint64 gener
         co_return;
     if (!appState_ || appState_->token() != std::optional<QString>(token))
         co_return;
-    const Thumbnail::Preview preview = Thumbnail::preview(kind_, bytes);
+    const Thumbnail::Preview preview = co_await DecodingService::shared().run(
+        [kind = kind_, bytes, fit = Thumbnail::decodedSize(naturalRatio_, kind_)] {
+            return Thumbnail::preview(kind, bytes, fit);
+        },
+        this);
+    if (!self || generation != generation_ || appState_->token() != std::optional<QString>(token))
+        co_return;
     image_ = preview.image;
     snippet_ = preview.snippet;
     const bool changed = loadedToken_ != std::optional<QString>(token);

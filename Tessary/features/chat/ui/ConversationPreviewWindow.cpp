@@ -1,6 +1,8 @@
 #include "Tessary/features/chat/ui/ConversationPreviewWindow.h"
 
-#include "Tessary/features/chat/ConversationImageDecoder.h"
+#include "Tessary/features/chat/ui/ConversationPdfPagesView.h"
+#include "Tessary/platform/media/DecodingService.h"
+#include "Tessary/platform/media/TextPreview.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
@@ -10,22 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStringDecoder>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace tessary {
-
-namespace {
-
-constexpr QSize imageLimit(8192, 8192);
-
-} // namespace
 
 ConversationPreviewWindow::Content ConversationPreviewWindow::contentOf(const QString& path)
 {
@@ -46,78 +39,95 @@ ConversationPreviewWindow::ConversationPreviewWindow(const QString& path, std::f
     setWindowTitle(QFileInfo(path).fileName());
     setObjectName(QStringLiteral("file-preview"));
     resize(720, 820);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
 
-    const auto showOther = [&] {
-        content_ = Content::other;
-        shownText_ = QFileInfo(path).fileName();
-        auto* box = new QWidget;
-        auto* v = new QVBoxLayout(box);
-        auto* name = new QLabel(shownText_);
-        name->setTextFormat(Qt::PlainText);
-        name->setAlignment(Qt::AlignCenter);
-        name->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
-        auto* open = new QPushButton(tr("Open in Default App"));
-        connect(open, &QPushButton::clicked, this, [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
-        v->addStretch(1);
-        v->addWidget(name);
-        v->addWidget(open, 0, Qt::AlignHCenter);
-        v->addStretch(1);
-        layout->addWidget(box);
-    };
-
+    auto& decoding = DecodingService::shared();
     switch (content_) {
     case Content::pdf: {
-        pdf_ = new QPdfDocument(this);
-        pdf_->load(path);
-        if (pdf_->status() != QPdfDocument::Status::Ready) {
-            showOther();
-            break;
-        }
-        auto* view = new QPdfView(this);
-        view->setDocument(pdf_);
-        view->setPageMode(QPdfView::PageMode::MultiPage);
-        view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        layout->addWidget(view);
+        auto* pages = new ConversationPdfPagesView(path, [this] { showOther(); });
+        connect(pages, &ConversationPdfPagesView::opened, this, &ConversationPreviewWindow::settle);
+        showWidget(pages);
         break;
     }
-    case Content::image: {
-        QFile file(path);
-        const QImage image = file.open(QIODevice::ReadOnly) ? ConversationImageDecoder::decode(file.readAll(), imageLimit)
-                                                            : QImage();
-        if (image.isNull()) {
-            showOther();
-            break;
-        }
-        auto* label = new QLabel;
-        label->setPixmap(QPixmap::fromImage(image));
-        label->setAlignment(Qt::AlignCenter);
-        auto* scroll = new QScrollArea;
-        scroll->setWidget(label);
-        scroll->setWidgetResizable(true);
-        layout->addWidget(scroll);
+    case Content::image:
+        DecodingService::deliver(decoding.decodeFile(path, PicturePurpose::preview, {}, Qt::KeepAspectRatio, this), this,
+                                 [this](const Picture& picture) {
+                                     if (!picture.ok()) {
+                                         showOther();
+                                         return;
+                                     }
+                                     auto* label = new QLabel;
+                                     label->setPixmap(QPixmap::fromImage(picture.image));
+                                     label->setAlignment(Qt::AlignCenter);
+                                     auto* scroll = new QScrollArea;
+                                     scroll->setWidget(label);
+                                     scroll->setWidgetResizable(true);
+                                     showWidget(scroll);
+                                     settle();
+                                 });
         break;
-    }
-    case Content::text: {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            showOther();
-            break;
-        }
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        shownText_ = utf8(file.read(maxTextBytes));
-        auto* text = new QPlainTextEdit;
-        text->setReadOnly(true);
-        text->setPlainText(shownText_);
-        text->setFont(QFont(QStringLiteral("monospace")));
-        layout->addWidget(text);
+    case Content::text:
+        DecodingService::deliver(decoding.run([path] { return TextPreview::shownFile(path, maxTextBytes); }, this),
+                                 this, [this](const std::optional<QString>& text) {
+                                     if (!text) {
+                                         showOther();
+                                         return;
+                                     }
+                                     shownText_ = *text;
+                                     auto* view = new QPlainTextEdit;
+                                     view->setReadOnly(true);
+                                     view->setFont(QFont(QStringLiteral("monospace")));
+                                     view->setPlainText(shownText_);
+                                     showWidget(view);
+                                     settle();
+                                 });
         break;
-    }
     case Content::other:
         showOther();
         break;
     }
+}
+
+void ConversationPreviewWindow::showWidget(QWidget* widget)
+{
+    if (shown_)
+        shown_->deleteLater();
+    shown_ = widget;
+    layout_->addWidget(widget);
+}
+
+void ConversationPreviewWindow::settle()
+{
+    if (std::exchange(ready_, true))
+        return;
+    emit contentReady();
+}
+
+void ConversationPreviewWindow::showOther()
+{
+    content_ = Content::other;
+    shownText_ = QFileInfo(path_).fileName();
+    auto* box = new QWidget;
+    auto* v = new QVBoxLayout(box);
+    auto* name = new QLabel(shownText_);
+    name->setTextFormat(Qt::PlainText);
+    name->setAlignment(Qt::AlignCenter);
+    name->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
+    auto* open = new QPushButton(tr("Open in Default App"));
+    connect(open, &QPushButton::clicked, this, [path = path_] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+    v->addStretch(1);
+    v->addWidget(name);
+    v->addWidget(open, 0, Qt::AlignHCenter);
+    v->addStretch(1);
+    showWidget(box);
+    settle();
+}
+
+int ConversationPreviewWindow::pageCount() const
+{
+    const auto* pages = qobject_cast<const ConversationPdfPagesView*>(shown_);
+    return pages ? pages->pageCount() : 0;
 }
 
 ConversationPreviewWindow::~ConversationPreviewWindow() = default;

@@ -3,7 +3,7 @@
 #include "TessaryCore/conversation/store/ConversationStore.h"
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/chat/ComposerTestSupport.h"
-#include "tests/app/features/chat/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConversationModule.h"

@@ -10,8 +10,8 @@
 #include "Tessary/ui/navigation/DesktopMenuTarget.h"
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/chat/ComposerTestSupport.h"
-#include "tests/app/features/chat/ImageFixtures.h"
 #include "tests/support/FileDialogs.h"
+#include "tests/support/ImageFixtures.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "Tessary/features/chat/composer/ConversationFileDrop.h"
-#include "tests/app/features/chat/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/RunTask.h"
 
 #include <QScopeGuard>

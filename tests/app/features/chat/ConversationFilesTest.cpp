@@ -2,13 +2,12 @@
 #include "StandInBackend/modules/ConversationModule.h"
 #include "Tessary/api/ConversationAPI.h"
 #include "Tessary/features/chat/ConversationFileDrag.h"
-#include "Tessary/features/chat/ConversationImageDecoder.h"
 #include "Tessary/features/chat/ConversationLibraryThumbnail.h"
 #include "Tessary/features/chat/ConversationReplySound.h"
 #include "Tessary/features/chat/ui/ConversationLibraryThumbnailView.h"
 #include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/state/AppState.h"
-#include "tests/app/features/chat/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
@@ -58,16 +57,6 @@ int modeOf(const QString& path)
     return int(info.st_mode & 0777);
 }
 
-TEST(ConversationImageDecoder, ABombIsUnreadableAndLargePicturesDecodeScaled)
-{
-    EXPECT_EQ(ConversationImageDecoder::size(ImageFixtures::pngBomb()), QSize(60000, 60000)) << "the header is read";
-    EXPECT_TRUE(ConversationImageDecoder::decode(ImageFixtures::pngBomb()).isNull());
-    EXPECT_TRUE(ConversationImageDecoder::decode(ImageFixtures::pngBomb(), QSize(100, 100)).isNull());
-    EXPECT_EQ(ConversationImageDecoder::decode(picture(400, 300), QSize(100, 100)).size(), QSize(100, 75));
-    EXPECT_EQ(ConversationImageDecoder::decode(picture(40, 30), QSize(100, 100)).size(), QSize(40, 30));
-    EXPECT_TRUE(ConversationImageDecoder::decode("<html></html>").isNull());
-}
-
 TEST(ConversationLibraryThumbnail, TheKindComesFromTheNameAndThePreviewFromTheBytes)
 {
     struct Case {
@@ -93,6 +82,10 @@ TEST(ConversationLibraryThumbnail, TheKindComesFromTheNameAndThePreviewFromTheBy
     EXPECT_FALSE(ConversationLibraryThumbnail::preview(Kind::text, QByteArray("a\0b", 3)).snippet);
     EXPECT_EQ(ConversationLibraryThumbnail::preview(Kind::text, QByteArray(5000, 'x')).snippet->size(), 600);
     EXPECT_TRUE(ConversationLibraryThumbnail::preview(Kind::image, "not a picture").image.isNull());
+    // A tile's picture is decoded at the tile's size, a bomb not at all.
+    const QSize tile = ConversationLibraryThumbnail::decodedSize(false, Kind::image);
+    EXPECT_EQ(ConversationLibraryThumbnail::preview(Kind::image, picture(1200, 800), tile).image.size(), QSize(112, 75));
+    EXPECT_TRUE(ConversationLibraryThumbnail::preview(Kind::image, ImageFixtures::pngBomb(), tile).image.isNull());
 
     EXPECT_DOUBLE_EQ(ConversationLibraryThumbnail::aspectRatio(QImage()), 1.8);
     EXPECT_DOUBLE_EQ(ConversationLibraryThumbnail::aspectRatio(QImage(1200, 800, QImage::Format_RGB32)), 1.5);

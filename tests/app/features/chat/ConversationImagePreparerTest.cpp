@@ -1,6 +1,6 @@
 #include "Tessary/features/chat/composer/ConversationImagePreparer.h"
 #include "TessaryCore/base/UuidText.h"
-#include "tests/app/features/chat/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/RunTask.h"
 
 #include <QBuffer>

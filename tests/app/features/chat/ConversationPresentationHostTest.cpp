@@ -1,14 +1,18 @@
 #include "tests/app/features/chat/ChatScreenFixture.h"
-#include "tests/app/features/chat/ImageFixtures.h"
+#include "tests/support/HostileMedia.h"
+#include "tests/support/ImageFixtures.h"
 
+#include "Tessary/features/chat/ui/ConversationPdfPagesView.h"
 #include "Tessary/features/chat/ui/ConversationPresentationHost.h"
 #include "Tessary/features/chat/ui/ConversationPreviewWindow.h"
+#include "Tessary/platform/media/TextPreview.h"
 #include "TessaryCore/base/PrivateFiles.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfDocument>
+#include <QScrollBar>
 
 #include <sys/stat.h>
 
@@ -89,6 +93,7 @@ TEST_F(ChatPresentations, EachKindOfFileShowsInTheAppAndWhatCantBeReadShowsItsNa
         SCOPED_TRACE(c.name.toStdString());
         int closed = 0;
         ConversationPreviewWindow window(write(c.name, c.bytes), [&] { ++closed; }, &app);
+        ASSERT_TRUE(waitUntil([&] { return window.isContentReady(); }, 60000)) << "read off the window's thread";
         EXPECT_EQ(window.content(), c.content);
         EXPECT_TRUE(window.isWindow()) << "its own window, owned by the application's";
         EXPECT_EQ(window.parentWidget(), &app);
@@ -96,7 +101,7 @@ TEST_F(ChatPresentations, EachKindOfFileShowsInTheAppAndWhatCantBeReadShowsItsNa
             EXPECT_EQ(window.shownText(), c.shownText);
         }
         if (c.content == ConversationPreviewWindow::Content::pdf) {
-            EXPECT_EQ(window.pdf()->pageCount(), 3);
+            EXPECT_EQ(window.pageCount(), 3);
         }
         window.show();
         window.close();
@@ -104,9 +109,38 @@ TEST_F(ChatPresentations, EachKindOfFileShowsInTheAppAndWhatCantBeReadShowsItsNa
         EXPECT_EQ(closed, 1);
     }
 
-    // A long text shows its start only.
+    // A long text shows its start only, its one line in marked pieces.
     ConversationPreviewWindow text(write(QStringLiteral("long.log"), longText), {}, &app);
-    EXPECT_EQ(text.shownText().size(), ConversationPreviewWindow::maxTextBytes);
+    ASSERT_TRUE(waitUntil([&] { return text.isContentReady(); }, 60000));
+    QString shown = text.shownText();
+    EXPECT_GT(shown.count(u'\n'), 1000);
+    shown.replace(u'\n' + QString(TextPreview::continuation) + u' ', QString());
+    EXPECT_EQ(shown.size(), ConversationPreviewWindow::maxTextBytes);
+}
+
+TEST_F(ChatPresentations, AHundredThousandPagesOpenAtOnceAndOnlyPagesInViewAreRendered)
+{
+    QWidget app;
+    ConversationPreviewWindow window(write(QStringLiteral("huge.pdf"), HostileMedia::pdf(100000)), {}, &app);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isContentReady(); }, 60000));
+    ASSERT_EQ(window.content(), ConversationPreviewWindow::Content::pdf);
+    EXPECT_EQ(window.pageCount(), 100000);
+    auto* pages = window.findChild<ConversationPdfPagesView*>();
+    ASSERT_TRUE(pages);
+    const auto [first, last] = pages->pagesInView();
+    EXPECT_EQ(first, 0);
+    ASSERT_TRUE(waitUntil([&] { return pages->isPageShown(first); }, 60000));
+    EXPECT_FALSE(pages->isPageShown(last + 1)) << "nothing is rendered ahead of view";
+
+    // Far down, the pages there are rendered and the first ones are let go.
+    pages->verticalScrollBar()->setValue(pages->verticalScrollBar()->maximum() / 2);
+    const auto [middle, middleLast] = pages->pagesInView();
+    EXPECT_GT(middle, 40000);
+    pages->viewport()->repaint();
+    ASSERT_TRUE(waitUntil([&, middle = middle] { return pages->isPageShown(middle); }, 60000));
+    EXPECT_FALSE(pages->isPageShown(first));
+    EXPECT_LE(pages->pendingPages(), middleLast - middle + 1);
 }
 
 TEST_F(ChatPresentations, APreviewIsAWindowOfTheAppThatClosingOrAnotherAccountTakesAway)

@@ -2,8 +2,8 @@
 #include "Tessary/ui/kit/QuibbAvatarGlyph.h"
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/chat/ChatScreenFixture.h"
-#include "tests/app/features/chat/ImageFixtures.h"
 #include "tests/support/FileDialogs.h"
+#include "tests/support/ImageFixtures.h"
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConversationModule.h"

@@ -10,7 +10,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/AppStateForTests.h"
-#include "tests/app/features/chat/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/FilesModule.h"

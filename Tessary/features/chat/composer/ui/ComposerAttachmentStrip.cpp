@@ -1,16 +1,16 @@
 #include "Tessary/features/chat/composer/ui/ComposerAttachmentStrip.h"
 
 #include "Tessary/features/chat/composer/ComposerStyle.h"
+#include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QPainter>
+#include <QPointer>
 
 namespace tessary {
 
@@ -39,26 +39,30 @@ protected:
 };
 
 // One attachment: the picture filling a rounded square, or the file's name beside a document glyph.
+// A picture is decoded off the window's thread; until it arrives its square stays empty.
 class AttachmentTile : public QWidget {
 public:
-    AttachmentTile(const ConversationPreparedImage& attachment, QWidget* parent) : QWidget(parent), name_(attachment.filename)
+    AttachmentTile(const ConversationPreparedImage& attachment, QWidget* parent)
+        : QWidget(parent), name_(attachment.filename), waiting_(attachment.mimeType.startsWith(u"image/"))
     {
-        QByteArray data = attachment.data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        reader.setAllocationLimit(64);
-        const QSize size = reader.size();
-        if (size.isValid())
-            reader.setScaledSize(size.scaled(QSize(ComposerStyle::thumbnail, ComposerStyle::thumbnail) * 2,
-                                             Qt::KeepAspectRatioByExpanding));
-        picture_ = reader.read();
-        const int width = picture_.isNull() ? ComposerStyle::fileTileWidth : ComposerStyle::thumbnail;
-        setFixedSize(width + 5, ComposerStyle::thumbnail + 5);
         setAccessibleName(attachment.filename);
+        fitWidth();
+        const QSize fit = QSize(ComposerStyle::thumbnail, ComposerStyle::thumbnail) * 2;
+        DecodingService::deliver(DecodingService::shared().decode(attachment.data, PicturePurpose::thumbnail, fit,
+                                                                  Qt::KeepAspectRatioByExpanding, this),
+                                 this, [this](const Picture& picture) {
+                                     waiting_ = false;
+                                     picture_ = picture.image;
+                                     fitWidth();
+                                     update();
+                                 });
     }
     bool isPicture() const { return !picture_.isNull(); }
+    void setCorner(QWidget* button)
+    {
+        corner_ = button;
+        placeCorner();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -67,6 +71,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF box(0, 5, width() - 5, ComposerStyle::thumbnail);
+        if (waiting_) {
+            KitPainting::fill(p, box, ComposerStyle::thumbnailRadius, Palette::canvas().current());
+            return;
+        }
         if (!picture_.isNull()) {
             p.setClipPath(KitPainting::continuousRect(box, ComposerStyle::thumbnailRadius));
             const QSizeF scaled = QSizeF(picture_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
@@ -83,9 +91,24 @@ protected:
                    p.fontMetrics().elidedText(name_, Qt::ElideMiddle, int(text.width() * 3)));
     }
 
+    void resizeEvent(QResizeEvent*) override { placeCorner(); }
+
 private:
+    void fitWidth()
+    {
+        const bool square = waiting_ || !picture_.isNull();
+        setFixedSize((square ? ComposerStyle::thumbnail : ComposerStyle::fileTileWidth) + 5, ComposerStyle::thumbnail + 5);
+    }
+    void placeCorner()
+    {
+        if (corner_)
+            corner_->move(width() - corner_->width(), 0);
+    }
+
     QString name_;
     QImage picture_;
+    bool waiting_;
+    QPointer<QWidget> corner_;
 };
 
 } // namespace
@@ -121,7 +144,7 @@ void ComposerAttachmentStrip::setAttachments(const std::vector<ConversationPrepa
     for (const ConversationPreparedImage& attachment : attachments) {
         auto* tile = new AttachmentTile(attachment, row_);
         auto* remove = new RemoveButton(tile);
-        remove->move(tile->width() - remove->width(), 0);
+        tile->setCorner(remove);
         const QUuid id = attachment.id;
         connect(remove, &QAbstractButton::clicked, this, [this, id] {
             if (remove_)

@@ -1,0 +1,90 @@
+// Renders one page of a PDF for the application, in a process of its own so that the application
+// can stop a page that passes its time or memory budget. The document comes from --file or, without
+// it, from standard input. Standard output: "pages <count> <width> <height>\n" (the page's size in
+// points), then, when a pixel size was asked for, "image <width> <height>\n" and the premultiplied
+// ARGB32 pixels row after row.
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QPdfDocument>
+
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 maxBytes = 256LL * 1024 * 1024;
+constexpr int maxSide = 4096;
+
+bool writeAll(const char* data, qint64 size)
+{
+    while (size > 0) {
+        const size_t written = std::fwrite(data, 1, size_t(size), stdout);
+        if (written == 0)
+            return false;
+        data += written;
+        size -= qint64(written);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const auto value = [&](const QString& name) {
+        const qsizetype at = args.indexOf(name);
+        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+    };
+    const int page = value(QStringLiteral("--page")).toInt();
+    const QSize pixels(value(QStringLiteral("--width")).toInt(), value(QStringLiteral("--height")).toInt());
+    const QString path = value(QStringLiteral("--file"));
+
+    QByteArray bytes;
+    if (!path.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 2;
+        bytes = file.read(maxBytes + 1);
+    } else {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            return 2;
+        bytes = in.read(maxBytes + 1);
+    }
+    if (bytes.size() > maxBytes || !bytes.startsWith("%PDF-"))
+        return 2;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1 || page < 0
+        || page >= document.pageCount())
+        return 3;
+    const QSizeF points = document.pagePointSize(page);
+    const QByteArray head = "pages " + QByteArray::number(document.pageCount()) + ' '
+                            + QByteArray::number(points.width()) + ' ' + QByteArray::number(points.height()) + '\n';
+    if (!writeAll(head.constData(), head.size()))
+        return 4;
+    if (pixels.isValid() && !pixels.isEmpty() && !points.isEmpty()) {
+        const QSize size = points.scaled(QSizeF(pixels), Qt::KeepAspectRatio)
+                               .toSize()
+                               .boundedTo(QSize(maxSide, maxSide))
+                               .expandedTo(QSize(1, 1));
+        const QImage image = document.render(page, size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return 5;
+        const QByteArray imageHead =
+            "image " + QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) + '\n';
+        if (!writeAll(imageHead.constData(), imageHead.size()))
+            return 4;
+        for (int y = 0; y < image.height(); ++y) {
+            if (!writeAll(reinterpret_cast<const char*>(image.constScanLine(y)), qint64(image.width()) * 4))
+                return 4;
+        }
+    }
+    std::fflush(stdout);
+    return 0;
+}

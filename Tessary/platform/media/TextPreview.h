@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tessary {
+
+// The text a preview shows of a file: its start, as UTF-8, with every line over `maxLineLength`
+// characters broken into pieces of that length, each further piece starting with a visible mark.
+// Laying out a line costs far more than its length once it is long, so no line the preview lays
+// out is longer than this, and any file up to `maxBytes` opens quickly.
+struct TextPreview {
+    static constexpr qint64 maxBytes = 1024 * 1024;
+    static constexpr qsizetype maxLineLength = 1000;
+    static constexpr QChar continuation = QChar(0x21AA); // ↪
+
+    static QString shown(const QByteArray& bytes);
+    // The start of the file at `path`, shown; none when it can't be read.
+    static std::optional<QString> shownFile(const QString& path, qint64 limit = maxBytes);
+};
+
+} // namespace tessary

@@ -1,0 +1,254 @@
+// Hostile pictures, documents and text, each taken the way the application takes it: through the
+// decoding service for a tile or a bubble, or opened in the preview window. Reports per fixture the
+// time until the result is on screen (decode_ms), the growth of this process's peak memory
+// (peak_MB), the PDF renderer's largest memory seen (renderer_MB), the longest the window's thread
+// went without running its event loop (stall_ms), and what was shown (shown = 1, refused or cut
+// off = 0).
+#include "Tessary/features/chat/ui/ConversationPdfPagesView.h"
+#include "Tessary/features/chat/ui/ConversationPreviewWindow.h"
+#include "Tessary/platform/media/DecodingService.h"
+#include "tests/support/HostileMedia.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+using tessary::ConversationPdfPagesView;
+using tessary::ConversationPreviewWindow;
+using tessary::DecodingService;
+using tessary::PdfPage;
+using tessary::Picture;
+using tessary::PicturePurpose;
+using tessary::test::HostileMedia;
+using tessary::test::ImageFixtures;
+using tessary::test::PeakMemory;
+
+QApplication& application()
+{
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return *app;
+    static int argc = 1;
+    static char name[] = "tessary_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return *new QApplication(argc, argv);
+}
+
+// The window thread's longest gap between two turns of its event loop while `done` is false.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        longest_ = 0;
+        clock_.start();
+        last_ = 0;
+        timer_.start();
+    }
+    double stop()
+    {
+        tick();
+        timer_.stop();
+        return double(longest_) / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+struct Outcome {
+    bool shown = false;
+    qint64 rendererPeak = 0;
+};
+
+// Runs `begin` (which starts the work and sets `finished` when the result is on screen) with the
+// window's event loop turning, and reports the figures.
+void measure(benchmark::State& state, const std::function<void(Outcome&, bool&)>& begin)
+{
+    application();
+    Outcome outcome;
+    double stall = 0;
+    double elapsed = 0;
+    qint64 peak = 0;
+    for (auto _ : state) {
+        bool finished = false;
+        const qint64 before = PeakMemory::residentBytes().value_or(0);
+        PeakMemory::reset();
+        StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        meter.start();
+        begin(outcome, finished);
+        QDeadlineTimer deadline(300000);
+        while (!finished && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        stall = meter.stop();
+        elapsed = double(clock.nsecsElapsed()) / 1e6;
+        peak = PeakMemory::peakBytes().value_or(0) - before;
+        if (!finished)
+            state.SkipWithError("no result within five minutes");
+    }
+    state.counters["decode_ms"] = elapsed;
+    state.counters["stall_ms"] = stall;
+    state.counters["peak_MB"] = double(std::max<qint64>(peak, 0)) / 1e6;
+    state.counters["renderer_MB"] = double(outcome.rendererPeak) / 1e6;
+    state.counters["shown"] = outcome.shown ? 1 : 0;
+}
+
+// A picture for `purpose` through the service, delivered to a receiver on the window's thread.
+void picture(benchmark::State& state, const QByteArray& bytes, PicturePurpose purpose, QSize fit)
+{
+    QObject receiver;
+    measure(state, [&](Outcome& outcome, bool& finished) {
+        DecodingService::deliver(DecodingService::shared().decode(bytes, purpose, fit), &receiver,
+                                 [&](const Picture& result) {
+                                     outcome.shown = result.ok();
+                                     finished = true;
+                                 });
+    });
+    state.counters["file_MB"] = double(bytes.size()) / 1e6;
+}
+
+// A file opened in the preview window, until its content (and a PDF's first page) is painted.
+void preview(benchmark::State& state, const QString& name, const QByteArray& bytes)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    HostileMedia::write(path, bytes);
+    state.counters["file_MB"] = double(bytes.size()) / 1e6;
+    std::unique_ptr<ConversationPreviewWindow> window;
+    measure(state, [&](Outcome& outcome, bool& finished) {
+        window = std::make_unique<ConversationPreviewWindow>(path, std::function<void()>{});
+        window->show();
+        QObject::connect(window.get(), &ConversationPreviewWindow::contentReady, window.get(), [&] {
+            auto* pages = window->findChild<ConversationPdfPagesView*>();
+            if (!pages || window->content() != ConversationPreviewWindow::Content::pdf) {
+                window->repaint();
+                outcome.shown = window->content() != ConversationPreviewWindow::Content::other;
+                finished = true;
+                return;
+            }
+            QObject::connect(pages, &ConversationPdfPagesView::pageArrived, window.get(), [&, pages](int page) {
+                outcome.shown = pages->isPageShown(page);
+                finished = true;
+            });
+            pages->viewport()->repaint();
+        });
+    });
+    window.reset();
+}
+
+void BM_Photo4000x3000InABubble(benchmark::State& state)
+{
+    static const QByteArray photo = ImageFixtures::encode(ImageFixtures::noise(4000, 3000), "jpeg", 90);
+    picture(state, photo, PicturePurpose::bubble, QSize(1640, 1040));
+}
+BENCHMARK(BM_Photo4000x3000InABubble)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_JPEGWith20000Scans(benchmark::State& state)
+{
+    static const QByteArray jpeg = HostileMedia::manyScans(20000, 256, 256, true);
+    picture(state, jpeg, PicturePurpose::bubble, QSize(1640, 1040));
+}
+BENCHMARK(BM_JPEGWith20000Scans)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ProgressiveJPEG32000x32000(benchmark::State& state)
+{
+    static const QByteArray jpeg = HostileMedia::withFrameSize(HostileMedia::progressiveJPEG(256, 256), 32000, 32000);
+    picture(state, jpeg, PicturePurpose::bubble, QSize(1640, 1040));
+}
+BENCHMARK(BM_ProgressiveJPEG32000x32000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PNG30000x30000(benchmark::State& state)
+{
+    static const QByteArray png = HostileMedia::png(30000, 30000, true, 0, 1);
+    picture(state, png, PicturePurpose::preview, {});
+}
+BENCHMARK(BM_PNG30000x30000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PNG8000x8000InATile(benchmark::State& state)
+{
+    static const QByteArray png = HostileMedia::png(8000, 8000, true);
+    picture(state, png, PicturePurpose::thumbnail, QSize(112, 96));
+}
+BENCHMARK(BM_PNG8000x8000InATile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GIF8000x8000InATile(benchmark::State& state)
+{
+    static const QByteArray gif = HostileMedia::gif(8000, 8000);
+    picture(state, gif, PicturePurpose::thumbnail, QSize(112, 96));
+}
+BENCHMARK(BM_GIF8000x8000InATile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PDFPageOf2000000OperationsAsThumbnail(benchmark::State& state)
+{
+    static const QByteArray pdf = HostileMedia::pdfOperations(2'000'000);
+    QObject receiver;
+    measure(state, [&](Outcome& outcome, bool& finished) {
+        DecodingService::deliver(DecodingService::shared().renderPdf(pdf, 0, QSize(224, 288)), &receiver,
+                                 [&](const PdfPage& page) {
+                                     outcome.shown = !page.image.isNull();
+                                     outcome.rendererPeak = page.helperPeakBytes;
+                                     finished = true;
+                                 });
+    });
+    state.counters["file_MB"] = double(pdf.size()) / 1e6;
+}
+BENCHMARK(BM_PDFPageOf2000000OperationsAsThumbnail)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PDFOf10PagesInThePreview(benchmark::State& state)
+{
+    preview(state, QStringLiteral("ten.pdf"), HostileMedia::pdf(10));
+}
+BENCHMARK(BM_PDFOf10PagesInThePreview)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PDFOf100000PagesInThePreview(benchmark::State& state)
+{
+    preview(state, QStringLiteral("huge.pdf"), HostileMedia::pdf(100000));
+}
+BENCHMARK(BM_PDFOf100000PagesInThePreview)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PDFPageOf2000000OperationsInThePreview(benchmark::State& state)
+{
+    preview(state, QStringLiteral("operations.pdf"), HostileMedia::pdfOperations(2'000'000));
+}
+BENCHMARK(BM_PDFPageOf2000000OperationsInThePreview)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TextOneLineOf1MiBInThePreview(benchmark::State& state)
+{
+    preview(state, QStringLiteral("line.txt"), HostileMedia::oneLine(1024 * 1024));
+}
+BENCHMARK(BM_TextOneLineOf1MiBInThePreview)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Text1MiBOfShortLinesInThePreview(benchmark::State& state)
+{
+    QByteArray text;
+    while (text.size() < 1024 * 1024)
+        text += "a\n";
+    preview(state, QStringLiteral("lines.txt"), text);
+}
+BENCHMARK(BM_Text1MiBOfShortLinesInThePreview)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
