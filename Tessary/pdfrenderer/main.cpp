@@ -9,7 +9,10 @@
 #include <QImage>
 #include <QPdfDocument>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -49,10 +52,17 @@ int main(int argc, char** argv)
             return 2;
         bytes = file.read(maxBytes + 1);
     } else {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly))
-            return 2;
-        bytes = in.read(maxBytes + 1);
+        char chunk[65536];
+        for (;;) {
+            const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            bytes.append(chunk, got);
+            if (bytes.size() > maxBytes)
+                break;
+        }
     }
     if (bytes.size() > maxBytes || !bytes.startsWith("%PDF-"))
         return 2;

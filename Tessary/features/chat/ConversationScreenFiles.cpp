@@ -187,8 +187,8 @@ QCoro::Task<> ConversationScreen::runFileOpening(QUrl url, QString token, QUuid 
         co_return;
     QImage copied;
     if (!failed && action == ConversationFileAction::copyImage) {
-        const Picture picture = co_await DecodingService::shared().decode(bytes, PicturePurpose::preview, {},
-                                                                         Qt::KeepAspectRatio, this);
+        auto decoding = DecodingService::shared().decode(bytes, PicturePurpose::preview, {}, Qt::KeepAspectRatio, this);
+        const Picture picture = co_await std::move(decoding);
         if (!self)
             co_return;
         copied = picture.image;

@@ -68,8 +68,9 @@ QCoro::Task<> NativeFileThumbnailModel::load()
         emit changed();
         co_return;
     }
-    std::optional<QImage> image = co_await DecodingService::shared().run(
+    auto decoding = DecodingService::shared().run(
         [pdf = kind == u"pdf", bytes = *bytes] { return pdf ? pdfThumbnail(bytes) : thumbnailImage(bytes); }, this);
+    std::optional<QImage> image = co_await std::move(decoding);
     if (!self || cancel.isCancelled() || token_() != token)
         co_return;
     image_ = std::move(image);

@@ -106,7 +106,9 @@ QCoro::Task<std::vector<ConversationPreparedImage>> ConversationImagePreparer::p
     for (const QByteArray& source : sources) {
         if (cancel.isCancelled())
             throw ConversationPreparationCancelled();
-        const Outcome outcome = co_await DecodingService::shared().run([source] { return prepareData(source); });
+        // Built apart from the await: g++ 12 may destroy a temporary of an awaited expression twice.
+        auto preparing = DecodingService::shared().run([source] { return prepareData(source); });
+        const Outcome outcome = co_await std::move(preparing);
         if (!outcome.image)
             throw ConversationImagePreparationError(outcome.error);
         prepared.push_back(*outcome.image);
@@ -116,7 +118,8 @@ QCoro::Task<std::vector<ConversationPreparedImage>> ConversationImagePreparer::p
 
 QCoro::Task<ConversationPreparedImage> ConversationImagePreparer::prepareFile(QString path)
 {
-    const Outcome outcome = co_await DecodingService::shared().run([path] { return prepareFileNow(path); });
+    auto preparing = DecodingService::shared().run([path] { return prepareFileNow(path); });
+    const Outcome outcome = co_await std::move(preparing);
     if (!outcome.image)
         throw ConversationImagePreparationError(outcome.error);
     co_return *outcome.image;

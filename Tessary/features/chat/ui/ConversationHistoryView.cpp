@@ -675,8 +675,9 @@ QCoro::Task<> ConversationHistoryView::loadImage(QString url, QString token, qui
             const QByteArray bytes = co_await std::move(downloading);
             if (!self)
                 co_return;
-            const Picture picture = co_await DecodingService::shared().decode(
-                bytes, PicturePurpose::bubble, bubbleImageSize(), Qt::KeepAspectRatio, this);
+            auto decoding = DecodingService::shared().decode(bytes, PicturePurpose::bubble, bubbleImageSize(),
+                                                             Qt::KeepAspectRatio, this);
+            const Picture picture = co_await std::move(decoding);
             image = picture.image;
             image.setDevicePixelRatio(imageDensity);
         } catch (...) {
@@ -696,12 +697,11 @@ QCoro::Task<> ConversationHistoryView::loadImage(QString url, QString token, qui
     invalidateLayouts();
 }
 
-QImage ConversationHistoryView::localImage(const ConversationPreparedImage& attachment)
+std::optional<QImage> ConversationHistoryView::localImage(const ConversationPreparedImage& attachment)
 {
-    // Until its picture arrives an attachment shows as its file.
     const auto it = localImages_.constFind(attachment.id);
     if (it != localImages_.cend())
-        return it->value_or(QImage());
+        return *it;
     if (localImages_.size() > 64)
         localImages_.clear();
     localImages_.insert(attachment.id, std::nullopt);
@@ -717,7 +717,7 @@ QImage ConversationHistoryView::localImage(const ConversationPreparedImage& atta
             *pending = image;
             invalidateLayouts();
         });
-    return QImage();
+    return std::nullopt;
 }
 
 // ---- painting ----

@@ -141,7 +141,7 @@ private:
     void apply(ConversationScrollAnchoring::Scroll scroll);
     ConversationImagePreview imagePreview(const QString& url);
     QCoro::Task<> loadImage(QString url, QString token, quint64 generation);
-    QImage localImage(const ConversationPreparedImage& image);
+    std::optional<QImage> localImage(const ConversationPreparedImage& image);
     void updateAnimation(bool needed);
     void withdrawDragScopes(const QSet<QString>& keep);
     void startDrag(const ConversationFile& file);

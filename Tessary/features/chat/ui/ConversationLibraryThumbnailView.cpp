@@ -131,11 +131,12 @@ QCoro::Task<> ConversationLibraryThumbnailView::run(QString token, quint64 gener
         co_return;
     if (!appState_ || appState_->token() != std::optional<QString>(token))
         co_return;
-    const Thumbnail::Preview preview = co_await DecodingService::shared().run(
+    auto decoding = DecodingService::shared().run(
         [kind = kind_, bytes, fit = Thumbnail::decodedSize(naturalRatio_, kind_)] {
             return Thumbnail::preview(kind, bytes, fit);
         },
         this);
+    const Thumbnail::Preview preview = co_await std::move(decoding);
     if (!self || generation != generation_ || appState_->token() != std::optional<QString>(token))
         co_return;
     image_ = preview.image;

@@ -191,12 +191,18 @@ void layOutMessage(ConversationRowLayout& layout, const ConversationMessage& mes
         }
     }
     for (const ConversationPreparedImage& attachment : message.localAttachments) {
-        const QImage image = context.localImage ? context.localImage(attachment) : QImage();
+        const std::optional<QImage> image = context.localImage ? context.localImage(attachment) : QImage();
+        // Prepared pictures are shown at half their pixels, as they are decoded for double density.
+        const QSize pixels(int(attachment.pixelWidth), int(attachment.pixelHeight));
         Part part;
-        if (!image.isNull()) {
+        if (image && !image->isNull()) {
             part.kind = Kind::localImage;
-            part.image = image;
-            part.rect = QRectF(QPointF(), fitted(image.size() / image.devicePixelRatio(), inner, ChatStyle::imageMaxHeight));
+            part.image = *image;
+            part.rect = QRectF(QPointF(), fitted(image->size() / image->devicePixelRatio(), inner, ChatStyle::imageMaxHeight));
+        } else if (!image && !pixels.isEmpty()) {
+            // Still decoding: its place is kept at its size, so the bubble doesn't jump when it arrives.
+            part.kind = Kind::localImage;
+            part.rect = QRectF(QPointF(), fitted(pixels / 2, inner, ChatStyle::imageMaxHeight));
         } else {
             part.kind = Kind::localFile;
             part.title = attachment.filename;
@@ -416,6 +422,10 @@ void ConversationRowLayout::paint(QPainter& p, QPointF origin, double elapsed, b
         }
         case Kind::image:
         case Kind::localImage: {
+            if (part.image.isNull()) {
+                KitPainting::fill(p, part.rect, ChatStyle::imageRadius, tinted(ink, 0.06));
+                break;
+            }
             p.save();
             p.setClipPath(KitPainting::continuousRect(part.rect, ChatStyle::imageRadius));
             p.drawImage(part.rect, part.image);

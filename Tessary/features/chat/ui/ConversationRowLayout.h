@@ -33,8 +33,8 @@ struct ConversationRowContext {
     QDateTime now = QDateTime::currentDateTime();
     // The preview of an image file of a bubble, by the file's URL.
     std::function<ConversationImagePreview(const QString& url)> imagePreview;
-    // A picture the user just sent, decoded; null when its bytes are not a picture.
-    std::function<QImage(const ConversationPreparedImage&)> localImage;
+    // A picture the user just sent, decoded; null when its bytes are not a picture, none while it decodes.
+    std::function<std::optional<QImage>(const ConversationPreparedImage&)> localImage;
     // Whether a browser card shows a finished session.
     std::function<bool(const ConversationBrowser&)> browserFinished;
     std::function<std::optional<QString>(int)> dayHeader;

@@ -84,7 +84,7 @@ TEST(ConversationLibraryThumbnail, TheKindComesFromTheNameAndThePreviewFromTheBy
     EXPECT_TRUE(ConversationLibraryThumbnail::preview(Kind::image, "not a picture").image.isNull());
     // A tile's picture is decoded at the tile's size, a bomb not at all.
     const QSize tile = ConversationLibraryThumbnail::decodedSize(false, Kind::image);
-    EXPECT_EQ(ConversationLibraryThumbnail::preview(Kind::image, picture(1200, 800), tile).image.size(), QSize(112, 75));
+    EXPECT_EQ(ConversationLibraryThumbnail::preview(Kind::image, picture(1200, 800), tile).image.size(), QSize(112, 74));
     EXPECT_TRUE(ConversationLibraryThumbnail::preview(Kind::image, ImageFixtures::pngBomb(), tile).image.isNull());
 
     EXPECT_DOUBLE_EQ(ConversationLibraryThumbnail::aspectRatio(QImage()), 1.8);

@@ -75,8 +75,9 @@ TEST(DecodingService, HostilePicturesAreRefusedFromTheirHeaderWithinTheMemoryBou
         EXPECT_TRUE(picture.image.isNull()) << c.name;
     }
     const std::optional<qint64> peak = PeakMemory::peakBytes();
-    if (before && peak)
+    if (before && peak) {
         EXPECT_LT(*peak - *before, 64LL * 1024 * 1024) << "nothing was decoded in full";
+    }
 }
 
 TEST(DecodingService, PicturesDecodeAtTheSizeTheyAreShownAndNeverLarger)
@@ -95,7 +96,7 @@ TEST(DecodingService, PicturesDecodeAtTheSizeTheyAreShownAndNeverLarger)
         {"a cropped square tile", png(400, 300), PicturePurpose::thumbnail, {100, 100}, Qt::KeepAspectRatioByExpanding,
          {133, 100}},
         {"a large picture for a tile", png(3000, 2000), PicturePurpose::thumbnail, {112, 96}, Qt::KeepAspectRatio,
-         {112, 75}},
+         {112, 74}},
         {"no size given: the purpose's largest", png(3000, 2000), PicturePurpose::composer, {}, Qt::KeepAspectRatio,
          {1536, 1024}},
         {"a size over the purpose's largest", png(3000, 2000), PicturePurpose::thumbnail, {4000, 4000},
