@@ -215,7 +215,7 @@ TEST_F(ThumbnailTile, APictureLoadsUnderTheSessionAndGoesWithIt)
     auto view = tile(item(QStringLiteral("scan.png"), picture(1200, 800)), true);
     ASSERT_TRUE(until([&] { return view->showsImage(); }));
     EXPECT_EQ(ready, 1);
-    EXPECT_DOUBLE_EQ(view->aspectRatio(), 1.5);
+    EXPECT_NEAR(view->aspectRatio(), 1.5, 0.01) << "from the picture as decoded for the tile";
 
     appState->setToken(std::nullopt);
     EXPECT_FALSE(view->showsImage()) << "nothing of the old session shows";
