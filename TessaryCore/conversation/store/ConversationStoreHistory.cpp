@@ -15,6 +15,26 @@ namespace tessary {
 using store::attachmentPartCount;
 using store::isFinishedFinalAnswer;
 
+namespace {
+
+// Whether the timeline shows messages older than this newest page, which it joins (it repeats a
+// shown message).
+bool showsOlderThan(const ConversationMessageList& messages, const ConversationPage& page)
+{
+    if (messages.empty())
+        return false;
+    const QString& first = messages.at(0).id;
+    bool joins = false;
+    for (const ConversationMessage& message : page.data) {
+        if (message.id == first)
+            return false;
+        joins = joins || messages.firstWithID(message.id) >= 0;
+    }
+    return joins;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<ConversationPage>> ConversationStore::requestPage(QString token, std::optional<QString> after)
 {
     // The running page request; a stop cancels the handle and the counters drop the answer.
@@ -176,6 +196,10 @@ ConversationStore::PageOutcome ConversationStore::applyNewestPage(const Conversa
     }
     assign(m_liveIDs, std::move(live), Field::liveIDs);
 
+    // Older pages loaded before this one stay reachable from where they end, not from the newest
+    // page again: a reset pass takes the page's cursor only when nothing older than the page is shown.
+    const bool keepsCursor = !sessionChanged && m_oldestID && showsOlderThan(m_messages, page);
+
     // The page reaches back only so far into the timeline; what lies before that stays as it is.
     const qsizetype start = sessionChanged ? 0 : m_messages.mergeStart(page.data, liveBefore);
     const std::vector<ConversationMessage> reached =
@@ -193,7 +217,7 @@ ConversationStore::PageOutcome ConversationStore::applyNewestPage(const Conversa
     setMessagesFrom(start, std::move(merged));
     presentEarlierDownloads();
 
-    if (resetPass) {
+    if (resetPass && !keepsCursor) {
         assign(m_oldestID, page.lastID, Field::oldestID);
         assign(m_hasMoreBefore, page.hasMore, Field::hasMoreBefore);
     }

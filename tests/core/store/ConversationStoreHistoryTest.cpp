@@ -81,7 +81,8 @@ TEST_F(ConversationStoreHistoryTest, RefreshesAskedForDuringAPassMakeOneMorePass
     for (const auto& other : others)
         EXPECT_TRUE(other.done());
 
-    ConversationPage page = makePage({userMessage(QStringLiteral("m3"))});
+    ConversationPage page = makePage({userMessage(QStringLiteral("m3")), userMessage(QStringLiteral("m2")),
+                                      userMessage(QStringLiteral("m1"))});
     page.lastID = QStringLiteral("x");
     client->pages[1]->resolve(page);
     ASSERT_TRUE(settle([&] { return client->pages.size() == 3; }));
@@ -111,8 +112,57 @@ TEST_F(ConversationStoreHistoryTest, RefreshDuringAnOlderLoadRunsAfterIt)
     EXPECT_FALSE(client->pages[2]->after);
     client->pages[2]->resolve(makePage({userMessage(QStringLiteral("m3"))}));
     settle();
-    EXPECT_FALSE(access.oldestID()); // the recorded reset request made this a reset pass
+    // The recorded reset request made this a reset pass, but the earlier page it loaded stays the
+    // cursor: the next earlier page comes from before m0, not from the newest page again.
+    EXPECT_EQ(access.oldestID(), QStringLiteral("m0"));
+    EXPECT_TRUE(store.hasMoreBefore());
     EXPECT_EQ(ids(store.messages()).front(), QStringLiteral("m0"));
+}
+
+// Ten thousand messages, twenty a page, read back to the first one while the stream reconnects
+// now and then: every "ready" refreshes the newest page, and no earlier page is asked for twice.
+TEST_F(ConversationStoreTest, AllHistoryLoadsToItsFirstMessageAcrossReconnects)
+{
+    constexpr int count = 10000;
+    constexpr int pageSize = 20;
+    const auto pageBefore = [](std::optional<QString> after) {
+        const int end = after ? after->mid(1).toInt() : count;
+        ConversationPage p = makePage({});
+        for (int i = end - 1; i >= std::max(0, end - pageSize); --i)
+            p.data.push_back(userMessage(QStringLiteral("m%1").arg(i)));
+        if (!p.data.empty())
+            p.lastID = p.data.back().id;
+        p.hasMore = end - pageSize > 0;
+        return p;
+    };
+    connect(pageBefore(std::nullopt));
+
+    QSet<QString> asked;
+    int loads = 0;
+    while (store.hasMoreBefore()) {
+        ASSERT_LT(loads, count / pageSize) << "earlier pages keep coming";
+        startTask(store.loadOlder());
+        ASSERT_TRUE(access.reading());
+        const std::optional<QString> after = lastPage()->after;
+        ASSERT_TRUE(after);
+        EXPECT_FALSE(asked.contains(*after)) << "asked again for the page before " << after->toStdString();
+        asked.insert(*after);
+        lastPage()->resolve(pageBefore(after));
+        ASSERT_TRUE(settle([&] { return !access.reading(); }));
+        if (++loads % 50 == 0) {
+            // A quiet spell ends: the stream opens again and its "ready" refreshes the newest page.
+            const auto pages = client->pages.size();
+            deliver(typed(QStringLiteral("ready")));
+            ASSERT_TRUE(settle([&] { return client->pages.size() > pages; }));
+            ASSERT_FALSE(lastPage()->after);
+            lastPage()->resolve(pageBefore(std::nullopt));
+            ASSERT_TRUE(settle([&] { return !access.reading(); }));
+        }
+    }
+    EXPECT_EQ(loads, count / pageSize - 1);
+    ASSERT_EQ(store.messages().size(), std::size_t(count));
+    EXPECT_EQ(store.messages().front().id, QStringLiteral("m0"));
+    EXPECT_EQ(store.messages().back().id, QStringLiteral("m9999"));
 }
 
 TEST_F(ConversationStoreHistoryTest, PageAfterStopIsDroppedWithItsError)
