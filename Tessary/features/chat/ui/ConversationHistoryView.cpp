@@ -157,7 +157,7 @@ ConversationHistoryView::ConversationHistoryView(ConversationTimelineModel* mode
             [this] { apply(ConversationScrollAnchoring::scrollToLatest(reduceMotion_)); });
 
     frameTimer_.setInterval(ChatStyle::indicatorFrameMs);
-    connect(&frameTimer_, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    connect(&frameTimer_, &QTimer::timeout, this, [this] { viewport()->update(animatedArea_); });
     clock_.start();
 
     scrollAnimation_.setDuration(scrollAnimationMs);
@@ -722,43 +722,57 @@ std::optional<QImage> ConversationHistoryView::localImage(const ConversationPrep
 
 // ---- painting ----
 
-void ConversationHistoryView::paintEvent(QPaintEvent*)
+void ConversationHistoryView::paintEvent(QPaintEvent* event)
 {
     layOutVisibleRows();
     QPainter p(viewport());
+    const QRegion& region = event->region();
     const double elapsed = clock_.elapsed() / 1000.0;
-    bool animated = false;
+    QRect animated;
     QSet<QString> files;
     if (!heights_.empty()) {
         int first = 0;
         int last = 0;
         visibleRows(first, last);
+        // Every row on screen says what it animates and which files it shows; only those in the
+        // region asked for are drawn.
         for (int row = first; row <= last; ++row) {
             const ConversationRowLayout& layout = layoutFor(row);
-            layout.paint(p, rowRect(row).topLeft(), elapsed, reduceMotion_);
+            const QRectF rect = rowRect(row);
+            bool moves = false;
             for (const auto& part : layout.parts) {
                 using Kind = ConversationRowLayout::Part::Kind;
                 if (part.file)
                     files.insert(part.file->url);
                 if ((part.kind == Kind::working && !reduceMotion_) || part.opening
                     || (part.kind == Kind::imagePlaceholder && !part.failed))
-                    animated = true;
+                    moves = true;
+            }
+            if (moves)
+                animated |= rect.toAlignedRect();
+            if (region.intersects(rect.toAlignedRect())) {
+                layout.paint(p, rect.topLeft(), elapsed, reduceMotion_);
+                ++rowPaints_;
             }
         }
     }
     // The top bar's band covers the rows that scroll under the header.
-    ConversationDecoration::band(p, viewport()->width(), topInset_);
-    ConversationDecoration::cornerWash(p, QRectF(-100, -54, 300 * 0.85, 100 * 0.85), Theme::traits().dark, true);
+    if (region.intersects(QRect(0, 0, viewport()->width(), int(std::ceil(topInset_)))))
+        ConversationDecoration::band(p, viewport()->width(), topInset_);
+    const QRectF wash(-100, -54, 300 * 0.85, 100 * 0.85);
+    if (region.intersects(wash.toAlignedRect()))
+        ConversationDecoration::cornerWash(p, wash, Theme::traits().dark, true);
     withdrawDragScopes(files);
     updateAnimation(animated);
 }
 
-void ConversationHistoryView::updateAnimation(bool needed)
+void ConversationHistoryView::updateAnimation(const QRect& area)
 {
-    needed = needed && isVisible();
-    if (needed && !frameTimer_.isActive())
+    // Frames redraw only the rows that move.
+    animatedArea_ = isVisible() ? area : QRect();
+    if (!animatedArea_.isEmpty() && !frameTimer_.isActive())
         frameTimer_.start();
-    else if (!needed && frameTimer_.isActive())
+    else if (animatedArea_.isEmpty() && frameTimer_.isActive())
         frameTimer_.stop();
 }
 

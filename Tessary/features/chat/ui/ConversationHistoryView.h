@@ -72,6 +72,8 @@ public:
     int rowAt(double y) const;
     // The rows laid out so far (each layout of a row counts), and the texts measured.
     quint64 rowLayouts() const { return rowLayouts_; }
+    // The rows painted so far (each paint of a row counts).
+    quint64 rowPaints() const { return rowPaints_; }
     const ConversationTextLayoutCache& texts() const { return texts_; }
     // Lays out the rows in view now, as the next paint would.
     void layOutVisibleRows();
@@ -142,7 +144,7 @@ private:
     ConversationImagePreview imagePreview(const QString& url);
     QCoro::Task<> loadImage(QString url, QString token, quint64 generation);
     std::optional<QImage> localImage(const ConversationPreparedImage& image);
-    void updateAnimation(bool needed);
+    void updateAnimation(const QRect& area);
     void withdrawDragScopes(const QSet<QString>& keep);
     void startDrag(const ConversationFile& file);
     std::optional<std::pair<int, ConversationRowLayout::Hit>> hitAt(QPoint point);
@@ -160,6 +162,7 @@ private:
     std::vector<RowState> rows_;
     QHash<int, CachedLayout> layouts_;
     quint64 rowLayouts_ = 0;
+    quint64 rowPaints_ = 0;
 
     double contentWidth_ = 820;
     double topInset_ = 104;
@@ -184,6 +187,7 @@ private:
     QHash<QString, std::shared_ptr<ConversationDragScope>> dragScopes_;
 
     QTimer frameTimer_;
+    QRect animatedArea_;
     QElapsedTimer clock_;
     QAbstractButton* scrollButton_ = nullptr;
 

@@ -6,6 +6,36 @@
 
 namespace tessary {
 
+namespace {
+
+// A text layout breaks lines only at the Unicode line separator and shows a newline as a space, so
+// each line break becomes a separator; a blank line between paragraphs stays an empty line. The
+// length stays the same, so link positions found in the original text still hold.
+QString withLineBreaks(QString text)
+{
+    QChar* c = text.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (c[i].unicode()) {
+        case u'\r':
+            // "\r\n" is one break: the return takes no room.
+            c[i] = i + 1 < text.size() && c[i + 1] == u'\n' ? QChar(0x200B) : QChar::LineSeparator;
+            break;
+        case u'\n':
+        case 0x0B:
+        case 0x0C:
+        case 0x85:
+        case QChar::ParagraphSeparator:
+            c[i] = QChar::LineSeparator;
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 const ConversationLinkMatch* ConversationTextBlock::linkAt(QPointF point) const
 {
     for (int i = 0; i < layout.lineCount(); ++i) {
@@ -31,7 +61,7 @@ std::shared_ptr<ConversationTextBlock> ConversationTextLayoutCache::layOut(const
 {
     auto block = std::make_shared<ConversationTextBlock>();
     block->width = width;
-    block->layout.setText(text);
+    block->layout.setText(withLineBreaks(text));
     block->layout.setFont(font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -112,6 +112,8 @@ void QuibbHeaderView::apply()
     const QuibbHeaderDisplay d = display();
     avatar_->setColor(fields_.color);
     avatar_->setScale(fields_.voiceMode ? 3 : 1);
+    avatar_->setReaction(d.reaction());
+    avatar_->setConnecting(fields_.connecting);
     avatar_->setMoving(!reduceMotion_ && sceneActive_);
     const bool known = fields_.appearanceKnown;
     avatar_->setVisible(known && !entranceVisible_);
@@ -124,7 +126,6 @@ void QuibbHeaderView::apply()
     status_->setVisible(!fields_.activity.label.isEmpty());
     setAccessibleName(fields_.activity.label.isEmpty() ? fields_.name : fields_.name + QStringLiteral(", ") + fields_.activity.label);
     status_->setAccessibleName(fields_.activity.label);
-    Q_UNUSED(d);
     updateGeometry();
     place();
     emit heightChanged(steadyHeight());

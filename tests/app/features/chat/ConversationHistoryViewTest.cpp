@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QScrollBar>
 #include <QCoreApplication>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,54 @@ TEST_F(HistoryView, AnOutgoingBubbleHugsTheRightEdgeAndAReplyTheLeft)
     EXPECT_EQ(mine->bubble.right(), column);
     EXPECT_LE(mine->bubble.width(), column * 0.86 + 1);
     EXPECT_FALSE(mine->copyableText.isEmpty());
+}
+
+TEST_F(HistoryView, LineBreaksAndBlankLinesShowInBothBubbles)
+{
+    const QString text = QStringLiteral("with.\n\n- update review will\r\n- the client you");
+    const QStringList lines{QStringLiteral("with."), QString(), QStringLiteral("- update review will"),
+                            QStringLiteral("- the client you")};
+    make(0);
+    for (const QString role : {QStringLiteral("user"), QStringLiteral("assistant")}) {
+        ConversationMessage m = message(int(store.messageList.size()), role);
+        m.content[0].text = text;
+        store.messageList.push_back(m);
+    }
+    store.emitChanged(ConversationStore::Field::messages);
+    settle();
+    for (int row = 0; row < 2; ++row) {
+        const ConversationRowLayout* layout = view->visibleLayout(row);
+        ASSERT_TRUE(layout);
+        const auto part = std::find_if(layout->parts.begin(), layout->parts.end(),
+                                       [](const Part& p) { return p.kind == Part::Kind::text; });
+        ASSERT_NE(part, layout->parts.end());
+        const QTextLayout& laid = part->block->layout;
+        QStringList shown;
+        for (int i = 0; i < laid.lineCount(); ++i) {
+            const QTextLine line = laid.lineAt(i);
+            QString piece = laid.text().mid(line.textStart(), line.textLength());
+            piece.remove(QChar::LineSeparator).remove(QChar(0x200B));
+            shown << piece;
+        }
+        EXPECT_EQ(shown, lines) << "row " << row;
+        EXPECT_EQ(layout->copyableText, text) << "what is copied keeps the original breaks";
+        EXPECT_GE(part->block->size.height(), 4 * QFontMetricsF(laid.font()).height() - 1);
+    }
+}
+
+TEST_F(HistoryView, APaintDrawsOnlyTheRowsInItsRegion)
+{
+    make(200);
+    view->viewport()->repaint();
+    const quint64 before = view->rowPaints();
+    view->viewport()->repaint();
+    const quint64 whole = view->rowPaints() - before;
+    ASSERT_GT(whole, 3u);
+
+    // A small square over the last row, as an avatar's frame asks for.
+    const QRect last = view->rowRect(lastRow()).toAlignedRect();
+    view->viewport()->repaint(QRect(last.left(), last.bottom() - 30, 48, 20));
+    EXPECT_EQ(view->rowPaints() - before - whole, 1u);
 }
 
 TEST_F(HistoryView, AssistiveTechnologiesReadEveryRowTheWorkingDotsByName)

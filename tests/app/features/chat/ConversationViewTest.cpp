@@ -321,4 +321,82 @@ TEST_F(ChatView, TheHeaderNamesTheAssistantAndItsActivity)
     EXPECT_EQ(view->page()->headerHeight(), header->steadyHeight());
 }
 
+// Counts what wakes the application: timer events anywhere, and the paints of the chat's widgets
+// with the part of the screen each asked for.
+class WakeCounter : public QObject {
+public:
+    explicit WakeCounter(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~WakeCounter() override { qApp->removeEventFilter(this); }
+
+    int timers = 0;
+    int paints = 0;
+    QRegion painted; // in global coordinates
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer) {
+            ++timers;
+        } else if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget == window_ || window_->isAncestorOf(widget)) {
+                ++paints;
+                painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapToGlobal(QPoint(0, 0)));
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+// The chat shown, focused and quiet: nothing wakes but the avatar's blink, which repaints its own
+// square and nothing else; the rows beneath it are not drawn again.
+TEST_F(ChatView, AtRestTheShownChatWakesOnlyForTheAvatarsBlink)
+{
+    AssistantPreferences preferences = appState->assistantPreferences();
+    preferences.name = QStringLiteral("Quibb");
+    appState->setAssistantPreferences(preferences);
+    appState->setAssistantAppearanceKnown(true);
+    ASSERT_TRUE(processEventsUntil([&] { return store->canSend(); }));
+    ComposerTextEdit* field = view->composer()->textEdit();
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClicks(field, QStringLiteral("line one\nline two %1").arg(i));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(processEventsUntil([&] {
+            return store->messages().size() == std::size_t(2 * i + 2) && store->messages().back().status == u"completed"
+                   && !store->showsTyping();
+        }));
+    }
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->sync();
+    QuibbAvatarGlyph* avatar = view->header()->avatar();
+    ASSERT_TRUE(avatar->isVisibleTo(view.get()));
+    ASSERT_TRUE(avatar->moving());
+    EXPECT_FALSE(avatar->animating()) << "a still face draws no frames";
+    EXPECT_TRUE(avatar->scheduled()) << "it waits for its blink";
+    QTest::qWait(200); // what the last reply left to draw
+
+    // Its blink cycle starts again now: the next one comes 2.37 s later and lasts 0.22 s.
+    avatar->setReaction(QuibbAvatarReaction::still);
+    avatar->setReaction(QuibbAvatarReaction::blink);
+    ConversationHistoryView* history = view->history();
+    const quint64 rowsPainted = history->rowPaints();
+    WakeCounter counter(view.get());
+    QTest::qWait(2000);
+    EXPECT_EQ(counter.timers, 0) << "nothing wakes before the blink";
+    EXPECT_EQ(counter.paints, 0);
+
+    QTest::qWait(800);
+    EXPECT_GE(counter.timers, 2) << "the blink's frames";
+    EXPECT_LE(counter.timers, 12) << "only the blink's frames";
+    const QRect square(avatar->mapToGlobal(QPoint(0, 0)), avatar->size());
+    EXPECT_TRUE(QRegion(square).contains(counter.painted.boundingRect()) || counter.painted.subtracted(square).isEmpty())
+        << "painted beyond the avatar";
+    EXPECT_LE(history->rowPaints() - rowsPainted, std::size_t(2) * std::size_t(counter.timers))
+        << "at most the rows under the avatar, once per frame";
+}
+
 } // namespace

@@ -60,9 +60,12 @@ TEST(QuibbHeaderView, ReducedMotionStillsTheAvatarAndDropsItsProp)
     QuibbHeaderView header(fields(true), events.capture());
     header.show();
     EXPECT_TRUE(header.avatar()->moving());
+    EXPECT_EQ(header.avatar()->reaction(), QuibbAvatarReaction::scan);
     EXPECT_EQ(header.spacing(), -8) << "a prop (binoculars) makes room";
     header.setReduceMotion(true);
     EXPECT_FALSE(header.avatar()->moving());
+    EXPECT_EQ(header.avatar()->reaction(), QuibbAvatarReaction::still);
+    EXPECT_FALSE(header.avatar()->scheduled());
     EXPECT_EQ(header.spacing(), -16);
     ASSERT_EQ(events.sent.size(), 2u) << "switching reduced motion changes the display";
     EXPECT_EQ(events.sent[1].at(AnalyticsPropertyKey::reducedMotion).boolValue(), std::optional<bool>(true));
