@@ -86,7 +86,7 @@ void NavigationStack::setRootLeadingItem(QWidget* item)
 void NavigationStack::setPath(const QList<NavigationEntry>& path)
 {
     qsizetype shared = 0;
-    while (shared < path.size() && shared < path_.size() && path[shared] == path_[shared])
+    while (shared < path.size() && shared < qsizetype(path_.size()) && path[shared] == path_[size_t(shared)])
         ++shared;
     truncate(shared);
     for (qsizetype i = shared; i < path.size(); ++i)
@@ -103,9 +103,9 @@ void NavigationStack::push(const NavigationEntry& entry)
 
 void NavigationStack::pop()
 {
-    if (path_.isEmpty())
+    if (path_.empty())
         return;
-    truncate(path_.size() - 1);
+    truncate(qsizetype(path_.size()) - 1);
     syncBar();
     emit pathChanged();
 }
@@ -127,8 +127,8 @@ void NavigationStack::setBackGuard(QWidget* page, std::function<bool()> allowsBa
 
 void NavigationStack::truncate(qsizetype depth)
 {
-    while (path_.size() > depth) {
-        path_.removeLast();
+    while (qsizetype(path_.size()) > depth) {
+        path_.pop_back();
         QWidget* page = pushed_.takeLast();
         stack_->removeWidget(page);
         page->deleteLater();
@@ -142,14 +142,14 @@ void NavigationStack::append(const NavigationEntry& entry)
         page = new QWidget(stack_);
     page->installEventFilter(this);
     stack_->addWidget(page);
-    path_.append(entry);
+    path_.push_back(entry);
     pushed_.append(page);
 }
 
 void NavigationStack::syncBar()
 {
     stack_->setCurrentWidget(topPage());
-    const bool pushed = !path_.isEmpty();
+    const bool pushed = !path_.empty();
     bar_->setVisible(barMode_ == Bar::always || pushed);
     back_->setVisible(pushed);
     if (rootLeading_)

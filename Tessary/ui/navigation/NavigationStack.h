@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -25,7 +26,7 @@ public:
     // Takes ownership of `root`.
     NavigationStack(QWidget* root, PageFactory pages, Bar bar, QWidget* parent = nullptr);
 
-    const QList<NavigationEntry>& path() const { return path_; }
+    QList<NavigationEntry> path() const { return QList<NavigationEntry>(path_.cbegin(), path_.cend()); }
     // Keeps the pages of the part both paths share and builds the rest; announces nothing.
     void setPath(const QList<NavigationEntry>& path);
     void push(const NavigationEntry& entry);
@@ -61,7 +62,7 @@ private:
 
     PageFactory pages_;
     Bar barMode_;
-    QList<NavigationEntry> path_;
+    std::vector<NavigationEntry> path_; // a QList of variants trips GCC's maybe-uninitialized at -O3
     QList<QWidget*> pushed_;
     QWidget* root_ = nullptr;
     QStackedWidget* stack_ = nullptr;
