@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <iterator>
 
 namespace tessary {
 
@@ -68,6 +69,11 @@ NativeCallRow voiceRow(const NativeVoiceSummary& summary, const QString& assista
 
 } // namespace
 
+NativeCallRow NativeCallRow::phone(const SavedPhoneCall& call)
+{
+    return phoneRow(call);
+}
+
 QString NativeCallRow::result(const QString& status, const std::optional<QString>& direction)
 {
     if (direction == u"inbound") {
@@ -87,6 +93,7 @@ std::vector<NativeCallRow> NativeCallRow::ordered(const std::vector<SavedPhoneCa
     rows.reserve(phone.size() + voice.size());
     for (const SavedPhoneCall& call : phone)
         rows.push_back(phoneRow(call));
+    const std::size_t phoneRows = rows.size();
     for (const NativeVoiceSummary& summary : voice) {
         const QString searchText = assistant + u' ' + summary.preview.value_or(QString());
         if (query.isEmpty() || searchText.contains(query, Qt::CaseInsensitive))
@@ -105,7 +112,7 @@ std::vector<NativeCallRow> NativeCallRow::ordered(const std::vector<SavedPhoneCa
         const NativeCallRow& row = rows[size_t(i)];
         keys.push_back(Key{row.active, row.date.has_value(), row.date ? row.date->toMSecsSinceEpoch() : 0, i});
     }
-    std::stable_sort(keys.begin(), keys.end(), [&rows](const Key& a, const Key& b) {
+    const auto before = [&rows](const Key& a, const Key& b) {
         if (a.active != b.active)
             return a.active;
         if (a.dated == b.dated && a.msecs == b.msecs)
@@ -113,7 +120,18 @@ std::vector<NativeCallRow> NativeCallRow::ordered(const std::vector<SavedPhoneCa
         if (!a.dated || !b.dated)
             return a.dated;
         return a.msecs > b.msecs;
-    });
+    };
+    // Each source arrives newest first already: sorted only where it is not, the two then merge in
+    // one pass, so the usual list costs time in proportion to its length.
+    const auto middle = keys.begin() + qsizetype(phoneRows);
+    for (const auto& [from, to] : {std::pair{keys.begin(), middle}, std::pair{middle, keys.end()}}) {
+        if (!std::is_sorted(from, to, before))
+            std::stable_sort(from, to, before);
+    }
+    std::vector<Key> merged;
+    merged.reserve(keys.size());
+    std::merge(keys.begin(), middle, middle, keys.end(), std::back_inserter(merged), before);
+    keys = std::move(merged);
     std::vector<NativeCallRow> sorted;
     sorted.reserve(rows.size());
     for (const Key& key : keys)

@@ -32,6 +32,10 @@ struct NativeCallRow {
     static std::vector<NativeCallRow> ordered(const std::vector<SavedPhoneCall>& phone,
                                               const std::vector<NativeVoiceSummary>& voice, const QString& query,
                                               const QString& assistant);
+    // The row of one phone call.
+    static NativeCallRow phone(const SavedPhoneCall& call);
+    // Whether two rows sort alike (under way, date), so one can replace the other in place.
+    bool sortsLike(const NativeCallRow& other) const { return active == other.active && date == other.date; }
     // The result text of a call: a missed or ringing inbound call says so, else the status word.
     static QString result(const QString& status, const std::optional<QString>& direction);
 };

@@ -8,41 +8,28 @@
 
 namespace tessary {
 
-std::vector<NativeCallsListModel::Item> NativeCallsListModel::itemsFor(const NativeCallsStore& store,
-                                                                       const QDateTime& now, const QTimeZone& zone,
-                                                                       const QLocale& locale) const
+NativeCallsListModel::Item NativeCallsListModel::rowItem(const NativeCallsStore& store, NativeCallRow row,
+                                                         const QTimeZone& zone, const QLocale& locale) const
 {
-    QHash<QString, const Item*> shown;
-    shown.reserve(qsizetype(m_items.size()));
-    for (const Item& item : m_items)
-        if (item.kind == Kind::row)
-            shown.insert(item.key, &item);
+    Item entry;
+    entry.kind = Kind::row;
+    entry.key = QStringLiteral("row:") + row.id;
+    const SavedPhoneCall* call = row.voiceID ? nullptr : store.phoneCall(row.id);
+    const std::optional<QString> number = call ? NativeCallRowText::number(*call) : std::nullopt;
+    entry.text = NativeCallRowText::make(row, call, number ? store.contactName(*number) : std::nullopt,
+                                         store.assistantName());
+    const auto shown = m_positions.constFind(entry.key);
+    const Item* before = shown == m_positions.cend() ? nullptr : &m_items[size_t(*shown)];
+    entry.time = before && before->row.date == row.date ? before->time
+        : row.date                                      ? NativeCallRowText::time(*row.date, zone, locale)
+                                                        : QString();
+    entry.row = std::move(row);
+    return entry;
+}
+
+std::vector<NativeCallsListModel::Item> NativeCallsListModel::blocksFor(const NativeCallsStore& store, bool noRows) const
+{
     std::vector<Item> items;
-    const std::vector<NativeCallRow> visible = store.visibleRows();
-    std::vector<NativeCallDay> days = NativeCallDay::grouped(visible, now, zone, locale);
-    items.reserve(visible.size() + days.size() + 8);
-    for (NativeCallDay& day : days) {
-        Item header;
-        header.kind = Kind::day;
-        header.key = QStringLiteral("day:") + (day.id ? day.id->toString(Qt::ISODate) : QString());
-        header.title = day.title;
-        items.push_back(std::move(header));
-        for (NativeCallRow& row : day.rows) {
-            Item entry;
-            entry.kind = Kind::row;
-            entry.key = QStringLiteral("row:") + row.id;
-            const SavedPhoneCall* call = row.voiceID ? nullptr : store.phoneCall(row.id);
-            const std::optional<QString> number = call ? NativeCallRowText::number(*call) : std::nullopt;
-            entry.text = NativeCallRowText::make(row, call, number ? store.contactName(*number) : std::nullopt,
-                                                 store.assistantName());
-            const Item* before = shown.value(entry.key);
-            entry.time = before && before->row.date == row.date ? before->time
-                : row.date                                      ? NativeCallRowText::time(*row.date, zone, locale)
-                                                                : QString();
-            entry.row = std::move(row);
-            items.push_back(std::move(entry));
-        }
-    }
     const auto block = [&items](Kind kind, const char* key) {
         Item entry;
         entry.kind = kind;
@@ -56,11 +43,89 @@ std::vector<NativeCallsListModel::Item> NativeCallsListModel::itemsFor(const Nat
         block(Kind::phoneError, "phone-error");
     if (store.voiceError() && store.filter() != u"phone")
         block(Kind::voiceError, "voice-error");
-    if (!store.loading() && !store.hasVisibleError() && visible.empty())
+    if (!store.loading() && !store.hasVisibleError() && noRows)
         block(Kind::empty, store.query().isEmpty() ? "empty" : "empty-search");
     if (store.showsLoadMore())
         block(Kind::loadMore, "load-more");
     return items;
+}
+
+std::vector<NativeCallsListModel::Item> NativeCallsListModel::itemsFor(const NativeCallsStore& store,
+                                                                       const QDateTime& now, const QTimeZone& zone,
+                                                                       const QLocale& locale) const
+{
+    std::vector<Item> items;
+    const std::vector<NativeCallRow> visible = store.visibleRows();
+    std::vector<NativeCallDay> days = NativeCallDay::grouped(visible, now, zone, locale);
+    items.reserve(visible.size() + days.size() + 8);
+    for (NativeCallDay& day : days) {
+        Item header;
+        header.kind = Kind::day;
+        header.key = QStringLiteral("day:") + (day.id ? day.id->toString(Qt::ISODate) : QString());
+        header.title = day.title;
+        items.push_back(std::move(header));
+        for (NativeCallRow& row : day.rows)
+            items.push_back(rowItem(store, std::move(row), zone, locale));
+    }
+    for (Item& block : blocksFor(store, visible.empty()))
+        items.push_back(std::move(block));
+    return items;
+}
+
+void NativeCallsListModel::refresh(const NativeCallsStore& store, const QDateTime& now, const QTimeZone& zone,
+                                   const QLocale& locale)
+{
+    const QDate day = now.toTimeZone(zone).date();
+    const std::vector<QString>& updates = store.updatedRows();
+    if (m_layoutRevision != store.layoutRevision() || day != m_day || m_updatesSeen > updates.size()) {
+        apply(itemsFor(store, now, zone, locale));
+        m_layoutRevision = store.layoutRevision();
+        m_day = day;
+        m_updatesSeen = updates.size();
+        return;
+    }
+    for (; m_updatesSeen < updates.size(); ++m_updatesSeen) {
+        const QString& id = updates[m_updatesSeen];
+        const auto at = m_positions.constFind(QStringLiteral("row:") + id);
+        const NativeCallRow* row = store.row(id);
+        if (at == m_positions.cend() || !row)
+            continue; // filtered out
+        Item item = rowItem(store, *row, zone, locale);
+        if (!(item == m_items[size_t(*at)]))
+            replace(*at, std::move(item));
+    }
+    applyBlocks(blocksFor(store, m_rowsEnd == 0));
+}
+
+void NativeCallsListModel::replace(int position, Item item)
+{
+    m_items[size_t(position)] = std::move(item);
+    emit dataChanged(index(position), index(position));
+}
+
+void NativeCallsListModel::applyBlocks(std::vector<Item> blocks)
+{
+    const int count = int(m_items.size()) - m_rowsEnd;
+    bool sameKeys = count == int(blocks.size());
+    for (int i = 0; sameKeys && i < count; ++i)
+        sameKeys = m_items[size_t(m_rowsEnd + i)].key == blocks[size_t(i)].key;
+    if (sameKeys) {
+        for (int i = 0; i < count; ++i) {
+            if (!(m_items[size_t(m_rowsEnd + i)] == blocks[size_t(i)]))
+                replace(m_rowsEnd + i, std::move(blocks[size_t(i)]));
+        }
+        return;
+    }
+    if (count > 0) {
+        beginRemoveRows({}, m_rowsEnd, m_rowsEnd + count - 1);
+        m_items.resize(size_t(m_rowsEnd));
+        endRemoveRows();
+    }
+    if (!blocks.empty()) {
+        beginInsertRows({}, m_rowsEnd, m_rowsEnd + int(blocks.size()) - 1);
+        m_items.insert(m_items.end(), std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
+        endInsertRows();
+    }
 }
 
 void NativeCallsListModel::apply(std::vector<Item> items)
@@ -113,10 +178,18 @@ void NativeCallsListModel::apply(std::vector<Item> items)
             m_items.insert(m_items.begin() + i, std::move(moved));
             endMoveRows();
         }
-        if (!(m_items[size_t(i)] == next)) {
-            m_items[size_t(i)] = std::move(next);
-            emit dataChanged(index(i), index(i));
-        }
+        if (!(m_items[size_t(i)] == next))
+            replace(i, std::move(next));
+    }
+
+    m_positions.clear();
+    m_rowsEnd = 0;
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        const Kind kind = m_items[size_t(i)].kind;
+        if (kind == Kind::row)
+            m_positions.insert(m_items[size_t(i)].key, i);
+        if (kind == Kind::row || kind == Kind::day)
+            m_rowsEnd = i + 1;
     }
 }
 

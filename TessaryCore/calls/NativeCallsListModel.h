@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QDateTime>
+#include <QHash>
 
 #include <optional>
 #include <vector>
@@ -40,6 +41,10 @@ public:
                                const QLocale& locale = QLocale()) const;
     // Moves the list to `items` by removals, moves, insertions and changes of single items.
     void apply(std::vector<Item> items);
+    // Brings the list up to the store's state: the rows the store changed where they stand, one by
+    // one, when nothing moved and the day is the same; else the whole list again.
+    void refresh(const NativeCallsStore& store, const QDateTime& now, const QTimeZone& zone,
+                 const QLocale& locale = QLocale());
 
     const std::vector<Item>& items() const { return m_items; }
     const Item& item(int row) const { return m_items.at(size_t(row)); }
@@ -48,7 +53,18 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    Item rowItem(const NativeCallsStore& store, NativeCallRow row, const QTimeZone& zone, const QLocale& locale) const;
+    std::vector<Item> blocksFor(const NativeCallsStore& store, bool noRows) const;
+    void applyBlocks(std::vector<Item> blocks);
+    void replace(int position, Item item);
+
     std::vector<Item> m_items;
+    QHash<QString, int> m_positions; // row items by key
+    int m_rowsEnd = 0;               // the day headers and rows come before the blocks
+    // What the list was last made from.
+    std::optional<quint64> m_layoutRevision;
+    std::size_t m_updatesSeen = 0;
+    QDate m_day;
 };
 
 } // namespace tessary

@@ -300,19 +300,21 @@ QCoro::Task<> NativeCallsStore::load(bool more, CancellationToken cancel)
 
     const bool current = m_token == token && m_query == query && m_requestID == request && !cancel.isCancelled();
     if (current) {
+        bool moved = false;
         if (!phonePage.skipped) {
             if (phonePage.value)
-                takePhonePage(*phonePage.value, more);
+                moved = takePhonePage(*phonePage.value, more);
             else
                 m_phoneError = true;
         }
         if (!voicePage.skipped) {
             if (voicePage.value)
-                takeVoicePage(*voicePage.value, more);
+                moved = takeVoicePage(*voicePage.value, more) || moved;
             else
                 m_voiceError = true;
         }
-        rowsChanged();
+        if (moved)
+            rowsChanged();
     }
     // A load that was taken over leaves the flag to the one that took over.
     if (m_requestID == request)
@@ -321,39 +323,73 @@ QCoro::Task<> NativeCallsStore::load(bool more, CancellationToken cancel)
     updateTasks();
 }
 
-void NativeCallsStore::takePhonePage(const SavedPhoneCallPage& page, bool more)
+bool NativeCallsStore::takePhonePage(const SavedPhoneCallPage& page, bool more)
 {
     const int base = more ? m_offset : 0;
+    m_phoneError = false;
+    m_offset = base + int(page.calls.size());
+    // An empty page ends paging, whatever it says.
+    m_hasMore = page.hasMore && !page.calls.empty();
+    if (!more && updatePhoneInPlace(page.calls))
+        return false;
     if (!more) {
         m_phone.clear();
         m_phoneIndex.clear();
     }
-    m_phoneError = false;
-    m_offset = base + int(page.calls.size());
     for (const SavedPhoneCall& call : page.calls) {
         if (m_phoneIndex.contains(call.callID))
             continue;
         m_phoneIndex.insert(call.callID, qsizetype(m_phone.size()));
         m_phone.push_back(call);
     }
-    // An empty page ends paging, whatever it says.
-    m_hasMore = page.hasMore && !page.calls.empty();
+    return true;
 }
 
-void NativeCallsStore::takeVoicePage(const NativeVoiceSummaryPage& page, bool more)
+bool NativeCallsStore::updatePhoneInPlace(const std::vector<SavedPhoneCall>& calls)
 {
+    if (calls.size() != m_phone.size())
+        return false;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].callID != m_phone[i].callID)
+            return false;
+    }
+    const std::vector<NativeCallRow>& shown = rows();
+    std::vector<std::pair<std::size_t, qsizetype>> changed; // call, row
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i] == m_phone[i])
+            continue;
+        const qsizetype at = m_rowIndex.value(calls[i].callID, -1);
+        if (at < 0 || !NativeCallRow::phone(calls[i]).sortsLike(shown[std::size_t(at)]))
+            return false;
+        changed.emplace_back(i, at);
+    }
+    for (const auto& [i, at] : changed) {
+        m_phone[i] = calls[i];
+        m_rows[std::size_t(at)] = NativeCallRow::phone(m_phone[i]);
+        m_updatedRows.push_back(m_phone[i].callID);
+    }
+    if (!changed.empty())
+        ++m_rowsRevision;
+    return true;
+}
+
+bool NativeCallsStore::takeVoicePage(const NativeVoiceSummaryPage& page, bool more)
+{
+    m_voiceError = false;
+    m_voiceCursor = page.next_cursor;
+    if (!more && page.calls == m_voice)
+        return false;
     if (!more) {
         m_voice.clear();
         m_voiceIDs.clear();
     }
-    m_voiceError = false;
     for (const NativeVoiceSummary& summary : page.calls) {
         if (m_voiceIDs.contains(summary.id))
             continue;
         m_voiceIDs.insert(summary.id);
         m_voice.push_back(summary);
     }
-    m_voiceCursor = page.next_cursor;
+    return true;
 }
 
 // ---- derived ----
@@ -362,15 +398,28 @@ void NativeCallsStore::rowsChanged()
 {
     m_rowsDirty = true;
     ++m_rowsRevision;
+    ++m_layoutRevision;
+    m_updatedRows.clear();
 }
 
 const std::vector<NativeCallRow>& NativeCallsStore::rows() const
 {
     if (m_rowsDirty) {
         m_rows = NativeCallRow::ordered(m_phone, m_voice, m_query, m_assistantName);
+        m_rowIndex.clear();
+        m_rowIndex.reserve(qsizetype(m_rows.size()));
+        for (qsizetype i = 0; i < qsizetype(m_rows.size()); ++i)
+            m_rowIndex.insert(m_rows[std::size_t(i)].id, i);
         m_rowsDirty = false;
     }
     return m_rows;
+}
+
+const NativeCallRow* NativeCallsStore::row(const QString& id) const
+{
+    const std::vector<NativeCallRow>& all = rows();
+    const qsizetype at = m_rowIndex.value(id, -1);
+    return at < 0 ? nullptr : &all[std::size_t(at)];
 }
 
 std::vector<NativeCallRow> NativeCallsStore::visibleRows() const

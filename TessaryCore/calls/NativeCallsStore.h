@@ -93,6 +93,12 @@ public:
     const std::vector<NativeCallRow>& rows() const;
     // Moves whenever `rows` may have changed.
     quint64 rowsRevision() const { return m_rowsRevision; }
+    // Moves when rows come, go or change places; a row changed where it stands moves only `rowsRevision`
+    // and is listed in `updatedRows` (by id, oldest first) until the next such move.
+    quint64 layoutRevision() const { return m_layoutRevision; }
+    const std::vector<QString>& updatedRows() const { return m_updatedRows; }
+    // The row of `rows` with this id.
+    const NativeCallRow* row(const QString& id) const;
     // `rows` with the type filter applied.
     std::vector<NativeCallRow> visibleRows() const;
     bool hasVisibleError() const;
@@ -122,8 +128,11 @@ private:
     void updateTasks();
     bool anyRowInProgress() const;
     bool presentable() const { return !m_presentable || m_presentable(); }
-    void takePhonePage(const SavedPhoneCallPage& page, bool more);
-    void takeVoicePage(const NativeVoiceSummaryPage& page, bool more);
+    // Each says whether the rows' order or membership changed.
+    bool takePhonePage(const SavedPhoneCallPage& page, bool more);
+    bool takeVoicePage(const NativeVoiceSummaryPage& page, bool more);
+    // A first page with the calls already shown, in their order: the changed ones are replaced in place.
+    bool updatePhoneInPlace(const std::vector<SavedPhoneCall>& calls);
     void setIdentities(std::vector<NativeContactIdentityResult> identities);
     void rowsChanged();
 
@@ -160,8 +169,11 @@ private:
     std::optional<QString> m_selectedLive;
 
     mutable std::vector<NativeCallRow> m_rows;
+    mutable QHash<QString, qsizetype> m_rowIndex;
     mutable bool m_rowsDirty = true;
     quint64 m_rowsRevision = 0;
+    quint64 m_layoutRevision = 0;
+    std::vector<QString> m_updatedRows;
 
     KeyedTask m_loadTask;
     KeyedTask m_identityTask;

@@ -143,6 +143,13 @@ TEST(NativeCallRow, ActiveFirstThenNewestThenById)
     const auto rows = NativeCallRow::ordered(calls, voices, QString(), QStringLiteral("Quibb"));
     EXPECT_EQ(ids(rows), (std::vector<QString>{"old-live", "newest", "A", "b", "voice:x", "voice:undated"}));
     EXPECT_TRUE(NativeCallRow::ordered({}, {}, QString(), QStringLiteral("Quibb")).empty());
+
+    // Both lists newest first, as they arrive: they interleave by time.
+    const auto iso = [](const QDateTime& t) { return t.toUTC().toString(Qt::ISODate); };
+    const auto merged = NativeCallRow::ordered({phone("p3", at(3, 9)), phone("p1", at(1, 9))},
+                                               {voice("v4", iso(at(4, 9))), voice("v2", iso(at(2, 9)))}, QString(),
+                                               QStringLiteral("Quibb"));
+    EXPECT_EQ(ids(merged), (std::vector<QString>{"voice:v4", "p3", "voice:v2", "p1"}));
 }
 
 TEST(NativeCallRow, IdsCompareByCodePoint)

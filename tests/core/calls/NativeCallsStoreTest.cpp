@@ -1,4 +1,5 @@
 #include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/calls/NativeCallsListModel.h"
 #include "TessaryCore/calls/NativeCallsStore.h"
 #include "TessaryCore/calls/PhoneCallStatus.h"
 #include "tests/core/calls/ScriptedCallHistoryClient.h"
@@ -260,6 +261,56 @@ TEST_F(NativeCallsStoreTest, SearchIsDebouncedCutTo200CharactersAndKeepsVoiceCon
     store.setQuery(QString());
     settle();
     EXPECT_EQ(client->phone.size(), before + 1);
+}
+
+// A refresh in which one call changed where it stands changes that one row of the list; a change
+// that moves a call makes the list again. Either way the list is what the state shows.
+TEST_F(NativeCallsStoreTest, ACallChangedInPlaceChangesItsRowAlone)
+{
+    NativeCallsListModel model;
+    const auto refresh = [&] { model.refresh(store, kNoon, QTimeZone::utc()); };
+    const auto fresh = [&] { return NativeCallsListModel().itemsFor(store, kNoon, QTimeZone::utc()); };
+    std::vector<int> changed;
+    int structural = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex&) { changed.push_back(from.row()); });
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(&model, signal, [&] { ++structural; });
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, [&] { ++structural; });
+
+    const std::vector<SavedPhoneCall> calls{call("c1", QStringLiteral("completed"), 10),
+                                            call("c2", QStringLiteral("completed"), 20),
+                                            call("c3", QStringLiteral("completed"), 30)};
+    answerFirstPages(calls, {voiceSummary("v1")});
+    refresh();
+    ASSERT_EQ(model.items(), fresh());
+    const quint64 layout = store.layoutRevision();
+
+    store.retry();
+    settle();
+    std::vector<SavedPhoneCall> busy = calls;
+    busy[1].status = QStringLiteral("busy");
+    answerFirstPages(busy, {voiceSummary("v1")});
+    EXPECT_EQ(store.layoutRevision(), layout);
+    EXPECT_EQ(store.updatedRows(), std::vector<QString>{"c2"});
+    changed.clear();
+    structural = 0;
+    refresh();
+    EXPECT_EQ(model.items(), fresh());
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(model.item(changed[0]).key, QStringLiteral("row:c2"));
+    EXPECT_EQ(structural, 0);
+
+    // Back under way, the call moves to the top.
+    store.retry();
+    settle();
+    std::vector<SavedPhoneCall> live = busy;
+    live[2] = call("c3", QStringLiteral("in_progress"), 30);
+    answerFirstPages(live, {voiceSummary("v1")});
+    EXPECT_NE(store.layoutRevision(), layout);
+    refresh();
+    EXPECT_EQ(model.items(), fresh());
+    EXPECT_EQ(model.item(1).key, QStringLiteral("row:c3"));
 }
 
 TEST_F(NativeCallsStoreTest, EntriesInProgressAreRefreshedEvery10SecondsUntilTheUserPagesOn)

@@ -343,12 +343,12 @@ void NativeCallsView::refreshNow()
 
 void NativeCallsView::refreshList()
 {
-    model_->apply(model_->itemsFor(*store_, services_.clock->now(), QTimeZone::systemTimeZone()));
-    // The blocks follow the state they show.
-    for (int row = 0; row < model_->rowCount(); ++row) {
+    model_->refresh(*store_, services_.clock->now(), QTimeZone::systemTimeZone());
+    // The blocks, after the rows, follow the state they show.
+    for (int row = model_->rowCount() - 1; row >= 0; --row) {
         const auto& item = model_->item(row);
         if (item.kind == Kind::day || item.kind == Kind::row)
-            continue;
+            break;
         QWidget* widget = list_->indexWidget(model_->index(row));
         if (!widget)
             continue;
