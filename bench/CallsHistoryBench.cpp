@@ -5,6 +5,8 @@
 #include "TessaryCore/calls/ConversationCallStore.h"
 #include "TessaryCore/calls/NativeCallsStore.h"
 
+#include "bench/BenchRatio.h"
+
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
@@ -60,11 +62,12 @@ struct History {
             client->page.calls.push_back(call(i));
         store.setToken(QStringLiteral("tok"));
         store.load(false);
-        model.apply(model.itemsFor(store, kNow, QTimeZone::utc()));
+        model.refresh(store, kNow, QTimeZone::utc());
     }
     std::shared_ptr<InstantHistory> client = std::make_shared<InstantHistory>();
     NativeCallsStore store{client};
     NativeCallsListModel model;
+    bool busy = false;
 };
 
 void BM_CallsHistoryOrderAndGroup(benchmark::State& state)
@@ -80,21 +83,65 @@ void BM_CallsHistoryOrderAndGroup(benchmark::State& state)
 BENCHMARK(BM_CallsHistoryOrderAndGroup)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A refresh in which one call's status changed: the list changes that one item.
+void refreshOneChange(History& history)
+{
+    history.busy = !history.busy;
+    history.client->page.calls[5].status = history.busy ? QStringLiteral("busy") : QStringLiteral("completed");
+    history.store.load(false);
+    history.model.refresh(history.store, kNow, QTimeZone::utc());
+}
+
 void BM_CallsHistoryRefreshOneChange(benchmark::State& state)
 {
     History history(int(state.range(0)));
     int changed = 0;
     QObject::connect(&history.model, &QAbstractItemModel::dataChanged, [&changed] { ++changed; });
-    bool busy = false;
-    for (auto _ : state) {
-        busy = !busy;
-        history.client->page.calls[5].status = busy ? QStringLiteral("busy") : QStringLiteral("completed");
-        history.store.load(false);
-        history.model.apply(history.model.itemsFor(history.store, kNow, QTimeZone::utc()));
-    }
+    for (auto _ : state)
+        refreshOneChange(history);
     state.counters["itemsChanged"] = benchmark::Counter(changed, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CallsHistoryRefreshOneChange)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same at 10,000 calls over at 100.
+void BM_CallsHistoryOneChangeFlat(benchmark::State& state)
+{
+    bench::ratioOf(
+        state, 100, 10000, [](int size) { return std::make_unique<History>(size); },
+        [](std::unique_ptr<History>& history) { refreshOneChange(*history); });
+}
+BENCHMARK(BM_CallsHistoryOneChangeFlat)->Unit(benchmark::kMillisecond);
+
+// Ordering and grouping phone calls with live conversations among them, at 100,000 entries over 10,000:
+// linear makes it 10.
+void BM_CallsHistoryOrderLinear(benchmark::State& state)
+{
+    struct Lists {
+        std::vector<SavedPhoneCall> calls;
+        std::vector<NativeVoiceSummary> voices;
+    };
+    bench::ratioOf(
+        state, 10000, 100000,
+        [](int size) {
+            auto lists = std::make_unique<Lists>();
+            for (int i = 0; i < size; ++i) {
+                if (i % 10 == 3) {
+                    NativeVoiceSummary voice;
+                    voice.id = QStringLiteral("v%1").arg(i);
+                    voice.started_at = kNow.addSecs(-600 * i).toString(Qt::ISODate);
+                    voice.ended_at = voice.started_at;
+                    lists->voices.push_back(std::move(voice));
+                } else {
+                    lists->calls.push_back(call(i));
+                }
+            }
+            return lists;
+        },
+        [](std::unique_ptr<Lists>& lists) {
+            const auto rows = NativeCallRow::ordered(lists->calls, lists->voices, QString(), QStringLiteral("Quibb"));
+            benchmark::DoNotOptimize(NativeCallDay::grouped(rows, kNow, QTimeZone::utc()));
+        });
+}
+BENCHMARK(BM_CallsHistoryOrderLinear)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The list model alone taking 50 more rows at the end.
 void BM_CallsListModelPageMore(benchmark::State& state)

@@ -1,13 +1,19 @@
 // The chat timeline at 100, 1,000 and 10,000 messages: showing a conversation (the view made and
 // first painted at its end, offscreen), and one streamed text delta to the last message applied
 // and painted, announced by row as the store does, and as a bare change of the list that the
-// model must compare to find.
+// model must compare to find. The *Flat figures give the cost at length over the cost when short,
+// and the heap a loaded message holds once every row has been on screen.
 #include "Tessary/features/chat/ConversationTimelineModel.h"
 #include "Tessary/features/chat/ui/ConversationHistoryView.h"
 #include "tests/support/FakeConversationScreenStore.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QImage>
+
+#include "bench/BenchRatio.h"
+
+#include <malloc.h>
 
 #include <benchmark/benchmark.h>
 
@@ -132,8 +138,141 @@ void StreamDeltaWholeList(benchmark::State& state)
     }
 }
 
+// ---- figures as ratios ----
+
+struct Streaming {
+    std::unique_ptr<Shown> shown;
+    QString base;
+    int word = 0;
+};
+
+std::unique_ptr<Streaming> streaming(int count)
+{
+    auto s = std::make_unique<Streaming>();
+    s->shown = show(count);
+    s->base = s->shown->store->messageList.back().content.front().text;
+    return s;
+}
+
+void nextWord(Streaming& s)
+{
+    s.shown->store->messageList.back().content.front().text = s.base + QStringLiteral(" word%1").arg(++s.word);
+}
+
+// The chat shown at 10,000 messages over at 100.
+void ShowConversationFlat(benchmark::State& state)
+{
+    application();
+    static QImage canvas(900, 700, QImage::Format_ARGB32_Premultiplied);
+    tessary::bench::ratioOf(state, 100, 10000, conversation, [](std::unique_ptr<Store>& store) {
+        ConversationTimelineModel model(*store);
+        ConversationHistoryView view(&model, {}, {});
+        view.resize(900, 700);
+        view.setContentWidth(820);
+        view.scrollToEnd(false);
+        view.render(&canvas);
+    });
+}
+
+// One streamed word of a reply with 5,000 older messages loaded over the same with none.
+void StreamedReplyFlat(benchmark::State& state)
+{
+    application();
+    tessary::bench::ratioOf(state, 1, 5001, streaming, [](std::unique_ptr<Streaming>& s) {
+        nextWord(*s);
+        const int last = int(s->shown->store->messageList.size()) - 1;
+        s->shown->store->emitRows({{tessary::ConversationRowChange::Kind::changed, last, 1}});
+        paint(*s->shown);
+    });
+}
+
+// The same word announced as "the whole list changed", at 10,000 messages over at 100.
+void WholeListDeltaFlat(benchmark::State& state)
+{
+    application();
+    tessary::bench::ratioOf(state, 100, 10000, streaming, [](std::unique_ptr<Streaming>& s) {
+        nextWord(*s);
+        s->shown->store->emitChanged(tessary::ConversationStore::Field::messages);
+        paint(*s->shown);
+    });
+}
+
+struct Paging {
+    std::unique_ptr<Shown> shown;
+    std::vector<ConversationMessage> older;
+};
+
+// "Load earlier messages": a page of 20 older messages going in front, with 5,000 loaded over 100.
+void LoadEarlierFlat(benchmark::State& state)
+{
+    application();
+    constexpr int page = 20;
+    tessary::bench::ratioOf(
+        state, 100, 5000,
+        [](int count) {
+            auto paging = std::make_unique<Paging>();
+            paging->shown = show(count);
+            for (ConversationMessage m : conversation(page)->messageList) {
+                m.id = QStringLiteral("older_") + m.id;
+                paging->older.push_back(std::move(m));
+            }
+            return paging;
+        },
+        [](std::unique_ptr<Paging>& paging) {
+            Store& store = *paging->shown->store;
+            store.messageList.insert(store.messageList.begin(), paging->older.begin(), paging->older.end());
+            std::vector<QString> ids;
+            for (const ConversationMessage& m : paging->older)
+                ids.push_back(m.id);
+            store.order.insert(store.order.begin(), ids.begin(), ids.end());
+            store.emitRows({{tessary::ConversationRowChange::Kind::inserted, 0, page}});
+            paint(*paging->shown);
+        },
+        [](std::unique_ptr<Paging>& paging) {
+            Store& store = *paging->shown->store;
+            store.messageList.erase(store.messageList.begin(), store.messageList.begin() + page);
+            store.order.erase(store.order.begin(), store.order.begin() + page);
+            store.emitRows({{tessary::ConversationRowChange::Kind::removed, 0, page}});
+            paging->shown->view->scrollToEnd(false);
+            paint(*paging->shown);
+        });
+}
+
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The heap of a loaded message: the message, its row and, once it has been on screen, its layout.
+void HeapPerLoadedMessage(benchmark::State& state)
+{
+    application();
+    const int count = int(state.range(0));
+    double perMessage = 0;
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        auto shown = show(count);
+        // Every row comes on screen once, from the end to the first message.
+        for (double offset = shown->view->maxOffset(); offset > 0; offset -= 600) {
+            shown->view->verticalScrollBar()->setValue(int(offset));
+            paint(*shown);
+        }
+        perMessage = double(heapInUse() - before) / count;
+        state.PauseTiming();
+        shown.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_message"] = perMessage;
+}
+
 } // namespace
 
+BENCHMARK(ShowConversationFlat)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StreamedReplyFlat)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WholeListDeltaFlat)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoadEarlierFlat)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeapPerLoadedMessage)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ShowConversation)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StreamDelta)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StreamDeltaWholeList)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
