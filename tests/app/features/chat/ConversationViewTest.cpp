@@ -371,6 +371,8 @@ TEST_F(ChatView, AtRestTheShownChatWakesOnlyForTheAvatarsBlink)
     }
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    // A focused text field blinks its caret, as every text field does; what is measured is the rest.
+    field->clearFocus();
     view->sync();
     QuibbAvatarGlyph* avatar = view->header()->avatar();
     ASSERT_TRUE(avatar->isVisibleTo(view.get()));
