@@ -211,7 +211,7 @@ TEST_F(HistoryView, LineBreaksAndBlankLinesShowInBothBubbles)
     const QStringList lines{QStringLiteral("with."), QString(), QStringLiteral("- update review will"),
                             QStringLiteral("- the client you")};
     make(0);
-    for (const QString role : {QStringLiteral("user"), QStringLiteral("assistant")}) {
+    for (const QString& role : {QStringLiteral("user"), QStringLiteral("assistant")}) {
         ConversationMessage m = message(int(store.messageList.size()), role);
         m.content[0].text = text;
         store.messageList.push_back(m);
