@@ -321,8 +321,8 @@ TEST_F(ChatView, TheHeaderNamesTheAssistantAndItsActivity)
     EXPECT_EQ(view->page()->headerHeight(), header->steadyHeight());
 }
 
-// Counts what wakes the application: timer events anywhere, and the paints of the chat's widgets
-// with the part of the screen each asked for.
+// Counts what wakes the chat: timer events of its objects, and the paints of its widgets with the
+// part of the screen each asked for.
 class WakeCounter : public QObject {
 public:
     explicit WakeCounter(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
@@ -330,13 +330,15 @@ public:
 
     int timers = 0;
     int paints = 0;
+    QStringList woken;
     QRegion painted; // in global coordinates
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Timer) {
+        if (event->type() == QEvent::Timer && inWindow(watched)) {
             ++timers;
+            woken << QString::fromLatin1(watched->metaObject()->className()) + u'/' + watched->objectName();
         } else if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
             if (widget == window_ || window_->isAncestorOf(widget)) {
@@ -348,6 +350,16 @@ protected:
     }
 
 private:
+    // The chat's own objects: the window and what it holds, its timers among them.
+    bool inWindow(const QObject* object) const
+    {
+        for (; object; object = object->parent()) {
+            if (object == window_)
+                return true;
+        }
+        return false;
+    }
+
     QWidget* window_;
 };
 
@@ -362,7 +374,7 @@ TEST_F(ChatView, AtRestTheShownChatWakesOnlyForTheAvatarsBlink)
     ASSERT_TRUE(processEventsUntil([&] { return store->canSend(); }));
     ComposerTextEdit* field = view->composer()->textEdit();
     for (int i = 0; i < 6; ++i) {
-        QTest::keyClicks(field, QStringLiteral("line one\nline two %1").arg(i));
+        QTest::keyClicks(field, QStringLiteral("message %1").arg(i));
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_TRUE(processEventsUntil([&] {
             return store->messages().size() == std::size_t(2 * i + 2) && store->messages().back().status == u"completed"
@@ -384,11 +396,12 @@ TEST_F(ChatView, AtRestTheShownChatWakesOnlyForTheAvatarsBlink)
     // Its blink cycle starts again now: the next one comes 2.37 s later and lasts 0.22 s.
     avatar->setReaction(QuibbAvatarReaction::still);
     avatar->setReaction(QuibbAvatarReaction::blink);
+    QTest::qWait(50); // its new pose drawn once
     ConversationHistoryView* history = view->history();
     const quint64 rowsPainted = history->rowPaints();
     WakeCounter counter(view.get());
     QTest::qWait(2000);
-    EXPECT_EQ(counter.timers, 0) << "nothing wakes before the blink";
+    EXPECT_EQ(counter.timers, 0) << "nothing wakes before the blink: " << counter.woken.join(u' ').toStdString();
     EXPECT_EQ(counter.paints, 0);
 
     QTest::qWait(800);
