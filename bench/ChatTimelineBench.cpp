@@ -212,7 +212,8 @@ void LoadEarlierFlat(benchmark::State& state)
         [](int count) {
             auto paging = std::make_unique<Paging>();
             paging->shown = show(count);
-            for (ConversationMessage m : conversation(page)->messageList) {
+            const auto source = conversation(page);
+            for (ConversationMessage m : source->messageList) {
                 m.id = QStringLiteral("older_") + m.id;
                 paging->older.push_back(std::move(m));
             }
