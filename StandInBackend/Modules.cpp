@@ -9,6 +9,7 @@
 #include "StandInBackend/modules/FilesModule.h"
 #include "StandInBackend/modules/InvitesModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
+#include "StandInBackend/modules/QuilletModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
 #include "StandInBackend/modules/SupportModule.h"
 #include "StandInBackend/modules/VoiceModule.h"
@@ -30,6 +31,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AssistantModule>());
     server.addModule(std::make_unique<InvitesModule>());
     server.addModule(std::make_unique<SupportModule>());
+    server.addModule(std::make_unique<QuilletModule>());
 }
 
 } // namespace tessary::standin

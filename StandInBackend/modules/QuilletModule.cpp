@@ -1,0 +1,173 @@
+#include "StandInBackend/modules/QuilletModule.h"
+
+#include "TessaryCore/base/UuidText.h"
+
+#include <QJsonObject>
+
+namespace tessary::standin {
+
+void QuilletModule::install(StandInServer& server)
+{
+    m_server = &server;
+    server.route("POST", QStringLiteral("/api/v1/quillet/dictations"), [this](const Request& r) { return upload(r); });
+    server.route("GET", QStringLiteral("/api/v1/quillet/dictations/{id}"), [this](const Request& r) { return poll(r); });
+    server.route("POST", QStringLiteral("/api/v1/quillet/styles/preview"), [this](const Request& r) { return preview(r); });
+}
+
+std::optional<QuilletModule::Job> QuilletModule::job(const QUuid& id) const
+{
+    const auto it = m_jobs.constFind(id);
+    return it == m_jobs.cend() ? std::nullopt : std::optional<Job>(*it);
+}
+
+std::optional<std::vector<QuilletModule::Part>> QuilletModule::parseMultipart(const QByteArray& contentType,
+                                                                               const QByteArray& body)
+{
+    const QByteArray prefix = "multipart/form-data; boundary=";
+    if (!contentType.startsWith(prefix))
+        return std::nullopt;
+    const QByteArray boundary = contentType.mid(prefix.size());
+    if (boundary.isEmpty() || boundary.size() > 70)
+        return std::nullopt;
+    const QByteArray delimiter = "--" + boundary;
+    if (!body.startsWith(delimiter + "\r\n"))
+        return std::nullopt;
+    std::vector<Part> parts;
+    qsizetype at = delimiter.size() + 2;
+    const QByteArray next = "\r\n" + delimiter;
+    while (true) {
+        const qsizetype headEnd = body.indexOf("\r\n\r\n", at);
+        if (headEnd < 0)
+            return std::nullopt;
+        Part part;
+        for (const QByteArray& line : body.mid(at, headEnd - at).split('\n')) {
+            const QByteArray header = line.trimmed();
+            if (header.toLower().startsWith("content-disposition: form-data;")) {
+                for (const QByteArray& param : header.mid(header.indexOf(';') + 1).split(';')) {
+                    const QByteArray p = param.trimmed();
+                    const auto value = [&](const QByteArray& key) -> std::optional<QByteArray> {
+                        if (!p.startsWith(key + "=\"") || !p.endsWith('"'))
+                            return std::nullopt;
+                        return p.mid(key.size() + 2, p.size() - key.size() - 3);
+                    };
+                    if (auto name = value("name"))
+                        part.name = *name;
+                    else if (auto file = value("filename"))
+                        part.filename = *file;
+                }
+            } else if (header.toLower().startsWith("content-type:")) {
+                part.contentType = header.mid(13).trimmed();
+            }
+        }
+        const qsizetype dataStart = headEnd + 4;
+        const qsizetype end = body.indexOf(next, dataStart);
+        if (end < 0 || part.name.isEmpty())
+            return std::nullopt;
+        part.data = body.mid(dataStart, end - dataStart);
+        parts.push_back(std::move(part));
+        at = end + next.size();
+        if (body.mid(at) == "--\r\n")
+            return parts;
+        if (body.mid(at, 2) != "\r\n")
+            return std::nullopt;
+        at += 2;
+    }
+}
+
+Response QuilletModule::upload(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::error(401, QStringLiteral("Not authenticated"));
+    if (request.body.size() > maxUploadBytes)
+        return Response::error(413, QStringLiteral("The upload is too large"));
+    const auto parts = parseMultipart(request.header("Content-Type"), request.body);
+    if (!parts)
+        return Response::error(422, QStringLiteral("A multipart form is required"));
+    Job job;
+    job.user = *user;
+    const Part* audio = nullptr;
+    QByteArray mode;
+    for (const Part& part : *parts) {
+        if (part.name == "dictation_id")
+            job.id = parseUuid(QString::fromUtf8(part.data)).value_or(QUuid());
+        else if (part.name == "mode")
+            mode = part.data;
+        else if (part.name == "style")
+            job.style = QString::fromUtf8(part.data);
+        else if (part.name == "style_instructions")
+            job.styleInstructions = QString::fromUtf8(part.data);
+        else if (part.name == "audio" && part.filename)
+            audio = &part;
+    }
+    if (job.id.isNull())
+        return Response::error(422, QStringLiteral("dictation_id must be a UUID"));
+    if (mode != "system_dictation" || !audio || audio->data.isEmpty())
+        return Response::error(422, QStringLiteral("mode and audio are required"));
+    if (const auto existing = m_jobs.constFind(job.id); existing != m_jobs.cend() && existing->user != *user)
+        return Response::error(409, QStringLiteral("The dictation belongs to someone else"));
+    job.audioBytes = audio->data.size();
+    if (!m_scripts.empty()) {
+        job.script = m_scripts.front();
+        m_scripts.pop_front();
+    }
+    Job& stored = m_jobs.insert(job.id, job).value();
+    return Response::json(state(stored, false));
+}
+
+Response QuilletModule::poll(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::error(401, QStringLiteral("Not authenticated"));
+    const auto id = parseUuid(request.params.value(QStringLiteral("id")));
+    const auto it = id ? m_jobs.find(*id) : m_jobs.end();
+    if (it == m_jobs.end() || it->user != *user)
+        return Response::error(404, QStringLiteral("No such dictation"));
+    return Response::json(state(*it, true));
+}
+
+QJsonObject QuilletModule::state(Job& job, bool polled)
+{
+    if (polled)
+        ++job.polls;
+    QJsonObject answer{{"id", uuidUpper(job.id)}};
+    if (job.script.outcome == JobScript::Outcome::stuck || job.polls < job.script.pollsBeforeDone) {
+        answer.insert("status", "processing");
+        if (job.script.retryAfterSeconds)
+            answer.insert("retry_after_seconds", *job.script.retryAfterSeconds);
+        return answer;
+    }
+    switch (job.script.outcome) {
+    case JobScript::Outcome::completed:
+        answer.insert("status", "completed");
+        answer.insert("text", job.script.text.value_or(QStringLiteral("Heard %1 bytes of audio.").arg(job.audioBytes)));
+        break;
+    case JobScript::Outcome::failed:
+        answer.insert("status", "failed");
+        break;
+    case JobScript::Outcome::noSpeech:
+        answer.insert("status", "failed");
+        answer.insert("error", "no_speech");
+        break;
+    case JobScript::Outcome::stuck:
+        break;
+    }
+    return answer;
+}
+
+Response QuilletModule::preview(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::error(401, QStringLiteral("Not authenticated"));
+    const auto body = request.jsonObject();
+    if (!body || !body->value("text").isString() || !body->value("style").isString())
+        return Response::error(422, QStringLiteral("text and style are required"));
+    const QString style = body->value("style").toString();
+    if (style == u"custom" && !body->value("style_instructions").isString())
+        return Response::error(422, QStringLiteral("style_instructions are required"));
+    return Response::json(QJsonObject{{"text", QStringLiteral("[%1] %2").arg(style, body->value("text").toString())}});
+}
+
+} // namespace tessary::standin

@@ -1,0 +1,162 @@
+#include "Tessary/api/QuilletAPI.h"
+
+#include "Tessary/api/APIClient.h"
+#include "Tessary/api/BoundedExchange.h"
+#include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/net/AppEnvironment.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace tessary {
+
+namespace {
+
+struct Preview {
+    QString text;
+    static constexpr auto jsonFields() { return std::tuple{json::field("text", &Preview::text)}; }
+};
+
+// The recording of a file, or none when it is larger than any upload may be.
+std::optional<QByteArray> readRecording(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("recording cannot be read");
+    if (file.size() > QuilletUploadForm::maxBodyBytes)
+        return std::nullopt;
+    QByteArray bytes = file.read(QuilletUploadForm::maxBodyBytes + 1);
+    if (file.error() != QFile::NoError)
+        throw std::runtime_error("recording cannot be read");
+    if (bytes.size() > QuilletUploadForm::maxBodyBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+QuilletAPI::QuilletAPI(QUrl baseURL, std::shared_ptr<QNetworkAccessManager> session, APIClient* app)
+    : m_baseURL(std::move(baseURL)), m_session(std::move(session)), m_app(app)
+{
+    if (!m_session)
+        m_session = std::make_shared<QNetworkAccessManager>();
+    m_session->setCookieJar(nullptr);
+    m_session->setCache(nullptr);
+    m_session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+QUrl QuilletAPI::serviceBaseURL()
+{
+    const bool local = !qEnvironmentVariableIsEmpty(AppEnvironment::localBaseURLVariable);
+    return AppEnvironment(local ? AppEnvironment::local : AppEnvironment::production).baseURL();
+}
+
+QUrl QuilletAPI::endpoint(const QString& path) const
+{
+    QUrl url = m_baseURL;
+    QString base = url.path();
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    url.setPath(base + path);
+    return url;
+}
+
+QCoro::Task<QuilletTranscription> QuilletAPI::upload(QUuid dictation, QByteArray audio, QString token,
+                                                     std::optional<DictationStyle> style, CancellationToken cancel) const
+{
+    const QByteArray boundary = QuilletUploadForm::newBoundary();
+    if (QuilletUploadForm::bodySize(boundary, dictation, style, audio.size()) > QuilletUploadForm::maxBodyBytes)
+        throw QuilletProblem(QuilletAPIProblem::unavailable);
+    QByteArray body = co_await QtConcurrent::run([boundary, dictation, style, audio = std::move(audio)] {
+        return QuilletUploadForm::body(boundary, dictation, style, audio);
+    });
+    Request request{endpoint(QStringLiteral("api/v1/quillet/dictations")), "POST",
+                    "multipart/form-data; boundary=" + boundary, std::move(body)};
+    auto sending = send(std::move(request), std::move(token), std::move(cancel));
+    co_return json::decode<QuilletTranscription>(co_await std::move(sending));
+}
+
+QCoro::Task<QuilletTranscription> QuilletAPI::uploadFile(QUuid dictation, QString path, QString token,
+                                                         std::optional<DictationStyle> style, CancellationToken cancel) const
+{
+    const std::optional<QByteArray> audio = co_await QtConcurrent::run(&readRecording, path);
+    if (!audio)
+        throw QuilletProblem(QuilletAPIProblem::unavailable);
+    auto uploading = upload(dictation, *audio, std::move(token), std::move(style), std::move(cancel));
+    co_return co_await std::move(uploading);
+}
+
+QCoro::Task<QuilletTranscription> QuilletAPI::transcription(QUuid dictation, QString token, CancellationToken cancel) const
+{
+    Request request{endpoint(QStringLiteral("api/v1/quillet/dictations/") + uuidUpper(dictation)), "GET", {}, {}};
+    auto sending = send(std::move(request), std::move(token), std::move(cancel));
+    co_return json::decode<QuilletTranscription>(co_await std::move(sending));
+}
+
+QCoro::Task<QString> QuilletAPI::preview(QString text, DictationStyle style, QString token, CancellationToken cancel) const
+{
+    QJsonObject object{{"text", text}, {"style", style.wireValue()}};
+    if (style.instructions())
+        object.insert("style_instructions", *style.instructions());
+    Request request{endpoint(QStringLiteral("api/v1/quillet/styles/preview")), "POST", "application/json",
+                    QJsonDocument(object).toJson(QJsonDocument::Compact)};
+    auto sending = send(std::move(request), std::move(token), std::move(cancel));
+    co_return json::decode<Preview>(co_await std::move(sending)).text;
+}
+
+QCoro::Task<QByteArray> QuilletAPI::send(Request request, QString token, CancellationToken cancel) const
+{
+    HTTPRequest http;
+    http.url = request.url;
+    http.method = request.method;
+    http.timeout = requestTimeout;
+    http.setHeader("Authorization", "Bearer " + token.toUtf8());
+    if (!request.contentType.isEmpty())
+        http.setHeader("Content-Type", request.contentType);
+    http.body = std::move(request.body);
+    if (cancel.isCancelled())
+        throw QuilletCancelled();
+
+    QNetworkRequest raw = http.toNetworkRequest();
+    raw.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    raw.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    raw.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    raw.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    const BoundedExchange exchange(m_session->sendCustomRequest(raw, http.method, http.body), requestTimeout, cancel);
+    QNetworkReply* reply = exchange.reply();
+    QByteArray body;
+    bool failed = false;
+    try {
+        auto reading = readWholeReply(reply, {maxAnswerBytes, requestTimeout});
+        body = co_await std::move(reading);
+    } catch (const APIError&) {
+        failed = true;
+    }
+    if (cancel.isCancelled())
+        throw QuilletCancelled();
+    if (failed || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        throw QuilletProblem(QuilletAPIProblem::connection);
+    const HTTPResponse response = APIClient::responseOf(*reply);
+    const int status = response.statusCode;
+    if (status >= 200 && status <= 299)
+        co_return body;
+    if (status == 429)
+        throw QuilletProblem(QuilletAPIProblem::rateLimited);
+    if (status == 403) {
+        if (m_app && response.header("X-Tessary-Access") == QByteArray("waitlisted"))
+            co_await m_app->handleAuthorizationFailure(token, 403);
+        throw QuilletProblem(QuilletAPIProblem::access);
+    }
+    if (status == 401) {
+        if (m_app)
+            co_await m_app->handleUnauthorized(token, false, response);
+        throw QuilletProblem(QuilletAPIProblem::signedOut);
+    }
+    throw QuilletProblem(QuilletAPIProblem::unavailable);
+}
+
+} // namespace tessary

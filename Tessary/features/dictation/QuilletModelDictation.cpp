@@ -1,0 +1,508 @@
+// Starting a keyboard dictation, and turning its recording into text.
+#include "Tessary/features/dictation/QuilletModel.h"
+
+namespace tessary {
+
+namespace {
+
+const std::vector<Phase> requestedOnly{Phase::requested};
+
+std::optional<QuilletAPIProblem> problemIn(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const QuilletProblem& problem) {
+        return problem.problem();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool isCancellation(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const QuilletCancelled&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The reason a transport attempt ended with `error`.
+RoradedReason transportReason(std::exception_ptr error, bool cancelled)
+{
+    if (cancelled)
+        return RoradedReason::cancelled;
+    const auto problem = problemIn(error);
+    return problem ? quilletProblemReason(*problem) : RoradedReason::connection;
+}
+
+} // namespace
+
+bool QuilletModel::isCurrent(const QUuid& id, const std::vector<Phase>& phases) const
+{
+    if (!isAdmitted() || !m_services.bridge)
+        return false;
+    const BridgeState record = m_services.bridge->read();
+    return record.session && record.session->id == id && record.accountID == record.session->accountID
+           && std::find(phases.begin(), phases.end(), record.session->phase) != phases.end();
+}
+
+QCoro::Task<> QuilletModel::start(DictationSession session)
+{
+    QPointer<QuilletModel> self(this);
+    if (!m_services.files || !m_services.bridge || !isAdmitted())
+        co_return;
+    if (m_account->userID != session.accountID)
+        co_return;
+    const auto practiceFits = [&] {
+        return !session.practiceID
+               || (m_keyboardPractice && m_keyboardPractice->id == *session.practiceID && appActive());
+    };
+    if (!practiceFits()) {
+        fail(session, QStringLiteral("expired"));
+        co_return;
+    }
+    if (!hasVoiceConsent()) {
+        if (appActive())
+            publish(m_showVoiceConsent, true);
+        co_return;
+    }
+    if (m_services.microphoneBusy && m_services.microphoneBusy()) {
+        fail(session, QStringLiteral("recording"));
+        co_return;
+    }
+    if (m_services.stopCallPlayback)
+        m_services.stopCallPlayback();
+
+    std::exception_ptr error;
+    try {
+        if (!m_engineReady) {
+            if (!appActive())
+                co_return;
+            if (!m_services.audio->hasInput()) {
+                fail(session, QStringLiteral("microphone"));
+                co_return;
+            }
+            if (!isCurrent(session.id, requestedOnly))
+                co_return;
+            co_await m_services.audio->prepare();
+            if (!self)
+                co_return;
+            bool still = false;
+            try {
+                still = isCurrent(session.id, requestedOnly);
+            } catch (const std::exception&) {
+            }
+            if (!still) {
+                co_await m_services.audio->stop();
+                co_return;
+            }
+            m_engineReady = true;
+            m_deadline = now() + warmPeriod;
+        }
+        if (!isCurrent(session.id, requestedOnly))
+            co_return;
+
+        if (session.source == Source::keyboard && session.activationOnly == true) {
+            if (!appActive())
+                co_return;
+            m_deadline = now() + warmPeriod;
+            const ReferenceTime at = now();
+            const std::optional<ReferenceTime> deadline = m_deadline;
+            const bool activated = m_services.bridge->change([&](BridgeState& record) {
+                if (!record.session || record.session->id != session.id || record.accountID != session.accountID
+                    || record.session->phase != Phase::requested)
+                    return false;
+                record.session->phase = Phase::activated;
+                record.session->activatedAt = at;
+                record.session->updatedAt = at;
+                record.heartbeat = at;
+                record.idleDeadline = deadline;
+                return true;
+            });
+            if (!activated)
+                co_return;
+            publish(m_current, m_services.bridge->read().session);
+            publish(m_isWarm, true);
+            publish(m_showKeyboardReturnHint, true);
+            const auto waited = static_cast<qint64>(std::max(0.0, now().secondsSince(session.createdAt)) * 1000);
+            record(RoradedEvent::activation, RoradedOutcome::ready, session,
+                   {.warm = m_engineReady, .durationMS = waited});
+            updateTicker();
+            co_return;
+        }
+
+        if (!practiceFits()) {
+            fail(session, QStringLiteral("expired"));
+            co_return;
+        }
+        if (!m_account || m_account->userID != session.accountID)
+            co_return;
+
+        std::shared_ptr<DictationStreaming> stream;
+        const QUuid attempt = QUuid::createUuid();
+        if (m_services.openStream) {
+            stream = m_services.openStream(session.id, m_account->token, session.style);
+            if (stream)
+                m_liveStream = LiveStream{session.id, stream, attempt};
+        }
+        QuilletAudioCapture::Chunks chunks;
+        if (stream)
+            chunks = [stream](const QByteArray& chunk) { stream->send(chunk); };
+        co_await m_services.audio->record(m_services.files->recordingPath(session.id), std::move(chunks));
+        if (!self)
+            co_return;
+        if (!isCurrent(session.id, requestedOnly)) {
+            if (stream)
+                stream->cancel();
+            if (m_liveStream && m_liveStream->stream == stream)
+                m_liveStream.reset();
+            co_await m_services.audio->finish();
+            if (!self)
+                co_return;
+            m_services.files->removeRecording(session.id);
+            m_deadline = now() + warmPeriod;
+            co_return;
+        }
+        m_recordingStarted = now();
+        m_deadline.reset();
+        const ReferenceTime at = now();
+        std::optional<DictationSession> recording;
+        m_services.bridge->change([&](BridgeState& record) {
+            if (!record.session || record.session->id != session.id || record.session->phase != Phase::requested)
+                return;
+            record.session->phase = Phase::recording;
+            record.session->updatedAt = at;
+            record.heartbeat = at;
+            record.idleDeadline.reset();
+            recording = record.session;
+        });
+        if (recording)
+            publish(m_current, recording);
+        if (stream)
+            record(RoradedEvent::transport, RoradedOutcome::started, session,
+                   {.warm = m_engineReady, .transport = RoradedTransport::websocket, .attemptID = attempt});
+        updateTicker();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error && self)
+        co_await startFailed(std::move(session), error);
+}
+
+QCoro::Task<> QuilletModel::startFailed(DictationSession session, std::exception_ptr error)
+{
+    QPointer<QuilletModel> self(this);
+    dropLiveStream();
+    co_await m_services.audio->finish();
+    if (!self)
+        co_return;
+    if (m_services.files)
+        m_services.files->removeRecording(session.id);
+    fail(session, QStringLiteral("recording"));
+    const auto problem = problemIn(error);
+    if (problem == QuilletAPIProblem::signedOut || problem == QuilletAPIProblem::access)
+        handleFailure(error);
+}
+
+QCoro::Task<> QuilletModel::finishRecording(DictationSession session)
+{
+    QPointer<QuilletModel> self(this);
+    co_await m_services.audio->finish();
+    if (!self)
+        co_return;
+    m_recordingStarted.reset();
+    m_deadline = now() + warmPeriod;
+    try {
+        if (!isCurrent(session.id, {Phase::finishRequested}))
+            co_return;
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (m_services.audio->writeFailed())
+        fail(session, QStringLiteral("interrupted"));
+    else
+        beginTranscription(session, false);
+}
+
+void QuilletModel::beginTranscription(const DictationSession& session, bool retry)
+{
+    if (!m_account || m_account->userID != session.accountID || !m_services.bridge || !m_services.files)
+        return;
+    if (!hasVoiceConsent()) {
+        if (appActive())
+            publish(m_showVoiceConsent, true);
+        return;
+    }
+    std::shared_ptr<DictationStreaming> stream;
+    if (!retry && m_liveStream && m_liveStream->id == session.id)
+        stream = m_liveStream->stream;
+    const std::optional<QUuid> attempt = m_liveStream ? std::optional<QUuid>(m_liveStream->attemptID) : std::nullopt;
+    m_liveStream.reset();
+
+    const QUuid operationID = QUuid::createUuid();
+    std::optional<DictationSession> processing;
+    try {
+        const ReferenceTime at = now();
+        const std::optional<ReferenceTime> deadline = m_engineReady ? m_deadline : std::nullopt;
+        m_services.bridge->change([&](BridgeState& record) {
+            if (!record.session || record.session->id != session.id)
+                return;
+            if (!retry)
+                record.session->finishedAt = session.updatedAt;
+            record.session->phase = Phase::processing;
+            record.session->failure.reset();
+            record.session->updatedAt = at;
+            record.idleDeadline = deadline;
+            processing = record.session;
+        });
+    } catch (const std::exception&) {
+        if (stream)
+            stream->cancel();
+        fail(session, QStringLiteral("transcription"));
+        return;
+    }
+    if (processing)
+        publish(m_current, processing);
+    // A previous task no longer owns the operation; it drops its result when it sees the new id.
+    CancellationToken cancel;
+    m_operation = cancel;
+    m_operationID = operationID;
+    runTranscription(QPointer<QuilletModel>(this), operationID, retry, stream, session, attempt, *m_account, cancel);
+    updateTicker();
+}
+
+bool QuilletModel::stillWanted(const QuilletAccount& account) const
+{
+    return m_account && m_account->token == account.token && hasVoiceConsent();
+}
+
+QCoro::Task<> QuilletModel::runTranscription(QPointer<QuilletModel> self, QUuid operationID, bool retry,
+                                             std::shared_ptr<DictationStreaming> stream, DictationSession session,
+                                             std::optional<QUuid> streamAttemptID, QuilletAccount account,
+                                             CancellationToken cancel)
+{
+    if (!self)
+        co_return;
+    const std::shared_ptr<QuilletAPI> api = self->m_services.api;
+    const QuilletPrivateStore files = *self->m_services.files;
+    RoradedTransport transport = retry ? RoradedTransport::httpRecovery : RoradedTransport::websocket;
+    std::optional<QuilletTranscription> result;
+    std::exception_ptr failure;
+    bool silent = false;
+    const auto observe = [&](RoradedOutcome outcome, std::optional<RoradedReason> reason, RoradedTransport via,
+                             std::optional<QUuid> attempt) {
+        if (self)
+            self->record(RoradedEvent::transport, outcome, session,
+                         {.reason = reason, .warm = self->m_engineReady, .transport = via, .attemptID = attempt});
+    };
+    // The checks before any upload: the account, the consent and the session are still this dictation's.
+    const auto mayUpload = [&] {
+        return self && self->stillWanted(account) && self->isCurrent(session.id, {Phase::processing});
+    };
+    // Uploads the recording, recording the attempt.
+    const auto upload = [&]() -> QCoro::Task<QuilletTranscription> {
+        const QUuid attempt = QUuid::createUuid();
+        observe(RoradedOutcome::started, std::nullopt, RoradedTransport::httpUpload, attempt);
+        std::exception_ptr error;
+        QuilletTranscription answer;
+        try {
+            auto uploading = api->uploadFile(session.id, files.recordingPath(session.id), account.token, session.style,
+                                             cancel);
+            answer = co_await std::move(uploading);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            const bool cancelled = cancel.isCancelled();
+            observe(cancelled ? RoradedOutcome::cancelled : RoradedOutcome::failed, transportReason(error, cancelled),
+                    RoradedTransport::httpUpload, attempt);
+            std::rethrow_exception(error);
+        }
+        const RoradedOutcome outcome = answer.status == u"completed" ? RoradedOutcome::succeeded
+                                       : answer.status == u"failed"  ? RoradedOutcome::failed
+                                                                     : RoradedOutcome::ready;
+        observe(outcome, answer.error == u"no_speech" ? std::optional(RoradedReason::noSpeech) : std::nullopt,
+                RoradedTransport::httpUpload, attempt);
+        co_return answer;
+    };
+
+    try {
+        if (stream) {
+            std::optional<QuilletTranscription> streamed;
+            std::exception_ptr streamError;
+            try {
+                auto finishing = stream->finish();
+                streamed = co_await std::move(finishing);
+                if (cancel.isCancelled())
+                    throw QuilletCancelled();
+            } catch (...) {
+                streamError = std::current_exception();
+            }
+            if (!self)
+                co_return;
+            if (!streamError) {
+                const bool noSpeech = streamed->error == u"no_speech";
+                observe(noSpeech ? RoradedOutcome::failed : RoradedOutcome::succeeded,
+                        noSpeech ? std::optional(RoradedReason::noSpeech) : std::nullopt, RoradedTransport::websocket,
+                        streamAttemptID);
+                stream->cancel();
+                if (noSpeech)
+                    throw QuilletProblem(QuilletAPIProblem::noSpeech);
+                result = streamed;
+            } else {
+                const bool cancelled = cancel.isCancelled();
+                observe(cancelled ? RoradedOutcome::cancelled : RoradedOutcome::failed,
+                        transportReason(streamError, cancelled), RoradedTransport::websocket, streamAttemptID);
+                stream->cancel();
+                if (cancelled)
+                    throw QuilletCancelled();
+                const auto problem = problemIn(streamError);
+                if (problem == QuilletAPIProblem::signedOut || problem == QuilletAPIProblem::access
+                    || problem == QuilletAPIProblem::noSpeech)
+                    std::rethrow_exception(streamError);
+                observe(RoradedOutcome::fallback, RoradedReason::connection, RoradedTransport::httpUpload, std::nullopt);
+            }
+        } else if (retry) {
+            try {
+                auto asking = api->transcription(session.id, account.token, cancel);
+                result = co_await std::move(asking);
+            } catch (const QuilletProblem& problem) {
+                if (problem.problem() == QuilletAPIProblem::signedOut || problem.problem() == QuilletAPIProblem::access)
+                    throw;
+            }
+            if (!self)
+                co_return;
+        }
+
+        Clock& clock = self->clock();
+        std::chrono::milliseconds deadline{0};
+        const bool uploadFirst = !result || result->status == u"failed"
+                                 || (result->status == u"processing" && result->retry_after_seconds == 0);
+        if (uploadFirst) {
+            if (cancel.isCancelled())
+                throw QuilletCancelled();
+            if (!mayUpload()) {
+                silent = true;
+            } else {
+                if (!files.recordingExists(session.id))
+                    throw QuilletProblem(QuilletAPIProblem::unavailable);
+                transport = RoradedTransport::httpUpload;
+                result = co_await upload();
+                if (!self)
+                    co_return;
+            }
+        }
+        if (!silent) {
+            deadline = clock.monotonic() + std::chrono::seconds(125);
+            bool uploadedWhilePolling = false;
+            while (!silent && result->status == u"processing" && clock.monotonic() < deadline) {
+                co_await clock.sleep(std::chrono::seconds(1), cancel);
+                if (!self)
+                    co_return;
+                if (cancel.isCancelled())
+                    throw QuilletCancelled();
+                auto asking = api->transcription(session.id, account.token, cancel);
+                result = co_await std::move(asking);
+                if (!self)
+                    co_return;
+                if (result->status == u"processing" && result->retry_after_seconds == 0 && !uploadedWhilePolling
+                    && files.recordingExists(session.id)) {
+                    if (!mayUpload()) {
+                        silent = true;
+                        break;
+                    }
+                    transport = RoradedTransport::httpUpload;
+                    result = co_await upload();
+                    if (!self)
+                        co_return;
+                    uploadedWhilePolling = true;
+                }
+            }
+            if (cancel.isCancelled())
+                throw QuilletCancelled();
+        }
+        if (!silent) {
+            if (self->m_operationID != operationID || !self->isCurrent(session.id, {Phase::processing})
+                || !self->stillWanted(account))
+                silent = true;
+        }
+        if (!silent) {
+            if (result && result->status == u"completed" && result->text && !result->text->isEmpty())
+                self->deliver(session, account, *result->text, transport, operationID);
+            else if (result && result->error == u"no_speech")
+                throw QuilletProblem(QuilletAPIProblem::noSpeech);
+            else
+                throw QuilletProblem(QuilletAPIProblem::unavailable);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure && self->m_operationID == operationID) {
+        bool current = false;
+        try {
+            current = self->isCurrent(session.id, {Phase::processing});
+        } catch (const std::exception&) {
+        }
+        if (current) {
+            const auto problem = problemIn(failure);
+            const bool noSpeech = problem == QuilletAPIProblem::noSpeech;
+            if (noSpeech)
+                files.removeRecording(session.id);
+            const RoradedReason reason = isCancellation(failure) ? RoradedReason::cancelled
+                                         : problem             ? quilletProblemReason(*problem)
+                                                               : RoradedReason::transcription;
+            self->fail(session, noSpeech ? QStringLiteral("noSpeech") : QStringLiteral("transcription"), reason,
+                       transport);
+            if (problem == QuilletAPIProblem::signedOut || problem == QuilletAPIProblem::access)
+                self->handleFailure(failure);
+        }
+    }
+    if (self->m_operationID == operationID) {
+        self->m_operation.reset();
+        self->m_operationID.reset();
+        self->updateTicker();
+    }
+}
+
+void QuilletModel::deliver(const DictationSession& session, const QuilletAccount& account, const QString& text,
+                           RoradedTransport transport, const QUuid& operationID)
+{
+    Q_UNUSED(operationID);
+    const QuilletPrivateStore& files = *m_services.files;
+    std::vector<QuilletHistoryEntry> entries{{session.id, session.createdAt, text}};
+    for (const QuilletHistoryEntry& entry : m_history)
+        if (entry.id != session.id)
+            entries.push_back(entry);
+    entries = firstHistoryEntries(entries);
+    std::optional<DictationSession> completed;
+    const ReferenceTime at = now();
+    // 2: not this dictation any more; 1: from the keyboard; 0: from the application.
+    const int outcome = m_services.bridge->change([&](BridgeState& record) {
+        if (!record.session || record.session->id != session.id || record.session->phase != Phase::processing
+            || record.accountID != session.accountID)
+            return 2;
+        if (!files.saveHistory(account.userID, entries))
+            throw std::runtime_error("recents cannot be written");
+        record.session->transport = transport;
+        record.session->complete(text, at);
+        completed = record.session;
+        return record.session->source == Source::keyboard ? 1 : 0;
+    });
+    if (outcome == 2)
+        return;
+    publish(m_current, completed);
+    record(RoradedEvent::dictation, RoradedOutcome::succeeded, session, {.warm = m_engineReady, .transport = transport});
+    publish(m_history, std::move(entries));
+    if (outcome == 1) {
+        m_services.defaults->setValue(QStringLiteral("keyboardDictationEverUsed"), true);
+        publish(m_hasUsedKeyboardDictation, true);
+    }
+    files.removeRecording(session.id);
+}
+
+} // namespace tessary
