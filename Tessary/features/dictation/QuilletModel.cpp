@@ -4,6 +4,7 @@
 #include "TessaryCore/base/UuidText.h"
 
 #include <QFileSystemWatcher>
+#include <QJsonArray>
 
 namespace tessary {
 
@@ -21,6 +22,15 @@ std::optional<QuilletAPIProblem> problemOf(std::exception_ptr error)
     } catch (...) {
         return std::nullopt;
     }
+}
+
+// A stored style: a preset is a bare JSON string, which a JSON document cannot hold alone.
+DictationStyle decodeStyle(const QByteArray& bytes)
+{
+    const QJsonValue wrapped = json::parse("[" + bytes + "]");
+    if (!wrapped.isArray() || wrapped.toArray().size() != 1)
+        throw json::DecodeError(QString(), QStringLiteral("not one style"));
+    return json::decode<DictationStyle>(wrapped.toArray().at(0));
 }
 
 } // namespace
@@ -467,7 +477,7 @@ void QuilletModel::applyDefaultStyle(const DictationStyle& style, const QUuid& u
     publish(m_defaultStyle, style);
     const QString key = settingsKey("writingStyle.", user);
     try {
-        if (json::decode<DictationStyle>(m_services.defaults->value(key).toByteArray()) == style)
+        if (decodeStyle(m_services.defaults->value(key).toByteArray()) == style)
             return;
     } catch (const std::exception&) {
     }
@@ -561,8 +571,7 @@ std::vector<DictationStyle> QuilletModel::loadCustomStyles(const QUuid& user) co
 DictationStyle QuilletModel::loadDefaultStyle(const QUuid& user) const
 {
     try {
-        const DictationStyle stored
-            = json::decode<DictationStyle>(m_services.defaults->value(settingsKey("writingStyle.", user)).toByteArray());
+        const DictationStyle stored = decodeStyle(m_services.defaults->value(settingsKey("writingStyle.", user)).toByteArray());
         return stored.isCustom() ? stored : DictationStyle::saved(stored.rawValue());
     } catch (const std::exception&) {
     }
