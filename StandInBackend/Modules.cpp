@@ -10,6 +10,7 @@
 #include "StandInBackend/modules/InvitesModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/QuilletModule.h"
+#include "StandInBackend/modules/QuilletStreamModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
 #include "StandInBackend/modules/SupportModule.h"
 #include "StandInBackend/modules/VoiceModule.h"
@@ -32,6 +33,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<InvitesModule>());
     server.addModule(std::make_unique<SupportModule>());
     server.addModule(std::make_unique<QuilletModule>());
+    server.addModule(std::make_unique<QuilletStreamModule>());
 }
 
 } // namespace tessary::standin

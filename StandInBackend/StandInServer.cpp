@@ -1,5 +1,7 @@
 #include "StandInBackend/StandInServer.h"
 
+#include "StandInBackend/StandInUpgrade.h"
+
 #include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/modules/AccountModule.h"
 
@@ -233,6 +235,23 @@ bool StreamWriter::isOpen() const
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
+namespace {
+
+using UpgradeRoutes = std::vector<std::pair<QByteArray, std::function<void(QTcpSocket*)>>>;
+
+QHash<const StandInServer*, UpgradeRoutes>& upgrades()
+{
+    static QHash<const StandInServer*, UpgradeRoutes> routes;
+    return routes;
+}
+
+} // namespace
+
+void upgradeRoute(StandInServer& server, const QString& path, std::function<void(QTcpSocket*)> handler)
+{
+    upgrades()[&server].emplace_back(path.toUtf8(), std::move(handler));
+}
+
 StandInServer::StandInServer(QObject* parent, const QString& databasePath)
     : QObject(parent)
     , m_database(std::make_unique<StandInDatabase>(databasePath))
@@ -242,7 +261,10 @@ StandInServer::StandInServer(QObject* parent, const QString& databasePath)
     installModules(*this);
 }
 
-StandInServer::~StandInServer() = default;
+StandInServer::~StandInServer()
+{
+    upgrades().remove(this);
+}
 
 quint16 StandInServer::listenLoopback(quint16 port)
 {
@@ -309,10 +331,43 @@ void StandInServer::accept()
     while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QPointer<QTcpSocket> guard(socket);
-        new StandInConnection(socket, m_connectionLimits, m_bodyBudget, [this, guard](RawRequest raw) {
-            if (guard)
-                handleRequest(std::move(raw), guard);
+        const auto serve = [this, guard] {
+            new StandInConnection(guard, m_connectionLimits, m_bodyBudget, [this, guard](RawRequest raw) {
+                if (guard)
+                    handleRequest(std::move(raw), guard);
+            });
+        };
+        if (!upgrades().contains(this)) {
+            serve();
+            continue;
+        }
+        // The request head decides: a WebSocket upgrade leaves the HTTP layer before it reads a byte.
+        auto waiting = std::make_shared<QMetaObject::Connection>();
+        *waiting = connect(socket, &QTcpSocket::readyRead, this, [this, guard, waiting, serve] {
+            if (!guard)
+                return;
+            const QByteArray head = guard->peek(4096);
+            if (!head.contains("\r\n\r\n") && head.size() < 4096)
+                return;
+            disconnect(*waiting);
+            const QByteArray lower = head.toLower();
+            for (const auto& [path, handler] : upgrades().value(this)) {
+                if (head.startsWith("GET " + path + " ") && lower.contains("\r\nupgrade: websocket")) {
+                    handler(guard);
+                    return;
+                }
+            }
+            serve();
+            emit guard->readyRead();
         });
+        // A client that never finishes its first head is dropped, as the HTTP layer would drop it.
+        QTimer::singleShot(m_connectionLimits.idleTimeoutMs + m_connectionLimits.headerTimeoutMs, socket,
+                           [guard, waiting] {
+                               if (guard && *waiting) {
+                                   QObject::disconnect(*waiting);
+                                   guard->abort();
+                               }
+                           });
     }
 }
 

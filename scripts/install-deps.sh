@@ -9,7 +9,7 @@ packages=(
   qt6-websockets-dev qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev qt6-webengine-dev libqrencode-dev libzxing-dev libqt6sql6-sqlite qt6-xdgdesktopportal-platformtheme
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
-  gstreamer1.0-pulseaudio gstreamer1.0-pipewire
+  gstreamer1.0-pulseaudio gstreamer1.0-pipewire gstreamer1.0-libav
   qcoro-qt6-dev qtkeychain-qt6-dev
   libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
   libgtest-dev libgmock-dev libbenchmark-dev

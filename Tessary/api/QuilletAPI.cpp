@@ -71,11 +71,12 @@ QCoro::Task<QuilletTranscription> QuilletAPI::upload(QUuid dictation, QByteArray
     const QByteArray boundary = QuilletUploadForm::newBoundary();
     if (QuilletUploadForm::bodySize(boundary, dictation, style, audio.size()) > QuilletUploadForm::maxBodyBytes)
         throw QuilletProblem(QuilletAPIProblem::unavailable);
-    QByteArray body = co_await QtConcurrent::run([boundary, dictation, style, audio = std::move(audio)] {
+    Request request{endpoint(QStringLiteral("api/v1/quillet/dictations")), "POST",
+                    "multipart/form-data; boundary=" + boundary, {}};
+    QFuture<QByteArray> building = QtConcurrent::run([boundary, dictation, style, audio = std::move(audio)] {
         return QuilletUploadForm::body(boundary, dictation, style, audio);
     });
-    Request request{endpoint(QStringLiteral("api/v1/quillet/dictations")), "POST",
-                    "multipart/form-data; boundary=" + boundary, std::move(body)};
+    request.body = co_await std::move(building);
     auto sending = send(std::move(request), std::move(token), std::move(cancel));
     co_return json::decode<QuilletTranscription>(co_await std::move(sending));
 }
@@ -83,7 +84,8 @@ QCoro::Task<QuilletTranscription> QuilletAPI::upload(QUuid dictation, QByteArray
 QCoro::Task<QuilletTranscription> QuilletAPI::uploadFile(QUuid dictation, QString path, QString token,
                                                          std::optional<DictationStyle> style, CancellationToken cancel) const
 {
-    const std::optional<QByteArray> audio = co_await QtConcurrent::run(&readRecording, path);
+    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(&readRecording, path);
+    const std::optional<QByteArray> audio = co_await std::move(reading);
     if (!audio)
         throw QuilletProblem(QuilletAPIProblem::unavailable);
     auto uploading = upload(dictation, *audio, std::move(token), std::move(style), std::move(cancel));

@@ -2,6 +2,9 @@
 
 #include "Tessary/app/AppDelegate.h"
 #include "Tessary/app/ContentView.h"
+#include "Tessary/app/DictationIntegration.h"
+#include "Tessary/features/dictation/QuilletModel.h"
+#include "TessaryCore/dictation/QuilletLink.h"
 #include "Tessary/platform/DesktopNotificationCenter.h"
 #include "Tessary/features/companion/FennickController.h"
 #include "Tessary/features/companion/ui/FennickSettings.h"
@@ -141,6 +144,12 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
                 appState_->incrementConversationReloadVersion();
         },
         .handleIncomingURL = [this](const QUrl& url) {
+            // The dictation keyboard's links come first.
+            if (const auto link = QuilletLink::parse(url)) {
+                if (auto* dictation = findChild<DictationIntegration*>(); dictation && *link == QuilletLink::activate)
+                    dictation->model().acceptActivation();
+                return;
+            }
             if (appState_)
                 appState_->handleIncomingURL(url);
         },
@@ -170,6 +179,11 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     stateServices.keychain = services_.keychain;
     stateServices.defaults = &settings();
     stateServices.stopCallPlayback = [] { CallsFeature::playback().stop(true); };
+    auto* dictation = new DictationIntegration(&settings(), this);
+    stateServices.quilletSignOut = [dictation = QPointer<DictationIntegration>(dictation)] {
+        if (dictation)
+            dictation->model().signOut();
+    };
     stateServices.productionBaseURL = QUrl(QString::fromLatin1(AppEnvironment::productionBaseURL));
     stateServices.analytics = AppStateAnalytics{
         .registerSuperProperties = [](const AnalyticsJSONValue::Object& properties) {
@@ -189,6 +203,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     connect(permission_, &DesktopNotificationPermission::statusChanged, appState_, &AppState::setNotificationStatus);
     appState_->configureAnalyticsIdentity();
     installClientHandlers();
+    dictation->attach(appState_);
 
     QPointer<AppState> state(appState_);
     window_ = std::make_unique<TessaryWindow>(TessaryWindow::Actions{

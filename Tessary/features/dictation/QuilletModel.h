@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/api/QuilletAPI.h"
-#include "Tessary/features/dictation/QuilletAudioCapture.h"
+#include "TessaryCore/dictation/QuilletAudioCapture.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/dictation/BridgeStore.h"

@@ -104,9 +104,6 @@ TEST_F(QuilletAPITest, StatusesBecomeTheirProblems)
 TEST_F(QuilletAPITest, TransportFailuresAndCancellationAreToldApart)
 {
     const QString path = QStringLiteral("/api/v1/quillet/dictations/") + dictation.toString(QUuid::WithoutBraces).toUpper();
-    server->script("GET", path, Scripted{.drop = true});
-    EXPECT_EQ(problemOf(api->transcription(dictation, token)), QuilletAPIProblem::connection);
-
     server->script("GET", path, Scripted{.status = 200, .body = "not json"});
     EXPECT_THROW(runTask(api->transcription(dictation, token)), json::DecodeError);
 
@@ -114,6 +111,10 @@ TEST_F(QuilletAPITest, TransportFailuresAndCancellationAreToldApart)
     CancellationToken cancel;
     QTimer::singleShot(50, [cancel] { cancel.cancel(); });
     EXPECT_THROW(runTask(api->transcription(dictation, token, cancel)), QuilletCancelled);
+
+    // Every try is cut: the client tries an idempotent request again by itself.
+    server->script("GET", path, Scripted{.drop = true, .times = -1});
+    EXPECT_EQ(problemOf(api->transcription(dictation, token)), QuilletAPIProblem::connection);
 }
 
 TEST_F(QuilletAPITest, AnOversizedRecordingIsNeverSent)

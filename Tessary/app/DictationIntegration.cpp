@@ -1,0 +1,143 @@
+#include "Tessary/app/DictationIntegration.h"
+
+#include "Tessary/api/APIClient.h"
+#include "Tessary/api/AnalyticsIngestionAPI.h"
+#include "Tessary/api/QuilletAPI.h"
+#include "Tessary/features/dictation/QuilletDictationStream.h"
+#include "Tessary/features/calls/CallsFeature.h"
+#include "Tessary/features/dictation/DesktopGlobalDictation.h"
+#include "Tessary/features/dictation/QuilletModel.h"
+#include "Tessary/features/voice/ConversationLiveVoice.h"
+#include "Tessary/features/dictation/GstDictationCapture.h"
+#include "Tessary/state/AppState.h"
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/net/AppEnvironment.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace tessary {
+
+namespace {
+
+constexpr const char* bridgePath = "/com/tessaryhq/ios/quillet";
+constexpr const char* bridgeInterface = "com.tessaryhq.ios.quillet";
+constexpr const char* bridgeSignal = "BridgeChanged";
+
+// Posts one batch at a time to the ingestion service; a failed batch is not retried.
+QuilletAnalytics::Send analyticsTransport()
+{
+    const auto settings = AnalyticsIngestionSettings::fromEnvironment();
+    if (!settings)
+        return [](const QJsonArray&) { return true; }; // nowhere to send: dropped as taken
+    auto session = std::make_shared<QNetworkAccessManager>();
+    session->setCookieJar(nullptr);
+    auto inFlight = std::make_shared<bool>(false);
+    return [settings = *settings, session, inFlight](const QJsonArray& events) {
+        if (*inFlight)
+            return false;
+        *inFlight = true;
+        const QByteArray body
+            = QJsonDocument(QJsonObject{{"api_key", settings.projectKey}, {"batch", events}}).toJson(QJsonDocument::Compact);
+        QNetworkRequest request(AnalyticsIngestionAPI::batchEndpoint(settings.baseURL));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        request.setTransferTimeout(3000);
+        QNetworkReply* reply = session->post(request, body);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, inFlight] {
+            *inFlight = false;
+            reply->deleteLater();
+        });
+        return true;
+    };
+}
+
+} // namespace
+
+DictationIntegration::DictationIntegration(QSettings* settings, QObject* parent) : QObject(parent)
+{
+    const QUrl base = QuilletAPI::serviceBaseURL();
+    QuilletModelServices services;
+    services.api = std::make_shared<QuilletAPI>(base, nullptr, &APIClient::shared());
+    services.bridge.emplace(BridgeStore::defaultDirectory(), [] {
+        QDBusConnection::sessionBus().send(QDBusMessage::createSignal(QLatin1String(bridgePath),
+                                                                      QLatin1String(bridgeInterface),
+                                                                      QLatin1String(bridgeSignal)));
+    });
+    services.defaults = settings;
+    services.analytics = std::make_shared<QuilletAnalytics>(
+        analyticsTransport(),
+        QuilletAnalytics::Context{AppBundle::main(), base == AppEnvironment(AppEnvironment::production).baseURL()});
+    services.files = QuilletPrivateStore::open();
+    services.audio = std::make_shared<GstDictationCapture>();
+    services.microphoneBusy = [] { return ConversationLiveVoice::shared().state() != ConversationLiveVoice::State::idle; };
+    services.stopCallPlayback = [] { CallsFeature::playback().stop(false); };
+    services.applicationActive = [] { return qGuiApp->applicationState() == Qt::ApplicationActive; };
+    services.authorizationFailure = [](QString token, int status) {
+        APIClient::shared().handleAuthorizationFailure(std::move(token), status);
+    };
+    services.openStream = [base](QUuid id, QString token, std::optional<DictationStyle> style) {
+        return std::make_shared<QuilletDictationStream>(QuilletDictationStream::streamURL(base), std::move(token), id,
+                                                        std::move(style));
+    };
+    QPointer<DictationIntegration> self(this);
+    services.discardHelperResults = [self](const std::set<QUuid>& ids) {
+        if (self && self->m_desktop)
+            self->m_desktop->discardResults(ids);
+    };
+    m_model = new QuilletModel(std::move(services), this);
+
+    DesktopDictationPlatform platform = DesktopDictationPlatform::system(settings);
+    platform.liveVoiceBusy = [] { return ConversationLiveVoice::shared().state() != ConversationLiveVoice::State::idle; };
+    platform.stopCallPlayback = [] { CallsFeature::playback().stop(false); };
+    m_desktop = new DesktopGlobalDictation(m_model, settings, std::move(platform),
+                                           std::make_shared<QuilletAPI>(base, nullptr, &APIClient::shared()), nullptr, this);
+    DesktopBrowserHelper::setShared(m_desktop);
+
+    // The keyboard's change notice.
+    QDBusConnection::sessionBus().connect(QString(), QLatin1String(bridgePath), QLatin1String(bridgeInterface),
+                                          QLatin1String(bridgeSignal), m_model, SLOT(bridgeChanged()));
+    connect(m_model, &QuilletModel::changed, this, [this] {
+        const bool consent = m_model->hasVoiceConsent();
+        if (consent != m_consent) {
+            m_consent = consent;
+            m_desktop->consentDidChange();
+        }
+    });
+}
+
+DictationIntegration::~DictationIntegration()
+{
+    if (DesktopBrowserHelper::shared() == m_desktop)
+        DesktopBrowserHelper::setShared(nullptr);
+}
+
+void DictationIntegration::attach(AppState* state)
+{
+    m_state = state;
+    connect(state, &AppState::didChange, this, [this](AppState::Field field) {
+        if (field == AppState::Field::token || field == AppState::Field::userID || field == AppState::Field::accessAllowed
+            || field == AppState::Field::hasCompletedOnboarding)
+            accountChanged();
+    });
+    CancellationToken stop;
+    m_watch = std::shared_ptr<void>(nullptr, [stop](void*) { stop.cancel(); });
+    m_model->watchBridge(stop);
+    accountChanged();
+}
+
+void DictationIntegration::accountChanged()
+{
+    if (!m_state)
+        return;
+    const bool admitted = m_state->accessAllowed() == true && m_state->hasCompletedOnboarding();
+    m_model->updateAccount(m_state->token(), m_state->userID(), admitted);
+    m_desktop->bind(m_state);
+    m_consent = m_model->hasVoiceConsent();
+}
+
+} // namespace tessary

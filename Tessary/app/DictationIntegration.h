@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSettings>
+
+#include <memory>
+
+namespace tessary {
+
+class AppState;
+class DesktopGlobalDictation;
+class QuilletModel;
+
+// Ties dictation to the application: the shared dictation model and the system-wide dictation
+// client follow the account, the keyboard bridge is watched while the application runs, and a
+// consent change reaches the helper.
+class DictationIntegration : public QObject {
+    Q_OBJECT
+public:
+    explicit DictationIntegration(QSettings* settings, QObject* parent = nullptr);
+    ~DictationIntegration() override;
+
+    QuilletModel& model() const { return *m_model; }
+    DesktopGlobalDictation& desktop() const { return *m_desktop; }
+
+    // Follows `state` from now on: binds at once and on every change of the account's values.
+    void attach(AppState* state);
+
+private:
+    void accountChanged();
+
+    QPointer<AppState> m_state;
+    QuilletModel* m_model = nullptr;
+    DesktopGlobalDictation* m_desktop = nullptr;
+    bool m_consent = false;
+    std::shared_ptr<void> m_watch;
+};
+
+} // namespace tessary

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "TessaryCore/dictation/DictationMessage.h"
+
+#include <QLocalSocket>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace tessary {
+
+// Where the application and its dictation helper meet: "$XDG_RUNTIME_DIR/tessary/dictation.sock",
+// in a folder that is the user's alone.
+struct DictationSocket {
+    // The folder, made private; empty when it cannot be.
+    static QString folder();
+    static QString path();
+    // The executable of the process at the other end of `socket`, when it runs as this user.
+    static std::optional<QString> peerExecutable(qintptr socket);
+};
+
+// One connection between the application and its dictation helper. Before any byte passes the
+// other end must be this user's process running `expectedPeer`; otherwise nothing is sent, the
+// failure code is 3 and the channel is broken. Every request is answered at most once; every
+// `send` ends in exactly one call of its reply handler (a broken channel answers "Dictation
+// disconnected."). Lives on the thread that made it; reply functions may be called from any thread.
+class DictationChannel : public QObject {
+    Q_OBJECT
+public:
+    using Reply = std::function<void(const DictationMessage&)>;
+
+    // Failure codes: 1 the connection ended, 2 it could not be made or is unusable, 3 the peer
+    // failed its check, 0 anything else (a frame that breaks the format).
+    DictationChannel(QLocalSocket* socket, QString expectedPeer, QObject* parent = nullptr);
+    ~DictationChannel() override;
+
+    // Handles an incoming request; its reply function answers it (once).
+    std::function<void(const DictationMessage&, Reply)> receive;
+    // Called for every failure seen; may be called more than once for one failure.
+    std::function<void()> disconnected;
+
+    void send(const DictationMessage& message, Reply reply = {});
+    std::optional<int> failureCode() const { return m_failureCode; }
+    bool verified() const { return m_verified; }
+    // Ends the connection; pending replies are answered as disconnected.
+    void close();
+
+private:
+    void onConnected();
+    void onReadyRead();
+    void fail(int code);
+    void write(const DictationFrame& frame);
+
+    QLocalSocket* m_socket;
+    QString m_expectedPeer;
+    bool m_verified = false;
+    bool m_closed = false;
+    std::optional<int> m_failureCode;
+    quint64 m_nextSerial = 1;
+    std::map<quint64, Reply> m_pending;
+    std::vector<QByteArray> m_queued;
+    DictationFrameReader m_reader;
+};
+
+} // namespace tessary
