@@ -90,8 +90,8 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
     case D::support:
         return new ContactSupportView(appStateOf(parent), ContactSupport::supportEmail(), ContactSupport::faqURL(),
                                       Clock::system(), parent);
+    case D::quillet: return hooks().dictation ? hooks().dictation(parent) : nullptr;
     // Screens still to come with their own features.
-    case D::quillet:
     case D::vocabulary:
     case D::quibbConnections:
     case D::phoneContacts:

@@ -15,6 +15,8 @@ namespace SettingsRoutes {
 struct Hooks {
     // The desktop-companion switch row of the hub.
     std::function<QWidget*(QWidget* parent)> companionRow;
+    // The dictation page: system-wide dictation's settings block.
+    std::function<QWidget*(QWidget* parent)> dictation;
 };
 
 // Registers the hub with the feature router; the application calls it once at start.

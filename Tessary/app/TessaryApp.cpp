@@ -3,6 +3,7 @@
 #include "Tessary/app/AppDelegate.h"
 #include "Tessary/app/ContentView.h"
 #include "Tessary/app/DictationIntegration.h"
+#include "Tessary/features/dictation/ui/DesktopGlobalDictationSettings.h"
 #include "Tessary/features/dictation/QuilletModel.h"
 #include "TessaryCore/dictation/QuilletLink.h"
 #include "Tessary/platform/DesktopNotificationCenter.h"
@@ -227,9 +228,18 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     delegate_->finishLaunching();
 
     companion_ = new FennickController(&settings(), companionSources(), this);
-    SettingsRoutes::install({.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) -> QWidget* {
-        return companion ? new FennickSettings(companion, parent) : nullptr;
-    }});
+    SettingsRoutes::install(
+        {.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) -> QWidget* {
+             return companion ? new FennickSettings(companion, parent) : nullptr;
+         },
+         .dictation = [dictation = QPointer<DictationIntegration>(findChild<DictationIntegration*>())](
+                          QWidget* parent) -> QWidget* {
+             if (!dictation)
+                 return nullptr;
+             auto* block = new DesktopGlobalDictationSettings(&dictation->model(), &dictation->desktop(), parent);
+             block->setWindowTitle(QStringLiteral("Dictation"));
+             return block;
+         }});
     // A call's state drives the companion's avatar and holds the startup cover back.
     const ConversationLiveVoice* voice = &ConversationLiveVoice::shared();
     connect(voice, &ConversationLiveVoice::stateChanged, this, &TessaryApp::sourcesChanged);
