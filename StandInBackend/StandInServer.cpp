@@ -116,6 +116,14 @@ Response Response::error(int status, const QString& detail)
     return json(QJsonObject{{QStringLiteral("detail"), detail}}, status);
 }
 
+Response Response::unauthenticated(const Request& request)
+{
+    Response r = error(401, QStringLiteral("Not authenticated"));
+    if (request.bearerToken())
+        r.headers.append(qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true")));
+    return r;
+}
+
 Response Response::empty(int status)
 {
     Response r;

@@ -55,6 +55,8 @@ struct Response {
     static Response json(const QJsonValue& value, int status = 200);
     // {"detail": message}, the error shape screens read.
     static Response error(int status, const QString& detail);
+    // 401 "Not authenticated"; a bearer token that was given but is not known marks the session invalid.
+    static Response unauthenticated(const Request& request);
     static Response empty(int status = 204);
 };
 

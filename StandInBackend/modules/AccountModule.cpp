@@ -33,14 +33,6 @@ std::optional<T> decodeBody(const Request& request, Response& failure)
     }
 }
 
-Response unauthenticated(const Request& request)
-{
-    Response r = Response::error(401, QStringLiteral("Not authenticated"));
-    // A token that was given but is no longer known marks the session as invalid.
-    if (request.bearerToken())
-        r.headers.append(qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true")));
-    return r;
-}
 
 QVariant textOrNull(const std::optional<QString>& value)
 {
@@ -193,7 +185,7 @@ Response AccountModule::profile(const Request& request)
     const auto user = m_server->authenticate(request);
     const auto a = user ? account(*user) : std::nullopt;
     if (!a)
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     ProfileResponse p;
     p.access_allowed = a->accessAllowed;
     p.email = a->email;
@@ -207,7 +199,7 @@ Response AccountModule::patchProfile(const Request& request)
 {
     const auto user = m_server->authenticate(request);
     if (!user || !account(*user))
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     Response failure;
     const auto patch = decodeBody<ProfilePatchRequest>(request, failure);
     if (!patch)
@@ -246,7 +238,7 @@ Response AccountModule::deleteAccount(const Request& request)
 {
     const auto user = m_server->authenticate(request);
     if (!user || !account(*user))
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     const QString id = uuidLower(*user);
     // Every session of the account ends. Only tokens are kept hashed, so the other modules hear of the one
     // that asked; the others find their session gone at their next request.

@@ -43,13 +43,6 @@ constexpr std::array<VoiceSeed, 3> otherCallSeeds{{
     {"11labs-lily", "british", "female"},
 }};
 
-Response unauthenticated(const Request& request)
-{
-    Response r = Response::error(401, QStringLiteral("Not authenticated"));
-    if (request.bearerToken())
-        r.headers.append(qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true")));
-    return r;
-}
 
 bool listed(const QJsonArray& voices, const QString& id)
 {
@@ -173,7 +166,7 @@ Response AssistantModule::read(const Request& request)
 {
     const auto user = m_server->authenticate(request);
     if (!user || !m_server->accounts().account(*user))
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     return Response::json(preferences(*user));
 }
 
@@ -181,7 +174,7 @@ Response AssistantModule::voices(const Request& request, bool live)
 {
     const auto user = m_server->authenticate(request);
     if (!user || !m_server->accounts().account(*user))
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     return Response::json(QJsonObject{{"voices", live ? liveVoices() : callVoices()}});
 }
 
@@ -189,7 +182,7 @@ Response AssistantModule::change(const Request& request)
 {
     const auto user = m_server->authenticate(request);
     if (!user || !m_server->accounts().account(*user))
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     const auto body = request.jsonObject();
     if (!body)
         return Response::error(422, QStringLiteral("The body must be a JSON object."));

@@ -16,14 +16,6 @@ namespace tessary::standin {
 
 namespace {
 
-Response unauthenticated(const Request& request)
-{
-    Response r = Response::error(401, QStringLiteral("Not authenticated"));
-    // A token that was given but is no longer known marks the session as invalid.
-    if (request.bearerToken())
-        r.headers.append(qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true")));
-    return r;
-}
 
 QString now()
 {
@@ -220,7 +212,7 @@ Response ConversationModule::session(const Request& request)
 {
     const auto user = m_server->authenticate(request);
     if (!user)
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     return Response::json(sessionJson(chatKey(*user, request)));
 }
 
@@ -228,7 +220,7 @@ Response ConversationModule::reset(const Request& request)
 {
     const auto user = m_server->authenticate(request);
     if (!user)
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     const auto body = request.jsonObject();
     if (!body || !body->value("session_id").isString())
         return Response::error(422, QStringLiteral("session_id is required"));
@@ -260,7 +252,7 @@ Response ConversationModule::snapshot(const Request& request)
 {
     const auto user = m_server->authenticate(request);
     if (!user)
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     const QString key = chatKey(*user, request);
     const Chat& current = m_chats[key];
     if (!current.runningTurn)
@@ -277,7 +269,7 @@ Response ConversationModule::page(const Request& request)
 {
     const auto user = m_server->authenticate(request);
     if (!user)
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     const QString key = chatKey(*user, request);
     // Newest first; `after` is the oldest id the client holds. An id the chat does not hold has nothing before it.
     qint64 end = std::numeric_limits<qint64>::max();
@@ -310,7 +302,7 @@ void ConversationModule::events(const Request& request, std::shared_ptr<StreamWr
 {
     const auto user = m_server->authenticate(request);
     if (!user) {
-        Response r = unauthenticated(request);
+        Response r = Response::unauthenticated(request);
         writer->begin(r.status, r.headers + HeaderList{qMakePair(QByteArray("Content-Type"), QByteArray("application/json"))});
         writer->write(r.body);
         writer->finish();
@@ -327,7 +319,7 @@ Response ConversationModule::turn(const Request& request)
 {
     const auto user = m_server->authenticate(request);
     if (!user)
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     QString clientTurnID, text;
     const QByteArray contentType = request.header("Content-Type");
     std::vector<Part> attachments;
@@ -424,7 +416,7 @@ Response ConversationModule::cancel(const Request& request)
 {
     const auto user = m_server->authenticate(request);
     if (!user)
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     const auto body = request.jsonObject();
     if (!body || !parseUuid(body->value("client_request_id").toString()))
         return Response::error(422, QStringLiteral("client_request_id must be a UUID"));
@@ -457,7 +449,7 @@ Response ConversationModule::file(const Request& request, const QString& key)
 {
     const auto user = m_server->authenticate(request);
     if (!user)
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     QSqlQuery q = db().run(QStringLiteral("SELECT content_type, bytes FROM files WHERE path = ? AND owner = ?"),
                            {key, uuidLower(*user)});
     if (!q.next())

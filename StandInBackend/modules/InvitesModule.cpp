@@ -16,13 +16,6 @@ namespace tessary::standin {
 
 namespace {
 
-Response unauthenticated(const Request& request)
-{
-    Response r = Response::error(401, QStringLiteral("Not authenticated"));
-    if (request.bearerToken())
-        r.headers.append(qMakePair(QByteArray("X-Tessary-Session-Invalid"), QByteArray("true")));
-    return r;
-}
 
 // "+" and 8 to 15 digits, or ten digits read as a US number; anything else is no number.
 std::optional<QString> normalisedPhone(const QString& text)
@@ -60,7 +53,7 @@ Response InvitesModule::list(const Request& request)
 {
     const auto user = m_server->authenticate(request);
     if (!user || !m_server->accounts().account(*user))
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     QJsonArray items;
     QSqlQuery q = m_server->database().run(
         QStringLiteral("SELECT id, phone, name, created_at FROM invites WHERE user_id = ? ORDER BY rowid DESC"),
@@ -79,7 +72,7 @@ Response InvitesModule::invite(const Request& request)
     const auto user = m_server->authenticate(request);
     const auto inviter = user ? m_server->accounts().account(*user) : std::nullopt;
     if (!inviter)
-        return unauthenticated(request);
+        return Response::unauthenticated(request);
     const auto body = request.jsonObject();
     if (!body || !body->value(u"phone").isString()
         || (body->contains(u"name") && !body->value(u"name").isString() && !body->value(u"name").isNull()))

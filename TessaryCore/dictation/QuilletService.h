@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -52,6 +53,17 @@ public:
     explicit QuilletProblem(QuilletAPIProblem problem) : std::runtime_error("dictation problem"), m_problem(problem) {}
     QuilletAPIProblem problem() const { return m_problem; }
     QString message() const { return quilletProblemMessage(m_problem); }
+    // The problem an error carries, if it is one of these.
+    static std::optional<QuilletAPIProblem> in(std::exception_ptr error)
+    {
+        try {
+            std::rethrow_exception(error);
+        } catch (const QuilletProblem& problem) {
+            return problem.problem();
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
 
 private:
     QuilletAPIProblem m_problem;

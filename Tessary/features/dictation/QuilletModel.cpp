@@ -13,17 +13,6 @@ namespace {
 const QString ownerKey = QStringLiteral("quilletHistoryOwner");
 const QString everUsedKey = QStringLiteral("keyboardDictationEverUsed");
 
-std::optional<QuilletAPIProblem> problemOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const QuilletProblem& problem) {
-        return problem.problem();
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 // A stored style: a preset is a bare JSON string, which a JSON document cannot hold alone.
 DictationStyle decodeStyle(const QByteArray& bytes)
 {
@@ -36,7 +25,7 @@ DictationStyle decodeStyle(const QByteArray& bytes)
 } // namespace
 
 QuilletModel::QuilletModel(QuilletModelServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services))
+    : ChangeNotifier(parent), m_services(std::move(services))
 {
     Q_ASSERT(m_services.api && m_services.defaults && m_services.analytics && m_services.audio);
     m_hasUsedKeyboardDictation = m_services.defaults->value(everUsedKey).toBool();
@@ -70,12 +59,12 @@ QString QuilletModel::settingsKey(const char* prefix, const QUuid& user)
 
 void QuilletModel::setProblem(std::optional<QString> problem)
 {
-    publish(m_problem, std::move(problem));
+    assign(m_problem, std::move(problem));
 }
 
 void QuilletModel::setShowVoiceConsent(bool show)
 {
-    publish(m_showVoiceConsent, show);
+    assign(m_showVoiceConsent, show);
 }
 
 void QuilletModel::record(RoradedEvent event, RoradedOutcome outcome, const DictationSession& session,
@@ -137,11 +126,11 @@ QCoro::Task<> QuilletModel::updateAccount(std::optional<QString> token, std::opt
         m_services.defaults->remove(ownerKey);
 
     if (token && user && admitted) {
-        publish(m_account, std::optional<QuilletAccount>(QuilletAccount{*token, *user}));
-        publish(m_admitted, true);
-        publish(m_customStyles, loadCustomStyles(*user));
-        publish(m_defaultStyle, loadDefaultStyle(*user));
-        publish(m_history, m_services.files ? m_services.files->loadHistory(*user) : std::vector<QuilletHistoryEntry>{});
+        assign(m_account, std::optional<QuilletAccount>(QuilletAccount{*token, *user}));
+        assign(m_admitted, true);
+        assign(m_customStyles, loadCustomStyles(*user));
+        assign(m_defaultStyle, loadDefaultStyle(*user));
+        assign(m_history, m_services.files ? m_services.files->loadHistory(*user) : std::vector<QuilletHistoryEntry>{});
         m_services.analytics->setAccount(*user);
         bool bound = false;
         if (m_services.bridge) {
@@ -160,41 +149,41 @@ QCoro::Task<> QuilletModel::updateAccount(std::optional<QString> token, std::opt
                     record.customStyles = m_customStyles;
                     return record.session;
                 });
-                publish(m_current, restored);
+                assign(m_current, restored);
                 bound = true;
             } catch (const std::exception&) {
             }
         }
         if (!bound)
             setProblem(QStringLiteral("Couldn’t connect Dictation. Reopen Quibb."));
-        publish(m_accountBusy, false);
+        assign(m_accountBusy, false);
         wake();
         co_return;
     }
     if (snapshot && snapshot->accountID == user)
         m_deferredState = snapshot;
-    publish(m_accountBusy, false);
+    assign(m_accountBusy, false);
 }
 
 void QuilletModel::signOut()
 {
     m_bindingID = QUuid::createUuid();
-    publish(m_accountBusy, true);
+    assign(m_accountBusy, true);
     m_resumeMacSetup = false;
     m_deferredState.reset();
-    publish(m_keyboardPractice, std::optional<KeyboardPractice>());
-    publish(m_problem, std::optional<QString>());
-    publish(m_account, std::optional<QuilletAccount>());
-    publish(m_admitted, false);
+    assign(m_keyboardPractice, std::optional<KeyboardPractice>());
+    assign(m_problem, std::optional<QString>());
+    assign(m_account, std::optional<QuilletAccount>());
+    assign(m_admitted, false);
     dropLiveStream();
     cancelOperation();
-    publish(m_current, std::optional<DictationSession>());
-    publish(m_history, std::vector<QuilletHistoryEntry>{});
-    publish(m_customStyles, std::vector<DictationStyle>{});
-    publish(m_defaultStyle, DictationStyle::original());
-    publish(m_isWarm, false);
-    publish(m_showKeyboardReturnHint, false);
-    publish(m_showVoiceConsent, false);
+    assign(m_current, std::optional<DictationSession>());
+    assign(m_history, std::vector<QuilletHistoryEntry>{});
+    assign(m_customStyles, std::vector<DictationStyle>{});
+    assign(m_defaultStyle, DictationStyle::original());
+    assign(m_isWarm, false);
+    assign(m_showKeyboardReturnHint, false);
+    assign(m_showVoiceConsent, false);
     if (m_services.bridge) {
         try {
             m_services.bridge->change([](BridgeState& record) { record = BridgeState{}; });
@@ -219,8 +208,8 @@ QCoro::Task<> QuilletModel::stopEngine()
     m_engineReady = false;
     m_deadline.reset();
     m_recordingStarted.reset();
-    publish(m_isWarm, false);
-    publish(m_showKeyboardReturnHint, false);
+    assign(m_isWarm, false);
+    assign(m_showKeyboardReturnHint, false);
     if (busy && m_services.files)
         m_services.files->removeRecording(*busy);
     if (m_services.bridge) {
@@ -258,7 +247,7 @@ QCoro::Task<> QuilletModel::interrupt()
     m_recordingStarted.reset();
     m_engineReady = false;
     m_deadline.reset();
-    publish(m_isWarm, false);
+    assign(m_isWarm, false);
     if (m_services.bridge) {
         try {
             m_services.bridge->change([](BridgeState& record) {
@@ -295,7 +284,7 @@ void QuilletModel::fail(const DictationSession& session, const QString& failure,
         return;
     }
     if (failed)
-        publish(m_current, failed);
+        assign(m_current, failed);
     if (!newlyFailed)
         return;
     if (!reason) {
@@ -319,12 +308,12 @@ void QuilletModel::fail(const DictationSession& session, const QString& failure,
 
 void QuilletModel::handleFailure(std::exception_ptr error)
 {
-    const std::optional<QuilletAPIProblem> problem = problemOf(error);
+    const std::optional<QuilletAPIProblem> problem = QuilletProblem::in(error);
     if (problem == QuilletAPIProblem::signedOut || problem == QuilletAPIProblem::access)
         forwardAuthorization(*problem);
     if (problem == QuilletAPIProblem::access) {
         const std::optional<QString> token = m_account ? std::optional<QString>(m_account->token) : std::nullopt;
-        publish(m_admitted, false);
+        assign(m_admitted, false);
         [](QPointer<QuilletModel> self, std::optional<QString> token) -> QCoro::Task<> {
             co_await self->stopEngine();
             if (!self)
@@ -338,15 +327,15 @@ void QuilletModel::handleFailure(std::exception_ptr error)
                 } catch (const std::exception&) {
                 }
             }
-            self->publish(self->m_current, std::optional<DictationSession>());
+            self->assign(self->m_current, std::optional<DictationSession>());
         }(QPointer<QuilletModel>(this), token);
         return;
     }
     if (problem == QuilletAPIProblem::signedOut) {
-        publish(m_admitted, false);
+        assign(m_admitted, false);
         m_services.analytics->flush();
         m_services.analytics->forget();
-        publish(m_account, std::optional<QuilletAccount>());
+        assign(m_account, std::optional<QuilletAccount>());
         if (m_services.bridge) {
             try {
                 m_services.bridge->change([](BridgeState& record) {
@@ -364,7 +353,7 @@ void QuilletModel::handleFailure(std::exception_ptr error)
             if (!self)
                 co_return;
             self->m_engineReady = false;
-            self->publish(self->m_isWarm, false);
+            self->assign(self->m_isWarm, false);
             self->updateTicker();
         }(QPointer<QuilletModel>(this));
     }
@@ -392,15 +381,15 @@ void QuilletModel::setSessionPhase(Phase phase, const std::vector<Phase>& from)
         return;
     }
     if (changed)
-        publish(m_current, changed);
+        assign(m_current, changed);
 }
 
 void QuilletModel::dismissPractice(const QUuid& practice)
 {
     if (m_keyboardPractice && m_keyboardPractice->id == practice)
-        publish(m_keyboardPractice, std::optional<KeyboardPractice>());
+        assign(m_keyboardPractice, std::optional<KeyboardPractice>());
     if (m_current && m_current->practiceID == practice)
-        publish(m_showVoiceConsent, false);
+        assign(m_showVoiceConsent, false);
     if (!m_services.bridge)
         return;
     try {
@@ -429,7 +418,7 @@ void QuilletModel::answerVoiceConsent()
     if (!m_account || !isAdmitted())
         return;
     m_services.defaults->setValue(settingsKey("voiceConsent.openai.v1.", m_account->userID), true);
-    publish(m_showVoiceConsent, false);
+    assign(m_showVoiceConsent, false);
     emit changed();
 }
 
@@ -438,7 +427,7 @@ QCoro::Task<> QuilletModel::revokeVoiceConsent()
     if (!m_account)
         co_return;
     m_services.defaults->remove(settingsKey("voiceConsent.openai.v1.", m_account->userID));
-    publish(m_showVoiceConsent, false);
+    assign(m_showVoiceConsent, false);
     emit changed();
     co_await stopEngine();
 }
@@ -474,7 +463,7 @@ void QuilletModel::setDefaultStyle(const DictationStyle& style)
 
 void QuilletModel::applyDefaultStyle(const DictationStyle& style, const QUuid& user)
 {
-    publish(m_defaultStyle, style);
+    assign(m_defaultStyle, style);
     const QString key = settingsKey("writingStyle.", user);
     try {
         if (decodeStyle(m_services.defaults->value(key).toByteArray()) == style)
@@ -489,7 +478,7 @@ void QuilletModel::applyDefaultStyle(const DictationStyle& style, const QUuid& u
 
 void QuilletModel::persistCustomStyles(const std::vector<DictationStyle>& styles, const QUuid& user)
 {
-    publish(m_customStyles, styles);
+    assign(m_customStyles, styles);
     try {
         m_services.defaults->setValue(settingsKey("customStyles.", user), json::encodeBytes(styles));
     } catch (const std::exception&) {
@@ -598,7 +587,7 @@ QCoro::Task<QString> QuilletModel::previewStyle(QString text, DictationStyle sty
     }
     if (!error)
         co_return restyled;
-    const std::optional<QuilletAPIProblem> problem = problemOf(error);
+    const std::optional<QuilletAPIProblem> problem = QuilletProblem::in(error);
     if (self && self->m_account && self->m_account->token == token
         && (problem == QuilletAPIProblem::signedOut || problem == QuilletAPIProblem::access))
         self->handleFailure(error);
@@ -630,9 +619,9 @@ void QuilletModel::deleteHistory(const std::set<QUuid>& ids)
     }
     if (m_services.discardHelperResults)
         m_services.discardHelperResults(ids);
-    publish(m_history, firstHistoryEntries(remaining));
+    assign(m_history, firstHistoryEntries(remaining));
     if (m_current && ids.contains(m_current->id) && !isBusy(m_current->phase))
-        publish(m_current, std::optional<DictationSession>());
+        assign(m_current, std::optional<DictationSession>());
 }
 
 void QuilletModel::addHistory(const QUuid& id, const QString& text, const QUuid& owner)
@@ -646,7 +635,7 @@ void QuilletModel::addHistory(const QUuid& id, const QString& text, const QUuid&
     entries = firstHistoryEntries(entries);
     if (!m_services.files->saveHistory(owner, entries))
         throw std::runtime_error("recents cannot be written");
-    publish(m_history, std::move(entries));
+    assign(m_history, std::move(entries));
 }
 
 void QuilletModel::acceptActivation()

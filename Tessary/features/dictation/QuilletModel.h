@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/base/ChangeNotifier.h"
 #include "Tessary/api/QuilletAPI.h"
 #include "TessaryCore/dictation/QuilletAudioCapture.h"
 #include "TessaryCore/base/CancellationToken.h"
@@ -54,7 +55,7 @@ struct QuilletModelServices {
 // microphone, transcribes (live stream or upload and polling), keeps the recents, the writing
 // styles and the voice consent, and reports telemetry. Main thread only; `changed` follows
 // every change of what it publishes.
-class QuilletModel : public QObject {
+class QuilletModel : public ChangeNotifier {
     Q_OBJECT
 public:
     static constexpr double requestExpiry = 30;
@@ -143,9 +144,6 @@ public slots:
     // The keyboard's change notice arrived.
     void bridgeChanged();
 
-signals:
-    void changed();
-
 private:
     struct LiveStream {
         QUuid id;
@@ -153,14 +151,6 @@ private:
         QUuid attemptID;
     };
 
-    template <typename T>
-    void publish(T& field, T value)
-    {
-        if (field == value)
-            return;
-        field = std::move(value);
-        emit changed();
-    }
 
     ReferenceTime now() const;
     Clock& clock() const;

@@ -100,8 +100,8 @@ QCoro::Task<> QuilletModel::refreshFromBridge()
     if (record.defaultStyle)
         style = record.defaultStyle->isCustom() ? *record.defaultStyle : DictationStyle::saved(record.defaultStyle->rawValue());
     applyDefaultStyle(style, user);
-    publish(m_customStyles, record.customStyles.value_or(std::vector<DictationStyle>{}));
-    publish(m_current, record.session);
+    assign(m_customStyles, record.customStyles.value_or(std::vector<DictationStyle>{}));
+    assign(m_current, record.session);
 
     if (record.stopRequested) {
         co_await stopEngine();
@@ -190,9 +190,9 @@ QCoro::Task<> QuilletModel::refreshFromBridge()
         }
     }
 
-    publish(m_isWarm, m_engineReady);
+    assign(m_isWarm, m_engineReady);
     if (!m_engineReady)
-        publish(m_showKeyboardReturnHint, false);
+        assign(m_showKeyboardReturnHint, false);
 
     if (record.observations && !record.observations->empty()) {
         std::vector<RoradedObservation> drained;

@@ -7,17 +7,6 @@ namespace {
 
 const std::vector<Phase> requestedOnly{Phase::requested};
 
-std::optional<QuilletAPIProblem> problemIn(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const QuilletProblem& problem) {
-        return problem.problem();
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 bool isCancellation(std::exception_ptr error)
 {
     try {
@@ -34,7 +23,7 @@ RoradedReason transportReason(std::exception_ptr error, bool cancelled)
 {
     if (cancelled)
         return RoradedReason::cancelled;
-    const auto problem = problemIn(error);
+    const auto problem = QuilletProblem::in(error);
     return problem ? quilletProblemReason(*problem) : RoradedReason::connection;
 }
 
@@ -66,7 +55,7 @@ QCoro::Task<> QuilletModel::start(DictationSession session)
     }
     if (!hasVoiceConsent()) {
         if (appActive())
-            publish(m_showVoiceConsent, true);
+            assign(m_showVoiceConsent, true);
         co_return;
     }
     if (m_services.microphoneBusy && m_services.microphoneBusy()) {
@@ -124,9 +113,9 @@ QCoro::Task<> QuilletModel::start(DictationSession session)
             });
             if (!activated)
                 co_return;
-            publish(m_current, m_services.bridge->read().session);
-            publish(m_isWarm, true);
-            publish(m_showKeyboardReturnHint, true);
+            assign(m_current, m_services.bridge->read().session);
+            assign(m_isWarm, true);
+            assign(m_showKeyboardReturnHint, true);
             const auto waited = static_cast<qint64>(std::max(0.0, now().secondsSince(session.createdAt)) * 1000);
             record(RoradedEvent::activation, RoradedOutcome::ready, session,
                    {.warm = m_engineReady, .durationMS = waited});
@@ -180,7 +169,7 @@ QCoro::Task<> QuilletModel::start(DictationSession session)
             recording = record.session;
         });
         if (recording)
-            publish(m_current, recording);
+            assign(m_current, recording);
         if (stream)
             record(RoradedEvent::transport, RoradedOutcome::started, session,
                    {.warm = m_engineReady, .transport = RoradedTransport::websocket, .attemptID = attempt});
@@ -202,7 +191,7 @@ QCoro::Task<> QuilletModel::startFailed(DictationSession session, std::exception
     if (m_services.files)
         m_services.files->removeRecording(session.id);
     fail(session, QStringLiteral("recording"));
-    const auto problem = problemIn(error);
+    const auto problem = QuilletProblem::in(error);
     if (problem == QuilletAPIProblem::signedOut || problem == QuilletAPIProblem::access)
         handleFailure(error);
 }
@@ -233,7 +222,7 @@ void QuilletModel::beginTranscription(const DictationSession& session, bool retr
         return;
     if (!hasVoiceConsent()) {
         if (appActive())
-            publish(m_showVoiceConsent, true);
+            assign(m_showVoiceConsent, true);
         return;
     }
     std::shared_ptr<DictationStreaming> stream;
@@ -265,7 +254,7 @@ void QuilletModel::beginTranscription(const DictationSession& session, bool retr
         return;
     }
     if (processing)
-        publish(m_current, processing);
+        assign(m_current, processing);
     // A previous task no longer owns the operation; it drops its result when it sees the new id.
     CancellationToken cancel;
     m_operation = cancel;
@@ -359,7 +348,7 @@ QCoro::Task<> QuilletModel::runTranscription(QPointer<QuilletModel> self, QUuid 
                 stream->cancel();
                 if (cancelled)
                     throw QuilletCancelled();
-                const auto problem = problemIn(streamError);
+                const auto problem = QuilletProblem::in(streamError);
                 if (problem == QuilletAPIProblem::signedOut || problem == QuilletAPIProblem::access
                     || problem == QuilletAPIProblem::noSpeech)
                     std::rethrow_exception(streamError);
@@ -449,7 +438,7 @@ QCoro::Task<> QuilletModel::runTranscription(QPointer<QuilletModel> self, QUuid 
         } catch (const std::exception&) {
         }
         if (current) {
-            const auto problem = problemIn(failure);
+            const auto problem = QuilletProblem::in(failure);
             const bool noSpeech = problem == QuilletAPIProblem::noSpeech;
             if (noSpeech)
                 files.removeRecording(session.id);
@@ -495,12 +484,12 @@ void QuilletModel::deliver(const DictationSession& session, const QuilletAccount
     });
     if (outcome == 2)
         return;
-    publish(m_current, completed);
+    assign(m_current, completed);
     record(RoradedEvent::dictation, RoradedOutcome::succeeded, session, {.warm = m_engineReady, .transport = transport});
-    publish(m_history, std::move(entries));
+    assign(m_history, std::move(entries));
     if (outcome == 1) {
         m_services.defaults->setValue(QStringLiteral("keyboardDictationEverUsed"), true);
-        publish(m_hasUsedKeyboardDictation, true);
+        assign(m_hasUsedKeyboardDictation, true);
     }
     files.removeRecording(session.id);
 }

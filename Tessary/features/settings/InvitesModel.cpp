@@ -34,7 +34,8 @@ void InvitesModel::setName(const QString& name)
     emit changed();
 }
 
-QCoro::Task<> InvitesModel::load()
+template <typename T, typename Call, typename Failure>
+QCoro::Task<> InvitesModel::exchange(Call call, std::optional<T> InvitesModel::*into, Failure failureText)
 {
     if (busy_ || !appState_ || !appState_->token() || !api_)
         co_return;
@@ -43,22 +44,29 @@ QCoro::Task<> InvitesModel::load()
     error_.reset();
     emit changed();
     QPointer<InvitesModel> self(this);
-    std::optional<InviteSummary> answer;
+    std::optional<T> answer;
+    std::optional<QString> failure;
     try {
-        answer = co_await api_->summary(token);
-    } catch (const std::exception&) {
-        answer.reset();
+        answer = co_await call(token);
+    } catch (const std::exception& error) {
+        failure = failureText(error);
     }
     if (!self)
         co_return;
     if (tokenIs(token)) {
         if (answer)
-            summary_ = std::move(answer);
+            this->*into = std::move(answer);
         else
-            error_ = QString::fromUtf8(loadFailedText);
+            error_ = failure;
     }
     busy_ = false;
     emit changed();
+}
+
+QCoro::Task<> InvitesModel::load()
+{
+    return exchange([this](const QString& token) { return api_->summary(token); }, &InvitesModel::summary_,
+                    [](const std::exception&) { return QString::fromUtf8(loadFailedText); });
 }
 
 QCoro::Task<> InvitesModel::reload()
@@ -85,32 +93,10 @@ bool InvitesModel::sendEnabled() const
 
 QCoro::Task<> InvitesModel::send()
 {
-    if (busy_ || !appState_ || !appState_->token() || !api_)
-        co_return;
-    const QString token = *appState_->token();
-    busy_ = true;
-    error_.reset();
-    emit changed();
     const QString phone = trimmedWhitespaceAndNewlines(phone_).toString();
     const QString name = trimmedWhitespaceAndNewlines(name_).toString();
-    QPointer<InvitesModel> self(this);
-    std::optional<InviteResult> answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await api_->sendInvite(phone, name, token);
-    } catch (const std::exception& error) {
-        failure = InviteFailure::message(error);
-    }
-    if (!self)
-        co_return;
-    if (tokenIs(token)) {
-        if (answer)
-            result_ = std::move(answer);
-        else
-            error_ = failure;
-    }
-    busy_ = false;
-    emit changed();
+    return exchange([this, phone, name](const QString& token) { return api_->sendInvite(phone, name, token); },
+                    &InvitesModel::result_, [](const std::exception& error) { return InviteFailure::message(error); });
 }
 
 void InvitesModel::finish()

@@ -72,6 +72,10 @@ signals:
 
 private:
     bool tokenIs(const QString& token) const;
+    // One request under the busy flag: its answer goes to `into`, its failure to the error text, and
+    // either is kept only while the session that asked is still the one signed in.
+    template <typename T, typename Call, typename Failure>
+    QCoro::Task<> exchange(Call call, std::optional<T> InvitesModel::*into, Failure failureText);
 
     QPointer<AppState> appState_;
     InvitesAPI* api_;

@@ -1,4 +1,5 @@
 #include "TessaryCore/dictation/DictationChannel.h"
+#include "tests/support/Wait.h"
 
 #include <QCborValue>
 #include <QCoreApplication>
@@ -14,18 +15,6 @@
 
 namespace tessary::test {
 namespace {
-
-template <typename Condition>
-bool until(Condition condition, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 TEST(DictationMessageTest, RoundTripsEveryField)
 {
@@ -119,7 +108,7 @@ protected:
     {
         auto* socket = new QLocalSocket;
         socket->connectToServer(server.fullServerName());
-        EXPECT_TRUE(until([&] { return server.hasPendingConnections(); }));
+        EXPECT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
         auto* client = new DictationChannel(socket, clientExpects, &owner);
         auto* helper = new DictationChannel(server.nextPendingConnection(), serverExpects, &owner);
         return {client, helper};
@@ -147,7 +136,7 @@ TEST_F(DictationChannelTest, RequestsAreAnsweredOnceEvenFromAnotherThread)
     DictationMessage begin;
     begin.operation = DictationMessage::Operation::begin;
     app->send(begin, [&](const DictationMessage& answer) { answers.push_back(answer); });
-    ASSERT_TRUE(until([&] { return !answers.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !answers.empty(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(answers.size(), 1u);
@@ -167,7 +156,7 @@ TEST_F(DictationChannelTest, AStrangerAtTheOtherEndGetsNothing)
     secret.operation = DictationMessage::Operation::openBrowser;
     secret.text = QStringLiteral("token");
     app->send(secret, [&](const DictationMessage& a) { answer = a; });
-    ASSERT_TRUE(until([&] { return answer.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(answer->error, QStringLiteral("Dictation disconnected."));
     EXPECT_EQ(app->failureCode(), 3);
     EXPECT_GE(disconnects, 1);
@@ -179,13 +168,13 @@ TEST_F(DictationChannelTest, AFrameThatBreaksTheFormatEndsTheConnection)
 {
     auto* socket = new QLocalSocket;
     socket->connectToServer(server.fullServerName());
-    ASSERT_TRUE(until([&] { return server.hasPendingConnections(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
     auto* helper = new DictationChannel(server.nextPendingConnection(), self, &owner);
     int received = 0;
     int disconnects = 0;
     helper->receive = [&](const DictationMessage&, DictationChannel::Reply) { ++received; };
     helper->disconnected = [&] { ++disconnects; };
-    ASSERT_TRUE(until([&] { return socket->state() == QLocalSocket::ConnectedState; }));
+    ASSERT_TRUE(waitUntil([&] { return socket->state() == QLocalSocket::ConnectedState; }));
     DictationFrame frame;
     frame.message.operation = DictationMessage::Operation::transcribe;
     QCborMap wire = frame.message.encode();
@@ -197,7 +186,7 @@ TEST_F(DictationChannelTest, AFrameThatBreaksTheFormatEndsTheConnection)
     QByteArray prefix(4, '\0');
     qToBigEndian<quint32>(static_cast<quint32>(body.size()), prefix.data());
     socket->write(prefix + body);
-    ASSERT_TRUE(until([&] { return disconnects > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return disconnects > 0; }));
     EXPECT_EQ(helper->failureCode(), 0);
     EXPECT_EQ(received, 0);
     delete socket;

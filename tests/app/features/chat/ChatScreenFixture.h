@@ -3,6 +3,7 @@
 #include "Tessary/features/chat/ConversationScreen.h"
 #include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/state/AppState.h"
+#include "tests/support/Wait.h"
 #include "tests/support/FakeConversationScreenStore.h"
 
 #include <QCoreApplication>
@@ -156,19 +157,6 @@ inline void settle(int turns = 5)
 {
     for (int i = 0; i < turns; ++i)
         QCoreApplication::processEvents();
-}
-
-// Runs the event loop until the condition holds. The limit only ends a wait that would never
-// succeed; a slow machine (two cores under the sanitizers, a cold cache) must never reach it.
-inline bool waitUntil(const std::function<bool()>& condition, int ms = 60000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 // A chat page on fakes and a real app state (in-memory keychain, throwaway defaults), signed in.

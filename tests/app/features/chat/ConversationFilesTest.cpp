@@ -7,6 +7,7 @@
 #include "Tessary/features/chat/ui/ConversationLibraryThumbnailView.h"
 #include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/state/AppState.h"
+#include "tests/support/Wait.h"
 #include "tests/support/ImageFixtures.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "tests/support/RunTask.h"
@@ -195,13 +196,6 @@ protected:
         view->show();
         return view;
     }
-    bool until(const std::function<bool()>& condition, int ms = 2000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!condition() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condition();
-    }
 
     QTemporaryDir dir;
     std::unique_ptr<QSettings> defaults;
@@ -213,7 +207,7 @@ protected:
 TEST_F(ThumbnailTile, APictureLoadsUnderTheSessionAndGoesWithIt)
 {
     auto view = tile(item(QStringLiteral("scan.png"), picture(1200, 800)), true);
-    ASSERT_TRUE(until([&] { return view->showsImage(); }));
+    ASSERT_TRUE(waitUntil([&] { return view->showsImage(); }));
     EXPECT_EQ(ready, 1);
     EXPECT_NEAR(view->aspectRatio(), 1.5, 0.01) << "from the picture as decoded for the tile";
 
@@ -221,14 +215,14 @@ TEST_F(ThumbnailTile, APictureLoadsUnderTheSessionAndGoesWithIt)
     EXPECT_FALSE(view->showsImage()) << "nothing of the old session shows";
     EXPECT_EQ(view->placeholderSymbol(), QStringLiteral("photo"));
     appState->setToken(token);
-    ASSERT_TRUE(until([&] { return view->showsImage(); }));
+    ASSERT_TRUE(waitUntil([&] { return view->showsImage(); }));
     EXPECT_EQ(ready, 2);
 }
 
 TEST_F(ThumbnailTile, TextFilesShowAMiniaturePageAndFailuresThePlaceholder)
 {
     auto empty = tile(item(QStringLiteral("notes.TXT"), QByteArray()));
-    ASSERT_TRUE(until([&] { return empty->shownPageText().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return empty->shownPageText().has_value(); }));
     EXPECT_EQ(*empty->shownPageText(), QStringLiteral("This file is empty."));
     EXPECT_EQ(empty->size(), QSize(56, 48));
 
@@ -237,7 +231,7 @@ TEST_F(ThumbnailTile, TextFilesShowAMiniaturePageAndFailuresThePlaceholder)
     ConversationLibraryItem missing = item(QStringLiteral("gone.pdf"), "%PDF");
     missing.file.url += QStringLiteral("-missing");
     auto absent = tile(missing);
-    until([] { return false; }, 300);
+    waitUntil([] { return false; }, 300);
     EXPECT_FALSE(broken->showsImage());
     EXPECT_FALSE(nul->shownPageText());
     EXPECT_FALSE(absent->showsImage());

@@ -92,7 +92,7 @@ protected:
     void connectReady()
     {
         client->setEnabled(true);
-        ASSERT_TRUE(until([&] { return client->connected(); }));
+        ASSERT_TRUE(waitUntil([&] { return client->connected(); }));
     }
     DictationMessage begin(const QUuid& take)
     {
@@ -109,7 +109,7 @@ protected:
         m.audio = audio;
         std::optional<DictationMessage> answer;
         helper.channel->send(m, [&](const DictationMessage& a) { answer = a; });
-        until([&] {
+        waitUntil([&] {
             if (clock.pendingSleepers() > 0)
                 clock.advance(std::chrono::seconds(1));
             return answer.has_value();
@@ -137,16 +137,16 @@ TEST_F(DesktopGlobalDictationTest, SetupAsksConsentStartsTheHelperAndShowsTheCon
 
     client->startSetup();
     EXPECT_TRUE(model->showVoiceConsent());
-    ASSERT_TRUE(until([&] { return block.consentDialog() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return block.consentDialog() != nullptr; }));
     for (QAbstractButton* button : block.consentDialog()->buttons())
         if (button->text() == u"Continue")
             button->click();
-    ASSERT_TRUE(until([&] { return client->openingSettings() || client->connected(); }));
+    ASSERT_TRUE(waitUntil([&] { return client->openingSettings() || client->connected(); }));
     EXPECT_TRUE(block.presentation().progress);
-    ASSERT_TRUE(until([&] { return helper.count(Op::settings) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return helper.count(Op::settings) == 1; }));
     EXPECT_EQ(launches, 1);
     EXPECT_TRUE(model->hasVoiceConsent());
-    ASSERT_TRUE(until([&] { return !client->openingSettings(); }));
+    ASSERT_TRUE(waitUntil([&] { return !client->openingSettings(); }));
 
     // The helper reports its setup done.
     DictationMessage done;
@@ -224,7 +224,7 @@ TEST_F(DesktopGlobalDictationTest, ARogueAtTheSocketNeverGetsTheToken)
     DesktopGlobalDictation guarded(model.get(), defaults.get(), platform, std::make_shared<QuilletAPI>(baseUrl, nullptr),
                                    &clock);
     guarded.bind(app.get());
-    ASSERT_TRUE(until([&] { return guarded.notice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return guarded.notice().has_value(); }));
     EXPECT_FALSE(guarded.connected());
     EXPECT_EQ(*guarded.notice(),
               QStringLiteral("Couldn’t reach Dictation. Try setup again. If it keeps failing, quit and reopen Quibb."));
@@ -261,7 +261,7 @@ TEST_F(DesktopGlobalDictationTest, BrowserWindowsNeedAnAllowedPageAndAnAnswer)
     result.reset();
     client->openBrowser(request(page.toLatin1().constData()), QStringLiteral("w2"), {},
                         [&](std::optional<QString> error) { result = error; });
-    ASSERT_TRUE(until([&] { return result.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
     EXPECT_EQ(helper.count(Op::openBrowser), 1);
 }

@@ -4,6 +4,7 @@
 #include "StandInBackend/modules/QuilletModule.h"
 #include "Tessary/features/dictation/QuilletModel.h"
 #include "TessaryCore/base/ManualClock.h"
+#include "tests/support/Wait.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
 
@@ -141,17 +142,6 @@ protected:
     std::optional<DictationSession> session() const { return keyboard->read().session; }
     void pass() { runTask(model->refreshFromBridge()); }
 
-    template <typename Condition>
-    bool until(Condition condition, int ms = 5000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
     // Lets the running transcription poll until it ends.
     bool settle()
     {
@@ -160,7 +150,7 @@ protected:
                 clock.advance(std::chrono::seconds(1));
             return !model->transcribing();
         };
-        return until(ended, 60000);
+        return waitUntil(ended, 60000);
     }
 
     QTemporaryDir temp;
