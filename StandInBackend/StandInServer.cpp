@@ -350,32 +350,39 @@ void StandInServer::accept()
             continue;
         }
         // The request head decides: a WebSocket upgrade leaves the HTTP layer before it reads a byte.
+        // Only a GET of an upgrade route waits for its whole head; anything else is HTTP at once,
+        // and a client that never finishes is left to the HTTP layer's own deadlines.
         auto waiting = std::make_shared<QMetaObject::Connection>();
-        *waiting = connect(socket, &QTcpSocket::readyRead, this, [this, guard, waiting, serve] {
-            if (!guard)
+        const auto decide = [this, guard, waiting, serve](bool timedOut) {
+            if (!guard || !*waiting)
                 return;
             const QByteArray head = guard->peek(4096);
-            if (!head.contains("\r\n\r\n") && head.size() < 4096)
-                return;
-            disconnect(*waiting);
-            const QByteArray lower = head.toLower();
+            const bool whole = head.contains("\r\n\r\n") || head.size() >= 4096;
+            bool candidate = false;
             for (const auto& [path, handler] : upgrades().value(this)) {
-                if (head.startsWith("GET " + path + " ") && lower.contains("\r\nupgrade: websocket")) {
-                    handler(guard);
-                    return;
+                const QByteArray line = "GET " + path + " ";
+                if (head.startsWith(line) || line.startsWith(head))
+                    candidate = true;
+            }
+            if (candidate && !whole && !timedOut)
+                return;
+            QObject::disconnect(*waiting);
+            if (candidate && whole) {
+                const QByteArray lower = head.toLower();
+                for (const auto& [path, handler] : upgrades().value(this)) {
+                    if (head.startsWith("GET " + path + " ") && lower.contains("\r\nupgrade: websocket")) {
+                        handler(guard);
+                        return;
+                    }
                 }
             }
             serve();
-            emit guard->readyRead();
-        });
-        // A client that never finishes its first head is dropped, as the HTTP layer would drop it.
+            if (guard->bytesAvailable() > 0)
+                emit guard->readyRead();
+        };
+        *waiting = connect(socket, &QTcpSocket::readyRead, this, [decide] { decide(false); });
         QTimer::singleShot(m_connectionLimits.idleTimeoutMs + m_connectionLimits.headerTimeoutMs, socket,
-                           [guard, waiting] {
-                               if (guard && *waiting) {
-                                   QObject::disconnect(*waiting);
-                                   guard->abort();
-                               }
-                           });
+                           [decide] { decide(true); });
     }
 }
 

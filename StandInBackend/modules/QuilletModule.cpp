@@ -9,7 +9,8 @@ namespace tessary::standin {
 void QuilletModule::install(StandInServer& server)
 {
     m_server = &server;
-    server.route("POST", QStringLiteral("/api/v1/quillet/dictations"), [this](const Request& r) { return upload(r); });
+    server.route("POST", QStringLiteral("/api/v1/quillet/dictations"), [this](const Request& r) { return upload(r); },
+                 {"multipart/form-data"});
     server.route("GET", QStringLiteral("/api/v1/quillet/dictations/{id}"), [this](const Request& r) { return poll(r); });
     server.route("POST", QStringLiteral("/api/v1/quillet/styles/preview"), [this](const Request& r) { return preview(r); });
 }

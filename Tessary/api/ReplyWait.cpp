@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace tessary {
 
@@ -91,6 +92,19 @@ APIError tooLarge(qint64 maxBytes)
 
 } // namespace
 
+void limitReadBuffer(QNetworkReply* reply, qint64 bytes)
+{
+    reply->setReadBufferSize(bytes);
+    // Given again after the start queued by the reply itself, and once its upload is under way
+    // (a streamed body is read whole before the start); both come before any answer byte.
+    QMetaObject::invokeMethod(reply, [reply, bytes] { reply->setReadBufferSize(bytes); }, Qt::QueuedConnection);
+    auto uploading = std::make_shared<QMetaObject::Connection>();
+    *uploading = QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [reply, bytes, uploading] {
+        QObject::disconnect(*uploading);
+        reply->setReadBufferSize(bytes);
+    });
+}
+
 QCoro::Task<> awaitHead(QNetworkReply* reply, std::chrono::milliseconds deadline)
 {
     if (ReplyWait(reply, ReplyWait::Until::head).await_ready())
@@ -119,7 +133,7 @@ QCoro::Task<QByteArray> readWholeReply(QNetworkReply* reply, ReadLimits limits)
     // against the cap before much more arrives.
     const qint64 buffer = std::min(replyReadBufferBytes, limits.maxBytes + 1);
     if (reply->readBufferSize() == 0 || reply->readBufferSize() > buffer)
-        reply->setReadBufferSize(buffer);
+        limitReadBuffer(reply, buffer);
     // The abort is posted: aborting from the timer's own signal would resume this coroutine,
     // and possibly end it and its timer, while the timer is still emitting.
     bool expired = false;

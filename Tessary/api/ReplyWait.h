@@ -84,6 +84,11 @@ QCoro::Task<> awaitHead(QNetworkReply* reply, std::chrono::milliseconds deadline
 // reader takes some, so an answer is counted against its cap as it arrives.
 inline constexpr qint64 replyReadBufferBytes = 256 * 1024;
 
+// Sets the reply's read buffer so that it holds. Qt passes the size to its HTTP thread only once
+// the request has started, and a request with a body starts on a later turn of the event loop; a
+// size set before that is lost and the answer then arrives without back-pressure.
+void limitReadBuffer(QNetworkReply* reply, qint64 bytes);
+
 // Reads a reply to its end and returns its body. Throws APIError::networkError when the
 // transfer fails or is cut short (also after its head has arrived: a short body is never
 // data), when the deadline passes, or when the body would outgrow maxBytes; the last two

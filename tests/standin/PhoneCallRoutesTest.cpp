@@ -103,13 +103,24 @@ TEST_F(PhoneCallRoutes, AStreamReplaysTheTranscriptThenCarriesTheCallToItsEnd)
 
 TEST_F(PhoneCallRoutes, EndingTheSessionOrDroppingStreamsCutsThem)
 {
-    QTimer::singleShot(50, server.get(), [this] { calls().dropStreams(QStringLiteral("c1")); });
+    // Each cut comes once the stream is open, however slow the machine.
+    const auto onceOpen = [this](std::function<void()> cut) {
+        auto* poll = new QTimer(server.get());
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, cut] {
+            if (calls().openStreamCount() == 0)
+                return;
+            poll->deleteLater();
+            cut();
+        });
+        poll->start(5);
+    };
+    onceOpen([this] { calls().dropStreams(QStringLiteral("c1")); });
     const HttpResult dropped = http("POST", url("/phone-calls/c1/stream"), body, cookie(token));
     EXPECT_TRUE(dropped.body.contains("event: connected"));
     EXPECT_FALSE(dropped.body.contains("event: ended"));
     EXPECT_EQ(calls().openStreamCount(), 0);
 
-    QTimer::singleShot(50, server.get(), [this] { server->accounts().invalidateSession(token); });
+    onceOpen([this] { server->accounts().invalidateSession(token); });
     const HttpResult ended = http("POST", url("/phone-calls/c1/stream"), body, cookie(token));
     EXPECT_FALSE(ended.body.contains("event: ended"));
     EXPECT_EQ(calls().openStreamCount(), 0);

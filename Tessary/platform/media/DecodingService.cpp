@@ -213,6 +213,16 @@ std::optional<JPEGStructure> JPEGStructure::read(const QByteArray& bytes, int sc
 DecodingService& DecodingService::shared()
 {
     static DecodingService service;
+    // Work still running as the application goes would load image plugins from a torn-down
+    // application: it is dropped or finished first.
+    static const bool drainedAtExit = [] {
+        qAddPostRoutine([] {
+            service.pool_.clear();
+            service.pool_.waitForDone();
+        });
+        return true;
+    }();
+    Q_UNUSED(drainedAtExit);
     return service;
 }
 
