@@ -111,6 +111,28 @@ void BM_CallsHistoryOneChangeFlat(benchmark::State& state)
 }
 BENCHMARK(BM_CallsHistoryOneChangeFlat)->Unit(benchmark::kMillisecond);
 
+// The list applying that one change once the store has taken the page: comparing an answered page
+// is linear in the page, applying what changed must not be linear in the list.
+void BM_CallsHistoryApplyOneChangeFlat(benchmark::State& state)
+{
+    const auto nextChange = [](std::unique_ptr<History>& history) {
+        history->busy = !history->busy;
+        history->client->page.calls[5].status =
+            history->busy ? QStringLiteral("busy") : QStringLiteral("completed");
+        history->store.load(false);
+    };
+    bench::ratioOf(
+        state, 100, 10000,
+        [&nextChange](int size) {
+            auto history = std::make_unique<History>(size);
+            nextChange(history);
+            return history;
+        },
+        [](std::unique_ptr<History>& history) { history->model.refresh(history->store, kNow, QTimeZone::utc()); },
+        nextChange);
+}
+BENCHMARK(BM_CallsHistoryApplyOneChangeFlat)->Unit(benchmark::kMicrosecond);
+
 // Ordering and grouping phone calls with live conversations among them, at 100,000 entries over 10,000:
 // linear makes it 10.
 void BM_CallsHistoryOrderLinear(benchmark::State& state)

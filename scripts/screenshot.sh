@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds, runs Tessary against the stand-in backend on a virtual display and saves a screenshot.
 #   scripts/screenshot.sh [out.png] [seconds-to-wait] [app arguments…]
-# SCREEN=WxH sets the virtual screen's size (1280x900 unless set).
+# SCREEN=WxH sets the virtual screen's size (1280x900 unless set). STEPS, when set, is run by bash on the
+# virtual display after the wait and before the screenshot: xdotool commands that open a screen, say
+# STEPS='xdotool key ctrl+comma; sleep 1' (xdotool is then installed too).
 # The application starts signed in: the session is made through the stand-in's sign-in and stored in
 # a throwaway keyring, as the application itself would store it. Once the chat shows, one message is
 # sent through the stand-in so the screenshot has a streamed reply in it.
@@ -12,6 +14,10 @@ wait_s="${2:-3}"
 shift $(( $# > 2 ? 2 : $# ))
 
 bash scripts/install-deps.sh
+if [ -n "${STEPS:-}" ] && ! command -v xdotool >/dev/null; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get install -y -qq --no-install-recommends xdotool >/dev/null
+fi
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$PWD"  # cache hits across clones in other folders
@@ -28,7 +34,7 @@ export TESSARY_LOCAL_API_BASE_URL="http://127.0.0.1:$port"
 export TESSARY_FAQ_URL="${TESSARY_FAQ_URL:-http://127.0.0.1:$port/faq/}"
 mkdir -p "$session_home/data" "$session_home/runtime" "$session_home/config/Tessary"
 chmod 700 "$session_home/runtime"
-export SESSION_HOME="$session_home" WAIT_S="$wait_s" OUT="$out" SCREEN="${SCREEN:-1280x900}"
+export SESSION_HOME="$session_home" WAIT_S="$wait_s" OUT="$out" SCREEN="${SCREEN:-1280x900}" STEPS="${STEPS:-}"
 
 # Everything the application reads of the desktop (keyring, settings) lives in the throwaway home.
 dbus-run-session -- bash -c '
@@ -59,6 +65,7 @@ dbus-run-session -- bash -c '
       -H \"Content-Type: application/json\" \
       -d \"{\\\"client_turn_id\\\":\\\"\$(cat /proc/sys/kernel/random/uuid)\\\",\\\"text\\\":\\\"What can you do for me today?\\\"}\"
     sleep \"$WAIT_S\"
+    [ -z \"\$STEPS\" ] || bash -c \"\$STEPS\"
     import -window root \"$OUT\"
     kill \$app; wait \$app 2>/dev/null || true
   " _ build/app/Tessary/Tessary "$@"
