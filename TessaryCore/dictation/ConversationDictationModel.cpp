@@ -115,6 +115,16 @@ QString ConversationDictationModel::recordingPath() const
     return m_take ? QDir(directory()).filePath(m_take->recordingName()) : QString();
 }
 
+void ConversationDictationModel::stopWork()
+{
+    ++m_generation;
+    if (m_task)
+        m_task->cancel();
+    if (m_meterTask)
+        m_meterTask->cancel();
+    m_recorder->stop();
+}
+
 bool ConversationDictationModel::isCurrent(qint64 generation, const CancellationToken& cancel) const
 {
     return m_generation == generation && !cancel.isCancelled();
@@ -227,12 +237,7 @@ void ConversationDictationModel::cancel()
 {
     if (hasPendingSubmission())
         return;
-    ++m_generation;
-    if (m_task)
-        m_task->cancel();
-    if (m_meterTask)
-        m_meterTask->cancel();
-    m_recorder->stop();
+    stopWork();
     setSendWhenReady(false);
     const std::optional<Take> had = m_take;
     discardTake();
@@ -274,12 +279,7 @@ void ConversationDictationModel::interrupt()
 
 void ConversationDictationModel::reset(bool discardingTake)
 {
-    ++m_generation;
-    if (m_task)
-        m_task->cancel();
-    if (m_meterTask)
-        m_meterTask->cancel();
-    m_recorder->stop();
+    stopWork();
     if (discardingTake) {
         discardTake();
         setDraft(QString());

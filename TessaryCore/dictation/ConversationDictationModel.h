@@ -111,14 +111,8 @@ public:
     static State recoveredState(const Take& take, bool recordingExists);
 
 private:
-    template <typename T>
-    void assign(T& slot, T value)
-    {
-        if (slot == value)
-            return;
-        slot = std::move(value);
-        emit changed();
-    }
+    // Makes running work stale: a new generation, the tasks cancelled, the recorder stopped.
+    void stopWork();
     bool isCurrent(qint64 generation, const CancellationToken& cancel) const;
     void setTake(std::optional<Take> take);
     void pushLevel(float level);

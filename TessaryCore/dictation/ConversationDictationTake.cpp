@@ -77,24 +77,25 @@ QByteArray TakeFileWriter::encode(const ConversationDictationTake& take, const E
 void TakeFileWriter::write(ConversationDictationTake take, std::shared_ptr<const EncodedSubmission> submission)
 {
     take.submission.reset();
-    std::unique_lock lock(m_shared->mutex);
-    m_shared->pending = Shared::State{std::move(take), std::move(submission)};
-    if (m_shared->running)
-        return;
-    m_shared->running = true;
-    lock.unlock();
-    QThreadPool::globalInstance()->start([shared = m_shared] { run(shared); });
+    hand([&](Shared& shared) { shared.pending = Shared::State{std::move(take), std::move(submission)}; });
 }
 
 void TakeFileWriter::remove()
 {
-    std::unique_lock lock(m_shared->mutex);
-    m_shared->pending.reset();
-    m_shared->removePending = true;
-    if (m_shared->running)
-        return;
-    m_shared->running = true;
-    lock.unlock();
+    hand([](Shared& shared) {
+        shared.pending.reset();
+        shared.removePending = true;
+    });
+}
+
+void TakeFileWriter::hand(const std::function<void(Shared&)>& change)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        change(*m_shared);
+        if (std::exchange(m_shared->running, true))
+            return;
+    }
     QThreadPool::globalInstance()->start([shared = m_shared] { run(shared); });
 }
 

@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -125,6 +126,8 @@ public:
 
 private:
     struct Shared;
+    // Changes what waits under the lock and starts the worker unless it runs.
+    void hand(const std::function<void(Shared&)>& change);
     static void run(const std::shared_ptr<Shared>& shared);
 
     QString m_directory;

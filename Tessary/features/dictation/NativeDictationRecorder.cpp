@@ -1,5 +1,7 @@
 #include "Tessary/features/dictation/NativeDictationRecorder.h"
 
+#include "TessaryCore/dictation/DictationClient.h"
+
 #include <QPointer>
 #include <QPromise>
 
@@ -106,10 +108,14 @@ QCoro::Task<> NativeDictationRecorder::start(QString path)
     std::exception_ptr failure;
     try {
         co_await enqueue([capture, path]() -> QCoro::Task<> {
+            bool recording = true;
             try {
                 co_await capture->prepare();
                 co_await capture->record(path, {});
             } catch (...) {
+                recording = false;
+            }
+            if (!recording) {
                 co_await capture->stop();
                 throw DictationFailure(DictationFailure::Case::recording);
             }

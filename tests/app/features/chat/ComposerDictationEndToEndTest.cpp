@@ -13,9 +13,11 @@
 #include "TessaryCore/conversation/store/ConversationStore.h"
 #include "TessaryCore/dictation/ConversationDictationModel.h"
 #include "tests/app/api/APIClientFixture.h"
+#include "tests/app/features/AppStateForTests.h"
 #include "tests/app/features/chat/ChatScreenFixture.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,14 +35,9 @@ protected:
     {
         APIClientFixture::SetUp();
         server->module<standin::ConversationModule>().replyStepMs = 1;
-        defaults = std::make_unique<QSettings>(dir.filePath(QStringLiteral("d.ini")), QSettings::IniFormat);
-        AppStateServices services;
-        services.keychain = &keychain;
-        services.defaults = defaults.get();
-        appState = std::make_unique<AppState>(services);
-        appState->setHasCompletedOnboarding(true);
-        appState->setToken(server->accounts().signIn(QStringLiteral("+15550166")));
-        appState->setUserID(QUuid::createUuid());
+        appState = std::make_unique<AppStateForTests>(server->accounts().signIn(QStringLiteral("+15550166")));
+        (*appState)->setHasCompletedOnboarding(true);
+        (*appState)->setUserID(QUuid::createUuid());
         folder = dir.filePath(QStringLiteral("Data/Dictation"));
         open();
     }
@@ -61,7 +58,7 @@ protected:
         model = std::make_unique<ConversationDictationModel>(std::make_shared<NativeDictationRecorder>(recording),
                                                              std::make_shared<DictationAPI>(*client), folder);
         ConversationView::Inputs in;
-        in.appState = appState.get();
+        in.appState = appState->get();
         in.store = store.get();
         in.voice = &voice;
         in.dictationModel = model.get();
@@ -83,9 +80,7 @@ protected:
 
     QTemporaryDir dir;
     QString folder;
-    std::unique_ptr<QSettings> defaults;
-    InMemoryKeychain keychain;
-    std::unique_ptr<AppState> appState;
+    std::unique_ptr<AppStateForTests> appState;
     std::unique_ptr<ConversationStore> store;
     std::unique_ptr<ConversationDictationModel> model;
     FakeVoice voice;
@@ -101,9 +96,10 @@ TEST_F(ComposerDictationEndToEnd, RecordStopAndTheTranscriptIsSentFromTheCompose
 
     // The timer runs and the waveform moves while the tone plays.
     ASSERT_TRUE(processEventsUntil([&] {
-        return model->seconds() >= 1.0
-               && std::any_of(model->levels().begin(), model->levels().end(),
-                              [](float level) { return level > ConversationDictationModel::levelFloor; });
+        const std::vector<float> levels = model->levels();
+        return model->seconds() >= 1.0 && std::any_of(levels.begin(), levels.end(), [](float level) {
+                   return level > ConversationDictationModel::levelFloor;
+               });
     }));
     view->sync();
     EXPECT_TRUE(shows(bar()));
