@@ -13,6 +13,112 @@ void QuilletModule::install(StandInServer& server)
                  {"multipart/form-data"});
     server.route("GET", QStringLiteral("/api/v1/quillet/dictations/{id}"), [this](const Request& r) { return poll(r); });
     server.route("POST", QStringLiteral("/api/v1/quillet/styles/preview"), [this](const Request& r) { return preview(r); });
+    server.route("POST", QStringLiteral("/api/v1/conversations/dictations"),
+                 [this](const Request& r) { return composerUpload(r); }, {"multipart/form-data"});
+    server.route("GET", QStringLiteral("/api/v1/conversations/dictations/{id}"),
+                 [this](const Request& r) { return composerRead(r); });
+}
+
+void QuilletModule::scriptComposer(ComposerAnswer answer, int times)
+{
+    m_composerScripts.emplace_back(std::move(answer), times);
+}
+
+std::optional<QuilletModule::ComposerJob> QuilletModule::composerJob(const QUuid& id) const
+{
+    const auto it = m_composerJobs.constFind(id);
+    return it == m_composerJobs.cend() ? std::nullopt : std::optional<ComposerJob>(*it);
+}
+
+std::optional<QuilletModule::ComposerAnswer> QuilletModule::takeComposerScript()
+{
+    if (m_composerScripts.empty())
+        return std::nullopt;
+    auto& [answer, times] = m_composerScripts.front();
+    const ComposerAnswer taken = answer;
+    if (times > 0 && --times == 0)
+        m_composerScripts.pop_front();
+    return taken;
+}
+
+Response QuilletModule::composerAnswer(const ComposerJob& job, const ComposerAnswer& answer)
+{
+    using Kind = ComposerAnswer::Kind;
+    QJsonObject body{{"id", uuidUpper(job.id)}};
+    switch (answer.kind) {
+    case Kind::notFound:
+        return Response::error(404, QStringLiteral("No such dictation"));
+    case Kind::processing:
+        body.insert("status", "processing");
+        if (answer.retryAfterSeconds)
+            body.insert("retry_after_seconds", *answer.retryAfterSeconds);
+        break;
+    case Kind::completed:
+        body.insert("status", "completed");
+        body.insert("text", answer.text.value_or(QStringLiteral("Heard %1 bytes of audio.").arg(job.audioBytes)));
+        break;
+    case Kind::failed:
+        body.insert("status", "failed");
+        break;
+    case Kind::noSpeech:
+        body.insert("status", "failed");
+        body.insert("error", "no_speech");
+        break;
+    }
+    return Response::json(body);
+}
+
+Response QuilletModule::composerUpload(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::unauthenticated(request);
+    // The form around the audio is small; anything past this cannot hold an acceptable recording.
+    if (request.body.size() > maxUploadBytes + 64 * 1024)
+        return Response::error(413, QStringLiteral("The upload is too large"));
+    const auto parts = parseMultipart(request.header("Content-Type"), request.body);
+    if (!parts || parts->size() != 2 || parts->at(0).name != "dictation_id" || parts->at(1).name != "audio"
+        || !parts->at(1).filename)
+        return Response::error(422, QStringLiteral("dictation_id and audio are required"));
+    const auto id = parseUuid(QString::fromUtf8(parts->at(0).data));
+    if (!id)
+        return Response::error(422, QStringLiteral("dictation_id must be a UUID"));
+    const QByteArray& audio = parts->at(1).data;
+    if (audio.size() > maxUploadBytes)
+        return Response::error(413, QStringLiteral("The recording is too large"));
+    if (audio.isEmpty())
+        return Response::error(422, QStringLiteral("The recording is empty"));
+    const auto existing = m_composerJobs.constFind(*id);
+    if (existing != m_composerJobs.cend() && existing->user != *user)
+        return Response::error(409, QStringLiteral("The dictation belongs to someone else"));
+    ++m_composerUploads;
+    ComposerJob& job = m_composerJobs[*id];
+    job.user = *user;
+    job.id = *id;
+    job.audioBytes = audio.size();
+    ++job.uploads;
+    return composerAnswer(job, takeComposerScript().value_or(ComposerAnswer{ComposerAnswer::Kind::processing}));
+}
+
+Response QuilletModule::composerRead(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::unauthenticated(request);
+    const auto id = parseUuid(request.params.value(QStringLiteral("id")));
+    if (!id)
+        return Response::error(404, QStringLiteral("No such dictation"));
+    ++m_composerReads;
+    const auto it = m_composerJobs.find(*id);
+    ComposerJob unknown{*user, *id};
+    ComposerJob& job = it != m_composerJobs.end() && it->user == *user ? *it : unknown;
+    if (&job != &unknown)
+        ++job.reads;
+    if (auto scripted = takeComposerScript())
+        return composerAnswer(job, *scripted);
+    if (&job == &unknown)
+        return Response::error(404, QStringLiteral("No such dictation"));
+    return composerAnswer(job, ComposerAnswer{});
 }
 
 std::optional<QuilletModule::Job> QuilletModule::job(const QUuid& id) const

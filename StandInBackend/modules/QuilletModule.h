@@ -11,7 +11,8 @@
 namespace tessary::standin {
 
 // The dictation service: multipart uploads start a job that polls its way to a transcript (or a
-// scripted failure), style previews, and the live stream.
+// scripted failure), style previews, and the live stream. Also the composer's dictation jobs,
+// uploaded under the take's own id and read back by it, whose answers tests script in order.
 class QuilletModule : public StandInModule {
 public:
     static constexpr qsizetype maxUploadBytes = 20 * 1024 * 1024;
@@ -34,7 +35,31 @@ public:
         QString styleInstructions;
     };
 
+    // One scripted answer to a composer dictation request (an upload or a read).
+    struct ComposerAnswer {
+        enum class Kind { notFound, processing, completed, failed, noSpeech } kind = Kind::completed;
+        std::optional<QString> text{};              // with completed; else one naming the audio's size
+        std::optional<qint64> retryAfterSeconds{};  // with processing
+    };
+
+    // A composer dictation job: what was uploaded under the id and how often it was asked for.
+    struct ComposerJob {
+        QUuid user;
+        QUuid id;
+        qsizetype audioBytes = 0;
+        int uploads = 0;
+        int reads = 0;
+    };
+
     void install(StandInServer& server) override;
+
+    // The next composer requests, in order, get these answers; `times` -1 answers every later one.
+    // Unscripted, an upload answers "processing" and a read "completed" (404 before any upload).
+    void scriptComposer(ComposerAnswer answer, int times = 1);
+    void clearComposerScripts() { m_composerScripts.clear(); }
+    std::optional<ComposerJob> composerJob(const QUuid& id) const;
+    int composerUploads() const { return m_composerUploads; }
+    int composerReads() const { return m_composerReads; }
 
     void scriptNextJob(JobScript script) { m_scripts.push_back(std::move(script)); }
     std::optional<Job> job(const QUuid& id) const;
@@ -54,10 +79,18 @@ private:
     Response poll(const Request& request);
     Response preview(const Request& request);
     QJsonObject state(Job& job, bool polled);
+    Response composerUpload(const Request& request);
+    Response composerRead(const Request& request);
+    std::optional<ComposerAnswer> takeComposerScript();
+    static Response composerAnswer(const ComposerJob& job, const ComposerAnswer& answer);
 
     StandInServer* m_server = nullptr;
     QHash<QUuid, Job> m_jobs;
     std::deque<JobScript> m_scripts;
+    QHash<QUuid, ComposerJob> m_composerJobs;
+    std::deque<std::pair<ComposerAnswer, int>> m_composerScripts;
+    int m_composerUploads = 0;
+    int m_composerReads = 0;
 };
 
 } // namespace tessary::standin

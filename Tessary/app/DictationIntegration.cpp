@@ -9,6 +9,11 @@
 #include "Tessary/features/dictation/QuilletModel.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
 #include "Tessary/features/dictation/GstDictationCapture.h"
+#include "Tessary/features/dictation/NativeDictationRecorder.h"
+#include "Tessary/api/DictationAPI.h"
+#include "Tessary/platform/ApplicationFolders.h"
+#include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/dictation/ConversationDictationModel.h"
 #include "Tessary/state/AppState.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/net/AppEnvironment.h"
@@ -74,7 +79,10 @@ DictationIntegration::DictationIntegration(QSettings* settings, QObject* parent)
         QuilletAnalytics::Context{AppBundle::main(), base == AppEnvironment(AppEnvironment::production).baseURL()});
     services.files = QuilletPrivateStore::open();
     services.audio = std::make_shared<GstDictationCapture>();
-    services.microphoneBusy = [] { return ConversationLiveVoice::shared().state() != ConversationLiveVoice::State::idle; };
+    services.microphoneBusy = [] {
+        return ConversationLiveVoice::shared().state() != ConversationLiveVoice::State::idle
+               || NativeDictationRecorder::isMicrophoneInUse();
+    };
     services.stopCallPlayback = [] { CallsFeature::playback().stop(false); };
     services.applicationActive = [] { return qGuiApp->applicationState() == Qt::ApplicationActive; };
     services.authorizationFailure = [](QString token, int status) {
@@ -94,6 +102,7 @@ DictationIntegration::DictationIntegration(QSettings* settings, QObject* parent)
     DesktopDictationPlatform platform = DesktopDictationPlatform::system(settings);
     platform.liveVoiceBusy = [] { return ConversationLiveVoice::shared().state() != ConversationLiveVoice::State::idle; };
     platform.stopCallPlayback = [] { CallsFeature::playback().stop(false); };
+    platform.inAppRecorderBusy = [] { return NativeDictationRecorder::isMicrophoneInUse(); };
     m_desktop = new DesktopGlobalDictation(m_model, settings, std::move(platform),
                                            std::make_shared<QuilletAPI>(base, nullptr, &APIClient::shared()), nullptr, this);
     DesktopBrowserHelper::setShared(m_desktop);
@@ -128,6 +137,38 @@ void DictationIntegration::attach(AppState* state)
     m_watch = std::shared_ptr<void>(nullptr, [stop](void*) { stop.cancel(); });
     m_model->watchBridge(stop);
     accountChanged();
+}
+
+QString DictationIntegration::composerDictationFolder(const QString& dataFolder, const std::optional<QUuid>& chatID)
+{
+    return dataFolder + u'/'
+           + (chatID ? QStringLiteral("Dictation-side-") + uuidUpper(*chatID) : QStringLiteral("Dictation"));
+}
+
+ConversationDictationModel* DictationIntegration::makeComposerDictation(const std::optional<QUuid>& chatID,
+                                                                        QObject* parent)
+{
+    // Without a private data folder there is nowhere to keep a take.
+    const QString data = ApplicationFolders::dataFolder();
+    if (data.isEmpty())
+        return nullptr;
+    QPointer<DictationIntegration> self(this);
+    NativeDictationRecorder::Services recorder;
+    recorder.capture = std::make_shared<GstDictationCapture>();
+    recorder.cancelHelperDictation = [self] {
+        if (self)
+            self->m_desktop->cancelHelperDictation();
+    };
+    recorder.stopKeyboardDictation = [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->m_model->stopEngine();
+    };
+    ConversationDictationModel::Services services;
+    services.stopCallPlayback = [] { CallsFeature::playback().stop(false); };
+    return new ConversationDictationModel(std::make_shared<NativeDictationRecorder>(std::move(recorder)),
+                                          std::make_shared<DictationAPI>(APIClient::shared()),
+                                          composerDictationFolder(data, chatID),
+                                          std::move(services), parent);
 }
 
 void DictationIntegration::accountChanged()

@@ -4,11 +4,15 @@
 #include <QPointer>
 #include <QSettings>
 
+#include <QUuid>
+
 #include <memory>
+#include <optional>
 
 namespace tessary {
 
 class AppState;
+class ConversationDictationModel;
 class DesktopGlobalDictation;
 class QuilletModel;
 
@@ -26,6 +30,11 @@ public:
 
     // Follows `state` from now on: binds at once and on every change of the account's values.
     void attach(AppState* state);
+
+    // The composer dictation of one chat (the main chat without an id), recording into its own
+    // folder under the data folder: "Dictation", or "Dictation-side-" and the chat's id.
+    ConversationDictationModel* makeComposerDictation(const std::optional<QUuid>& chatID, QObject* parent);
+    static QString composerDictationFolder(const QString& dataFolder, const std::optional<QUuid>& chatID);
 
 private:
     void accountChanged();

@@ -5,6 +5,7 @@
 #include "Tessary/app/DictationIntegration.h"
 #include "Tessary/features/dictation/ui/DesktopGlobalDictationSettings.h"
 #include "Tessary/features/dictation/QuilletModel.h"
+#include "TessaryCore/dictation/ConversationDictationModel.h"
 #include "TessaryCore/dictation/QuilletLink.h"
 #include "Tessary/platform/DesktopNotificationCenter.h"
 #include "Tessary/features/companion/FennickController.h"
@@ -312,8 +313,13 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
             services.appState = state;
             return CallsFeature::callCover(destination, std::move(done), std::move(services));
         };
+        ConversationDictationModel* dictation = nullptr;
+        if (auto* integration = findChild<DictationIntegration*>())
+            in.dictationModel = dictation = integration->makeComposerDictation(chatID, nullptr);
         auto* chat = new ConversationView(std::move(in), host);
         voice->setParent(chat);
+        if (dictation)
+            dictation->setParent(chat);
         if (companion)
             companion->setParent(chat);
         if (*root)

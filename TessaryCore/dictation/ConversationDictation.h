@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "TessaryCore/base/ChangeNotifier.h"
 
 #include <vector>
 
@@ -10,14 +10,14 @@ namespace tessary {
 // meter while recording, and the operations behind the composer's dictation controls. The
 // dictation client implements it; everything runs on the main thread and `changed` follows
 // every change of what it reports.
-class ConversationDictation : public QObject {
+class ConversationDictation : public ChangeNotifier {
     Q_OBJECT
 public:
     enum class State { idle, permission, recording, transcribing, review, saved, failed, empty, blocked, sending,
                        deliveryUncertain };
     Q_ENUM(State)
 
-    using QObject::QObject;
+    using ChangeNotifier::ChangeNotifier;
 
     virtual State state() const = 0;
     // Meter levels of the recording, oldest first.
@@ -55,9 +55,6 @@ public:
         }
         return false;
     }
-
-signals:
-    void changed();
 };
 
 } // namespace tessary

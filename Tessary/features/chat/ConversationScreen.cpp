@@ -298,6 +298,11 @@ void ConversationScreen::appStateChanged(int field)
     case AppState::Field::token:
         tokenChanged();
         break;
+    case AppState::Field::userID:
+        // The account may become known after the conversation: the take waits for both.
+        if (isActive())
+            restoreDictationTake();
+        break;
     case AppState::Field::selectedChatID:
         if (isActive() != wasActive_)
             activeChanged(isActive());

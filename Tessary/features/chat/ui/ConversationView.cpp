@@ -3,6 +3,7 @@
 #include "Tessary/api/ConversationAPI.h"
 #include "Tessary/features/chat/ChatStyle.h"
 #include "Tessary/features/chat/ConversationComposerHost.h"
+#include "Tessary/features/chat/ConversationDictationPort.h"
 #include "Tessary/features/chat/ConversationDraftDictation.h"
 #include "Tessary/features/chat/ConversationIdleVoice.h"
 #include "Tessary/features/chat/ConversationReplySound.h"
@@ -113,7 +114,10 @@ ConversationView::ConversationView(Inputs in, QWidget* parent) : QWidget(parent)
 
     ownedStore_ = std::make_unique<ConversationStorePort>(*in.store);
     ConversationScreenDictation* dictation = in.dictation;
-    if (!dictation) {
+    if (!dictation && in.dictationModel) {
+        ownedDictation_ = std::make_unique<ConversationDictationPort>(*in.dictationModel);
+        dictation = ownedDictation_.get();
+    } else if (!dictation) {
         ownedDictation_ = std::make_unique<ConversationDraftDictation>();
         dictation = ownedDictation_.get();
     }
@@ -186,7 +190,7 @@ ConversationView::ConversationView(Inputs in, QWidget* parent) : QWidget(parent)
     // The composer keeps its own state in step with the page through the host; without an in-app
     // dictation model it offers no dictation.
     composerHost_ = new ConversationComposerHost(page_, this);
-    composer_ = new ComposerView(composerHost_->state(), composerHost_, nullptr);
+    composer_ = new ComposerView(composerHost_->state(), composerHost_, in.dictationModel);
     auto* area = new QVBoxLayout(composerArea_);
     area->setContentsMargins(0, 0, 0, 0);
     area->setSpacing(0);

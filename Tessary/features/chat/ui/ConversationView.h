@@ -13,6 +13,7 @@ class QStackedWidget;
 namespace tessary {
 
 class AppState;
+class ConversationDictationModel;
 class ConversationHistoryView;
 class ComposerView;
 class ConversationComposerHost;
@@ -37,6 +38,9 @@ public:
         ConversationScreenVoice* voice = nullptr;
         ConversationScreenCompanion* companion = nullptr;
         ConversationScreenDictation* dictation = nullptr;
+        // The chat's composer dictation: the page's dictation (unless given above) and the
+        // composer's microphone. Without one the composer offers no dictation.
+        ConversationDictationModel* dictationModel = nullptr;
         // Effects the view can't do itself; the desktop's own are filled in where absent.
         ConversationScreenEffects effects;
         // The backend; the shared client's file download when absent.

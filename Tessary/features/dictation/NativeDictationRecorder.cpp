@@ -1,0 +1,172 @@
+#include "Tessary/features/dictation/NativeDictationRecorder.h"
+
+#include "TessaryCore/dictation/DictationClient.h"
+
+#include <QPointer>
+#include <QPromise>
+
+#include <qcoro/qcorofuture.h>
+
+#include <cmath>
+#include <vector>
+
+namespace tessary {
+
+namespace {
+
+// Every composer recorder that ever asked for the microphone; gone ones drop out by themselves.
+std::vector<QPointer<NativeDictationRecorder>>& registry()
+{
+    static std::vector<QPointer<NativeDictationRecorder>> recorders;
+    return recorders;
+}
+
+void enroll(NativeDictationRecorder* recorder)
+{
+    auto& recorders = registry();
+    std::erase_if(recorders, [](const auto& r) { return r.isNull(); });
+    for (const auto& r : recorders)
+        if (r == recorder)
+            return;
+    recorders.emplace_back(recorder);
+}
+
+} // namespace
+
+// One take's recording; its identity tells a current start from a stopped or replaced one.
+struct NativeDictationRecorder::Recording {
+    QElapsedTimer clock;
+};
+
+NativeDictationRecorder::NativeDictationRecorder(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_tail(QtFuture::makeReadyFuture())
+{
+}
+
+NativeDictationRecorder::~NativeDictationRecorder()
+{
+    // The capture is shared with the queued steps, which finish without this object.
+    if (m_recording || m_starting)
+        stop();
+}
+
+bool NativeDictationRecorder::isMicrophoneInUse()
+{
+    for (const auto& recorder : registry())
+        if (recorder && recorder->ownsMicrophone())
+            return true;
+    return false;
+}
+
+QCoro::Task<> NativeDictationRecorder::enqueue(std::function<QCoro::Task<>()> work)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> previous = std::exchange(m_tail, promise->future());
+    co_await previous;
+    std::exception_ptr failure;
+    try {
+        co_await work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    promise->finish();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> NativeDictationRecorder::settled()
+{
+    co_await enqueue([]() -> QCoro::Task<> { co_return; });
+}
+
+QCoro::Task<bool> NativeDictationRecorder::requestPermission()
+{
+    QPointer<NativeDictationRecorder> self(this);
+    enroll(this);
+    m_ownsMicrophone = true;
+    if (m_services.cancelHelperDictation)
+        m_services.cancelHelperDictation();
+    if (m_services.stopKeyboardDictation)
+        co_await m_services.stopKeyboardDictation();
+    if (!self || !m_ownsMicrophone)
+        co_return false;
+    // An input device existing is what microphone permission means here.
+    const bool granted = m_services.capture->hasInput();
+    if (!granted)
+        m_ownsMicrophone = false;
+    co_return granted;
+}
+
+QCoro::Task<> NativeDictationRecorder::start(QString path)
+{
+    QPointer<NativeDictationRecorder> self(this);
+    auto recording = std::make_shared<Recording>();
+    m_recording = recording;
+    m_starting = true;
+    const std::shared_ptr<QuilletAudioCapture> capture = m_services.capture;
+    std::exception_ptr failure;
+    try {
+        co_await enqueue([capture, path]() -> QCoro::Task<> {
+            bool recording = true;
+            try {
+                co_await capture->prepare();
+                co_await capture->record(path, {});
+            } catch (...) {
+                recording = false;
+            }
+            if (!recording) {
+                co_await capture->stop();
+                throw DictationFailure(DictationFailure::Case::recording);
+            }
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        throw DictationFailure(DictationFailure::Case::recording);
+    if (failure) {
+        if (m_recording == recording) {
+            m_recording.reset();
+            m_starting = false;
+        }
+        release();
+        std::rethrow_exception(failure);
+    }
+    if (m_recording != recording) {
+        release();
+        throw std::runtime_error("recording stopped while it started");
+    }
+    m_starting = false;
+    recording->clock.start();
+}
+
+void NativeDictationRecorder::release()
+{
+    if (!m_starting && !m_recording)
+        m_ownsMicrophone = false;
+}
+
+void NativeDictationRecorder::stop()
+{
+    m_ownsMicrophone = false;
+    if (!m_recording)
+        return;
+    m_recording.reset();
+    m_starting = false;
+    // Queued after any start in flight, so the file is completed once that start has run.
+    const std::shared_ptr<QuilletAudioCapture> capture = m_services.capture;
+    enqueue([capture]() -> QCoro::Task<> { co_await capture->stop(); });
+}
+
+DictationRecorder::Meter NativeDictationRecorder::meter()
+{
+    if (!m_recording || !m_recording->clock.isValid())
+        return {};
+    const float level = m_services.capture->level();
+    // The capture's level is linear; its logarithm is the power the waveform reads.
+    const float power = level > 0 ? 20.0f * std::log10(level) : -60.0f;
+    return {m_recording->clock.elapsed() / 1000.0, power};
+}
+
+} // namespace tessary
