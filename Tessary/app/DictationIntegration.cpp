@@ -160,8 +160,10 @@ ConversationDictationModel* DictationIntegration::makeComposerDictation(const st
             self->m_desktop->cancelHelperDictation();
     };
     recorder.stopKeyboardDictation = [self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->m_model->stopEngine();
+        if (!self)
+            co_return;
+        auto stopping = self->m_model->stopEngine();
+        co_await std::move(stopping);
     };
     ConversationDictationModel::Services services;
     services.stopCallPlayback = [] { CallsFeature::playback().stop(false); };

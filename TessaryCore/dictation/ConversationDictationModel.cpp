@@ -44,11 +44,15 @@ QCoro::Task<DictationResult> uploadRecording(std::shared_ptr<DictationRecorder> 
                                              std::shared_ptr<DictationClient> client, QString token, QUuid id,
                                              QString path)
 {
-    co_await recorder->settled();
-    const std::optional<QByteArray> audio = co_await readRecording(path);
+    // Temporaries stay out of co_await expressions: g++ 12 may destroy them twice.
+    auto settling = recorder->settled();
+    co_await std::move(settling);
+    auto reading = readRecording(path);
+    std::optional<QByteArray> audio = co_await std::move(reading);
     if (!audio)
         throw std::runtime_error("the recording cannot be read");
-    co_return co_await client->upload(std::move(token), id, *audio);
+    auto uploading = client->upload(std::move(token), id, std::move(*audio));
+    co_return co_await std::move(uploading);
 }
 
 bool isNotFound(std::exception_ptr error)
@@ -406,7 +410,8 @@ QCoro::Task<> ConversationDictationModel::runStart(QPointer<ConversationDictatio
     if (!self)
         co_return;
     const std::shared_ptr<DictationRecorder> recorder = self->m_recorder;
-    const bool granted = co_await recorder->requestPermission();
+    auto asking = recorder->requestPermission();
+    const bool granted = co_await std::move(asking);
     if (!self || !self->isCurrent(generation, cancel) || !self->m_take)
         co_return;
     if (!granted) {
@@ -420,7 +425,8 @@ QCoro::Task<> ConversationDictationModel::runStart(QPointer<ConversationDictatio
     self->m_writer.wait();
     bool started = true;
     try {
-        co_await recorder->start(self->recordingPath());
+        auto starting = recorder->start(self->recordingPath());
+        co_await std::move(starting);
     } catch (...) {
         started = false;
     }
@@ -452,7 +458,8 @@ QCoro::Task<> ConversationDictationModel::runMeter(QPointer<ConversationDictatio
             self->stop(false);
             co_return;
         }
-        co_await clock->sleep(meterInterval, cancel);
+        auto tick = clock->sleep(meterInterval, cancel);
+        co_await std::move(tick);
     }
 }
 
@@ -475,7 +482,8 @@ QCoro::Task<> ConversationDictationModel::runTranscription(QPointer<Conversation
     try {
         std::exception_ptr readError;
         try {
-            result = co_await client->transcription(token, take.id);
+            auto reading = client->transcription(token, take.id);
+            result = co_await std::move(reading);
         } catch (...) {
             readError = std::current_exception();
         }
@@ -484,14 +492,16 @@ QCoro::Task<> ConversationDictationModel::runTranscription(QPointer<Conversation
         if (readError) {
             if (!isNotFound(readError))
                 std::rethrow_exception(readError);
-            result = co_await uploadRecording(recorder, client, token, take.id, path);
+            auto uploading = uploadRecording(recorder, client, token, take.id, path);
+            result = co_await std::move(uploading);
             handler = Handler::afterNotFound;
         }
         for (;;) {
             if (!current())
                 co_return;
             if ((handler == Handler::firstRead || handler == Handler::afterNotFound) && result.status == u"failed") {
-                result = co_await uploadRecording(recorder, client, token, take.id, path);
+                auto uploading = uploadRecording(recorder, client, token, take.id, path);
+                result = co_await std::move(uploading);
                 handler = Handler::afterFailure;
                 if (!current())
                     co_return;
@@ -507,13 +517,16 @@ QCoro::Task<> ConversationDictationModel::runTranscription(QPointer<Conversation
                 break;
             if (result.retry_after_seconds != std::optional<qint64>(0)) {
                 // The server's hint is not a waiting time: the wait is always the same.
-                co_await clock->sleep(pollInterval, cancel);
+                auto waiting = clock->sleep(pollInterval, cancel);
+                co_await std::move(waiting);
                 if (!current())
                     co_return;
-                result = co_await client->transcription(token, take.id);
+                auto reading = client->transcription(token, take.id);
+                result = co_await std::move(reading);
                 handler = Handler::readAfterWait;
             } else {
-                result = co_await uploadRecording(recorder, client, token, take.id, path);
+                auto uploading = uploadRecording(recorder, client, token, take.id, path);
+                result = co_await std::move(uploading);
                 handler = Handler::repeatedUpload;
             }
         }

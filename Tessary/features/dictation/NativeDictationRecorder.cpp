@@ -66,7 +66,9 @@ QCoro::Task<> NativeDictationRecorder::enqueue(std::function<QCoro::Task<>()> wo
     co_await previous;
     std::exception_ptr failure;
     try {
-        co_await work();
+        // Temporaries stay out of co_await expressions: g++ 12 may destroy them twice.
+        auto running = work();
+        co_await std::move(running);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -77,7 +79,8 @@ QCoro::Task<> NativeDictationRecorder::enqueue(std::function<QCoro::Task<>()> wo
 
 QCoro::Task<> NativeDictationRecorder::settled()
 {
-    co_await enqueue([]() -> QCoro::Task<> { co_return; });
+    auto queued = enqueue([]() -> QCoro::Task<> { co_return; });
+    co_await std::move(queued);
 }
 
 QCoro::Task<bool> NativeDictationRecorder::requestPermission()
@@ -87,8 +90,10 @@ QCoro::Task<bool> NativeDictationRecorder::requestPermission()
     m_ownsMicrophone = true;
     if (m_services.cancelHelperDictation)
         m_services.cancelHelperDictation();
-    if (m_services.stopKeyboardDictation)
-        co_await m_services.stopKeyboardDictation();
+    if (m_services.stopKeyboardDictation) {
+        auto stopping = m_services.stopKeyboardDictation();
+        co_await std::move(stopping);
+    }
     if (!self || !m_ownsMicrophone)
         co_return false;
     // An input device existing is what microphone permission means here.
@@ -107,19 +112,24 @@ QCoro::Task<> NativeDictationRecorder::start(QString path)
     const std::shared_ptr<QuilletAudioCapture> capture = m_services.capture;
     std::exception_ptr failure;
     try {
-        co_await enqueue([capture, path]() -> QCoro::Task<> {
+        std::function<QCoro::Task<>()> begin = [capture, path]() -> QCoro::Task<> {
             bool recording = true;
             try {
-                co_await capture->prepare();
-                co_await capture->record(path, {});
+                auto preparing = capture->prepare();
+                co_await std::move(preparing);
+                auto opening = capture->record(path, {});
+                co_await std::move(opening);
             } catch (...) {
                 recording = false;
             }
             if (!recording) {
-                co_await capture->stop();
+                auto stopping = capture->stop();
+                co_await std::move(stopping);
                 throw DictationFailure(DictationFailure::Case::recording);
             }
-        });
+        };
+        auto queued = enqueue(std::move(begin));
+        co_await std::move(queued);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -156,7 +166,10 @@ void NativeDictationRecorder::stop()
     m_starting = false;
     // Queued after any start in flight, so the file is completed once that start has run.
     const std::shared_ptr<QuilletAudioCapture> capture = m_services.capture;
-    enqueue([capture]() -> QCoro::Task<> { co_await capture->stop(); });
+    enqueue([capture]() -> QCoro::Task<> {
+        auto stopping = capture->stop();
+        co_await std::move(stopping);
+    });
 }
 
 DictationRecorder::Meter NativeDictationRecorder::meter()

@@ -26,7 +26,8 @@ public:
     {
         calls << QStringLiteral("permission");
         // Asking takes a turn of the event loop, as the real one does.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        auto turn = QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await std::move(turn);
         co_return grant;
     }
     QCoro::Task<> start(QString path) override

@@ -73,17 +73,20 @@ TEST_F(ConversationDictationModelTest, TranscriptionOutcomesFollowTheServersAnsw
         EXPECT_EQ(model->draft(), c.draft);
         EXPECT_EQ(jobs().composerUploads() - uploads, c.uploads);
         EXPECT_EQ(jobs().composerReads() - reads, c.reads);
-        if (c.state != State::review)
+        if (c.state != State::review) {
             EXPECT_FALSE(model->sendWhenReady());
+        }
         const auto saved = onDisk(*model);
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->recoveryReason, c.reason);
         EXPECT_EQ(saved->finished, c.state == State::review);
         EXPECT_EQ(saved->draft, c.draft);
         // Every wait between reads is two seconds, whatever the server hinted.
-        for (size_t i = sleepsBefore.size(); i < clock.sleeps().size(); ++i)
-            if (clock.sleeps()[i] != Model::meterInterval)
+        for (size_t i = sleepsBefore.size(); i < clock.sleeps().size(); ++i) {
+            if (clock.sleeps()[i] != Model::meterInterval) {
                 EXPECT_EQ(clock.sleeps()[i], Model::pollInterval);
+            }
+        }
         model.reset();
         QDir(folder).removeRecursively();
     }
@@ -346,6 +349,8 @@ TEST_F(ConversationDictationModelTest, RestoreBindsOnceAndBringsTheTakeBack)
 TEST_F(ConversationDictationModelTest, TakesAreDiscardedOnlyBySignOutOrAnotherKnownScope)
 {
     const auto keep = [&] {
+        model.reset();
+        QDir(folder).removeRecursively();
         model = makeModel(folder);
         bind(*model);
         record(*model);
@@ -410,6 +415,8 @@ TEST_F(ConversationDictationModelTest, LateResultsAfterCancelInterruptOrAccountS
     enum class Then { cancel, interrupt, switchAccount, reset };
     for (Then then : {Then::cancel, Then::interrupt, Then::switchAccount, Then::reset}) {
         SCOPED_TRACE(int(then));
+        model.reset();
+        QDir(folder).removeRecursively();
         model = makeModel(folder);
         bind(*model);
         record(*model);
@@ -434,8 +441,9 @@ TEST_F(ConversationDictationModelTest, LateResultsAfterCancelInterruptOrAccountS
         EXPECT_EQ(model->state(), after);
         EXPECT_NE(model->draft(), QStringLiteral("late"));
         model->waitForFiles();
-        if (then != Then::interrupt)
+        if (then != Then::interrupt) {
             EXPECT_FALSE(QFileInfo::exists(folder)) << "a late result writes nothing";
+        }
         jobs().clearComposerScripts();
     }
 }

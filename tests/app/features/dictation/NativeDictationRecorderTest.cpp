@@ -1,5 +1,6 @@
 #include "Tessary/features/dictation/GstDictationCapture.h"
 #include "Tessary/features/dictation/NativeDictationRecorder.h"
+#include "TessaryCore/dictation/DictationClient.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/Wait.h"
 
@@ -19,14 +20,16 @@ public:
     QCoro::Task<> prepare() override
     {
         steps << QStringLiteral("prepare");
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        auto turn = QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_await std::move(turn);
         if (failPrepare)
             throw std::runtime_error("no input");
     }
     QCoro::Task<> record(QString, Chunks) override
     {
         steps << QStringLiteral("record");
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        auto turn = QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_await std::move(turn);
     }
     QCoro::Task<> finish() override { co_return; }
     QCoro::Task<> stop() override
@@ -85,14 +88,16 @@ TEST(NativeDictationRecorderTest, AStopWinsOverAStartOrAPermissionStillUnderWay)
     auto capture = std::make_shared<StepCapture>();
     bool keyboardStopped = false;
     NativeDictationRecorder recorder({capture, {}, [&]() -> QCoro::Task<> {
-                                          co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+                                          auto turn = QCoro::sleepFor(std::chrono::milliseconds(30));
+                                          co_await std::move(turn);
                                           keyboardStopped = true;
                                       }});
 
     // Stopped while keyboard dictation still lets go: refused without asking.
     std::optional<bool> granted;
     [](NativeDictationRecorder& r, std::optional<bool>& out) -> QCoro::Task<> {
-        out = co_await r.requestPermission();
+        auto asking = r.requestPermission();
+        out = co_await std::move(asking);
     }(recorder, granted);
     recorder.stop();
     ASSERT_TRUE(waitUntil([&] { return granted.has_value(); }));
@@ -104,7 +109,8 @@ TEST(NativeDictationRecorderTest, AStopWinsOverAStartOrAPermissionStillUnderWay)
     std::optional<bool> started;
     [](NativeDictationRecorder& r, std::optional<bool>& out) -> QCoro::Task<> {
         try {
-            co_await r.start(QStringLiteral("/nonexistent/take.m4a"));
+            auto starting = r.start(QStringLiteral("/nonexistent/take.m4a"));
+            co_await std::move(starting);
             out = true;
         } catch (...) {
             out = false;
