@@ -17,9 +17,10 @@
 #include "tests/app/features/chat/ChatScreenFixture.h"
 
 #include <QFileInfo>
-#include <algorithm>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace tessary::test {
 namespace {
