@@ -302,13 +302,16 @@ void DictationController::insert(const QString& text, const QUuid& take)
 QCoro::Task<> DictationController::runInsertion(QPointer<DictationController> self, QUuid take, QString text,
                                                 std::shared_ptr<FocusedInsertion> target, std::shared_ptr<bool> cancelled)
 {
-    const auto valid = [self, take, cancelled] {
+    // Named, not temporaries: g++ 12 destroys a temporary converted to a parameter of an
+    // awaited coroutine call twice.
+    const std::function<bool()> valid = [self, take, cancelled] {
         return self && !*cancelled && self->m_generation == take && self->m_connection;
     };
-    const DictationMetric result = co_await target->insert(text, valid, [self, valid] {
+    const std::function<void()> beforePaste = [self, valid] {
         if (valid())
             self->resetPill();
-    });
+    };
+    const DictationMetric result = co_await target->insert(text, valid, beforePaste);
     if (self && !*cancelled && self->m_generation == take)
         self->insertionFinished(take, result);
 }

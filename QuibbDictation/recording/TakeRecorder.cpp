@@ -24,9 +24,10 @@ bool GstTakeRecorder::microphoneAvailable()
 QCoro::Task<bool> GstTakeRecorder::start(QString path)
 {
     const auto capture = m_capture;
+    const QuilletAudioCapture::Chunks noChunks; // named: g++ 12 destroys an awaited call's temporary twice
     try {
         co_await capture->prepare();
-        co_await capture->record(path, {});
+        co_await capture->record(path, noChunks);
     } catch (...) {
         co_return false;
     }
