@@ -74,7 +74,7 @@ DictationController::DictationController(HelperEnvironment environment, QObject*
         if (self)
             self->hideResult();
     };
-    m_model.changed = [self] {
+    m_model.statusChanged = [self] {
         if (self)
             self->modelChanged();
     };
@@ -86,7 +86,7 @@ DictationController::DictationController(HelperEnvironment environment, QObject*
 
 DictationController::~DictationController()
 {
-    m_model.changed = [] {};
+    m_model.statusChanged = [] {};
     cancel(true);
     m_shortcut.stop();
     delete m_settings.data();
@@ -171,13 +171,15 @@ void DictationController::accept(QLocalSocket* socket)
 
 void DictationController::makeCurrent(DictationChannel* channel)
 {
-    if (m_connection && m_connection != channel) {
-        DictationChannel* previous = m_connection;
+    // The take ends first, so the old channel's pending answers, failing as it closes, find it
+    // gone; its messages reach nobody.
+    QPointer<DictationChannel> previous = m_connection;
+    m_connection = nullptr;
+    cancel(true);
+    if (previous && previous != channel) {
         previous->close();
         previous->deleteLater();
     }
-    // Its messages reach the closed channel, that is nobody.
-    cancel(true);
     m_connection = channel;
     m_lastPermissions.reset();
 }

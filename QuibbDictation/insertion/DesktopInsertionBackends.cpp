@@ -17,6 +17,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <unistd.h>
+
 namespace tessary {
 
 namespace {
@@ -151,11 +153,25 @@ std::optional<AccessibleFocus> AtspiAccessibility::focus()
     GError* error = nullptr;
     AtspiAccessible* found = nullptr;
     const int apps = atspi_accessible_get_child_count(desktop, &error);
+    if (error) {
+        g_error_free(error);
+        error = nullptr;
+    }
     int budget = searchLimit;
-    for (int a = 0; !error && a < apps && !found && budget > 0; ++a) {
+    for (int a = 0; a < apps && !found && budget > 0; ++a) {
         AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, a, &error);
-        if (error || !app)
-            break;
+        if (error || !app) {
+            g_clear_error(&error);
+            continue;
+        }
+        // Never ask ourselves: our own bridge cannot answer while we wait, and our windows are no target.
+        GError* pidError = nullptr;
+        const guint pid = atspi_accessible_get_process_id(app, &pidError);
+        if (pidError || pid == static_cast<guint>(::getpid())) {
+            g_clear_error(&pidError);
+            g_object_unref(app);
+            continue;
+        }
         const int windows = atspi_accessible_get_child_count(app, &error);
         for (int w = 0; !error && w < windows && !found; ++w) {
             AtspiAccessible* window = atspi_accessible_get_child_at_index(app, w, &error);
@@ -165,6 +181,8 @@ std::optional<AccessibleFocus> AtspiAccessibility::focus()
                 found = focusedBelow(window, budget);
             g_object_unref(window);
         }
+        // A program that does not answer in time is passed over.
+        g_clear_error(&error);
         g_object_unref(app);
     }
     if (error)
@@ -269,9 +287,13 @@ std::optional<ClipboardSnapshot> QtPaste::save(qsizetype limit)
         return snapshot;
     qsizetype total = 0;
     for (const QString& format : data->formats()) {
+        // X11's selection targets (TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS) are protocol, not content.
+        if (!format.contains(u'/'))
+            continue;
         const QByteArray bytes = data->data(format);
         total += bytes.size();
-        if (total > limit)
+        // A format that cannot be read (a transfer cut short) could not be put back.
+        if (bytes.isEmpty() || total > limit)
             return std::nullopt;
         snapshot.emplace_back(format, bytes);
     }

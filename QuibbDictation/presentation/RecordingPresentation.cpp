@@ -5,14 +5,14 @@
 namespace tessary {
 
 RecordingPresentation::RecordingPresentation(bool setupComplete, QObject* parent)
-    : QObject(parent), m_setupComplete(setupComplete)
+    : ChangeNotifier(parent), m_setupComplete(setupComplete)
 {
 }
 
 void RecordingPresentation::setPhase(Phase phase)
 {
     assign(m_phase, phase);
-    changed();
+    statusChanged();
 }
 
 void RecordingPresentation::setSeconds(double seconds)
@@ -22,25 +22,25 @@ void RecordingPresentation::setSeconds(double seconds)
     const bool wholeChanged = std::floor(seconds) != std::floor(m_seconds);
     assign(m_seconds, seconds);
     if (wholeChanged)
-        changed();
+        statusChanged();
 }
 
 void RecordingPresentation::setEnabled(bool enabled)
 {
     assign(m_enabled, enabled);
-    changed();
+    statusChanged();
 }
 
 void RecordingPresentation::setMessage(const QString& message)
 {
     assign(m_message, message);
-    changed();
+    statusChanged();
 }
 
 void RecordingPresentation::setHasTranscript(bool value)
 {
     assign(m_hasTranscript, value);
-    changed();
+    statusChanged();
 }
 
 void RecordingPresentation::setLevels(std::vector<double> levels)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "TessaryCore/base/ChangeNotifier.h"
+
 #include <QString>
 
 #include <functional>
@@ -11,9 +12,10 @@ namespace tessary {
 
 // The helper's one view model: the take's phase, time and levels, the permission state and the
 // status menu derived from them. The controller writes it; the pill, the setup window and the
-// status menu read it. `changed` (the owner's) runs after every write that affects the status
-// item; `updated` (observers') fires only when a value really changed. Main thread only.
-class RecordingPresentation : public QObject {
+// status menu read it. `statusChanged` (the owner's) runs after every write that affects the
+// status item; the `changed` signal (observers') fires only when a value really changed. Main
+// thread only.
+class RecordingPresentation : public ChangeNotifier {
     Q_OBJECT
 public:
     enum class Phase { idle, recording, transcribing, ready, error, copied };
@@ -58,26 +60,14 @@ public:
     std::vector<MenuAction> menuActions() const;
 
     // Installed by the controller, called by the pill and the menu.
-    std::function<void()> changed = [] {};
+    std::function<void()> statusChanged = [] {};
     std::function<void()> stop = [] {};
     std::function<void()> cancel = [] {};
     std::function<void()> copy = [] {};
     std::function<void()> retry = [] {};
     std::function<void()> dismiss = [] {};
 
-signals:
-    void updated();
-
 private:
-    template <typename T>
-    void assign(T& field, T value)
-    {
-        if (field == value)
-            return;
-        field = std::move(value);
-        emit updated();
-    }
-
     Phase m_phase = Phase::idle;
     double m_seconds = 0;
     bool m_enabled = false;

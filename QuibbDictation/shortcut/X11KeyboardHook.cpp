@@ -1,6 +1,7 @@
 #include "QuibbDictation/shortcut/X11KeyboardHook.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -43,6 +44,12 @@ Key classify(Display* display, unsigned keycode)
     }
 }
 
+// A grab another program already holds fails with BadAccess, which must not end the helper.
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 bool isModifier(Key key)
 {
     return key != Key::other && key != Key::space && key != Key::escape;
@@ -73,7 +80,7 @@ bool X11KeyboardHook::start(std::function<void(const ShortcutKeyEvent&)> handler
     int event = 0;
     int error = 0;
     int major = 2;
-    int minor = 0;
+    int minor = 2; // raw events of the master devices (2.1 and later), one per key
     if (!XQueryExtension(display, "XInputExtension", &m_opcode, &event, &error)
         || XIQueryVersion(display, &major, &minor) != Success) {
         XCloseDisplay(display);
@@ -113,11 +120,13 @@ void X11KeyboardHook::grab(unsigned keycode, bool on, bool& current)
         return;
     const Window root = DefaultRootWindow(m_display);
     // Whatever modifiers (the trigger's, Caps or Num Lock) are down with it.
+    const auto previous = XSetErrorHandler(ignoreError);
     if (on)
         XGrabKey(m_display, static_cast<int>(keycode), AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
     else
         XUngrabKey(m_display, static_cast<int>(keycode), AnyModifier, root);
-    XFlush(m_display);
+    XSync(m_display, False);
+    XSetErrorHandler(previous);
     current = on;
 }
 
@@ -125,6 +134,9 @@ void X11KeyboardHook::take(bool space, bool escape)
 {
     grab(m_space, space, m_spaceTaken);
     grab(m_escape, escape, m_escapeTaken);
+    // The round trip may have queued events the socket will not announce again.
+    if (m_display && m_notifier && XEventsQueued(m_display, QueuedAlready) > 0)
+        QTimer::singleShot(0, m_notifier.get(), [this] { read(); });
 }
 
 void X11KeyboardHook::read()

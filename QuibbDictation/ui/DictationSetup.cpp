@@ -52,7 +52,7 @@ DictationSetup::DictationSetup(RecordingPresentation* model, QSettings* defaults
     m_demo.setSingleShot(true);
     m_demo.setInterval(1500);
     connect(&m_demo, &QTimer::timeout, this, [this] { sync(); });
-    connect(model, &RecordingPresentation::updated, this, &DictationSetup::sync);
+    connect(model, &RecordingPresentation::changed, this, &DictationSetup::sync);
     build();
 }
 
@@ -308,8 +308,14 @@ void DictationSetup::build()
             if (m_defaults)
                 m_defaults->setValue(QStringLiteral("trigger"), chosen);
             m_callbacks.shortcutChanged();
-            setStep(m_step); // the texts name the new key
-            m_pickerBox->show();
+            // The texts name the new key; the page is rebuilt once the picker's signal is over.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    setStep(m_step);
+                    m_pickerBox->show();
+                },
+                Qt::QueuedConnection);
         });
 
         auto* practice = new QPlainTextEdit(m_page);

@@ -218,7 +218,7 @@ RecordingPanel::RecordingPanel(RecordingPresentation* model)
         else
             m_model->retry();
     });
-    connect(model, &RecordingPresentation::updated, this, &RecordingPanel::sync);
+    connect(model, &RecordingPresentation::changed, this, &RecordingPanel::sync);
     sync();
 }
 

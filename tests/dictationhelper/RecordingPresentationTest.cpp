@@ -79,8 +79,8 @@ TEST(RecordingPresentationTest, ChangedRunsOnAssignmentObserversOnlyOnChange)
 {
     RecordingPresentation model(false);
     int changed = 0;
-    model.changed = [&] { ++changed; };
-    QSignalSpy updated(&model, &RecordingPresentation::updated);
+    model.statusChanged = [&] { ++changed; };
+    QSignalSpy updated(&model, &RecordingPresentation::changed);
     model.setPhase(Phase::recording);
     model.setPhase(Phase::recording);
     EXPECT_EQ(changed, 2);
