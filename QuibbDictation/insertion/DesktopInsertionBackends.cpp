@@ -268,7 +268,12 @@ std::optional<DictationInsertionPolicy::Range> AtspiAccessibility::selection(con
 
 QtPaste::QtPaste()
 {
-    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++m_changes; });
+    // Only another program's change counts: ours are counted as we make them, and X11 tells of
+    // our own ownership later, while we still hold the clipboard.
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        if (!m_writing && !QGuiApplication::clipboard()->ownsClipboard())
+            ++m_changes;
+    });
     if (QGuiApplication::platformName() == u"xcb")
         m_display = XOpenDisplay(nullptr);
 }
@@ -306,21 +311,27 @@ bool QtPaste::write(const QString& text)
     data->setText(text);
     // Clipboard managers keep no copy of a secret.
     data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    m_writing = true;
     QGuiApplication::clipboard()->setMimeData(data);
+    m_writing = false;
+    ++m_changes;
     const QMimeData* now = QGuiApplication::clipboard()->mimeData();
     return now && now->text() == text;
 }
 
 void QtPaste::restore(const ClipboardSnapshot& snapshot)
 {
+    m_writing = true;
     if (snapshot.empty()) {
         QGuiApplication::clipboard()->clear();
-        return;
+    } else {
+        auto* data = new QMimeData;
+        for (const auto& [format, bytes] : snapshot)
+            data->setData(format, bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
     }
-    auto* data = new QMimeData;
-    for (const auto& [format, bytes] : snapshot)
-        data->setData(format, bytes);
-    QGuiApplication::clipboard()->setMimeData(data);
+    m_writing = false;
+    ++m_changes;
 }
 
 void QtPaste::key(unsigned long keysym, bool down)

@@ -51,6 +51,7 @@ private:
     void key(unsigned long keysym, bool down);
 
     quint64 m_changes = 0;
+    bool m_writing = false;
     Display* m_display = nullptr;
 };
 

@@ -88,18 +88,23 @@ TEST(HelperX11EndToEndTest, WindowRole)
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[256] = {};
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
-        const QString command = QString::fromUtf8(buffer, n > 0 ? static_cast<int>(n) : 0).trimmed();
-        if (n <= 0 || command == u"quit")
+        if (n <= 0) {
             done = true;
-        else if (command == u"password")
-            password->setFocus();
-        else if (command == u"field")
-            field->setFocus();
-        else if (command == u"big") {
-            auto* data = new QMimeData;
-            data->setData(QStringLiteral("application/x-big"), QByteArray(9 * 1024 * 1024, 'b'));
-            data->setText(QStringLiteral("big clipboard"));
-            QGuiApplication::clipboard()->setMimeData(data);
+            return;
+        }
+        for (const QString& command : QString::fromUtf8(buffer, static_cast<int>(n)).split(u'\n', Qt::SkipEmptyParts)) {
+            if (command == u"quit") {
+                done = true;
+            } else if (command == u"password") {
+                password->setFocus();
+            } else if (command == u"field") {
+                field->setFocus();
+            } else if (command == u"big") {
+                auto* data = new QMimeData;
+                data->setData(QStringLiteral("application/x-big"), QByteArray(9 * 1024 * 1024, 'b'));
+                data->setText(QStringLiteral("big clipboard"));
+                QGuiApplication::clipboard()->setMimeData(data);
+            }
         }
     });
     waitUntil([&] { return done; }, 120'000);
@@ -298,7 +303,7 @@ TEST(HelperX11EndToEndTest, DISABLED_RightAltDictatesIntoTheFocusedFieldAndTheCl
         << x.state().toStdString() << "\n" << app.metrics.join(u',').toStdString() << "\n"
         << x.helper.readAllStandardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return app.metrics.contains(QStringLiteral("insertion_paste_verified")); }, 30'000))
-        << app.metrics.join(u',').toStdString();
+        << app.metrics.join(u',').toStdString() << "\n" << x.helper.readAllStandardError().toStdString();
     EXPECT_TRUE(x.waitForState(QStringLiteral("clip=earlier clipboard|"))) << x.state().toStdString();
 
     // A password field: no take starts.
