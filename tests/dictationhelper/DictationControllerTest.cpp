@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -365,6 +366,8 @@ TEST_F(DictationControllerTest, DiscardOfTheCurrentTakeForgetsItsTranscript)
 
 TEST_F(DictationControllerTest, ARoguePeerIsDroppedAndTheApplicationStays)
 {
+    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        GTEST_SKIP() << "needs another program to play the rogue";
     peer().connect();
     DictationChannel* current = controller().connection();
     // Another program of the same user knocks and sends a request.
