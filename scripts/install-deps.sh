@@ -17,6 +17,7 @@ packages=(
   xvfb xauth x11-apps imagemagick curl libsecret-tools openssl
   dbus dbus-x11 gnome-keyring libsecret-1-0 desktop-file-utils
   fonts-dejavu-core
+  libx11-dev libxi-dev libxtst-dev libatspi2.0-dev at-spi2-core
 )
 
 missing=()

@@ -1,9 +1,12 @@
 #include "TessaryCore/dictation/DictationMessage.h"
 
+#include "TessaryCore/base/UuidText.h"
+
 #include <QCborArray>
 #include <QCborValue>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 #include <QtEndian>
 
 #include <algorithm>
@@ -22,6 +25,10 @@ std::optional<E> fromName(const std::array<const char*, N>& names, const QString
             return static_cast<E>(i);
     return std::nullopt;
 }
+
+// The web hosts whose live-browser page the helper may show, each with the API host it talks to.
+constexpr std::array<std::pair<const char*, const char*>, 2> browserHosts{
+    std::pair{"app.tessary.app", "api.tessary.app"}, std::pair{"staging.tessary.app", "staging-api.tessary.app"}};
 
 constexpr std::array operationNames{"discardResult", "connect", "begin", "transcribe", "finished", "cancel",
                                     "settings", "response", "telemetry", "setEnabled", "setLaunchAtLogin",
@@ -260,6 +267,33 @@ DictationFrameReader::Status DictationFrameReader::next(DictationFrame& out)
     out.replyTo = replyTo.isUndefined() ? std::nullopt : std::optional<quint64>(static_cast<quint64>(replyTo.toInteger()));
     out.message = *message;
     return Status::frame;
+}
+
+std::optional<QNetworkCookie> DesktopBrowserRequestWire::sessionCookie() const
+{
+    const QUrl& url = pageURL;
+    if (!url.isValid() || url.scheme() != u"https" || !url.userName().isEmpty() || !url.password().isEmpty()
+        || url.port() != -1)
+        return std::nullopt;
+    const auto host = std::find_if(browserHosts.begin(), browserHosts.end(),
+                                   [&](const auto& entry) { return url.host() == QLatin1String(entry.first); });
+    if (url.host().isEmpty() || host == browserHosts.end() || apiHost != QLatin1String(host->second))
+        return std::nullopt;
+    const QStringList segments = url.path().split(u'/', Qt::SkipEmptyParts);
+    if (segments.size() != 2 || segments[0] != u"browser" || !parseUuid(segments[1]))
+        return std::nullopt;
+    const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    if (items.size() != 1 || items[0].first != u"embedded" || items[0].second != u"1")
+        return std::nullopt;
+    if (token.isEmpty())
+        return std::nullopt;
+    QNetworkCookie cookie(QByteArrayLiteral("tessary_web_session"), token.toUtf8());
+    cookie.setDomain(apiHost);
+    cookie.setPath(QStringLiteral("/"));
+    cookie.setSecure(true);
+    cookie.setHttpOnly(true);
+    cookie.setSameSitePolicy(QNetworkCookie::SameSite::Lax);
+    return cookie;
 }
 
 } // namespace tessary

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCborMap>
+#include <QNetworkCookie>
 #include <QString>
 #include <QUrl>
 
@@ -18,6 +19,11 @@ struct DesktopBrowserRequestWire {
 
     QByteArray toJson() const;
     static std::optional<DesktopBrowserRequestWire> fromJson(const QByteArray& bytes);
+
+    // The cookie that signs the page in, or none when the page may not be shown: https with no
+    // port or user info, a known web host paired with its own API host, "/browser/<uuid>" with
+    // exactly "embedded=1", and a token. Both programs check every request with it.
+    std::optional<QNetworkCookie> sessionCookie() const;
 };
 
 // What the dictation helper reports about its permissions and shortcut.

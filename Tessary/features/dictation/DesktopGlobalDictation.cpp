@@ -30,10 +30,6 @@ constexpr std::array lifecycleNames{"setup_requested",    "setup_blocked",      
                                     "connection_failed",  "connection_timed_out", "settings_acknowledged",
                                     "settings_failed",    "settings_timed_out"};
 
-// The web hosts whose live-browser page the helper may show, each with the API host it talks to.
-const std::array<std::pair<const char*, const char*>, 2> browserHosts{
-    std::pair{"app.tessary.app", "api.tessary.app"}, std::pair{"staging.tessary.app", "staging-api.tessary.app"}};
-
 QString statusName(DesktopDictationPlatform::AgentStatus status)
 {
     switch (status) {
@@ -722,23 +718,10 @@ void DesktopGlobalDictation::discardResults(const std::set<QUuid>& ids)
 
 std::optional<QString> DesktopGlobalDictation::sessionCookie(const DesktopBrowserRequest& request)
 {
-    const QUrl& url = request.pageURL;
-    const QStringList segments = url.path().split(u'/', Qt::SkipEmptyParts);
-    if (url.scheme() != u"https" || !url.userName().isEmpty() || !url.password().isEmpty() || url.port() != -1)
+    const auto cookie = DesktopBrowserRequestWire{request.pageURL, request.apiHost, request.token}.sessionCookie();
+    if (!cookie)
         return std::nullopt;
-    const auto host = std::find_if(browserHosts.begin(), browserHosts.end(),
-                                   [&](const auto& entry) { return url.host() == QLatin1String(entry.first); });
-    if (url.host().isEmpty() || host == browserHosts.end() || request.apiHost != QLatin1String(host->second))
-        return std::nullopt;
-    if (segments.size() != 2 || segments[0] != u"browser" || !parseUuid(segments[1]))
-        return std::nullopt;
-    const QUrlQuery query(url);
-    const auto items = query.queryItems();
-    if (items.size() != 1 || items[0].first != u"embedded" || items[0].second != u"1")
-        return std::nullopt;
-    if (request.token.isEmpty())
-        return std::nullopt;
-    return request.token;
+    return QString::fromUtf8(cookie->value());
 }
 
 void DesktopGlobalDictation::openBrowser(DesktopBrowserRequest request, QString id, std::function<void()> closed,

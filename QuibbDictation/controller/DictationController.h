@@ -1,0 +1,186 @@
+#pragma once
+
+#include "QuibbDictation/insertion/FocusedInsertion.h"
+#include "QuibbDictation/presentation/RecordingPresentation.h"
+#include "QuibbDictation/recording/TakeRecorder.h"
+#include "QuibbDictation/shortcut/GlobalShortcut.h"
+#include "TessaryCore/dictation/DictationChannel.h"
+
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace tessary {
+
+class DesktopBrowserWindow;
+class RecordingPanel;
+class DictationSetup;
+
+// How long each step of a take may take; tests shorten them.
+struct DictationTimings {
+    std::chrono::milliseconds beginDeadline{20'000};
+    std::chrono::milliseconds meter{80};
+    std::chrono::milliseconds autoStop{600'000};
+    std::chrono::milliseconds transcriptionDeadline{150'000};
+    std::chrono::milliseconds transcriptExpiry{600'000};
+    std::chrono::milliseconds failureDismissal{30'000};
+    std::chrono::milliseconds copyDismissal{2'000};
+};
+
+// What the helper needs of the desktop. `DesktopHelperEnvironment::system()` gives the real one.
+struct HelperEnvironment {
+    QString socketPath;
+    QString expectedPeer; // the application's executable: the only peer accepted
+    QString recordingFolder;
+    QSettings* defaults = nullptr;
+    std::shared_ptr<KeyboardHook> keyboard;
+    std::shared_ptr<AccessibilityBackend> accessibility;
+    std::shared_ptr<PasteBackend> paste;
+    std::function<std::unique_ptr<TakeRecorder>()> makeRecorder;
+    std::function<bool()> microphoneAvailable;
+    std::function<void()> requestTrust = [] {};
+    // Runs `program` with `arguments`, detached.
+    std::function<void(const QString&, const QStringList&)> launch = [](const QString&, const QStringList&) {};
+    std::function<void(const QUrl&)> openUrl = [](const QUrl&) {};
+    std::function<void(qint64)> terminate = [](qint64) {};
+    std::function<std::optional<QString>(qint64)> executableOf;
+    std::function<void()> quit = [] {};
+    DictationTimings timings{};
+    // The status item, the pill and the windows; tests go without.
+    bool showSurfaces = true;
+};
+
+// The helper: listens for the application, keeps its newest verified connection as the one peer,
+// answers its requests, runs takes from the global shortcut to the pasted text, and drives the
+// pill, the status menu and the setup window. Main thread only.
+class DictationController : public QObject {
+    Q_OBJECT
+public:
+    explicit DictationController(HelperEnvironment environment, QObject* parent = nullptr);
+    ~DictationController() override;
+
+    // Listens on the socket (false when it cannot) and shows the status item.
+    bool start();
+
+    // ---- requests and permissions ----
+    void refreshPermissions();
+    bool installShortcut();
+    void openSettings();
+    void setEnabled(bool allowed);
+    void setLaunchAtLogin(bool allowed);
+    void shortcutChanged();
+    void setupCompleted();
+    void metric(DictationMetric metric);
+
+    // ---- takes ----
+    void handle(DictationShortcutState::Action action);
+    void toggle();
+    void cancel(bool report);
+    void copyLast();
+    void hideResult();
+    bool busy() const;
+
+    // ---- status menu ----
+    void updateStatus();
+    // Rebuilds `menu` for the current state (what opening the status menu does).
+    void menuWillOpen(QMenu* menu);
+    void openQuillet(const QString& path);
+    void openPrivacy(const QString& section);
+    void quit();
+    // A take never survives sleep, a locked screen or a session switch.
+    void sleep() { cancel(true); }
+
+    // ---- for the setup window and tests ----
+    RecordingPresentation& model() { return m_model; }
+    GlobalShortcut& shortcut() { return m_shortcut; }
+    DictationChannel* connection() const { return m_connection; }
+    std::optional<qint64> hostPID() const { return m_hostPID; }
+    QUuid generation() const { return m_generation; }
+    std::optional<QString> lastTranscript() const { return m_lastTranscript; }
+    std::optional<QString> audioPath() const { return m_audioPath; }
+    DesktopBrowserWindow& browser() { return *m_browser; }
+    QWidget* settingsWindow() const;
+    void setPracticeField(QPlainTextEdit* field) { m_practiceField = field; }
+    DictationTrigger storedTrigger() const;
+
+private:
+    enum class TaskKind { none, beginDeadline, autoStop, finishing, transcriptionDeadline, insertion };
+    struct PracticeTarget {
+        QPointer<QPlainTextEdit> field;
+        QString text;
+        int start = 0;
+        int end = 0;
+    };
+
+    void accept(QLocalSocket* socket);
+    void handleRequest(const DictationMessage& message, DictationChannel::Reply reply, DictationChannel* channel);
+    void connectHandshake(const DictationMessage& message, DictationChannel* channel);
+    void makeCurrent(DictationChannel* channel);
+    void peerLost(DictationChannel* channel);
+    void send(const DictationMessage& message, DictationChannel::Reply reply = {});
+
+    void startTake();
+    void beginAnswered(const QUuid& take, bool allowed);
+    void stopTake();
+    QCoro::Task<> finishRecording(QUuid take, std::shared_ptr<TakeRecorder> recorder);
+    void transcribeAnswered(const QUuid& take, const DictationMessage& answer);
+    void insert(const QString& text, const QUuid& take);
+    static QCoro::Task<> runInsertion(QPointer<DictationController> self, QUuid take, QString text,
+                                      std::shared_ptr<FocusedInsertion> target, std::shared_ptr<bool> cancelled);
+    void insertionFinished(const QUuid& take, DictationMetric result);
+    bool insertPractice(const QString& text);
+    void fail(const QString& message, bool retryRecording);
+    void sample();
+    void deleteAudio();
+    void expireTranscript(const QUuid& take);
+    void dismissAfter(const QUuid& take, std::chrono::milliseconds after);
+    void setTask(TaskKind kind, std::chrono::milliseconds after = {}, std::function<void()> action = {});
+    void clearTask();
+    void resetPill();
+    void modelChanged();
+
+    HelperEnvironment m_env;
+    std::unique_ptr<DesktopBrowserWindow> m_browser;
+    QLocalServer m_listener;
+    QPointer<DictationChannel> m_connection;
+    std::optional<qint64> m_hostPID;
+    GlobalShortcut m_shortcut;
+    RecordingPresentation m_model;
+    RecordingPanel* m_panel = nullptr;
+    QPointer<QPlainTextEdit> m_practiceField;
+    std::optional<PracticeTarget> m_practiceTarget;
+    QPointer<QWidget> m_settings;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<QMenu> m_menu;
+
+    std::shared_ptr<TakeRecorder> m_recorder;
+    std::optional<QString> m_audioPath;
+    std::shared_ptr<FocusedInsertion> m_target;
+    QUuid m_generation = QUuid::createUuid();
+    QElapsedTimer m_takeStarted;
+    QElapsedTimer m_recordingStarted;
+    TaskKind m_task = TaskKind::none;
+    QTimer m_taskTimer;
+    std::shared_ptr<bool> m_taskCancelled;
+    QTimer m_meter;
+    std::optional<QString> m_lastTranscript;
+    QTimer m_expiry;
+    QTimer m_dismissal;
+    bool m_authorizing = false;
+    bool m_releaseRequested = false;
+    std::optional<DictationPermissionSnapshot> m_lastPermissions;
+};
+
+} // namespace tessary

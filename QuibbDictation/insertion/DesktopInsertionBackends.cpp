@@ -1,0 +1,358 @@
+#include "QuibbDictation/insertion/DesktopInsertionBackends.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QMimeData>
+
+// glib names a struct member "signals", which Qt's keywords would rewrite.
+#undef signals
+#include <atspi/atspi.h>
+#define signals Q_SIGNALS
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <unistd.h>
+
+namespace tessary {
+
+namespace {
+
+constexpr int callTimeoutMS = 300;
+constexpr int searchLimit = 4000;
+
+bool hasState(AtspiAccessible* element, AtspiStateType state)
+{
+    AtspiStateSet* set = atspi_accessible_get_state_set(element);
+    if (!set)
+        return false;
+    const bool contains = atspi_state_set_contains(set, state);
+    g_object_unref(set);
+    return contains;
+}
+
+// Depth-first search for the element with the focus, within a bounded number of nodes.
+AtspiAccessible* focusedBelow(AtspiAccessible* root, int& budget)
+{
+    if (--budget < 0)
+        return nullptr;
+    if (hasState(root, ATSPI_STATE_FOCUSED))
+        return static_cast<AtspiAccessible*>(g_object_ref(root));
+    GError* error = nullptr;
+    const int count = atspi_accessible_get_child_count(root, &error);
+    if (error) {
+        g_error_free(error);
+        return nullptr;
+    }
+    for (int i = 0; i < count && budget >= 0; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(root, i, &error);
+        if (error) {
+            g_error_free(error);
+            error = nullptr;
+            continue;
+        }
+        if (!child)
+            continue;
+        AtspiAccessible* found = focusedBelow(child, budget);
+        g_object_unref(child);
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
+QString busName(AtspiAccessible* element)
+{
+    const AtspiObject* object = ATSPI_OBJECT(element);
+    return object->app ? QString::fromUtf8(object->app->bus_name) : QString();
+}
+
+// AT-SPI counts characters (code points); the policy counts UTF-16 units.
+qint64 utf16Offset(const QString& text, qint64 codePoints)
+{
+    qint64 units = 0;
+    for (qint64 seen = 0; seen < codePoints && units < text.size(); ++seen)
+        units += (text.at(units).isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
+    return units;
+}
+
+QDBusInterface statusInterface()
+{
+    return QDBusInterface(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                          QStringLiteral("org.freedesktop.DBus.Properties"), QDBusConnection::sessionBus());
+}
+
+} // namespace
+
+AtspiAccessibility::AtspiAccessibility()
+{
+    const int result = atspi_init();
+    m_ready = result == 0 || result == 1;
+    if (m_ready)
+        atspi_set_timeout(callTimeoutMS, callTimeoutMS);
+}
+
+AtspiAccessibility::~AtspiAccessibility()
+{
+    if (m_last)
+        g_object_unref(m_last);
+}
+
+bool AtspiAccessibility::trusted()
+{
+    if (!m_ready)
+        return false;
+    QDBusInterface status = statusInterface();
+    status.setTimeout(callTimeoutMS);
+    const QDBusReply<QDBusVariant> enabled =
+        status.call(QStringLiteral("Get"), QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"));
+    // Sessions started with accessibility forced on have no switch to read.
+    if (enabled.isValid() && !enabled.value().variant().toBool()
+        && !qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        return false;
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return false;
+    GError* error = nullptr;
+    atspi_accessible_get_child_count(desktop, &error);
+    g_object_unref(desktop);
+    if (error) {
+        g_error_free(error);
+        return false;
+    }
+    return true;
+}
+
+void AtspiAccessibility::requestTrust()
+{
+    QDBusInterface status = statusInterface();
+    status.setTimeout(callTimeoutMS);
+    status.call(QStringLiteral("Set"), QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
+                QVariant::fromValue(QDBusVariant(true)));
+}
+
+void AtspiAccessibility::remember(AtspiAccessible* element)
+{
+    if (m_last)
+        g_object_unref(m_last);
+    m_last = element;
+}
+
+std::optional<AccessibleFocus> AtspiAccessibility::focus()
+{
+    if (!m_ready)
+        return std::nullopt;
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return std::nullopt;
+    GError* error = nullptr;
+    AtspiAccessible* found = nullptr;
+    const int apps = atspi_accessible_get_child_count(desktop, &error);
+    if (error) {
+        g_error_free(error);
+        error = nullptr;
+    }
+    int budget = searchLimit;
+    for (int a = 0; a < apps && !found && budget > 0; ++a) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, a, &error);
+        if (error || !app) {
+            g_clear_error(&error);
+            continue;
+        }
+        // Never ask ourselves: our own bridge cannot answer while we wait, and our windows are no target.
+        GError* pidError = nullptr;
+        const guint pid = atspi_accessible_get_process_id(app, &pidError);
+        if (pidError || pid == static_cast<guint>(::getpid())) {
+            g_clear_error(&pidError);
+            g_object_unref(app);
+            continue;
+        }
+        const int windows = atspi_accessible_get_child_count(app, &error);
+        for (int w = 0; !error && w < windows && !found; ++w) {
+            AtspiAccessible* window = atspi_accessible_get_child_at_index(app, w, &error);
+            if (error || !window)
+                break;
+            if (hasState(window, ATSPI_STATE_ACTIVE))
+                found = focusedBelow(window, budget);
+            g_object_unref(window);
+        }
+        // A program that does not answer in time is passed over.
+        g_clear_error(&error);
+        g_object_unref(app);
+    }
+    if (error)
+        g_error_free(error);
+    g_object_unref(desktop);
+    if (!found)
+        return std::nullopt;
+    AccessibleFocus focus;
+    focus.bus = busName(found);
+    focus.path = QString::fromUtf8(ATSPI_OBJECT(found)->path);
+    GError* pidError = nullptr;
+    focus.pid = atspi_accessible_get_process_id(found, &pidError);
+    if (pidError) {
+        g_error_free(pidError);
+        focus.pid = 0;
+    }
+    GError* roleError = nullptr;
+    focus.secure = atspi_accessible_get_role(found, &roleError) == ATSPI_ROLE_PASSWORD_TEXT;
+    if (roleError) {
+        g_error_free(roleError);
+        focus.secure = true; // unknown counts as secret
+    }
+    remember(found);
+    m_lastFocus = focus;
+    return focus;
+}
+
+AtspiAccessible* AtspiAccessibility::find(const AccessibleFocus& element) const
+{
+    return m_last && m_lastFocus == element ? m_last : nullptr;
+}
+
+std::optional<QString> AtspiAccessibility::text(const AccessibleFocus& element)
+{
+    AtspiAccessible* accessible = find(element);
+    AtspiText* iface = accessible ? atspi_accessible_get_text_iface(accessible) : nullptr;
+    if (!iface)
+        return std::nullopt;
+    GError* error = nullptr;
+    gchar* raw = atspi_text_get_text(iface, 0, -1, &error);
+    g_object_unref(iface);
+    if (error) {
+        g_error_free(error);
+        g_free(raw);
+        return std::nullopt;
+    }
+    const QString value = QString::fromUtf8(raw ? raw : "");
+    g_free(raw);
+    return value;
+}
+
+std::optional<DictationInsertionPolicy::Range> AtspiAccessibility::selection(const AccessibleFocus& element)
+{
+    AtspiAccessible* accessible = find(element);
+    AtspiText* iface = accessible ? atspi_accessible_get_text_iface(accessible) : nullptr;
+    if (!iface)
+        return std::nullopt;
+    const auto value = text(element);
+    GError* error = nullptr;
+    qint64 start = 0;
+    qint64 end = 0;
+    const int selections = atspi_text_get_n_selections(iface, &error);
+    if (!error && selections > 0) {
+        AtspiRange* range = atspi_text_get_selection(iface, 0, &error);
+        if (range) {
+            start = std::min(range->start_offset, range->end_offset);
+            end = std::max(range->start_offset, range->end_offset);
+            g_free(range);
+        }
+    } else if (!error) {
+        start = end = atspi_text_get_caret_offset(iface, &error);
+    }
+    g_object_unref(iface);
+    if (error) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    if (!value || start < 0)
+        return std::nullopt;
+    const qint64 from = utf16Offset(*value, start);
+    return DictationInsertionPolicy::Range{from, utf16Offset(*value, end) - from};
+}
+
+QtPaste::QtPaste()
+{
+    // Only another program's change counts: ours are counted as we make them, and X11 tells of
+    // our own ownership later, while we still hold the clipboard.
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        if (!m_writing && !QGuiApplication::clipboard()->ownsClipboard())
+            ++m_changes;
+    });
+    if (QGuiApplication::platformName() == u"xcb")
+        m_display = XOpenDisplay(nullptr);
+}
+
+QtPaste::~QtPaste()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+std::optional<ClipboardSnapshot> QtPaste::save(qsizetype limit)
+{
+    ClipboardSnapshot snapshot;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return snapshot;
+    qsizetype total = 0;
+    for (const QString& format : data->formats()) {
+        // X11's selection targets (TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS) are protocol, not content.
+        if (!format.contains(u'/'))
+            continue;
+        const QByteArray bytes = data->data(format);
+        total += bytes.size();
+        // A format that cannot be read (a transfer cut short) could not be put back.
+        if (bytes.isEmpty() || total > limit)
+            return std::nullopt;
+        snapshot.emplace_back(format, bytes);
+    }
+    return snapshot;
+}
+
+bool QtPaste::write(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setText(text);
+    // Clipboard managers keep no copy of a secret.
+    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    m_writing = true;
+    QGuiApplication::clipboard()->setMimeData(data);
+    m_writing = false;
+    ++m_changes;
+    const QMimeData* now = QGuiApplication::clipboard()->mimeData();
+    return now && now->text() == text;
+}
+
+void QtPaste::restore(const ClipboardSnapshot& snapshot)
+{
+    m_writing = true;
+    if (snapshot.empty()) {
+        QGuiApplication::clipboard()->clear();
+    } else {
+        auto* data = new QMimeData;
+        for (const auto& [format, bytes] : snapshot)
+            data->setData(format, bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+    m_writing = false;
+    ++m_changes;
+}
+
+void QtPaste::key(unsigned long keysym, bool down)
+{
+    if (!m_display)
+        return;
+    const KeyCode code = XKeysymToKeycode(m_display, keysym);
+    if (code == 0)
+        return;
+    XTestFakeKeyEvent(m_display, code, down ? True : False, CurrentTime);
+    XFlush(m_display);
+}
+
+void QtPaste::control(bool down)
+{
+    key(XK_Control_L, down);
+}
+
+void QtPaste::v(bool down)
+{
+    key(XK_v, down);
+}
+
+} // namespace tessary

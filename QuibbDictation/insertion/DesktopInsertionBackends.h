@@ -1,0 +1,58 @@
+#pragma once
+
+#include "QuibbDictation/insertion/FocusedInsertion.h"
+
+#include <QObject>
+
+typedef struct _XDisplay Display;
+typedef struct _AtspiAccessible AtspiAccessible;
+
+namespace tessary {
+
+// The accessibility bus through AT-SPI: the focused element of the active window, its Text
+// interface, and whether accessibility is switched on for the session (org.a11y.Status).
+class AtspiAccessibility : public AccessibilityBackend {
+public:
+    AtspiAccessibility();
+    ~AtspiAccessibility() override;
+
+    bool trusted() override;
+    std::optional<AccessibleFocus> focus() override;
+    std::optional<DictationInsertionPolicy::Range> selection(const AccessibleFocus& element) override;
+    std::optional<QString> text(const AccessibleFocus& element) override;
+
+    // Asks the session to switch accessibility on (what "trust" means here).
+    static void requestTrust();
+
+private:
+    AtspiAccessible* find(const AccessibleFocus& element) const;
+    void remember(AtspiAccessible* element);
+
+    bool m_ready = false;
+    AtspiAccessible* m_last = nullptr;
+    AccessibleFocus m_lastFocus;
+};
+
+// The clipboard through QClipboard and the paste keystroke through XTest.
+class QtPaste : public QObject, public PasteBackend {
+    Q_OBJECT
+public:
+    QtPaste();
+    ~QtPaste() override;
+
+    std::optional<ClipboardSnapshot> save(qsizetype limit) override;
+    bool write(const QString& text) override;
+    quint64 changeCount() const override { return m_changes; }
+    void restore(const ClipboardSnapshot& snapshot) override;
+    void control(bool down) override;
+    void v(bool down) override;
+
+private:
+    void key(unsigned long keysym, bool down);
+
+    quint64 m_changes = 0;
+    bool m_writing = false;
+    Display* m_display = nullptr;
+};
+
+} // namespace tessary

@@ -1,0 +1,121 @@
+#include "QuibbDictation/insertion/FocusedInsertion.h"
+
+#include <QCoreApplication>
+
+#include <qcoro/qcorotimer.h>
+
+#include <unistd.h>
+
+namespace tessary {
+
+using namespace std::chrono_literals;
+
+std::optional<FocusedInsertion> FocusedInsertion::capture(std::shared_ptr<AccessibilityBackend> accessibility,
+                                                          std::shared_ptr<PasteBackend> paste)
+{
+    if (!accessibility || !paste || !accessibility->trusted())
+        return std::nullopt;
+    const auto focus = accessibility->focus();
+    if (!focus || focus->secure || focus->pid == ::getpid())
+        return std::nullopt;
+    const auto selection = accessibility->selection(*focus);
+    if (!selection)
+        return std::nullopt;
+    const auto value = accessibility->text(*focus);
+    if (!value)
+        return std::nullopt;
+    FocusedInsertion insertion;
+    insertion.element = *focus;
+    insertion.selection = *selection;
+    insertion.value = *value;
+    insertion.m_accessibility = std::move(accessibility);
+    insertion.m_paste = std::move(paste);
+    return insertion;
+}
+
+bool FocusedInsertion::isSecureInput(AccessibilityBackend& accessibility)
+{
+    const auto focus = accessibility.focus();
+    return focus && focus->secure;
+}
+
+bool FocusedInsertion::isCurrent() const
+{
+    const auto focus = m_accessibility->focus();
+    if (!focus || !(*focus == element) || focus->secure)
+        return false;
+    const auto now = m_accessibility->selection(*focus);
+    if (!now || now->location != selection.location || now->length != selection.length)
+        return false;
+    const auto text = m_accessibility->text(*focus);
+    return text && *text == value;
+}
+
+QCoro::Task<DictationMetric> FocusedInsertion::insert(QString text, std::function<bool()> valid,
+                                                      std::function<void()> beforePaste)
+{
+    const auto accessibility = m_accessibility;
+    const auto paste = m_paste;
+    const auto expected = DictationInsertionPolicy::expectedValue(value, selection, text);
+    if (!valid() || !isCurrent() || selection.location < 0 || selection.length < 0 || !expected)
+        co_return DictationMetric::insertionBlocked;
+
+    const auto saved = paste->save(clipboardLimit);
+    if (!saved || !valid() || !isCurrent())
+        co_return DictationMetric::insertionBlocked;
+    if (!paste->write(text)) {
+        paste->restore(*saved);
+        co_return DictationMetric::insertionBlocked;
+    }
+    const quint64 ours = paste->changeCount();
+    // Our own text goes only when nobody put something else on the clipboard since.
+    const auto restore = [&] {
+        if (paste->changeCount() == ours)
+            paste->restore(*saved);
+    };
+    const auto stillFine = [&] { return valid() && isCurrent() && paste->changeCount() == ours; };
+
+    co_await QCoro::sleepFor(150ms);
+    if (!stillFine()) {
+        restore();
+        co_return DictationMetric::insertionBlocked;
+    }
+    paste->control(true);
+    co_await QCoro::sleepFor(10ms);
+    if (!stillFine()) {
+        paste->control(false);
+        restore();
+        co_return DictationMetric::insertionBlocked;
+    }
+    beforePaste();
+    paste->v(true);
+    co_await QCoro::sleepFor(10ms);
+    paste->v(false);
+    paste->control(false);
+
+    for (int round = 0; round < 30; ++round) {
+        co_await QCoro::sleepFor(50ms);
+        if (!valid()) {
+            restore();
+            co_return DictationMetric::insertionUnverified;
+        }
+        const auto focus = accessibility->focus();
+        if (!focus || !(*focus == element) || focus->secure) {
+            restore();
+            co_return DictationMetric::insertionUnverified;
+        }
+        const auto now = accessibility->text(*focus);
+        if (now && *now == *expected && *expected != value) {
+            // The application may still be reading the clipboard.
+            co_await QCoro::sleepFor(300ms);
+            const DictationMetric result =
+                valid() ? DictationMetric::insertionPasteVerified : DictationMetric::insertionUnverified;
+            restore();
+            co_return result;
+        }
+    }
+    restore();
+    co_return DictationMetric::insertionUnverified;
+}
+
+} // namespace tessary

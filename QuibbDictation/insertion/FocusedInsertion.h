@@ -1,0 +1,87 @@
+#pragma once
+
+#include "TessaryCore/dictation/DictationInsertionPolicy.h"
+#include "TessaryCore/dictation/DictationMessage.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tessary {
+
+// The focused element of the session, named the way the accessibility bus names it.
+struct AccessibleFocus {
+    QString bus;
+    QString path;
+    qint64 pid = 0;
+    bool secure = false; // a password field
+    bool operator==(const AccessibleFocus& other) const { return bus == other.bus && path == other.path; }
+};
+
+// The accessibility bus as the insertion reads it. Every call is bounded (0.3 s) so a hung
+// application cannot stall the helper.
+class AccessibilityBackend {
+public:
+    virtual ~AccessibilityBackend() = default;
+    // The bus answers: what "trusted for accessibility" means here.
+    virtual bool trusted() = 0;
+    virtual std::optional<AccessibleFocus> focus() = 0;
+    // The selection in UTF-16 units; a caret is an empty selection.
+    virtual std::optional<DictationInsertionPolicy::Range> selection(const AccessibleFocus& element) = 0;
+    virtual std::optional<QString> text(const AccessibleFocus& element) = 0;
+};
+
+// The clipboard as it was, every format's bytes.
+using ClipboardSnapshot = std::vector<std::pair<QString, QByteArray>>;
+
+// The clipboard and the paste keystroke.
+class PasteBackend {
+public:
+    virtual ~PasteBackend() = default;
+    // None when a format cannot be read or the whole exceeds `limit` bytes.
+    virtual std::optional<ClipboardSnapshot> save(qsizetype limit) = 0;
+    // Our text, marked for clipboard managers as secret; false when it could not be set.
+    virtual bool write(const QString& text) = 0;
+    // Raised by every change of the clipboard, ours included.
+    virtual quint64 changeCount() const = 0;
+    virtual void restore(const ClipboardSnapshot& snapshot) = 0;
+    virtual void control(bool down) = 0;
+    virtual void v(bool down) = 0;
+};
+
+// The field that had the focus when a take began, and the paste into it at the end.
+class FocusedInsertion {
+public:
+    static constexpr qsizetype clipboardLimit = 8 * 1024 * 1024;
+
+    // None when nothing suitable has the focus: no accessibility, a password field, the helper
+    // itself, or a field whose selection or text cannot be read.
+    static std::optional<FocusedInsertion> capture(std::shared_ptr<AccessibilityBackend> accessibility,
+                                                   std::shared_ptr<PasteBackend> paste);
+    // The focused element is a password field.
+    static bool isSecureInput(AccessibilityBackend& accessibility);
+
+    bool isCurrent() const;
+
+    // Pastes `text` in place of the captured selection and reads the field back. `valid` must keep
+    // answering true; `beforePaste` runs once right before V goes down. The user's clipboard comes
+    // back unless someone else changed it in the meantime.
+    QCoro::Task<DictationMetric> insert(QString text, std::function<bool()> valid, std::function<void()> beforePaste);
+
+    AccessibleFocus element;
+    DictationInsertionPolicy::Range selection;
+    QString value;
+
+private:
+    std::shared_ptr<AccessibilityBackend> m_accessibility;
+    std::shared_ptr<PasteBackend> m_paste;
+};
+
+} // namespace tessary

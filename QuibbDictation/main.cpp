@@ -1,0 +1,66 @@
+// QuibbDictation: the system-wide dictation helper, a tray program started by the application.
+#include "QuibbDictation/controller/DictationController.h"
+#include "QuibbDictation/insertion/DesktopInsertionBackends.h"
+#include "QuibbDictation/platform/SessionWatch.h"
+#include "QuibbDictation/shortcut/X11KeyboardHook.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <unistd.h>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    qSetMessagePattern(QStringLiteral("%{message}"));
+    // The browser window's web view shares contexts with the window; root gets no sandbox.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The helper exposes its own windows to the accessibility bus like any program.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QuibbDictation"));
+    QApplication::setOrganizationName(QStringLiteral("Tessary"));
+    QApplication::setOrganizationDomain(QStringLiteral("tessaryhq.com"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QSettings defaults;
+    tessary::HelperEnvironment env;
+    env.socketPath = tessary::DictationSocket::path();
+    env.expectedPeer = QCoreApplication::applicationDirPath() + QStringLiteral("/Tessary");
+    env.recordingFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    env.defaults = &defaults;
+    env.keyboard = std::make_shared<tessary::X11KeyboardHook>();
+    env.accessibility = std::make_shared<tessary::AtspiAccessibility>();
+    env.paste = std::make_shared<tessary::QtPaste>();
+    auto microphone = std::make_shared<tessary::GstTakeRecorder>();
+    env.microphoneAvailable = [microphone] { return microphone->microphoneAvailable(); };
+    env.makeRecorder = [] { return std::make_unique<tessary::GstTakeRecorder>(); };
+    env.requestTrust = [] { tessary::AtspiAccessibility::requestTrust(); };
+    env.launch = [](const QString& program, const QStringList& arguments) {
+        QProcess::startDetached(program, arguments);
+    };
+    env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    env.terminate = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGTERM); };
+    env.executableOf = [](qint64 pid) -> std::optional<QString> {
+        const QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
+        if (target.isEmpty())
+            return std::nullopt;
+        return target;
+    };
+    env.quit = [] { QCoreApplication::quit(); };
+
+    tessary::DictationController controller(std::move(env));
+    if (!controller.start()) {
+        std::fputs("Quibb Dictation is already running, or its socket cannot be made.\n", stderr);
+        return 1;
+    }
+    tessary::SessionWatch session;
+    QObject::connect(&session, &tessary::SessionWatch::suspending, &controller, &tessary::DictationController::sleep);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, [&controller] { controller.cancel(true); });
+    return app.exec();
+}

@@ -1,0 +1,465 @@
+#include "QuibbDictation/controller/DictationController.h"
+#include "tests/dictationhelper/HelperFakes.h"
+#include "tests/support/Wait.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tessary::test {
+namespace {
+
+using Op = DictationMessage::Operation;
+using Phase = RecordingPresentation::Phase;
+using Key = ShortcutKeyEvent::Key;
+
+// The application's end of the channel, played by this test program.
+struct AppPeer {
+    struct Request {
+        DictationMessage message;
+        DictationChannel::Reply reply;
+    };
+
+    AppPeer(const QString& path, QObject* owner)
+    {
+        auto* socket = new QLocalSocket;
+        socket->connectToServer(path);
+        channel = new DictationChannel(socket, QCoreApplication::applicationFilePath(), owner);
+        channel->receive = [this](const DictationMessage& message, DictationChannel::Reply reply) {
+            requests.push_back({message, reply});
+            if (answer)
+                answer(message, reply);
+        };
+    }
+
+    DictationMessage call(DictationMessage message)
+    {
+        std::optional<DictationMessage> answer;
+        channel->send(message, [&](const DictationMessage& reply) { answer = reply; });
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        return answer.value_or(DictationMessage{});
+    }
+    DictationMessage connect(bool allowed = true)
+    {
+        DictationMessage message;
+        message.operation = Op::connect;
+        message.allowed = allowed;
+        return call(message);
+    }
+    std::vector<Op> operations() const
+    {
+        std::vector<Op> out;
+        for (const auto& r : requests)
+            out.push_back(r.message.operation);
+        return out;
+    }
+    std::vector<QString> metrics() const
+    {
+        std::vector<QString> out;
+        for (const auto& r : requests)
+            if (r.message.metric)
+                out.push_back(dictationMetricName(*r.message.metric));
+        return out;
+    }
+    const Request* last(Op operation) const
+    {
+        for (auto it = requests.rbegin(); it != requests.rend(); ++it)
+            if (it->message.operation == operation)
+                return &*it;
+        return nullptr;
+    }
+
+    DictationChannel* channel;
+    std::vector<Request> requests;
+    // Answers requests as the application would; unset: they wait.
+    std::function<void(const DictationMessage&, DictationChannel::Reply)> answer;
+};
+
+class DictationControllerTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        settings = std::make_unique<QSettings>(temp.filePath(QStringLiteral("helper.ini")), QSettings::IniFormat);
+        settings->setValue(QStringLiteral("dictationSetupComplete"), true);
+        QDir().mkpath(temp.filePath(QStringLiteral("run")));
+        env.socketPath = temp.filePath(QStringLiteral("d.sock"));
+        env.expectedPeer = QCoreApplication::applicationFilePath();
+        env.recordingFolder = temp.filePath(QStringLiteral("run"));
+        env.defaults = settings.get();
+        env.keyboard = keyboard;
+        env.accessibility = field;
+        env.paste = paste;
+        env.microphoneAvailable = [this] { return microphone; };
+        env.makeRecorder = [this] { return std::make_unique<FakeRecorder>(payload); };
+        env.launch = [this](const QString& program, const QStringList& args) { launched.push_back({program, args}); };
+        env.terminate = [this](qint64 pid) { terminated.push_back(pid); };
+        env.executableOf = [this](qint64) -> std::optional<QString> { return hostExecutable; };
+        env.quit = [this] { ++quits; };
+        env.showSurfaces = false;
+        env.timings.failureDismissal = std::chrono::milliseconds(60'000);
+        hostExecutable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    }
+
+    DictationController& controller()
+    {
+        if (!m_controller) {
+            m_controller = std::make_unique<DictationController>(env);
+            EXPECT_TRUE(m_controller->start());
+        }
+        return *m_controller;
+    }
+    AppPeer& peer()
+    {
+        if (!m_peer) {
+            controller();
+            m_peer = std::make_unique<AppPeer>(env.socketPath, &owner);
+            EXPECT_TRUE(waitUntil([&] { return controller().connection() != nullptr; }));
+        }
+        return *m_peer;
+    }
+    // The application lets every take start and transcribes with `transcript`.
+    void answerAs(std::optional<QString> transcript, std::optional<QString> error = std::nullopt)
+    {
+        peer().answer = [transcript, error](const DictationMessage& m, DictationChannel::Reply reply) {
+            DictationMessage answer;
+            if (m.operation == Op::begin)
+                answer.allowed = true;
+            if (m.operation == Op::transcribe) {
+                answer.text = transcript;
+                answer.error = error;
+            }
+            reply(answer);
+        };
+    }
+    void press()
+    {
+        keyboard->feed({ShortcutKeyEvent::Kind::modifiersChanged, Key::globe, false, {.globe = true}});
+    }
+    void release() { keyboard->feed({ShortcutKeyEvent::Kind::modifiersChanged, Key::globe, false, {}}); }
+    size_t filesInRunFolder() const { return QDir(temp.filePath(QStringLiteral("run"))).entryList(QDir::Files).size(); }
+
+    QTemporaryDir temp;
+    std::unique_ptr<QSettings> settings;
+    std::shared_ptr<FakeKeyboard> keyboard = std::make_shared<FakeKeyboard>();
+    std::shared_ptr<FakeAccessibility> field = std::make_shared<FakeAccessibility>();
+    std::shared_ptr<FakePaste> paste = std::make_shared<FakePaste>(field);
+    bool microphone = true;
+    QByteArray payload = QByteArray(1000, 'a');
+    std::vector<std::pair<QString, QStringList>> launched;
+    std::vector<qint64> terminated;
+    std::optional<QString> hostExecutable;
+    int quits = 0;
+    HelperEnvironment env;
+    QObject owner;
+    std::unique_ptr<DictationController> m_controller;
+    std::unique_ptr<AppPeer> m_peer;
+};
+
+TEST_F(DictationControllerTest, ConnectReportsPermissionsFirstAndOnlyOnChange)
+{
+    const DictationMessage reply = peer().connect();
+    EXPECT_TRUE(reply.setupComplete);
+    EXPECT_EQ(reply.operation, Op::response);
+    EXPECT_FALSE(reply.permissions);
+    ASSERT_EQ(peer().metrics(), (std::vector<QString>{"permission_state_changed", "microphone_allowed",
+                                                       "accessibility_allowed"}));
+    const auto& snapshot = *peer().requests.front().message.permissions;
+    EXPECT_EQ(snapshot.shortcut, DictationPermissionSnapshot::Shortcut::ready);
+    EXPECT_EQ(snapshot.microphone, DictationPermissionSnapshot::Microphone::allowed);
+    EXPECT_TRUE(controller().model().shortcutReady());
+    EXPECT_EQ(controller().hostPID(), QCoreApplication::applicationPid());
+
+    peer().connect();
+    EXPECT_EQ(peer().metrics().size(), 3u) << "unchanged permissions report nothing";
+
+    peer().connect(false);
+    const auto* off = peer().last(Op::telemetry);
+    ASSERT_TRUE(off && off->message.permissions);
+    EXPECT_EQ(off->message.permissions->shortcut, DictationPermissionSnapshot::Shortcut::disabled);
+    EXPECT_FALSE(controller().model().enabled());
+    EXPECT_FALSE(keyboard->running());
+}
+
+TEST_F(DictationControllerTest, UnderWaylandTheShortcutFails)
+{
+    keyboard->available = false;
+    peer().connect();
+    EXPECT_EQ(peer().requests.front().message.permissions->shortcut, DictationPermissionSnapshot::Shortcut::failed);
+    EXPECT_EQ(controller().model().menuTitle(), QStringLiteral("Shortcut unavailable"));
+}
+
+TEST_F(DictationControllerTest, AnswersEveryRequestOnce)
+{
+    peer().connect();
+    struct Case {
+        std::string name;
+        DictationMessage request;
+        std::optional<QString> error;
+    };
+    DictationMessage begin;
+    begin.operation = Op::begin;
+    DictationMessage browserless;
+    browserless.operation = Op::openBrowser;
+    DictationMessage badBrowser;
+    badBrowser.operation = Op::openBrowser;
+    badBrowser.browser = DesktopBrowserRequestWire{QUrl(QStringLiteral("https://evil.example/browser/x")),
+                                                   QStringLiteral("api.tessary.app"), QStringLiteral("t")}
+                             .toJson();
+    DictationMessage discard;
+    discard.operation = Op::discardResult;
+    discard.id = QStringLiteral("not the take");
+    DictationMessage closeBrowser;
+    closeBrowser.operation = Op::closeBrowser;
+    closeBrowser.id = QStringLiteral("nothing open");
+    DictationMessage cancel;
+    cancel.operation = Op::cancel;
+    const std::vector<Case> cases{
+        {"a helper-only operation", begin, QStringLiteral("Unsupported request.")},
+        {"openBrowser without a browser", browserless, QStringLiteral("Browser request is unavailable.")},
+        {"openBrowser for a foreign page", badBrowser, QStringLiteral("Browser address is invalid.")},
+        {"discardResult of another take", discard, std::nullopt},
+        {"closeBrowser of another window", closeBrowser, std::nullopt},
+        {"cancel", cancel, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const DictationMessage answer = peer().call(c.request);
+        EXPECT_EQ(answer.operation, Op::response) << c.name;
+        EXPECT_EQ(answer.error, c.error) << c.name;
+        EXPECT_TRUE(answer.id.isEmpty()) << c.name;
+    }
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(DictationControllerTest, HeldTriggerRecordsHandsOverAndPastes)
+{
+    answerAs(QStringLiteral(" world"));
+    peer().connect();
+    press();
+    ASSERT_TRUE(waitUntil([&] { return controller().model().phase() == Phase::recording; }));
+    const QString take = peer().last(Op::begin)->message.id;
+    EXPECT_EQ(take, controller().generation().toString(QUuid::WithoutBraces).toUpper());
+    ASSERT_TRUE(controller().audioPath());
+    EXPECT_EQ(QFileInfo(*controller().audioPath()).fileName(), QStringLiteral("quibb-dictation-%1.m4a").arg(take));
+    EXPECT_EQ(QFileInfo(*controller().audioPath()).permissions() & 0x7777,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    release();
+    ASSERT_TRUE(waitUntil([&] { return peer().last(Op::finished) != nullptr; }));
+    const auto* transcribe = peer().last(Op::transcribe);
+    ASSERT_TRUE(transcribe);
+    EXPECT_EQ(transcribe->message.audio, payload);
+    EXPECT_EQ(transcribe->message.id, take);
+    EXPECT_EQ(filesInRunFolder(), 0u) << "the recording is gone before its bytes are sent";
+    EXPECT_EQ(field->value, QStringLiteral("Hello world"));
+    EXPECT_EQ(peer().last(Op::finished)->message.id, take);
+    std::vector<QString> takeMetrics;
+    for (const QString& m : peer().metrics())
+        if (m != u"permission_state_changed" && m != u"microphone_allowed" && m != u"accessibility_allowed")
+            takeMetrics.push_back(m);
+    EXPECT_EQ(takeMetrics, (std::vector<QString>{"recording_started", "transcription_started",
+                                                 "transcription_completed", "insertion_paste_verified"}));
+    EXPECT_EQ(controller().model().phase(), Phase::idle);
+    EXPECT_EQ(controller().lastTranscript(), QStringLiteral(" world")) << "kept untrimmed for copying";
+    EXPECT_FALSE(controller().busy());
+}
+
+TEST_F(DictationControllerTest, ReleaseBeforeBeginIsAnsweredEndsWithoutRecording)
+{
+    peer().connect();
+    press();
+    ASSERT_TRUE(waitUntil([&] { return peer().last(Op::begin) != nullptr; }));
+    release();
+    const auto* begin = peer().last(Op::begin);
+    DictationMessage allowed;
+    allowed.allowed = true;
+    begin->reply(allowed);
+    ASSERT_TRUE(waitUntil([&] { return peer().last(Op::finished) != nullptr; }));
+    EXPECT_EQ(peer().metrics().back(), QStringLiteral("cancelled"));
+    EXPECT_FALSE(peer().last(Op::transcribe));
+    EXPECT_EQ(filesInRunFolder(), 0u);
+    EXPECT_FALSE(controller().busy());
+}
+
+TEST_F(DictationControllerTest, FailuresShowTheirMessage)
+{
+    struct Case {
+        std::string name;
+        std::function<void(DictationControllerTest&)> arrange;
+        QString message;
+        bool retry;
+    };
+    const std::vector<Case> cases{
+        {"blank transcript", [](DictationControllerTest& t) { t.answerAs(QStringLiteral(" \n ")); },
+         QStringLiteral("No speech found. Try again."), true},
+        {"the application's error", [](DictationControllerTest& t) { t.answerAs(std::nullopt, QStringLiteral("Quota.")); },
+         QStringLiteral("Quota."), true},
+        {"an empty recording",
+         [](DictationControllerTest& t) {
+             t.payload.clear();
+             t.answerAs(QStringLiteral("x"));
+         },
+         QStringLiteral("Recording couldn’t be read. Try again."), false},
+        {"a recording over 20 MiB",
+         [](DictationControllerTest& t) {
+             t.payload = QByteArray(DictationMessage::maxAudioBytes + 1, 'a');
+             t.answerAs(QStringLiteral("x"));
+         },
+         QStringLiteral("Recording couldn’t be read. Try again."), false},
+        {"begin refused",
+         [](DictationControllerTest& t) {
+             t.peer().answer = [](const DictationMessage&, DictationChannel::Reply reply) { reply(DictationMessage{}); };
+         },
+         QStringLiteral("Finish Live or in-app recording, and check your Quibb sign-in."), false},
+        {"no microphone",
+         [](DictationControllerTest& t) {
+             t.answerAs(QStringLiteral("x"));
+             t.microphone = false;
+         },
+         QStringLiteral("Allow Microphone in System Settings to dictate."), false},
+    };
+    for (const Case& c : cases) {
+        m_peer.reset();
+        m_controller.reset();
+        payload = QByteArray(1000, 'a');
+        microphone = true;
+        c.arrange(*this);
+        peer().connect();
+        press();
+        waitUntil([&] { return controller().model().phase() != Phase::idle; }, 5000);
+        release();
+        ASSERT_TRUE(waitUntil([&] { return controller().model().phase() == Phase::error; })) << c.name;
+        EXPECT_EQ(controller().model().message(), c.message) << c.name;
+        EXPECT_EQ(controller().model().canRetryRecording(), c.retry) << c.name;
+        EXPECT_EQ(filesInRunFolder(), 0u) << c.name;
+        EXPECT_FALSE(controller().busy()) << c.name;
+    }
+}
+
+TEST_F(DictationControllerTest, DiscardOfTheCurrentTakeForgetsItsTranscript)
+{
+    answerAs(QStringLiteral("kept"));
+    field->focused.reset(); // nowhere to paste: the transcript waits to be copied
+    peer().connect();
+    press();
+    ASSERT_TRUE(waitUntil([&] { return controller().model().phase() == Phase::recording; }));
+    release();
+    ASSERT_TRUE(waitUntil([&] { return controller().model().phase() == Phase::ready; }));
+    EXPECT_EQ(peer().metrics().back(), QStringLiteral("insertion_blocked"));
+    DictationMessage discard;
+    discard.operation = Op::discardResult;
+    discard.id = QStringLiteral("00000000-0000-0000-0000-000000000000");
+    peer().call(discard);
+    EXPECT_TRUE(controller().lastTranscript()) << "an older take's discard changes nothing";
+    discard.id = peer().last(Op::begin)->message.id;
+    peer().call(discard);
+    EXPECT_FALSE(controller().lastTranscript());
+    EXPECT_EQ(controller().model().phase(), Phase::idle);
+}
+
+TEST_F(DictationControllerTest, ARoguePeerIsDroppedAndTheApplicationStays)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        GTEST_SKIP() << "needs another program to play the rogue";
+    peer().connect();
+    DictationChannel* current = controller().connection();
+    // Another program of the same user knocks and sends a request.
+    QProcess rogue;
+    rogue.start(QStringLiteral("python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import socket,sys,time\ns=socket.socket(socket.AF_UNIX)\ns.connect(sys.argv[1])\n"
+                                "s.sendall(b'\\x00\\x00\\x00\\x04abcd')\ntime.sleep(1)\n"),
+                 env.socketPath});
+    ASSERT_TRUE(rogue.waitForFinished(10'000));
+    EXPECT_EQ(controller().connection(), current);
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(peer().connect().operation, Op::response);
+}
+
+TEST_F(DictationControllerTest, AnOversizedFrameEndsTheHelper)
+{
+    peer().connect();
+    // The application's own program, now writing garbage: a length over the limit.
+    DictationChannel* first = controller().connection();
+    QLocalSocket raw;
+    raw.connectToServer(env.socketPath);
+    ASSERT_TRUE(waitUntil([&] { return controller().connection() != first; }));
+    QByteArray huge(4, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(DictationFrame::maxBytes + 1), huge.data());
+    raw.write(huge);
+    ASSERT_TRUE(waitUntil([&] { return quits > 0; }));
+    EXPECT_FALSE(controller().connection());
+}
+
+TEST_F(DictationControllerTest, ANewerConnectionReplacesTheTakeAndThePeer)
+{
+    answerAs(QStringLiteral("x"));
+    peer().connect();
+    press();
+    ASSERT_TRUE(waitUntil([&] { return controller().model().phase() == Phase::recording; }));
+    DictationChannel* first = controller().connection();
+    AppPeer second(env.socketPath, &owner);
+    ASSERT_TRUE(waitUntil([&] { return controller().connection() != first; }));
+    EXPECT_EQ(controller().model().phase(), Phase::idle);
+    EXPECT_EQ(filesInRunFolder(), 0u);
+    EXPECT_EQ(quits, 0) << "the replaced peer's failure is not the current one's";
+    EXPECT_EQ(second.connect().operation, Op::response);
+}
+
+TEST_F(DictationControllerTest, LinksAndQuitReachOnlyTheConnectedApplication)
+{
+    peer().connect();
+    controller().openQuillet(QStringLiteral("recents"));
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].first, *hostExecutable);
+    EXPECT_EQ(launched[0].second, QStringList{"tessaryhq://quillet/recents"});
+    for (const QString& malformed : {QStringLiteral("app extra"), QStringLiteral("%zz"), QStringLiteral("a\nb")}) {
+        controller().openQuillet(malformed);
+        EXPECT_EQ(launched.size(), 1u) << malformed.toStdString();
+    }
+
+    hostExecutable = QStringLiteral("/usr/bin/something-else"); // the process id now runs another program
+    controller().openQuillet(QStringLiteral("app"));
+    controller().quit();
+    EXPECT_EQ(launched.size(), 1u);
+    EXPECT_TRUE(terminated.empty());
+    EXPECT_EQ(quits, 1);
+
+    hostExecutable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    controller().quit();
+    EXPECT_EQ(terminated, std::vector<qint64>{QCoreApplication::applicationPid()});
+}
+
+TEST_F(DictationControllerTest, MenuIsRebuiltForTheState)
+{
+    peer().connect();
+    QMenu menu;
+    controller().menuWillOpen(&menu);
+    QStringList titles;
+    for (QAction* a : menu.actions())
+        if (!a->isSeparator())
+            titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"Ready to dictate", "Hold your shortcut to speak. Release to insert.",
+                                   "Start Dictation", "Recent Dictations…", "Dictation Settings…",
+                                   "Turn Off Dictation", "Open Quibb", "Quit Quibb"}));
+    EXPECT_FALSE(menu.actions().first()->isEnabled());
+
+    peer().connect(false);
+    controller().menuWillOpen(&menu);
+    titles.clear();
+    for (QAction* a : menu.actions())
+        if (!a->isSeparator())
+            titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"Dictation is off", "Turn On Dictation", "Recent Dictations…",
+                                   "Dictation Settings…", "Open Quibb", "Quit Quibb"}));
+}
+
+} // namespace
+} // namespace tessary::test

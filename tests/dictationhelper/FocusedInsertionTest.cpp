@@ -1,0 +1,123 @@
+#include "tests/dictationhelper/HelperFakes.h"
+#include "tests/support/RunTask.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tessary::test {
+
+QString FakePaste::clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+namespace {
+
+// What the user had on the clipboard before dictating.
+void putUserClipboard(const QByteArray& bytes)
+{
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("application/x-user"), bytes);
+    data->setText(QStringLiteral("user text"));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool userClipboardBack(const QByteArray& bytes)
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->data(QStringLiteral("application/x-user")) == bytes
+           && data->text() == QStringLiteral("user text");
+}
+
+TEST(FocusedInsertionTest, PastesVerifiesAndRestoresOnlyAnUntouchedClipboard)
+{
+    struct Case {
+        std::string name;
+        qsizetype clipboardBytes;
+        std::function<void(FakeAccessibility&, FakePaste&)> arrange;
+        DictationMetric result;
+        bool userClipboardRestored;
+        int pastes;
+    };
+    const std::vector<Case> cases{
+        {"pasted and read back", 16, [](FakeAccessibility&, FakePaste&) {}, DictationMetric::insertionPasteVerified,
+         true, 1},
+        {"the field never shows the text", 16, [](FakeAccessibility&, FakePaste& p) { p.pasteLands = false; },
+         DictationMetric::insertionUnverified, true, 1},
+        {"someone copied meanwhile: their copy stays", 16,
+         [](FakeAccessibility&, FakePaste& p) {
+             p.onPaste = [] { QGuiApplication::clipboard()->setText(QStringLiteral("copied by a manager")); };
+         },
+         DictationMetric::insertionUnverified, false, 1},
+        {"9 MiB on the clipboard blocks and is left alone", 9 * 1024 * 1024, [](FakeAccessibility&, FakePaste&) {},
+         DictationMetric::insertionBlocked, true, 0},
+        {"a password field now has the focus", 16,
+         [](FakeAccessibility& a, FakePaste&) { a.focused->secure = true; }, DictationMetric::insertionBlocked, true, 0},
+        {"the user moved the caret", 16,
+         [](FakeAccessibility& a, FakePaste&) { a.range = DictationInsertionPolicy::Range{0, 0}; },
+         DictationMetric::insertionBlocked, true, 0},
+    };
+    for (const Case& c : cases) {
+        auto field = std::make_shared<FakeAccessibility>();
+        auto paste = std::make_shared<FakePaste>(field);
+        const QByteArray user(c.clipboardBytes, 'u');
+        putUserClipboard(user);
+        const auto captured = FocusedInsertion::capture(field, paste);
+        ASSERT_TRUE(captured) << c.name;
+        c.arrange(*field, *paste);
+        auto insertion = std::make_shared<FocusedInsertion>(*captured);
+        int beforePaste = 0;
+        const DictationMetric result = runTask(insertion->insert(
+            QStringLiteral(" world"), [] { return true; }, [&] { ++beforePaste; }));
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(paste->pastes, c.pastes) << c.name;
+        EXPECT_EQ(beforePaste, c.pastes) << c.name;
+        EXPECT_EQ(userClipboardBack(user), c.userClipboardRestored) << c.name;
+        EXPECT_FALSE(paste->controlDown) << c.name << ": Control is released whatever happens";
+        if (c.result == DictationMetric::insertionPasteVerified) {
+            EXPECT_EQ(field->value, QStringLiteral("Hello world"));
+        }
+    }
+}
+
+TEST(FocusedInsertionTest, CapturesNothingSecretOrUnreadable)
+{
+    auto field = std::make_shared<FakeAccessibility>();
+    auto paste = std::make_shared<FakePaste>(field);
+    EXPECT_TRUE(FocusedInsertion::capture(field, paste));
+    field->focused->secure = true;
+    EXPECT_FALSE(FocusedInsertion::capture(field, paste));
+    EXPECT_TRUE(FocusedInsertion::isSecureInput(*field));
+    field->focused->secure = false;
+    field->focused->pid = QCoreApplication::applicationPid();
+    EXPECT_FALSE(FocusedInsertion::capture(field, paste)) << "never the helper itself";
+    field->focused->pid = 4242;
+    field->value.reset();
+    EXPECT_FALSE(FocusedInsertion::capture(field, paste));
+    field->value = QStringLiteral("x");
+    field->isTrusted = false;
+    EXPECT_FALSE(FocusedInsertion::capture(field, paste));
+}
+
+TEST(FocusedInsertionTest, ACallerThatStopsAgreeingBlocksBeforeThePaste)
+{
+    auto field = std::make_shared<FakeAccessibility>();
+    auto paste = std::make_shared<FakePaste>(field);
+    putUserClipboard("mine");
+    auto insertion = std::make_shared<FocusedInsertion>(*FocusedInsertion::capture(field, paste));
+    int checks = 0;
+    // Valid for the first checks only: the take ends during the wait before the keystroke.
+    const DictationMetric result =
+        runTask(insertion->insert(QStringLiteral("x"), [&] { return ++checks <= 2; }, [] {}));
+    EXPECT_EQ(result, DictationMetric::insertionBlocked);
+    EXPECT_EQ(paste->pastes, 0);
+    EXPECT_TRUE(userClipboardBack("mine"));
+}
+
+} // namespace
+} // namespace tessary::test
