@@ -295,8 +295,8 @@ void DictationSetup::build()
         m_picker->setCurrentIndex(m_picker->findData(storedTrigger(m_defaults).id()));
         pickerRow->addWidget(m_picker);
         pickerLayout->addLayout(pickerRow);
-        pickerLayout->addWidget(text(QStringLiteral("Choose a key that isn’t used by Apple Dictation or another voice "
-                                                    "app. Control + Option may conflict with VoiceOver."),
+        pickerLayout->addWidget(text(QStringLiteral("Choose a key that isn’t used by Desktop Dictation or another voice "
+                                                    "app. Control + Option may conflict with the Desktop screen reader."),
                                      11, true));
         m_pickerBox->hide();
         page->addWidget(m_pickerBox);
