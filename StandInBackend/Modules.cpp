@@ -6,6 +6,7 @@
 #include "StandInBackend/modules/BrowserModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
 #include "StandInBackend/modules/DeviceModule.h"
+#include "StandInBackend/modules/DictationSettingsModule.h"
 #include "StandInBackend/modules/FilesModule.h"
 #include "StandInBackend/modules/InvitesModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
@@ -34,6 +35,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<SupportModule>());
     server.addModule(std::make_unique<QuilletModule>());
     server.addModule(std::make_unique<QuilletStreamModule>());
+    server.addModule(std::make_unique<DictationSettingsModule>());
 }
 
 } // namespace tessary::standin
