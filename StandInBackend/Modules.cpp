@@ -33,9 +33,10 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AssistantModule>());
     server.addModule(std::make_unique<InvitesModule>());
     server.addModule(std::make_unique<SupportModule>());
+    // Before the dictation service: its job reads take any name after "dictations/".
+    server.addModule(std::make_unique<DictationSettingsModule>());
     server.addModule(std::make_unique<QuilletModule>());
     server.addModule(std::make_unique<QuilletStreamModule>());
-    server.addModule(std::make_unique<DictationSettingsModule>());
 }
 
 } // namespace tessary::standin

@@ -114,6 +114,8 @@ void QuilletTryStyles::preview()
        QUuid generation, std::shared_ptr<bool> cancelled) -> QCoro::Task<> {
         std::optional<QString> result;
         try {
+            if (!model)
+                throw std::runtime_error("no dictation model");
             auto asking = model->previewStyle(std::move(text), std::move(style));
             result = co_await std::move(asking);
         } catch (...) {

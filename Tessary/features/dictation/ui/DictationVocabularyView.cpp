@@ -1,5 +1,6 @@
 #include "Tessary/features/dictation/ui/DictationVocabularyView.h"
 
+#include "Tessary/features/dictation/ui/DictationLayouts.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace tessary {
 
@@ -246,14 +248,7 @@ QWidget* DictationVocabularyView::addAction(int spaceAbove, int spaceBelow)
 void DictationVocabularyView::rebuild()
 {
     QVBoxLayout* column = page_->column();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(column);
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);

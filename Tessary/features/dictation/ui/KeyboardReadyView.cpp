@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QResizeEvent>
@@ -30,7 +31,7 @@ public:
     void setScale(double scale)
     {
         scale_ = scale;
-        setFixedHeight(qRound(SwipeBackIllustration::size.height() * scale));
+        setFixedHeight(qRound(SwipeBackIllustration::naturalSize.height() * scale));
         update();
     }
 
@@ -41,8 +42,8 @@ protected:
         painter.translate(QRectF(rect()).center());
         painter.scale(scale_, scale_);
         SwipeBackIllustration::paint(painter,
-                                     QPointF(-SwipeBackIllustration::size.width() / 2.0,
-                                             -SwipeBackIllustration::size.height() / 2.0),
+                                     QPointF(-SwipeBackIllustration::naturalSize.width() / 2.0,
+                                             -SwipeBackIllustration::naturalSize.height() / 2.0),
                                      palette());
     }
 

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,7 @@ double lerp(double from, double to, double t) { return from + (to - from) * std:
 
 SwipeBackIllustration::SwipeBackIllustration(QWidget* parent) : QWidget(parent)
 {
-    setFixedSize(size);
+    setFixedSize(naturalSize);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(QString());
     setFocusPolicy(Qt::NoFocus);
@@ -62,7 +63,7 @@ void SwipeBackIllustration::paint(QPainter& painter, QPointF origin, const QPale
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(origin);
-    const QRectF frame(0, 0, size.width(), size.height());
+    const QRectF frame(0, 0, naturalSize.width(), naturalSize.height());
     const QPainterPath outline = smoothRect(frame, 28);
     const QColor primary = palette.color(QPalette::WindowText);
     QColor secondary = primary;

@@ -13,7 +13,7 @@ namespace tessary {
 class SwipeBackIllustration : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QSize size{180, 340};
+    static constexpr QSize naturalSize{180, 340};
 
     explicit SwipeBackIllustration(QWidget* parent = nullptr);
     // Draws the illustration into `box`'s top-left 180 × 340 points.

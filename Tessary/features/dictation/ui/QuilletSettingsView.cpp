@@ -1,8 +1,10 @@
 #include "Tessary/features/dictation/ui/QuilletSettingsView.h"
 
+#include "Tessary/features/dictation/ui/DictationLayouts.h"
 #include "Tessary/features/dictation/DesktopGlobalDictation.h"
 #include "Tessary/features/dictation/QuilletModel.h"
 #include "Tessary/features/dictation/ui/DesktopGlobalDictationSettings.h"
+#include "Tessary/features/dictation/ui/QuilletTryStylesView.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -30,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessary {
 
 namespace {
@@ -40,14 +44,7 @@ constexpr const char* consentText = "Quibb sends your dictation audio, text, and
 // Empties a page's column; the old widgets leave the tree at once so nothing finds them again.
 void clear(MiniAppDetailPage* page)
 {
-    while (QLayoutItem* item = page->column()->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(page->column());
 }
 
 MiniDesignLabel* bodyText(const QString& value, const DynamicColour& colour = Palette::primaryText())
@@ -347,7 +344,6 @@ void QuilletWritingStyleView::rebuild()
         select->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px;"));
         if (chosen)
             select->setIcon(SystemSymbol::icon(QStringLiteral("checkmark"), Palette::kitInk().current(), 15));
-        select->setLayoutDirection(Qt::RightToLeft);
         connect(select, &QPushButton::clicked, this, [this, model, style] {
             if (model)
                 model->setDefaultStyle(style);
@@ -461,14 +457,7 @@ QuilletStyleDraft QuilletCustomStyleEditor::draft() const
 void QuilletCustomStyleEditor::rebuild()
 {
     QLayout* layout = notice_->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(layout);
     if (failure_)
         layout->addWidget(new MiniDesignNotice(QStringLiteral("Couldn’t save"), *failure_, QStringLiteral("info.circle")));
     auto* save = new MiniDesignAction(QStringLiteral("Save"), std::nullopt, MiniDesignActionKind::primary, false,
@@ -479,7 +468,7 @@ void QuilletCustomStyleEditor::rebuild()
     save_ = save;
     delete_ = nullptr;
     if (isExisting()) {
-        auto* remove = new MiniDesignAction(QStringLiteral("Delete Style"), std::nullopt, MiniDesignActionKind::destructive,
+        auto* deleteAction = new MiniDesignAction(QStringLiteral("Delete Style"), std::nullopt, MiniDesignActionKind::destructive,
                                             false, std::nullopt, std::nullopt, [this] {
                                                 if (confirmation_)
                                                     return;
@@ -493,13 +482,13 @@ void QuilletCustomStyleEditor::rebuild()
                                                     alert->deleteLater();
                                                     confirmation_ = nullptr;
                                                     if (chosen)
-                                                        remove();
+                                                        this->remove();
                                                 });
                                                 alert->open();
                                             });
-        remove->setObjectName(QStringLiteral("style.delete"));
-        layout->addWidget(remove);
-        delete_ = remove;
+        deleteAction->setObjectName(QStringLiteral("style.delete"));
+        layout->addWidget(deleteAction);
+        delete_ = deleteAction;
     }
 }
 
@@ -592,8 +581,6 @@ void QuilletPrivacyView::rebuild()
 }
 
 } // namespace tessary
-
-#include "Tessary/features/dictation/ui/QuilletTryStylesView.h"
 
 namespace tessary {
 

@@ -7,6 +7,10 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <QDateTime>
+#include <QLocale>
+
+#include <functional>
 #include <optional>
 
 class QAbstractButton;

@@ -1,5 +1,6 @@
 #include "Tessary/features/dictation/ui/QuilletTryStylesView.h"
 
+#include "Tessary/features/dictation/ui/DictationLayouts.h"
 #include "Tessary/features/dictation/QuilletModel.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
@@ -100,14 +101,7 @@ void QuilletTryStylesView::refresh()
     preview_->setEnabled(state_->previewEnabled());
 
     QLayout* layout = results_->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(layout);
     if (const auto& output = state_->output()) {
         auto* shown = new MiniDesignLabel(*output, MiniDesignText::font(TextStyle::body), Palette::primaryText());
         shown->setWordWrap(true);

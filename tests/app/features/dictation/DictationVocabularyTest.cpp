@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "tests/app/features/settings/SettingsFixture.h"
+#include "tests/app/features/dictation/ShownTexts.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
@@ -31,11 +32,8 @@ protected:
         model = std::make_unique<DictationVocabularyModel>(api.get(), [this] { return token; });
     }
     standin::DictationSettingsModule& backend() { return server->module<standin::DictationSettingsModule>(); }
-    int requests(const QByteArray& method) const
-    {
-        return requestCount(method, DictationSettingsModule_path());
-    }
-    static QByteArray DictationSettingsModule_path() { return standin::DictationSettingsModule::vocabularyPath; }
+    static QByteArray path() { return standin::DictationSettingsModule::vocabularyPath; }
+    int requests(const QByteArray& method) const { return requestCount(method, path()); }
     void loaded(const std::vector<QString>& words = {})
     {
         backend().setWords(user, words);
@@ -156,7 +154,7 @@ TEST_F(Vocabulary, LoadFailuresSayWhatIsShown)
     EXPECT_TRUE(model->rowsEnabled());
 
     // An answer that is not the record fails the same way.
-    server->script("GET", DictationSettingsModule_path(), {.status = 200, .body = R"({"words":["a",1]})"});
+    server->script("GET", QString::fromLatin1(path()), {.status = 200, .body = R"({"words":["a",1]})"});
     runTask(model->load());
     EXPECT_EQ(model->noticeTitle(), QStringLiteral("Couldn’t refresh"));
 }
@@ -277,7 +275,7 @@ TEST_F(Vocabulary, EditorAndLimitRules)
     model->beginEditing(QStringLiteral("Nora"));
     model->commitWord();
     ASSERT_TRUE(idle());
-    EXPECT_EQ(lastBody("PUT", DictationSettingsModule_path()), QByteArray(R"({"words":["Nora","Tessary"]})"));
+    EXPECT_EQ(lastBody("PUT", path()), QByteArray(R"({"words":["Nora","Tessary"]})"));
     add(QStringLiteral(" Nora "));
     ASSERT_TRUE(idle());
     add(QStringLiteral("Nora"));
@@ -314,15 +312,6 @@ TEST_F(Vocabulary, AHugeListFromTheBackendShowsAsSentWhileEditsStayGated)
 }
 
 // ---- the screen ----
-
-QStringList shownTexts(const QWidget* root)
-{
-    QStringList texts;
-    for (const QLabel* label : root->findChildren<QLabel*>())
-        if (label->isVisibleTo(root) && label->parent())
-            texts << label->text();
-    return texts;
-}
 
 TEST_F(Vocabulary, ScreenAddsAWordAndShowsItOnceSaved)
 {

@@ -20,6 +20,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/app/features/dictation/QuilletModelFixture.h"
 #include "tests/app/features/settings/SettingsFixture.h"
+#include "tests/app/features/dictation/ShownTexts.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
@@ -33,15 +34,6 @@
 
 namespace tessary::test {
 namespace {
-
-QStringList shownTexts(const QWidget* root)
-{
-    QStringList texts;
-    for (const QLabel* label : root->findChildren<QLabel*>())
-        if (label->isVisibleTo(root))
-            texts << label->text();
-    return texts;
-}
 
 // The dictation settings against the stand-in: a signed-in, admitted account, the dictation model
 // on it, and the settings routes building the dictation pages from that model.
