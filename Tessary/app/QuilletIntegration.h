@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Tessary/features/dictation/ui/KeyboardReadyView.h"
+#include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
+
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
@@ -10,9 +14,6 @@ namespace tessary {
 
 class AppState;
 class DesktopGlobalDictation;
-class KeyboardReadyView;
-class KitAlert;
-class NavigationStack;
 class QuilletModel;
 
 // Ties keyboard dictation to the window: the keyboard-ready screen over the window while the

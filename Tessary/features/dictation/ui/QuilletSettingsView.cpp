@@ -315,6 +315,8 @@ void QuilletWritingStyleView::openEditor(const DictationStyle& style)
         return;
     editor_ = new QuilletCustomStyleEditor(style, model_, this);
     editor_->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed, by the editor or the user: the next row opens a new one.
+    connect(editor_, &QDialog::finished, this, [this] { editor_ = nullptr; });
     editor_->open();
 }
 

@@ -335,8 +335,10 @@ TEST_F(Vocabulary, ScreenAddsAWordAndShowsItOnceSaved)
     EXPECT_FALSE(view.editor());
     ASSERT_TRUE(waitUntil([&] { return shownTexts(&view).contains(QStringLiteral("Saving…")); }));
     EXPECT_TRUE(view.wordRows().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return backend().heldCount() == 1; }));
     backend().release();
-    ASSERT_TRUE(waitUntil([&] { return view.wordRows().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shownTexts(&view).contains(QStringLiteral("1 word")); }));
+    EXPECT_EQ(view.wordRows().size(), 1);
     const QStringList texts = shownTexts(&view);
     EXPECT_TRUE(texts.contains(QStringLiteral("Tessary")));
     EXPECT_TRUE(texts.contains(QStringLiteral("1 word")));

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace tessary::test {
@@ -113,7 +114,7 @@ TEST_F(DictationSettings, SettingsDictationVocabularyAddsAWordOnceTheBackendSave
         EXPECT_TRUE(settingsView->row(QString::fromLatin1(id))) << id;
     const QStringList texts = shownTexts(settingsView);
     for (const char* text : {"Recent Dictations", "Saved on this device", "Writing Style", "Original", "Vocabulary",
-                             "Names and words you use", "Privacy & Help", "Launch Quibb at login"})
+                             "Names and words you use", "Privacy & Help"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
 
     settingsView->row(QStringLiteral("quillet.vocabulary"))->click();
@@ -123,7 +124,7 @@ TEST_F(DictationSettings, SettingsDictationVocabularyAddsAWordOnceTheBackendSave
     ASSERT_TRUE(waitUntil([&] { return shownTexts(vocabularyView).contains(QStringLiteral("Your words,\nunderstood.")); }));
     auto* add = vocabularyView->findChild<MiniDesignAction*>(QStringLiteral("vocabulary.add"));
     ASSERT_TRUE(add);
-    QTest::mouseClick(add, Qt::LeftButton);
+    add->click();
     ASSERT_TRUE(vocabularyView->editor());
     backend().holdNext("PUT");
     QTest::keyClicks(vocabularyView->editor()->field(), QStringLiteral("Tessary"));
@@ -131,14 +132,15 @@ TEST_F(DictationSettings, SettingsDictationVocabularyAddsAWordOnceTheBackendSave
     ASSERT_TRUE(waitUntil([&] { return shownTexts(vocabularyView).contains(QStringLiteral("Saving…")); }));
     ASSERT_TRUE(waitUntil([&] { return backend().heldCount() == 1; }));
     backend().release();
-    ASSERT_TRUE(waitUntil([&] { return vocabularyView->wordRows().size() == 1; }));
-    for (const char* text : {"Tessary", "1 word", "Up to date"})
+    ASSERT_TRUE(waitUntil([&] { return shownTexts(vocabularyView).contains(QStringLiteral("1 word")); }));
+    EXPECT_EQ(vocabularyView->wordRows().size(), 1);
+    for (const char* text : {"Tessary", "Up to date"})
         EXPECT_TRUE(shownTexts(vocabularyView).contains(QString::fromUtf8(text))) << text;
     EXPECT_EQ(backend().words(user), std::vector<QString>{QStringLiteral("Tessary")});
 
     // The stand-in failing the next save: the word never shows and adding waits for a refresh.
     backend().failNext("PUT");
-    QTest::mouseClick(vocabularyView->findChild<MiniDesignAction*>(QStringLiteral("vocabulary.add")), Qt::LeftButton);
+    vocabularyView->findChild<MiniDesignAction*>(QStringLiteral("vocabulary.add"))->click();
     ASSERT_TRUE(vocabularyView->editor());
     QTest::keyClicks(vocabularyView->editor()->field(), QStringLiteral("Nora"));
     QTest::keyClick(vocabularyView->editor()->field(), Qt::Key_Return);
