@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/ui/kit/KitAlert.h"
 #include "TessaryCore/dictation/DictationStyle.h"
 
 #include <QDialog>
@@ -22,7 +23,6 @@ class QPushButton;
 namespace tessary {
 
 class DesktopGlobalDictation;
-class KitAlert;
 class MiniAppDetailPage;
 class MiniDesignLabel;
 class QuilletModel;

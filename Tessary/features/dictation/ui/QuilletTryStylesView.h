@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/features/dictation/QuilletTryStyles.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@ class QPlainTextEdit;
 
 namespace tessary {
 
-class KitAlert;
 class MiniAppDetailPage;
 class MiniDesignAction;
 class QuilletModel;
