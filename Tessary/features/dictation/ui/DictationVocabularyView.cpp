@@ -142,14 +142,10 @@ DictationVocabularyView::DictationVocabularyView(QPointer<AppState> appState, Di
                                                  QWidget* parent)
     : QWidget(parent), appState_(appState)
 {
-    setWindowTitle(QStringLiteral("Vocabulary"));
     model_ = new DictationVocabularyModel(
         api,
         [appState]() -> std::optional<QString> { return appState ? appState->token() : std::nullopt; }, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    page_ = new MiniAppDetailPage(MiniDesignPageLayout::form, this);
-    layout->addWidget(page_);
+    page_ = fillWithPage(this, QStringLiteral("Vocabulary"), MiniDesignPageLayout::form);
     connect(model_, &DictationVocabularyModel::changed, this, [this] {
         syncEditor();
         rebuild();

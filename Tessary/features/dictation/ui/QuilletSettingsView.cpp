@@ -86,12 +86,8 @@ KitRowButton* navigationRow(const QString& identifier, MiniDesignRow* label)
 QuilletSettingsView::QuilletSettingsView(QuilletModel* model, DesktopGlobalDictation* dictation, QWidget* parent)
     : QWidget(parent), model_(model)
 {
-    setWindowTitle(QStringLiteral("Dictation"));
     setObjectName(QStringLiteral("quillet.settings"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::form, this);
-    layout->addWidget(page);
+    MiniAppDetailPage* page = fillWithPage(this, QStringLiteral("Dictation"), MiniDesignPageLayout::form);
     page->column()->setSpacing(24);
     page->column()->addWidget(new DesktopGlobalDictationSettings(model, dictation));
 
@@ -152,11 +148,7 @@ QString QuilletSettingsView::writingStyleSubtitle() const
 
 QuilletRecentsView::QuilletRecentsView(QuilletModel* model, QWidget* parent) : QWidget(parent), model_(model)
 {
-    setWindowTitle(QStringLiteral("Recent Dictations"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
-    layout->addWidget(page_);
+    page_ = fillWithPage(this, QStringLiteral("Recent Dictations"), MiniDesignPageLayout::reader);
     if (model_)
         connect(model_, &QuilletModel::changed, this, &QuilletRecentsView::rebuild);
     rebuild();
@@ -184,20 +176,7 @@ QAbstractButton* QuilletRecentsView::clearAllButton() const
 
 void QuilletRecentsView::confirm(const QString& title, const QString& action, std::function<void()> run)
 {
-    if (confirmation_)
-        return;
-    confirmation_ = new KitAlert(title, QString(), this);
-    QAbstractButton* go = confirmation_->addButton(action, KitAlert::Role::destructive);
-    confirmation_->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
-    KitAlert* alert = confirmation_;
-    connect(alert, &QDialog::finished, this, [this, alert, go, run = std::move(run)] {
-        const bool chosen = alert->clickedButton() == go;
-        alert->deleteLater();
-        confirmation_ = nullptr;
-        if (chosen)
-            run();
-    });
-    alert->open();
+    confirmDestructive(this, confirmation_, title, action, std::move(run));
 }
 
 void QuilletRecentsView::rebuild()
@@ -279,11 +258,7 @@ void QuilletRecentsView::rebuild()
 
 QuilletWritingStyleView::QuilletWritingStyleView(QuilletModel* model, QWidget* parent) : QWidget(parent), model_(model)
 {
-    setWindowTitle(QStringLiteral("Writing Style"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    page_ = new MiniAppDetailPage(MiniDesignPageLayout::form, this);
-    layout->addWidget(page_);
+    page_ = fillWithPage(this, QStringLiteral("Writing Style"), MiniDesignPageLayout::form);
     if (model_)
         connect(model_, &QuilletModel::changed, this, &QuilletWritingStyleView::rebuild);
     rebuild();
@@ -470,24 +445,12 @@ void QuilletCustomStyleEditor::rebuild()
     save_ = save;
     delete_ = nullptr;
     if (isExisting()) {
-        auto* deleteAction = new MiniDesignAction(QStringLiteral("Delete Style"), std::nullopt, MiniDesignActionKind::destructive,
-                                            false, std::nullopt, std::nullopt, [this] {
-                                                if (confirmation_)
-                                                    return;
-                                                confirmation_ = new KitAlert(QStringLiteral("Delete this style?"), QString(), this);
-                                                QAbstractButton* go = confirmation_->addButton(
-                                                    QStringLiteral("Delete Style"), KitAlert::Role::destructive);
-                                                confirmation_->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
-                                                KitAlert* alert = confirmation_;
-                                                connect(alert, &QDialog::finished, this, [this, alert, go] {
-                                                    const bool chosen = alert->clickedButton() == go;
-                                                    alert->deleteLater();
-                                                    confirmation_ = nullptr;
-                                                    if (chosen)
-                                                        this->remove();
-                                                });
-                                                alert->open();
-                                            });
+        auto* deleteAction = new MiniDesignAction(
+            QStringLiteral("Delete Style"), std::nullopt, MiniDesignActionKind::destructive, false, std::nullopt,
+            std::nullopt, [this] {
+                confirmDestructive(this, confirmation_, QStringLiteral("Delete this style?"), QStringLiteral("Delete Style"),
+                                   [this] { remove(); });
+            });
         deleteAction->setObjectName(QStringLiteral("style.delete"));
         layout->addWidget(deleteAction);
         delete_ = deleteAction;
@@ -530,11 +493,7 @@ void QuilletCustomStyleEditor::remove()
 QuilletPrivacyView::QuilletPrivacyView(QuilletModel* model, DesktopGlobalDictation* dictation, QWidget* parent)
     : QWidget(parent), model_(model), dictation_(dictation)
 {
-    setWindowTitle(QStringLiteral("Privacy & Help"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
-    layout->addWidget(page_);
+    page_ = fillWithPage(this, QStringLiteral("Privacy & Help"), MiniDesignPageLayout::reader);
     if (model_)
         connect(model_, &QuilletModel::changed, this, &QuilletPrivacyView::rebuild);
     rebuild();

@@ -19,12 +19,8 @@ namespace tessary {
 
 QuilletTryStylesView::QuilletTryStylesView(QuilletModel* model, QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Try Styles"));
     state_ = new QuilletTryStyles(model, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::form, this);
-    layout->addWidget(page);
+    MiniAppDetailPage* page = fillWithPage(this, QStringLiteral("Try Styles"), MiniDesignPageLayout::form);
     page->column()->setSpacing(16);
 
     text_ = new QPlainTextEdit(state_->text());
