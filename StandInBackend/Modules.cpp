@@ -6,6 +6,7 @@
 #include "StandInBackend/modules/BrowserModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
 #include "StandInBackend/modules/DeviceModule.h"
+#include "StandInBackend/modules/DictationSettingsModule.h"
 #include "StandInBackend/modules/FilesModule.h"
 #include "StandInBackend/modules/InvitesModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
@@ -32,6 +33,8 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AssistantModule>());
     server.addModule(std::make_unique<InvitesModule>());
     server.addModule(std::make_unique<SupportModule>());
+    // Before the dictation service: its job reads take any name after "dictations/".
+    server.addModule(std::make_unique<DictationSettingsModule>());
     server.addModule(std::make_unique<QuilletModule>());
     server.addModule(std::make_unique<QuilletStreamModule>());
 }

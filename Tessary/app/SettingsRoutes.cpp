@@ -2,9 +2,11 @@
 
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/AccountAPI.h"
+#include "Tessary/api/DictationVocabularyAPI.h"
 #include "Tessary/api/InvitesAPI.h"
 #include "Tessary/features/calls/CallsFeature.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
+#include "Tessary/features/dictation/ui/DictationVocabularyView.h"
 #include "Tessary/features/profile/ui/NotificationsView.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
 #include "Tessary/features/profile/ui/ProfileView.h"
@@ -90,9 +92,15 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
     case D::support:
         return new ContactSupportView(appStateOf(parent), ContactSupport::supportEmail(), ContactSupport::faqURL(),
                                       Clock::system(), parent);
-    case D::quillet: return hooks().dictation ? hooks().dictation(parent) : nullptr;
-    // Screens still to come with their own features.
+    case D::quillet:
+    case D::quilletRecents:
+    case D::quilletWritingStyle:
+    case D::quilletTryStyles:
+    case D::quilletHelp: return hooks().dictation ? hooks().dictation(destination, parent) : nullptr;
     case D::vocabulary:
+        return new DictationVocabularyView(appStateOf(parent),
+                                           hooks().vocabulary ? hooks().vocabulary : &DictationVocabularyAPI::shared(), parent);
+    // Screens still to come with their own features.
     case D::quibbConnections:
     case D::phoneContacts:
     case D::appleHealth: return nullptr;

@@ -7,6 +7,10 @@
 class QWidget;
 
 namespace tessary {
+class DictationVocabularyAPI;
+}
+
+namespace tessary {
 
 // The one routing table of the settings pages: which screen each destination opens, and the hub
 // as the "settings" feature of the launcher and the menu.
@@ -15,8 +19,10 @@ namespace SettingsRoutes {
 struct Hooks {
     // The desktop-companion switch row of the hub.
     std::function<QWidget*(QWidget* parent)> companionRow;
-    // The dictation page: system-wide dictation's settings block.
-    std::function<QWidget*(QWidget* parent)> dictation;
+    // The dictation pages: the dictation settings and the pages they open.
+    std::function<QWidget*(SettingsDestination destination, QWidget* parent)> dictation;
+    // The vocabulary's requests; none: over the application's one client.
+    DictationVocabularyAPI* vocabulary = nullptr;
 };
 
 // Registers the hub with the feature router; the application calls it once at start.

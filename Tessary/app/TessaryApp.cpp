@@ -3,7 +3,8 @@
 #include "Tessary/app/AppDelegate.h"
 #include "Tessary/app/ContentView.h"
 #include "Tessary/app/DictationIntegration.h"
-#include "Tessary/features/dictation/ui/DesktopGlobalDictationSettings.h"
+#include "Tessary/features/dictation/ui/QuilletSettingsView.h"
+#include "Tessary/app/QuilletIntegration.h"
 #include "Tessary/features/dictation/QuilletModel.h"
 #include "TessaryCore/dictation/ConversationDictationModel.h"
 #include "TessaryCore/dictation/QuilletLink.h"
@@ -147,11 +148,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
         },
         .handleIncomingURL = [this](const QUrl& url) {
             // The dictation keyboard's links come first.
-            if (const auto link = QuilletLink::parse(url)) {
-                if (auto* dictation = findChild<DictationIntegration*>(); dictation && *link == QuilletLink::activate)
-                    dictation->model().acceptActivation();
+            if (appState_ && dictationLink(url))
                 return;
-            }
             if (appState_)
                 appState_->handleIncomingURL(url);
         },
@@ -221,6 +219,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
                 parent);
         },
     });
+    new QuilletIntegration(window_.get(), appState_, &dictation->model(), &dictation->desktop(), this);
     delegate_->buildMenu(window_->menuBar());
     windowHost_ = new DesktopWindowHost(window_.get(), &settings(), this);
     connect(traits_, &ThemeTraitsSource::traitsChanged, window_.get(), &TessaryWindow::themeChanged);
@@ -234,12 +233,10 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
              return companion ? new FennickSettings(companion, parent) : nullptr;
          },
          .dictation = [dictation = QPointer<DictationIntegration>(findChild<DictationIntegration*>())](
-                          QWidget* parent) -> QWidget* {
+                          SettingsDestination destination, QWidget* parent) -> QWidget* {
              if (!dictation)
                  return nullptr;
-             auto* block = new DesktopGlobalDictationSettings(&dictation->model(), &dictation->desktop(), parent);
-             block->setWindowTitle(QStringLiteral("Dictation"));
-             return block;
+             return quilletSettingsPage(destination, &dictation->model(), &dictation->desktop(), parent);
          }});
     // A call's state drives the companion's avatar and holds the startup cover back.
     const ConversationLiveVoice* voice = &ConversationLiveVoice::shared();
@@ -466,6 +463,8 @@ void TessaryApp::phaseChanged(Phase phase)
         if (AnalyticsSink* analytics = Analytics::client())
             analytics->requestFlush();
         ConversationLiveVoice::shared().handleBackground();
+        if (auto* quillet = findChild<QuilletIntegration*>())
+            quillet->sceneEnteredBackground();
     }
     if (r.becameActive) {
         // A call being set up, running or ending keeps the chat the user was in.
@@ -480,8 +479,7 @@ void TessaryApp::phaseChanged(Phase phase)
 
 void TessaryApp::openURL(const QUrl& url)
 {
-    // Dictation is not part of this build: its links are claimed and dropped.
-    if (claimedByDictation(url))
+    if (dictationLink(url))
         return;
     appState_->handleIncomingURL(url);
 }
@@ -508,6 +506,12 @@ QString TessaryApp::accountSyncKey(const std::optional<QString>& token, const st
     const size_t hash = token ? qHash(*token) : 0;
     return QString::number(hash) + QLatin1Char('-')
            + (userID ? userID->toString(QUuid::WithoutBraces).toUpper() : QString());
+}
+
+bool TessaryApp::dictationLink(const QUrl& url)
+{
+    auto* dictation = findChild<DictationIntegration*>();
+    return QuilletIntegration::handleURL(url, *appState_, dictation ? &dictation->model() : nullptr);
 }
 
 bool TessaryApp::claimedByDictation(const QUrl& url)

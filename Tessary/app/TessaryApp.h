@@ -71,6 +71,8 @@ public:
     void show();
 
 private:
+    // A dictation link is handled here and goes no further.
+    bool dictationLink(const QUrl& url);
     void installClientHandlers();
     QWidget* makeChat(QWidget* parent);
     FennickController::Sources companionSources();

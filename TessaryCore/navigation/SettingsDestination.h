@@ -6,6 +6,8 @@ namespace tessary {
 enum class SettingsDestination {
     quillet, settings, yourAssistant, me, profile, notifications, vocabulary, support, quibbConnections,
     phoneContacts, appleHealth,
+    // The pages the dictation settings open.
+    quilletRecents, quilletWritingStyle, quilletTryStyles, quilletHelp,
 };
 
 } // namespace tessary

@@ -73,6 +73,8 @@ public:
     const std::vector<QuilletHistoryEntry>& history() const { return m_history; }
     bool isWarm() const { return m_isWarm; }
     bool showKeyboardReturnHint() const { return m_showKeyboardReturnHint; }
+    // The keyboard-ready screen closed (its button, or the window going to the background).
+    void setShowKeyboardReturnHint(bool show) { assign(m_showKeyboardReturnHint, show); }
     const std::optional<QString>& problem() const { return m_problem; }
     void setProblem(std::optional<QString> problem);
     const std::optional<KeyboardPractice>& keyboardPractice() const { return m_keyboardPractice; }

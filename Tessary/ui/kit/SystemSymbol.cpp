@@ -555,6 +555,41 @@ QHash<QString, Glyph> drawings()
         segment(g.detail, 0.84, 0.3, 0.84, 0.62);
         point(g.detail, 0.84, 0.8);
     }
+    {
+        // An open book: two pages from a shared spine.
+        Glyph& g = add("book");
+        polyline(g.body, {{0.5, 0.24}, {0.34, 0.16}, {0.08, 0.16}, {0.08, 0.78}, {0.34, 0.78}, {0.5, 0.86},
+                          {0.66, 0.78}, {0.92, 0.78}, {0.92, 0.16}, {0.66, 0.16}}, true);
+        segment(g.cut, 0.5, 0.24, 0.5, 0.86);
+    }
+    {
+        Glyph& g = add("text.book.closed");
+        roundedBox(g.body, 0.2, 0.08, 0.62, 0.84, 0.06);
+        segment(g.cut, 0.32, 0.08, 0.32, 0.92);
+        segment(g.cut, 0.44, 0.3, 0.7, 0.3);
+        segment(g.cut, 0.44, 0.44, 0.7, 0.44);
+    }
+    {
+        // A large and a small letter A.
+        Glyph& g = add("textformat");
+        polyline(g.detail, {{0.06, 0.82}, {0.3, 0.2}, {0.54, 0.82}});
+        segment(g.detail, 0.15, 0.6, 0.45, 0.6);
+        polyline(g.detail, {{0.58, 0.82}, {0.74, 0.42}, {0.9, 0.82}});
+        segment(g.detail, 0.64, 0.68, 0.84, 0.68);
+    }
+    {
+        Glyph& g = add("laptopcomputer.and.iphone");
+        roundedBox(g.body, 0.06, 0.2, 0.6, 0.42, 0.04);
+        segment(g.detail, 0.0, 0.72, 0.72, 0.72);
+        roundedBox(g.body, 0.74, 0.36, 0.22, 0.42, 0.05);
+    }
+    {
+        Glyph& g = add("text.quote");
+        segment(g.detail, 0.1, 0.3, 0.9, 0.3);
+        segment(g.detail, 0.3, 0.5, 0.9, 0.5);
+        segment(g.detail, 0.3, 0.7, 0.9, 0.7);
+        segment(g.detail, 0.12, 0.46, 0.12, 0.74);
+    }
     return all;
 }
 

@@ -64,8 +64,10 @@ TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
     using D = SettingsDestination;
     const std::pair<D, bool> table[] = {
         {D::quillet, false}, {D::settings, true},  {D::yourAssistant, true}, {D::me, false},
-        {D::profile, true},  {D::notifications, true}, {D::vocabulary, false}, {D::support, true},
+        {D::profile, true},  {D::notifications, true}, {D::vocabulary, true}, {D::support, true},
         {D::quibbConnections, false}, {D::phoneContacts, false}, {D::appleHealth, false},
+        {D::quilletRecents, false}, {D::quilletWritingStyle, false}, {D::quilletTryStyles, false},
+        {D::quilletHelp, false},
     };
     for (const auto& [destination, built] : table) {
         std::unique_ptr<QWidget> made(SettingsRoutes::page(destination, host.get()));

@@ -1,0 +1,121 @@
+#include "StandInBackend/modules/DictationSettingsModule.h"
+
+#include "StandInBackend/StandInDatabase.h"
+#include "StandInBackend/modules/AccountModule.h"
+#include "TessaryCore/base/UuidText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+
+namespace tessary::standin {
+
+namespace {
+
+void write(StreamWriter& writer, const Response& response)
+{
+    HeaderList headers = response.headers;
+    writer.begin(response.status, headers);
+    writer.write(response.body);
+    writer.finish();
+}
+
+} // namespace
+
+void DictationSettingsModule::install(StandInServer& server)
+{
+    m_server = &server;
+    server.database().run(QStringLiteral("CREATE TABLE IF NOT EXISTS dictation_vocabulary ("
+                                         " user_id TEXT PRIMARY KEY, words TEXT NOT NULL)"));
+    const QString path = QString::fromLatin1(vocabularyPath);
+    for (const char* method : {"GET", "PUT"}) {
+        server.streamRoute(method, path, [this](const Request& request, std::shared_ptr<StreamWriter> writer) {
+            receive(request, std::move(writer));
+        });
+    }
+}
+
+bool DictationSettingsModule::take(std::deque<QByteArray>& from, const QByteArray& method)
+{
+    for (auto it = from.begin(); it != from.end(); ++it) {
+        if (*it == method) {
+            from.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DictationSettingsModule::receive(const Request& request, std::shared_ptr<StreamWriter> writer)
+{
+    if (take(m_holds, request.method)) {
+        m_held.push_back({request, std::move(writer)});
+        return;
+    }
+    write(*writer, answer(request));
+}
+
+void DictationSettingsModule::release()
+{
+    std::vector<Held> held = std::exchange(m_held, {});
+    for (Held& h : held)
+        write(*h.writer, answer(h.request));
+}
+
+Response DictationSettingsModule::answer(const Request& request)
+{
+    for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
+        if (it->first == request.method) {
+            const int status = it->second;
+            m_failures.erase(it);
+            return Response::error(status, QStringLiteral("Vocabulary unavailable"));
+        }
+    }
+    const auto user = m_server->authenticate(request);
+    if (!user || !m_server->accounts().account(*user))
+        return Response::unauthenticated(request);
+    if (request.method == "PUT") {
+        if (!request.header("Content-Type").startsWith("application/json"))
+            return Response::error(415, QStringLiteral("JSON expected"));
+        if (request.body.size() > maxBodyBytes)
+            return Response::error(413, QStringLiteral("Vocabulary too large"));
+        const auto body = request.jsonObject();
+        if (!body || !body->value("words").isArray())
+            return Response::error(422, QStringLiteral("words are required"));
+        std::vector<QString> words;
+        for (const QJsonValue& word : body->value("words").toArray()) {
+            if (!word.isString())
+                return Response::error(422, QStringLiteral("words are text"));
+            words.push_back(word.toString());
+        }
+        setWords(*user, words);
+    }
+    QJsonArray list;
+    for (const QString& word : words(*user))
+        list.append(word);
+    return Response::json(QJsonObject{{"words", list}});
+}
+
+std::vector<QString> DictationSettingsModule::words(const QUuid& user) const
+{
+    QSqlQuery q = m_server->database().run(QStringLiteral("SELECT words FROM dictation_vocabulary WHERE user_id = ?"),
+                                           {uuidLower(user)});
+    std::vector<QString> words;
+    if (!q.next())
+        return words;
+    for (const QJsonValue& word : QJsonDocument::fromJson(q.value(0).toByteArray()).array())
+        words.push_back(word.toString());
+    return words;
+}
+
+void DictationSettingsModule::setWords(const QUuid& user, const std::vector<QString>& words)
+{
+    QJsonArray list;
+    for (const QString& word : words)
+        list.append(word);
+    m_server->database().run(QStringLiteral("INSERT OR REPLACE INTO dictation_vocabulary (user_id, words) VALUES (?, ?)"),
+                             {uuidLower(user), QJsonDocument(list).toJson(QJsonDocument::Compact)});
+}
+
+} // namespace tessary::standin

@@ -1,0 +1,248 @@
+#include "Tessary/features/dictation/DictationVocabularyModel.h"
+
+#include "Tessary/api/DictationVocabularyAPI.h"
+#include "TessaryCore/base/TextCount.h"
+
+#include <QPointer>
+
+namespace tessary {
+
+namespace {
+
+// Words that read the same are the same word, however their accents were composed.
+bool sameWord(const QString& a, const QString& b)
+{
+    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+QCoro::Task<> runSave(QPointer<DictationVocabularyModel> self, DictationVocabularyAPI* api, std::vector<QString> words,
+                      QString token, std::function<void(std::optional<std::vector<QString>>)> done)
+{
+    std::optional<std::vector<QString>> stored;
+    try {
+        auto task = api->saveVocabulary(std::move(words), std::move(token));
+        stored = co_await std::move(task);
+    } catch (...) {
+        stored.reset();
+    }
+    if (self)
+        done(std::move(stored));
+}
+
+} // namespace
+
+DictationVocabularyModel::DictationVocabularyModel(DictationVocabularyAPI* api,
+                                                   std::function<std::optional<QString>()> token, QObject* parent)
+    : ChangeNotifier(parent), api_(api), token_(std::move(token))
+{
+}
+
+QCoro::Task<> DictationVocabularyModel::load()
+{
+    if (busy_ || editing_)
+        co_return;
+    const std::optional<QString> token = token_();
+    if (!token)
+        co_return;
+    busy_ = true;
+    error_.reset();
+    emit changed();
+    QPointer<DictationVocabularyModel> self(this);
+    std::optional<std::vector<QString>> answer;
+    try {
+        auto task = api_->vocabulary(*token);
+        answer = (co_await std::move(task)).words;
+    } catch (...) {
+        answer.reset();
+    }
+    if (!self)
+        co_return;
+    busy_ = false;
+    if (token_() != token) {
+        emit changed();
+        co_return;
+    }
+    if (answer) {
+        words_ = std::move(*answer);
+        loaded_ = true;
+        saveFailed_ = false;
+    } else {
+        error_ = saveFailed_ ? saveFailureMessage()
+                 : loaded_   ? QStringLiteral("Showing your last loaded words.")
+                             : QStringLiteral("Check your connection and try again.");
+    }
+    if (words_.empty())
+        listEditMode_ = false;
+    emit changed();
+}
+
+void DictationVocabularyModel::save(std::vector<QString> words)
+{
+    if (busy_ || saveFailed_ || !loaded_)
+        return;
+    const std::optional<QString> token = token_();
+    if (!token)
+        return;
+    busy_ = true;
+    saving_ = true;
+    error_.reset();
+    saveFailed_ = false;
+    emit changed();
+    QPointer<DictationVocabularyModel> self(this);
+    runSave(self, api_, std::move(words), *token, [self, token](std::optional<std::vector<QString>> stored) {
+        DictationVocabularyModel* m = self.data();
+        m->busy_ = false;
+        m->saving_ = false;
+        if (m->token_() == token) {
+            if (stored) {
+                m->words_ = std::move(*stored);
+            } else {
+                m->saveFailed_ = true;
+                m->error_ = saveFailureMessage();
+            }
+            if (m->words_.empty())
+                m->listEditMode_ = false;
+        }
+        emit m->changed();
+    });
+}
+
+void DictationVocabularyModel::beginEditing(std::optional<QString> word)
+{
+    if (busy_ || saveFailed_)
+        return;
+    original_ = word;
+    word_ = word.value_or(QString());
+    editing_ = true;
+    emit changed();
+}
+
+void DictationVocabularyModel::commitWord()
+{
+    std::vector<QString> next;
+    if (original_) {
+        next = words_;
+        for (QString& entry : next) {
+            if (sameWord(entry, *original_))
+                entry = word_;
+        }
+    } else {
+        next = words_;
+        next.push_back(word_);
+    }
+    assign(editing_, false);
+    save(std::move(next));
+}
+
+void DictationVocabularyModel::deleteWord(const QString& word)
+{
+    std::vector<QString> next;
+    for (const QString& entry : words_) {
+        if (!sameWord(entry, word))
+            next.push_back(entry);
+    }
+    save(std::move(next));
+}
+
+void DictationVocabularyModel::deleteAt(const std::set<qsizetype>& rows)
+{
+    std::vector<QString> next;
+    for (qsizetype i = 0; i < static_cast<qsizetype>(words_.size()); ++i) {
+        if (!rows.contains(i))
+            next.push_back(words_[static_cast<size_t>(i)]);
+    }
+    save(std::move(next));
+}
+
+void DictationVocabularyModel::retry()
+{
+    load();
+}
+
+void DictationVocabularyModel::sceneBecameActive()
+{
+    // Not while the editor is open: the list must not change under it.
+    load();
+}
+
+DictationVocabularyModel::Area DictationVocabularyModel::area() const
+{
+    if (!loaded_)
+        return busy_ ? Area::loading : Area::notLoaded;
+    return words_.empty() ? Area::empty : Area::list;
+}
+
+bool DictationVocabularyModel::addEnabled() const
+{
+    return loaded_ && !busy_ && !saveFailed_ && static_cast<qsizetype>(words_.size()) < wordLimit;
+}
+
+QString DictationVocabularyModel::addTitle() const
+{
+    return words_.empty() ? QStringLiteral("Add your first word") : QStringLiteral("Add a word");
+}
+
+QString DictationVocabularyModel::addHint() const
+{
+    return static_cast<qsizetype>(words_.size()) < wordLimit ? QStringLiteral("Add a name or term")
+                                                             : QStringLiteral("You can save up to 100 words.");
+}
+
+bool DictationVocabularyModel::saveEnabled() const
+{
+    return !word_.trimmed().isEmpty() && characterCount() <= characterLimit;
+}
+
+qsizetype DictationVocabularyModel::characterCount() const
+{
+    return graphemeCount(word_);
+}
+
+QString DictationVocabularyModel::counterText() const
+{
+    return QString::number(characterCount()) + QStringLiteral(" / 80 characters");
+}
+
+std::optional<QString> DictationVocabularyModel::status() const
+{
+    if (busy_)
+        return saving_ ? QStringLiteral("Saving…") : QStringLiteral("Refreshing…");
+    if (!error_)
+        return QStringLiteral("Up to date");
+    return std::nullopt;
+}
+
+QString DictationVocabularyModel::noticeTitle() const
+{
+    if (saveFailed_)
+        return QStringLiteral("Couldn’t save");
+    return loaded_ ? QStringLiteral("Couldn’t refresh") : QStringLiteral("Couldn’t load vocabulary");
+}
+
+QString DictationVocabularyModel::noticeMessage() const
+{
+    return error_.value_or(QStringLiteral("Try loading your words again."));
+}
+
+QString DictationVocabularyModel::noticeButton() const
+{
+    return saveFailed_ ? QStringLiteral("Refresh words") : QStringLiteral("Try again");
+}
+
+QString DictationVocabularyModel::countHeader() const
+{
+    const auto count = static_cast<qsizetype>(words_.size());
+    return QString::number(count) + (count == 1 ? QStringLiteral(" word") : QStringLiteral(" words"));
+}
+
+QString DictationVocabularyModel::editorTitle() const
+{
+    return original_ ? QStringLiteral("Edit Word") : QStringLiteral("Add Word");
+}
+
+QString DictationVocabularyModel::saveFailureMessage()
+{
+    return QStringLiteral("Your changes weren’t confirmed. Refresh your words before trying again.");
+}
+
+} // namespace tessary

@@ -1,0 +1,148 @@
+#include "Tessary/features/dictation/QuilletTryStyles.h"
+
+#include "Tessary/features/dictation/QuilletModel.h"
+#include "TessaryCore/base/TextCount.h"
+
+namespace tessary {
+
+namespace {
+
+std::optional<QString> tokenOf(const QuilletModel* model)
+{
+    if (!model || !model->account())
+        return std::nullopt;
+    return model->account()->token;
+}
+
+} // namespace
+
+QuilletTryStyles::QuilletTryStyles(QuilletModel* model, QObject* parent)
+    : ChangeNotifier(parent), model_(model), text_(DictationStyle::demoInput)
+{
+    token_ = tokenOf(model);
+    hadConsent_ = model && model->hasVoiceConsent();
+    if (model)
+        connect(model, &QuilletModel::changed, this, &QuilletTryStyles::modelChanged);
+}
+
+QuilletTryStyles::~QuilletTryStyles()
+{
+    if (cancelled_)
+        *cancelled_ = true;
+}
+
+void QuilletTryStyles::modelChanged()
+{
+    const std::optional<QString> token = tokenOf(model_);
+    const bool consent = model_ && model_->hasVoiceConsent();
+    if (token != token_) {
+        token_ = token;
+        reset();
+        text_.clear();
+        emit changed();
+    }
+    if (consent != hadConsent_) {
+        hadConsent_ = consent;
+        if (!consent)
+            reset();
+    }
+    emit changed();
+}
+
+void QuilletTryStyles::setText(const QString& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    reset();
+}
+
+void QuilletTryStyles::setStyle(const DictationStyle& style)
+{
+    if (style == style_)
+        return;
+    style_ = style;
+    reset();
+}
+
+std::vector<DictationStyle> QuilletTryStyles::styles() const
+{
+    std::vector<DictationStyle> all = DictationStyle::allCases();
+    if (model_)
+        all.insert(all.end(), model_->customStyles().begin(), model_->customStyles().end());
+    return all;
+}
+
+bool QuilletTryStyles::previewEnabled() const
+{
+    return !text_.trimmed().isEmpty() && scalarCount(text_) <= DictationStyle::instructionsLimit && model_
+           && model_->isAdmitted();
+}
+
+void QuilletTryStyles::reset()
+{
+    if (cancelled_)
+        *cancelled_ = true;
+    cancelled_.reset();
+    generation_ = QUuid::createUuid();
+    output_.reset();
+    error_.reset();
+    busy_ = false;
+    consent_ = false;
+    emit changed();
+}
+
+void QuilletTryStyles::preview()
+{
+    reset();
+    if (style_ == DictationStyle::original()) {
+        output_ = text_;
+        emit changed();
+        return;
+    }
+    if (!model_ || !model_->hasVoiceConsent()) {
+        assign(consent_, true);
+        return;
+    }
+    const QUuid generation = generation_;
+    auto cancelled = std::make_shared<bool>(false);
+    cancelled_ = cancelled;
+    busy_ = true;
+    emit changed();
+    QPointer<QuilletTryStyles> self(this);
+    [](QPointer<QuilletTryStyles> self, QPointer<QuilletModel> model, QString text, DictationStyle style,
+       QUuid generation, std::shared_ptr<bool> cancelled) -> QCoro::Task<> {
+        std::optional<QString> result;
+        try {
+            if (!model)
+                throw std::runtime_error("no dictation model");
+            auto asking = model->previewStyle(std::move(text), std::move(style));
+            result = co_await std::move(asking);
+        } catch (...) {
+            result.reset();
+        }
+        if (*cancelled || !self || self->generation_ != generation)
+            co_return;
+        if (result)
+            self->output_ = std::move(*result);
+        else
+            self->error_ = QStringLiteral("Try again shortly.");
+        self->busy_ = false;
+        emit self->changed();
+    }(self, model_, text_, style_, generation, cancelled);
+}
+
+void QuilletTryStyles::answerConsent()
+{
+    if (model_)
+        model_->answerVoiceConsent();
+    preview();
+}
+
+void QuilletTryStyles::useStyle()
+{
+    if (model_)
+        model_->setDefaultStyle(style_);
+}
+
+} // namespace tessary
