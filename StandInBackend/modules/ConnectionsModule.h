@@ -35,6 +35,8 @@ public:
     QJsonObject connection(const QUuid& user, const QString& provider) const;
     // The catalogue ids the summary carries.
     static QStringList catalogueIDs();
+    // The account's summary as the route answers it.
+    QJsonObject summary(const QUuid& user);
 
 private:
     struct Server {
@@ -64,7 +66,6 @@ private:
 
     Account& account(const QUuid& user);
     QString origin() const;
-    QJsonObject summary(const QUuid& user);
     QString statusOf(const QUuid& user, const QString& provider);
     QString startAttempt(Attempt attempt);
     QJsonObject serverJson(const Server& server) const;

@@ -4,6 +4,7 @@
 #include "Tessary/api/AccountAPI.h"
 #include "Tessary/api/InvitesAPI.h"
 #include "Tessary/features/calls/CallsFeature.h"
+#include "Tessary/features/connections/ConnectionsFeature.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
 #include "Tessary/features/profile/ui/NotificationsView.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
@@ -92,8 +93,8 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
                                       Clock::system(), parent);
     case D::quillet: return hooks().dictation ? hooks().dictation(parent) : nullptr;
     // Screens still to come with their own features.
+    case D::quibbConnections: return ConnectionsFeature::connectionsList(parent);
     case D::vocabulary:
-    case D::quibbConnections:
     case D::phoneContacts:
     case D::appleHealth: return nullptr;
     }

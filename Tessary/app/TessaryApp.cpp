@@ -3,6 +3,9 @@
 #include "Tessary/app/AppDelegate.h"
 #include "Tessary/app/ContentView.h"
 #include "Tessary/app/DictationIntegration.h"
+#include "Tessary/features/connections/ConnectionsFeature.h"
+#include "Tessary/features/connections/NativeConnectionAuth.h"
+#include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "Tessary/features/dictation/ui/DesktopGlobalDictationSettings.h"
 #include "Tessary/features/dictation/QuilletModel.h"
 #include "TessaryCore/dictation/QuilletLink.h"
@@ -151,6 +154,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
                     dictation->model().acceptActivation();
                 return;
             }
+            if (NativeConnectionAuth::deliverCallback(url))
+                return;
             if (appState_)
                 appState_->handleIncomingURL(url);
         },
@@ -180,6 +185,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     stateServices.keychain = services_.keychain;
     stateServices.defaults = &settings();
     stateServices.stopCallPlayback = [] { CallsFeature::playback().stop(true); };
+    stateServices.resetConnectionStore = [] { ConnectionsFeature::store().reset(); };
     auto* dictation = new DictationIntegration(&settings(), this);
     stateServices.quilletSignOut = [dictation = QPointer<DictationIntegration>(dictation)] {
         if (dictation)
@@ -228,6 +234,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     delegate_->finishLaunching();
 
     companion_ = new FennickController(&settings(), companionSources(), this);
+    ConnectionsFeature::install();
     SettingsRoutes::install(
         {.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) -> QWidget* {
              return companion ? new FennickSettings(companion, parent) : nullptr;
@@ -476,6 +483,9 @@ void TessaryApp::openURL(const QUrl& url)
 {
     // Dictation is not part of this build: its links are claimed and dropped.
     if (claimedByDictation(url))
+        return;
+    // A provider sign-in's end goes to the sign-in that waits for it.
+    if (NativeConnectionAuth::deliverCallback(url))
         return;
     appState_->handleIncomingURL(url);
 }

@@ -12,12 +12,12 @@ std::function<void(const QUrl&)>& handler()
 }
 } // namespace
 
-void open(const QUrl& url)
+bool open(const QUrl& url)
 {
-    if (handler())
-        handler()(url);
-    else
-        QDesktopServices::openUrl(url);
+    if (!handler())
+        return QDesktopServices::openUrl(url);
+    handler()(url);
+    return true;
 }
 
 void setHandler(std::function<void(const QUrl&)> next)

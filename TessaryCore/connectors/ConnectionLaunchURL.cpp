@@ -72,7 +72,7 @@ bool ConnectionCallback::isCallbackLink(const QUrl& url)
 std::optional<QString> ConnectionCallback::parse(const QUrl& callback, const QString& provider,
                                                  const std::optional<QUuid>& connectionID)
 {
-    // Scheme and host exactly as written: QUrl would lower-case both.
+    // QUrl has already lower-cased scheme and host; the rest must be exactly the callback's shape.
     const QString text = callback.toString(QUrl::FullyEncoded);
     static const QString head = QStringLiteral("tessaryhq://connections");
     if (!callback.isValid() || !text.startsWith(head))

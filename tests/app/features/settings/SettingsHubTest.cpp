@@ -65,7 +65,7 @@ TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
     const std::pair<D, bool> table[] = {
         {D::quillet, false}, {D::settings, true},  {D::yourAssistant, true}, {D::me, false},
         {D::profile, true},  {D::notifications, true}, {D::vocabulary, false}, {D::support, true},
-        {D::quibbConnections, false}, {D::phoneContacts, false}, {D::appleHealth, false},
+        {D::quibbConnections, true}, {D::phoneContacts, false}, {D::appleHealth, false},
     };
     for (const auto& [destination, built] : table) {
         std::unique_ptr<QWidget> made(SettingsRoutes::page(destination, host.get()));
