@@ -78,6 +78,7 @@ QCoro::Task<> NativeConnectionStore::refresh(std::optional<QString> token, std::
     }
     if (!guard || cancel.isCancelled())
         co_return;
+    std::optional<Batch> batch(std::in_place, *this);
     if (answer) {
         assign(m_summaries, answer->providers());
         assign(m_connectorStatuses, std::move(answer->connector_statuses));
@@ -98,11 +99,13 @@ QCoro::Task<> NativeConnectionStore::refresh(std::optional<QString> token, std::
         ConnectionDiagnostics::log(QStringLiteral("status_refresh_failed"), attemptID);
     }
     assign(m_loading, false);
+    batch.reset();
     co_await m_customMCP.refresh(sent, cancel);
 }
 
 void NativeConnectionStore::reset()
 {
+    const Batch batch(*this);
     assign(m_capabilities, std::map<QString, bool>{});
     m_customMCP.reset();
     m_revision.advance();
@@ -140,6 +143,8 @@ std::map<QString, QString> NativeConnectionStore::statuses() const
 
 void NativeConnectionStore::watchStatuses()
 {
+    if (m_batch > 0)
+        return;
     auto now = statuses();
     if (now == m_lastStatuses)
         return;
@@ -182,6 +187,7 @@ QString NativeConnectionStore::disconnectWarning(const ConnectionService& servic
 
 void NativeConnectionStore::disconnect(const ConnectionService& service)
 {
+    const Batch batch(*this);
     m_revision.advance();
     QString key = service.provider;
     if (key == u"native-contacts")

@@ -80,5 +80,16 @@ private:
     Generation m_revision;
     std::optional<QString> m_accountToken;
     std::map<QString, QString> m_lastStatuses;
+    // While several fields change as one step, the fingerprint is compared once at its end.
+    int m_batch = 0;
+    struct Batch {
+        explicit Batch(NativeConnectionStore& s) : store(s) { ++store.m_batch; }
+        ~Batch()
+        {
+            if (--store.m_batch == 0)
+                store.watchStatuses();
+        }
+        NativeConnectionStore& store;
+    };
 };
 } // namespace tessary

@@ -103,9 +103,9 @@ protected:
 TEST_F(ConnectionPage, ConnectsGoogleCalendarThroughTheBrowserAndTheCallback)
 {
     TestBrowser browser;
-    runTask(store->refresh(token));
     auto calendar = page("calendar");
     EXPECT_FALSE(calendar->loadOutcome()) << "still loading";
+    runTask(store->refresh(token));
     runTask(calendar->loadConnection());
     EXPECT_EQ(calendar->selected(), (std::set<QString>{QStringLiteral("calendar")})) << "the page's own service is chosen";
     EXPECT_EQ(calendar->loadOutcome(), MiniAppLoadVisit::Outcome::accessRequired);

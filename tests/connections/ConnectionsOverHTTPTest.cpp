@@ -25,7 +25,7 @@ QByteArray bytes(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-const ConnectionService& serviceNamed(const char* id)
+ConnectionService serviceNamed(const char* id)
 {
     for (const ConnectionService& s : ConnectionService::all()) {
         if (s.id == QLatin1String(id))
@@ -97,9 +97,12 @@ TEST_F(ConnectionStoreOverHTTP, OnlyTheNewestOfTwoOverlappingRefreshesApplies)
     const QByteArray newer = bytes(module().summary(user));
     for (const bool olderArrivesLast : {true, false}) {
         SCOPED_TRACE(olderArrivesLast);
-        server->script("GET", summaryPath, Scripted{.status = 200, .body = older, .delayMs = olderArrivesLast ? 400 : 0});
-        server->script("GET", summaryPath, Scripted{.status = 200, .body = newer, .delayMs = olderArrivesLast ? 0 : 400});
+        server->script("GET", summaryPath, Scripted{.status = 200, .body = older, .delayMs = olderArrivesLast ? 400 : 150});
+        server->script("GET", summaryPath, Scripted{.status = 200, .body = newer, .delayMs = olderArrivesLast ? 0 : 600});
+        const auto sent = requestsTo("GET", summaryPath.toLatin1()).size();
         auto first = store->refresh(token);
+        // The second goes out once the first has arrived, so each meets its own script.
+        ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", summaryPath.toLatin1()).size() > sent; }));
         auto second = store->refresh(token);
         runTask(std::move(first));
         if (!olderArrivesLast) {

@@ -62,7 +62,6 @@ QCoro::Task<QString> NativeConnectionAuth::signIn(QUrl url, QString provider, st
     m_provider = provider;
     m_connectionID = connectionID;
     m_pending = true;
-    m_outcome = {};
     const quint64 sequence = ++m_sequence;
     waiting().removeAll(this);
     waiting().append(this);
@@ -77,11 +76,10 @@ QCoro::Task<QString> NativeConnectionAuth::signIn(QUrl url, QString provider, st
 
     const QPointer<NativeConnectionAuth> self(this);
     // The desktop may hand the callback back before the wait begins.
-    bool ended = !m_pending || m_sequence != sequence;
-    while (!ended)
-        ended = co_await qCoro(this, &NativeConnectionAuth::resolved) == sequence;
-    // The outcome was taken while the object still lived; it may be gone now.
-    const Outcome outcome = self ? self->m_outcome : Outcome{QStringLiteral("canceled"), std::nullopt};
+    while (self && !self->m_outcomes.contains(sequence))
+        co_await qCoro(self.data(), &NativeConnectionAuth::resolved);
+    // A sign-in whose object went away ended as canceled.
+    const Outcome outcome = self ? self->m_outcomes.take(sequence) : Outcome{QStringLiteral("canceled"), std::nullopt};
     if (outcome.status)
         co_return *outcome.status;
     throw CodedError(QString::fromLatin1(errorDomain), notCompletedCode, QString::fromUtf8(notCompletedText));
@@ -99,7 +97,7 @@ void NativeConnectionAuth::finish(Outcome outcome)
 {
     m_pending = false;
     waiting().removeAll(this);
-    m_outcome = std::move(outcome);
+    m_outcomes.insert(m_sequence, std::move(outcome));
     emit resolved(m_sequence);
 }
 

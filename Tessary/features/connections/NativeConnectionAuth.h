@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -50,6 +51,9 @@ private:
         std::optional<QString> rejection; // the diagnostic event of a refused callback
     };
     void finish(Outcome outcome);
+    // Each sign-in's outcome, kept until its waiter takes it: the waiter may resume after the next
+    // sign-in has begun.
+    QHash<quint64, Outcome> m_outcomes;
     void receive(const QUrl& url);
 
     bool m_pending = false;
@@ -58,7 +62,6 @@ private:
     QElapsedTimer m_diagnosticStarted;
     QString m_provider;
     std::optional<QUuid> m_connectionID;
-    Outcome m_outcome;
 };
 
 } // namespace tessary

@@ -1,6 +1,7 @@
 #include "TessaryCore/analytics/Analytics.h"
 #include "TessaryCore/connectors/ConnectionDiagnostics.h"
 #include "TessaryCore/connectors/ConnectionLaunchURL.h"
+#include "TessaryCore/connectors/CustomMCPLaunchLink.h"
 #include "TessaryCore/connectors/CustomMCPModels.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,49 @@ TEST(CustomMCPRecords, DecodingLabelsAndHostLines)
     EXPECT_FALSE(list.available);
     EXPECT_EQ(json::encodeBytes(CustomMCPCreateBody{QStringLiteral("https://x"), QString()}),
               QByteArray(R"({"name":"","url":"https://x"})"));
+}
+
+} // namespace
+} // namespace tessary
+
+namespace tessary {
+namespace {
+
+TEST(CustomMCPLaunchLink, LaunchAndWebLinksOpenTheServersScreen)
+{
+    const QString id = QStringLiteral("6b1f7a52-98c4-4c5e-9a35-0d2f4a8e11aa");
+    const struct {
+        const char* url;
+        AppEnvironment environment;
+        std::optional<bool> signIn; // none: refused
+    } cases[] = {
+        {"https://api.tessary.app/api/v1/custom-mcp/launch?connection_id=%1", AppEnvironment::production, true},
+        {"https://api.tessary.app:443/api/v1/custom-mcp/launch?connection_id=%1&x=1", AppEnvironment::production, true},
+        {"https://api.tessary.app:8443/api/v1/custom-mcp/launch?connection_id=%1", AppEnvironment::production, {}},
+        {"https://app.tessary.app/connectors/custom-mcp?connection=%1", AppEnvironment::production, false},
+        {"https://app.tessary.app/connectors/custom-mcp?connection=%1", AppEnvironment::staging, {}},
+        {"https://staging-app.tessary.app/connectors/custom-mcp?connection=%1", AppEnvironment::staging, false},
+        {"https://api.tessary.app/api/v1/custom-mcp/launch?connection=%1", AppEnvironment::production, {}},
+        {"https://app.tessary.app/connectors/custom-mcp?connection_id=%1", AppEnvironment::production, {}},
+        {"https://api.tessary.app/api/v1/custom-mcp/launch/?connection_id=%1", AppEnvironment::production, {}},
+        {"https://api.tessary.app/api/v1/custom-mcp/launch/x?connection_id=%1", AppEnvironment::production, {}},
+        {"https://api.tessary.app/api/v1/custom-mcp/launch?connection_id=%1&connection_id=%1", AppEnvironment::production, {}},
+        {"https://api.tessary.app/api/v1/custom-mcp/launch?connection_id=%1#x", AppEnvironment::production, {}},
+        {"https://me@api.tessary.app/api/v1/custom-mcp/launch?connection_id=%1", AppEnvironment::production, {}},
+        {"https://api.tessary.app/api/v1/custom-mcp/launch?connection_id=nope", AppEnvironment::production, {}},
+        {"https://api.tessary.app/api/v1/custom-mcp/launch?connection_id", AppEnvironment::production, {}},
+        {"http://api.tessary.app/api/v1/custom-mcp/launch?connection_id=%1", AppEnvironment::production, {}},
+        {"https://api.tessary.app/connectors/custom-mcp?connection=%1", AppEnvironment::production, {}},
+        {"https://app.tessary.app/api/v1/custom-mcp/launch?connection_id=%1", AppEnvironment::production, {}},
+    };
+    for (const auto& c : cases) {
+        const QUrl url(QString::fromLatin1(c.url).arg(id));
+        const auto destination = CustomMCPLaunchLink::parse(url, c.environment);
+        ASSERT_EQ(destination.has_value(), c.signIn.has_value()) << c.url;
+        if (destination) {
+            EXPECT_EQ(*destination, NativeConnectorDestination::customMCP(QUuid::fromString(id), *c.signIn)) << c.url;
+        }
+    }
 }
 
 } // namespace
