@@ -10,7 +10,7 @@
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/features/connections/NativeLauncherModel.h"
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
-#include "Tessary/platform/media/ConnectorArtworkCache.h"
+#include "Tessary/features/connections/ConnectorArtworkCache.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "TessaryCore/connectors/NativeConnector.h"
 

@@ -12,12 +12,12 @@ std::function<void(const QUrl&)>& handler()
 }
 } // namespace
 
-bool open(const QUrl& url)
+void open(const QUrl& url)
 {
-    if (!handler())
-        return QDesktopServices::openUrl(url);
-    handler()(url);
-    return true;
+    if (handler())
+        handler()(url);
+    else
+        QDesktopServices::openUrl(url);
 }
 
 void setHandler(std::function<void(const QUrl&)> next)

@@ -10,8 +10,7 @@ namespace tessary {
 // Tests put their own handler in place and read what would have been opened.
 namespace URLOpener {
 
-// False when the desktop could not open it (a test's handler always can).
-bool open(const QUrl& url);
+void open(const QUrl& url);
 // Replaces the desktop's handler; an empty handler puts the desktop's back.
 void setHandler(std::function<void(const QUrl&)> handler);
 

@@ -19,8 +19,6 @@ struct ConnectorPresentation {
         QString foreground;
         std::optional<QString> launch_tint{};
 
-        bool operator==(const Palette&) const = default;
-
         static constexpr auto jsonFields()
         {
             using S = Palette;
@@ -34,8 +32,6 @@ struct ConnectorPresentation {
         double scale = 1;
         QString light_url;
         QString dark_url;
-
-        bool operator==(const Symbol&) const = default;
 
         static constexpr auto jsonFields()
         {
@@ -51,8 +47,6 @@ struct ConnectorPresentation {
     Symbol symbol;
     Palette light;
     Palette dark;
-
-    bool operator==(const ConnectorPresentation&) const = default;
 
     // The catalogue's id for a connection service's id.
     static QString catalogID(QStringView serviceID, const std::optional<QString>& provider = std::nullopt);
@@ -78,8 +72,6 @@ struct ServiceConnection {
     std::optional<bool> financial_insights_available{};
     std::optional<std::vector<QString>> financial_actions{};
     std::optional<bool> payment_access{};
-
-    bool operator==(const ServiceConnection&) const = default;
 
     // A connection known only by its state, as screens record lost access or a disconnect.
     static ServiceConnection withStatus(QString status) { return ServiceConnection{std::move(status)}; }

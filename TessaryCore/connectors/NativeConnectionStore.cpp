@@ -32,6 +32,29 @@ QString sortedList(const std::optional<std::vector<QString>>& values)
 
 } // namespace
 
+bool operator==(const ConnectorPresentation::Palette& a, const ConnectorPresentation::Palette& b)
+{
+    return a.background == b.background && a.foreground == b.foreground && a.launch_tint == b.launch_tint;
+}
+
+bool operator==(const ConnectorPresentation::Symbol& a, const ConnectorPresentation::Symbol& b)
+{
+    return a.kind == b.kind && a.scale == b.scale && a.light_url == b.light_url && a.dark_url == b.dark_url;
+}
+
+bool operator==(const ConnectorPresentation& a, const ConnectorPresentation& b)
+{
+    return a.id == b.id && a.name == b.name && a.aliases == b.aliases && a.symbol == b.symbol && a.light == b.light
+           && a.dark == b.dark;
+}
+
+bool operator==(const ServiceConnection& a, const ServiceConnection& b)
+{
+    return a.status == b.status && a.email == b.email && a.account == b.account && a.capabilities == b.capabilities
+           && a.proposed_address == b.proposed_address && a.financial_insights_available == b.financial_insights_available
+           && a.financial_actions == b.financial_actions && a.payment_access == b.payment_access;
+}
+
 NativeConnectionStore::NativeConnectionStore(ConnectionsClient& client, CustomMCPClient& customClient,
                                              QSettings& defaults, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_defaults(defaults), m_customMCP(customClient)

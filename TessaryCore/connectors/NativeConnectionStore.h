@@ -92,4 +92,10 @@ private:
         NativeConnectionStore& store;
     };
 };
+// Value comparisons of the store's records, so that an unchanged refresh notifies nobody.
+bool operator==(const ConnectorPresentation::Palette& a, const ConnectorPresentation::Palette& b);
+bool operator==(const ConnectorPresentation::Symbol& a, const ConnectorPresentation::Symbol& b);
+bool operator==(const ConnectorPresentation& a, const ConnectorPresentation& b);
+bool operator==(const ServiceConnection& a, const ServiceConnection& b);
+
 } // namespace tessary

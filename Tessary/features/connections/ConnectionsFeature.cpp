@@ -8,9 +8,9 @@
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+#include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/connectors/NativeConnector.h"
 
-#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QSettings>
@@ -25,12 +25,13 @@ QSettings& privateSettings()
 {
     static QSettings* settings = [] {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QDir().mkpath(folder);
+        PrivateFiles::makeFolder(folder);
         const QString path = folder + QStringLiteral("/connections.ini");
-        auto* made = new QSettings(path, QSettings::IniFormat);
-        made->sync();
+        // Made 0600 before the settings write it: their atomic saves keep the file's mode.
+        if (!QFile::exists(path))
+            PrivateFiles::write(path, QByteArray());
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        return made;
+        return new QSettings(path, QSettings::IniFormat);
     }();
     return *settings;
 }

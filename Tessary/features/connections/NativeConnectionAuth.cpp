@@ -66,12 +66,14 @@ QCoro::Task<QString> NativeConnectionAuth::signIn(QUrl url, QString provider, st
     waiting().removeAll(this);
     waiting().append(this);
 
-    if (!URLOpener::open(url)) {
+    if (!url.isValid()) {
         ConnectionDiagnostics::logElapsed(QStringLiteral("browser_start_failed"), std::nullopt, started, attempt);
         m_pending = false;
         waiting().removeAll(this);
         throw CodedError(QString::fromLatin1(errorDomain), notStartedCode, QString());
     }
+    // The desktop opens it in the user's browser; whether a tab really opened is not reported back.
+    URLOpener::open(url);
     ConnectionDiagnostics::logElapsed(QStringLiteral("browser_started"), std::nullopt, started, attempt);
 
     const QPointer<NativeConnectionAuth> self(this);

@@ -1,7 +1,7 @@
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
 
 #include "Tessary/features/connections/NativeLauncherModel.h"
-#include "Tessary/platform/media/ConnectorArtworkCache.h"
+#include "Tessary/features/connections/ConnectorArtworkCache.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"

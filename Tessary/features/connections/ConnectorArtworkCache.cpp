@@ -1,4 +1,4 @@
-#include "Tessary/platform/media/ConnectorArtworkCache.h"
+#include "Tessary/features/connections/ConnectorArtworkCache.h"
 
 #include "Tessary/platform/media/DecodingService.h"
 
