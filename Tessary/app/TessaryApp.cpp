@@ -5,6 +5,7 @@
 #include "Tessary/app/DictationIntegration.h"
 #include "Tessary/features/connections/ConnectionsFeature.h"
 #include "Tessary/features/connections/NativeConnectionAuth.h"
+#include "TessaryCore/connectors/CustomMCPLaunchLink.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "Tessary/features/dictation/ui/DesktopGlobalDictationSettings.h"
 #include "Tessary/features/dictation/QuilletModel.h"
@@ -291,6 +292,9 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
         in.appState = appState_;
         in.store = store;
         in.chatID = chatID;
+        in.parsers.customMCPLaunch = [](const QUrl& url, AppEnvironment environment) {
+            return CustomMCPLaunchLink::parse(url, environment);
+        };
         auto* voice = new ChatLiveVoicePort(ConversationLiveVoice::shared(), store);
         in.voice = voice;
         // The companion follows the main chat only.

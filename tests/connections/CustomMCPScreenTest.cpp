@@ -1,8 +1,11 @@
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
+#include "Tessary/features/connections/ui/NativeCustomMCPView.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/platform/URLOpener.h"
 #include "tests/connections/ConnectionsFixture.h"
 
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -145,6 +148,27 @@ TEST_F(CustomMCPScreen, TheAutomaticSignInRunsOnceThroughTheBrowser)
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, 1) << "later refreshes start no sign-in";
     URLOpener::setHandler({});
+}
+
+TEST_F(CustomMCPScreen, TheAddPageKeepsItsFieldWhileTypingAndConnects)
+{
+    NativeCustomMCPView view(screen().release());
+    view.resize(700, 900);
+    view.show();
+    QLineEdit* url = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (url = view.findChild<QLineEdit*>(QStringLiteral("custom-mcp-url"))) != nullptr; }));
+    auto* connect = view.findChild<MiniDesignAction*>(QStringLiteral("custom-mcp-connect"));
+    ASSERT_TRUE(connect);
+    EXPECT_FALSE(connect->isEnabled());
+    url->setFocus();
+    url->setText(QStringLiteral("https://open.docs.example/mcp"));
+    emit url->textEdited(url->text());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.findChild<QLineEdit*>(QStringLiteral("custom-mcp-url")), url) << "typing does not rebuild the page";
+    EXPECT_TRUE(connect->isEnabled());
+    connect->click();
+    ASSERT_TRUE(waitUntil([&] { return view.model().content() == NativeCustomMCPModel::Content::connection; }));
+    EXPECT_EQ(view.model().middle(), NativeCustomMCPModel::Middle::tools);
 }
 
 } // namespace

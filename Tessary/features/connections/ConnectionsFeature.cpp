@@ -5,6 +5,8 @@
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
 #include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
+#include "Tessary/features/connections/NativeCustomMCPModel.h"
+#include "Tessary/features/connections/ui/NativeCustomMCPView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
@@ -80,6 +82,26 @@ QWidget* connectionsList(QWidget* parent)
         QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
             if (field == AppState::Field::token)
                 view->refresh();
+        });
+    }
+    return view;
+}
+
+QWidget* customMCPScreen(const std::optional<QUuid>& activeID, bool startSignIn, QWidget* parent)
+{
+    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+    QPointer<AppState> state(env ? env->appState() : nullptr);
+    CustomMCPScreenServices services{&store().customMCP(), tokenOf(parent), {}, [state](const QUrl& url) {
+                                         if (state)
+                                             state->handleIncomingURL(url);
+                                     }};
+    auto* view = new NativeCustomMCPView(new NativeCustomMCPModel(activeID, startSignIn, services), parent);
+    if (state) {
+        QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
+            if (field == AppState::Field::token) {
+                view->model().tokenChanged();
+                view->model().autoSignIn();
+            }
         });
     }
     return view;

@@ -30,6 +30,9 @@ QWidget* connectionsList(QWidget* parent);
 // One provider's connection page.
 QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoad, QWidget* parent);
 
+// The screen of one custom MCP server, or the page that adds one (no id).
+QWidget* customMCPScreen(const std::optional<QUuid>& activeID, bool startSignIn, QWidget* parent);
+
 } // namespace ConnectionsFeature
 
 } // namespace tessary
