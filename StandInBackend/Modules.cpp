@@ -4,6 +4,7 @@
 #include "StandInBackend/modules/AnalyticsModule.h"
 #include "StandInBackend/modules/AssistantModule.h"
 #include "StandInBackend/modules/BrowserModule.h"
+#include "StandInBackend/modules/ConnectionsModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
 #include "StandInBackend/modules/DeviceModule.h"
 #include "StandInBackend/modules/DictationSettingsModule.h"
@@ -32,6 +33,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AnalyticsModule>());
     server.addModule(std::make_unique<AssistantModule>());
     server.addModule(std::make_unique<InvitesModule>());
+    server.addModule(std::make_unique<ConnectionsModule>());
     server.addModule(std::make_unique<SupportModule>());
     // Before the dictation service: its job reads take any name after "dictations/".
     server.addModule(std::make_unique<DictationSettingsModule>());

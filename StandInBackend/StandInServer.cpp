@@ -6,6 +6,7 @@
 #include "StandInBackend/modules/AccountModule.h"
 
 #include <QHostAddress>
+#include <QSslServer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
@@ -264,7 +265,8 @@ StandInServer::StandInServer(QObject* parent, const QString& databasePath)
     : QObject(parent)
     , m_database(std::make_unique<StandInDatabase>(databasePath))
 {
-    connect(&m_listener, &QTcpServer::newConnection, this, &StandInServer::accept);
+    m_listener = std::make_unique<QTcpServer>();
+    connect(m_listener.get(), &QTcpServer::newConnection, this, &StandInServer::accept);
     route("GET", QStringLiteral("/healthz"), [](const Request&) { return Response::json(QJsonObject{{"ok", true}}); });
     installModules(*this);
 }
@@ -276,13 +278,24 @@ StandInServer::~StandInServer()
 
 quint16 StandInServer::listenLoopback(quint16 port)
 {
-    m_port = m_listener.listen(QHostAddress::LocalHost, port) ? m_listener.serverPort() : 0;
+    m_port = m_listener->listen(QHostAddress::LocalHost, port) ? m_listener->serverPort() : 0;
     return m_port;
+}
+
+quint16 StandInServer::listenLoopbackTls(const QSslConfiguration& tls, quint16 port)
+{
+    // Connections come out of the TLS listener only once their handshake is done.
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(tls);
+    connect(server.get(), &QTcpServer::pendingConnectionAvailable, this, &StandInServer::accept);
+    m_listener = std::move(server);
+    m_tls = true;
+    return listenLoopback(port);
 }
 
 QUrl StandInServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port));
 }
 
 void StandInServer::route(const QByteArray& method, const QString& pattern, Handler handler,
@@ -336,7 +349,7 @@ std::optional<QUuid> StandInServer::authenticate(const Request& request)
 
 void StandInServer::accept()
 {
-    while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
+    while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QPointer<QTcpSocket> guard(socket);
         const auto serve = [this, guard] {

@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -130,6 +131,8 @@ public:
 
     // Listens on 127.0.0.1 only; port 0 lets the system choose. Returns the port, 0 on failure.
     quint16 listenLoopback(quint16 port = 0);
+    // The same over TLS with the given certificate: the base URL becomes https.
+    quint16 listenLoopbackTls(const QSslConfiguration& tls, quint16 port = 0);
     QUrl baseUrl() const;
 
     // A body sent to a route must be of one of its media types ("application/json" unless
@@ -190,7 +193,8 @@ private:
     std::vector<Route> m_routes;
     std::vector<Script> m_scripts;
     std::vector<std::unique_ptr<StandInModule>> m_modules;
-    QTcpServer m_listener;
+    std::unique_ptr<QTcpServer> m_listener;
+    bool m_tls = false;
     ConnectionLimits m_connectionLimits;
     RequestLogLimits m_logLimits;
     QList<RecordedRequest> m_log;

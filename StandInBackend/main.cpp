@@ -1,5 +1,5 @@
 // tessary-standin: serves the local stand-in backend on 127.0.0.1.
-//   tessary-standin [--port N] [--waitlist] [--database FILE]
+//   tessary-standin [--port N] [--waitlist] [--database FILE] [--tls-cert FILE --tls-key FILE]
 #include "StandInBackend/StandInConsole.h"
 #include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/StandInServer.h"
@@ -8,6 +8,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+
+#include <optional>
 
 using tessary::standin::StandInConsole;
 
@@ -37,6 +42,13 @@ int main(int argc, char** argv)
         QStringLiteral("database"), QStringLiteral("SQLite file that keeps accounts, sessions, chats and conversations across runs "
                                                    "(in memory when not given)."),
         QStringLiteral("file"));
+    const QCommandLineOption certOption(QStringLiteral("tls-cert"),
+                                        QStringLiteral("Serve over TLS with this PEM certificate (with --tls-key)."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption keyOption(QStringLiteral("tls-key"), QStringLiteral("The certificate's PEM private key."),
+                                       QStringLiteral("file"));
+    parser.addOption(certOption);
+    parser.addOption(keyOption);
     parser.addOption(portOption);
     parser.addOption(waitlistOption);
     parser.addOption(databaseOption);
@@ -64,7 +76,31 @@ int main(int argc, char** argv)
     });
     // A signed-in account finds a few calls and conversations, one call playing out live.
     server.module<tessary::standin::PhoneCallModule>().seedDemo = true;
-    if (!server.listenLoopback(static_cast<quint16>(port))) {
+    std::optional<QSslConfiguration> tls;
+    if (parser.isSet(certOption) || parser.isSet(keyOption)) {
+        QFile certFile(parser.value(certOption));
+        QFile keyFile(parser.value(keyOption));
+        const QList<QSslCertificate> certificates
+            = certFile.open(QIODevice::ReadOnly) ? QSslCertificate::fromData(certFile.readAll()) : QList<QSslCertificate>{};
+        QSslKey key;
+        if (keyFile.open(QIODevice::ReadOnly)) {
+            const QByteArray pem = keyFile.readAll();
+            key = QSslKey(pem, QSsl::Ec);
+            if (key.isNull())
+                key = QSslKey(pem, QSsl::Rsa);
+        }
+        if (certificates.isEmpty() || key.isNull()) {
+            StandInConsole::err().writeLine(QStringLiteral("tessary-standin: cannot read the TLS certificate or key"));
+            return 2;
+        }
+        tls = QSslConfiguration::defaultConfiguration();
+        tls->setLocalCertificate(certificates.first());
+        tls->setPrivateKey(key);
+        tls->setPeerVerifyMode(QSslSocket::VerifyNone);
+    }
+    const quint16 listened = tls ? server.listenLoopbackTls(*tls, static_cast<quint16>(port))
+                                 : server.listenLoopback(static_cast<quint16>(port));
+    if (!listened) {
         StandInConsole::err().writeLine(QStringLiteral("tessary-standin: cannot listen on 127.0.0.1:%1").arg(port));
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "Tessary/app/NativeMiniAppRoot.h"
 
 #include "Tessary/app/SettingsRoutes.h"
+#include "Tessary/features/connections/ConnectionsFeature.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/features/calls/ui/NativeSavedLiveDestination.h"
 #include "Tessary/ui/kit/PendingScreen.h"
@@ -47,8 +48,9 @@ QWidget* contentFor(const NativeConnectorDestination& destination, QWidget* pare
     case Kind::savedLive:
         return new NativeSavedLiveDestination(destination.identifier, parent);
     case Kind::customMCP:
+        return ConnectionsFeature::customMCPScreen(destination.mcpID, destination.signIn, parent);
     case Kind::store:
-        // The custom MCP page and the connector store are not part of this build yet.
+        // The connector store's screen is not part of this build yet.
         return new PendingScreen(PendingScreen::unavailableText(), parent);
     }
     return nullptr;

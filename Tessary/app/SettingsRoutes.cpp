@@ -5,6 +5,7 @@
 #include "Tessary/api/DictationVocabularyAPI.h"
 #include "Tessary/api/InvitesAPI.h"
 #include "Tessary/features/calls/CallsFeature.h"
+#include "Tessary/features/connections/ConnectionsFeature.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
 #include "Tessary/features/dictation/ui/DictationVocabularyView.h"
 #include "Tessary/features/profile/ui/NotificationsView.h"
@@ -100,8 +101,8 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
     case D::vocabulary:
         return new DictationVocabularyView(appStateOf(parent),
                                            hooks().vocabulary ? hooks().vocabulary : &DictationVocabularyAPI::shared(), parent);
+    case D::quibbConnections: return ConnectionsFeature::connectionsList(parent);
     // Screens still to come with their own features.
-    case D::quibbConnections:
     case D::phoneContacts:
     case D::appleHealth: return nullptr;
     }

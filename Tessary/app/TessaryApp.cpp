@@ -5,6 +5,10 @@
 #include "Tessary/app/DictationIntegration.h"
 #include "Tessary/features/dictation/ui/QuilletSettingsView.h"
 #include "Tessary/app/QuilletIntegration.h"
+#include "Tessary/features/connections/ConnectionsFeature.h"
+#include "Tessary/features/connections/NativeConnectionAuth.h"
+#include "TessaryCore/connectors/CustomMCPLaunchLink.h"
+#include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "Tessary/features/dictation/QuilletModel.h"
 #include "TessaryCore/dictation/ConversationDictationModel.h"
 #include "TessaryCore/dictation/QuilletLink.h"
@@ -150,6 +154,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
             // The dictation keyboard's links come first.
             if (appState_ && dictationLink(url))
                 return;
+            if (NativeConnectionAuth::deliverCallback(url))
+                return;
             if (appState_)
                 appState_->handleIncomingURL(url);
         },
@@ -179,6 +185,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     stateServices.keychain = services_.keychain;
     stateServices.defaults = &settings();
     stateServices.stopCallPlayback = [] { CallsFeature::playback().stop(true); };
+    stateServices.resetConnectionStore = [] { ConnectionsFeature::store().reset(); };
     auto* dictation = new DictationIntegration(&settings(), this);
     stateServices.quilletSignOut = [dictation = QPointer<DictationIntegration>(dictation)] {
         if (dictation)
@@ -228,6 +235,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     delegate_->finishLaunching();
 
     companion_ = new FennickController(&settings(), companionSources(), this);
+    ConnectionsFeature::install();
     SettingsRoutes::install(
         {.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) -> QWidget* {
              return companion ? new FennickSettings(companion, parent) : nullptr;
@@ -282,6 +290,9 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
         in.appState = appState_;
         in.store = store;
         in.chatID = chatID;
+        in.parsers.customMCPLaunch = [](const QUrl& url, AppEnvironment environment) {
+            return CustomMCPLaunchLink::parse(url, environment);
+        };
         auto* voice = new ChatLiveVoicePort(ConversationLiveVoice::shared(), store);
         in.voice = voice;
         // The companion follows the main chat only.
@@ -480,6 +491,9 @@ void TessaryApp::phaseChanged(Phase phase)
 void TessaryApp::openURL(const QUrl& url)
 {
     if (dictationLink(url))
+        return;
+    // A provider sign-in's end goes to the sign-in that waits for it.
+    if (NativeConnectionAuth::deliverCallback(url))
         return;
     appState_->handleIncomingURL(url);
 }

@@ -3,6 +3,7 @@
 #include "Tessary/app/TessaryApp.h"
 #include "Tessary/platform/EmbeddedWeb.h"
 #include "Tessary/platform/InstanceChannel.h"
+#include "Tessary/platform/TrustedCertificates.h"
 #include "TessaryCore/base/PreviewCopies.h"
 
 #include <QApplication>
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tessary"));
     QApplication::setOrganizationName(QStringLiteral("Tessary"));
     QApplication::setOrganizationDomain(QStringLiteral("tessaryhq.com"));
+    if (!tessary::TrustedCertificates::installFromEnvironment())
+        std::fputs("Tessary: TESSARY_CA_CERTIFICATES names no readable PEM certificate.\n", stderr);
 
     // The only instance now: preview copies of a run that was killed are no one's any more.
     tessary::PreviewCopies::shared().removeLeftovers();

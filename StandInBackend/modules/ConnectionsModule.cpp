@@ -1,0 +1,552 @@
+#include "StandInBackend/modules/ConnectionsModule.h"
+
+#include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/connectors/NativeConnector.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QColor>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <QTimer>
+#include <QUrl>
+
+namespace tessary::standin {
+
+namespace {
+
+const QStringList providers{QStringLiteral("google"),     QStringLiteral("link"),    QStringLiteral("health"),
+                            QStringLiteral("contacts"),   QStringLiteral("granola"), QStringLiteral("outlook"),
+                            QStringLiteral("github"),     QStringLiteral("notion"),  QStringLiteral("linear"),
+                            QStringLiteral("quickbooks"), QStringLiteral("monday"),  QStringLiteral("todoist"),
+                            QStringLiteral("natural")};
+
+const QString artworkPath = QStringLiteral("/api/v1/connections/artwork/");
+
+QJsonObject disconnected()
+{
+    return QJsonObject{{QStringLiteral("status"), QStringLiteral("disconnected")}};
+}
+
+QColor colourOf(const QString& id, int shift)
+{
+    const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1);
+    return QColor::fromHsv((static_cast<unsigned char>(digest[0]) * 3 + shift) % 360, 120 + digest[1] % 60, 200);
+}
+
+QJsonObject palette(const QString& id, bool dark)
+{
+    const QColor a = colourOf(id, dark ? 20 : 0);
+    const QColor b = colourOf(id, dark ? 60 : 40);
+    return QJsonObject{{QStringLiteral("background"), QJsonArray{a.name(), b.name()}},
+                       {QStringLiteral("foreground"), dark ? QStringLiteral("#F0F5F0") : QStringLiteral("#182F3A")}};
+}
+
+// Half the catalogue is drawn as PNG and half as SVG, so both decoders are exercised.
+bool drawnAsSVG(const QString& id)
+{
+    return QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1)[2] & 1;
+}
+
+QByteArray pngArtwork(const QString& id)
+{
+    QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colourOf(id, 180));
+    p.drawEllipse(QRectF(12, 12, 72, 72));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(36, 30, 24, 36), 6, 6);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray svgArtwork(const QString& id)
+{
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 96 96\" width=\"96\" height=\"96\">"
+                          "<circle cx=\"48\" cy=\"48\" r=\"36\" fill=\"%1\"/>"
+                          "<rect x=\"32\" y=\"32\" width=\"32\" height=\"32\" rx=\"8\" fill=\"#ffffff\"/></svg>")
+        .arg(colourOf(id, 180).name())
+        .toUtf8();
+}
+
+QJsonArray tools()
+{
+    QJsonArray out;
+    const auto tool = [](const char* name, const char* title = nullptr) {
+        QJsonObject t{{QStringLiteral("name"), QString::fromLatin1(name)}};
+        if (title)
+            t.insert(QStringLiteral("title"), QString::fromLatin1(title));
+        return t;
+    };
+    out << tool("search_docs") << tool("list_open_issues") << tool("create_issue", "Create an issue") << tool("get_page")
+        << tool("update_page") << tool("list_projects") << tool("summarize_thread");
+    return out;
+}
+
+QString html(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+Response redirect(const QString& location)
+{
+    Response r;
+    r.status = 302;
+    r.headers.append(qMakePair(QByteArray("Location"), location.toUtf8()));
+    return r;
+}
+
+} // namespace
+
+QStringList ConnectionsModule::catalogueIDs()
+{
+    QStringList ids{QStringLiteral("google")};
+    for (const NativeConnector& c : NativeConnector::builtins())
+        ids << c.id;
+    for (const NativeConnector& c : NativeConnector::connected())
+        ids << c.id;
+    return ids;
+}
+
+void ConnectionsModule::install(StandInServer& server)
+{
+    m_server = &server;
+    const QString base = QStringLiteral("/api/v1/connections");
+    server.route("GET", base + QStringLiteral("/summary"), [this](const Request& r) { return summaryRoute(r); });
+    server.streamRoute("GET", base + QStringLiteral("/artwork/{name}"),
+                       [this](const Request& r, std::shared_ptr<StreamWriter> w) { artwork(r, std::move(w)); });
+    server.route("GET", base + QStringLiteral("/native/launch"),
+                 [this](const Request& r) { return launchPage(r, r.query.queryItemValue(QStringLiteral("attempt"))); });
+    server.route("GET", base + QStringLiteral("/native/decide"), [this](const Request& r) { return decide(r); });
+    server.route("GET", base + QStringLiteral("/{provider}"),
+                 [this](const Request& r) { return providerRoute(r, r.params.value(QStringLiteral("provider"))); });
+    server.route("POST", base + QStringLiteral("/{provider}/authorize"), [this](const Request& r) { return authorize(r); });
+    server.route("DELETE", base + QStringLiteral("/{provider}"),
+                 [this](const Request& r) { return disconnect(r, r.params.value(QStringLiteral("provider"))); });
+
+    server.route("GET", QStringLiteral("/link/connection"), [this](const Request& r) { return providerRoute(r, QStringLiteral("link")); });
+    server.route("POST", QStringLiteral("/link/connection/authorize"), [this](const Request& r) { return linkAuthorize(r); });
+    server.route("DELETE", QStringLiteral("/link/connection"), [this](const Request& r) { return disconnect(r, QStringLiteral("link")); });
+    server.route("GET", QStringLiteral("/link/connect/{attempt}"),
+                 [this](const Request& r) { return launchPage(r, r.params.value(QStringLiteral("attempt"))); });
+
+    const QString mcp = QStringLiteral("/api/v1/custom-mcp");
+    server.route("GET", mcp, [this](const Request& r) { return listServers(r); });
+    server.route("POST", mcp, [this](const Request& r) { return createServer(r); });
+    server.route("GET", mcp + QStringLiteral("/launch"),
+                 [this](const Request& r) { return launchPage(r, r.query.queryItemValue(QStringLiteral("attempt"))); });
+    server.route("POST", mcp + QStringLiteral("/{id}/authorize"), [this](const Request& r) { return authorizeServer(r); });
+    server.route("POST", mcp + QStringLiteral("/{id}/credential"), [this](const Request& r) { return serverCredential(r); });
+    server.route("DELETE", mcp + QStringLiteral("/{id}"), [this](const Request& r) { return deleteServer(r); });
+}
+
+void ConnectionsModule::putArtwork(const QString& name, const QByteArray& contentType, QByteArray bytes)
+{
+    m_artwork.insert(name, Artwork{contentType, std::move(bytes)});
+}
+
+void ConnectionsModule::setConnection(const QUuid& user, const QString& provider, const QJsonObject& connection)
+{
+    account(user).connections[provider] = connection;
+}
+
+QJsonObject ConnectionsModule::connection(const QUuid& user, const QString& provider) const
+{
+    const auto found = m_accounts.constFind(user);
+    if (found == m_accounts.cend())
+        return disconnected();
+    const auto it = found->connections.find(provider);
+    return it == found->connections.end() ? disconnected() : it->second;
+}
+
+ConnectionsModule::Account& ConnectionsModule::account(const QUuid& user)
+{
+    auto found = m_accounts.find(user);
+    if (found == m_accounts.end()) {
+        Account fresh;
+        for (const QString& provider : providers)
+            fresh.connections[provider] = disconnected();
+        fresh.connections[QStringLiteral("natural")] = QJsonObject{{QStringLiteral("status"), QStringLiteral("unavailable")}};
+        found = m_accounts.insert(user, fresh);
+    }
+    return *found;
+}
+
+QString ConnectionsModule::origin() const
+{
+    if (launchOrigin)
+        return *launchOrigin;
+    QString text = m_server->baseUrl().toString();
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    return text;
+}
+
+QString ConnectionsModule::statusOf(const QUuid& user, const QString& catalogID)
+{
+    const auto connector = NativeConnector::find(catalogID);
+    const auto service = connector ? connector->service() : std::nullopt;
+    if (!service)
+        return QStringLiteral("unavailable");
+    QString provider = service->provider;
+    if (provider == u"native-contacts")
+        provider = QStringLiteral("contacts");
+    else if (provider == u"apple-health")
+        provider = QStringLiteral("health");
+    const QJsonObject c = account(user).connections[provider];
+    const QString status = c.value(QStringLiteral("status")).toString();
+    if (service->capability && (status == u"connected" || status == u"reconnect_required")) {
+        const QJsonArray granted = c.value(QStringLiteral("capabilities")).toArray();
+        if (!granted.contains(*service->capability))
+            return QStringLiteral("disconnected");
+    }
+    return status;
+}
+
+QJsonObject ConnectionsModule::summary(const QUuid& user)
+{
+    Account& a = account(user);
+    QJsonObject out;
+    for (const QString& provider : providers)
+        out.insert(provider, a.connections[provider]);
+    QJsonObject catalogue;
+    for (const QString& id : catalogueIDs()) {
+        const auto connector = NativeConnector::find(id);
+        const QString name = id == u"google" ? QStringLiteral("Google") : connector ? connector->name : id;
+        const QString file = artworkPath + id + (drawnAsSVG(id) ? QStringLiteral(".svg") : QStringLiteral(".png"));
+        catalogue.insert(id, QJsonObject{{QStringLiteral("id"), id},
+                                         {QStringLiteral("name"), name},
+                                         {QStringLiteral("aliases"), QJsonArray{id}},
+                                         {QStringLiteral("symbol"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("image")},
+                                                                                {QStringLiteral("scale"), 0.7},
+                                                                                {QStringLiteral("light_url"), file},
+                                                                                {QStringLiteral("dark_url"), file}}},
+                                         {QStringLiteral("light"), palette(id, false)},
+                                         {QStringLiteral("dark"), palette(id, true)}});
+    }
+    out.insert(QStringLiteral("connector_catalog"), catalogue);
+    QJsonObject statuses;
+    QJsonArray order;
+    QJsonArray launcher;
+    for (const NativeConnector& c : NativeConnector::builtins()) {
+        order << c.id;
+        if (c.id != u"invites")
+            launcher << c.id;
+    }
+    for (const NativeConnector& c : NativeConnector::connected()) {
+        const QString status = statusOf(user, c.id);
+        statuses.insert(c.id, status);
+        order << c.id;
+        if (status == u"connected" || status == u"reconnect_required")
+            launcher << c.id;
+    }
+    launcher << QStringLiteral("invites");
+    out.insert(QStringLiteral("connector_statuses"), statuses);
+    out.insert(QStringLiteral("launcher_order"), order);
+    out.insert(QStringLiteral("launcher_connector_ids"), launcher);
+    out.insert(QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("custom_mcp"), true}});
+    return out;
+}
+
+Response ConnectionsModule::summaryRoute(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::unauthenticated(request);
+    return Response::json(summary(*user));
+}
+
+Response ConnectionsModule::providerRoute(const Request& request, const QString& provider)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::unauthenticated(request);
+    if (!providers.contains(provider))
+        return Response::error(404, QStringLiteral("Unknown provider"));
+    return Response::json(account(*user).connections[provider]);
+}
+
+QString ConnectionsModule::startAttempt(Attempt attempt)
+{
+    const QString id = uuidLower(QUuid::createUuid());
+    m_attempts.insert(id, std::move(attempt));
+    return id;
+}
+
+Response ConnectionsModule::authorize(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::unauthenticated(request);
+    const QString provider = request.params.value(QStringLiteral("provider"));
+    if (!providers.contains(provider) || provider == u"link")
+        return Response::error(404, QStringLiteral("Unknown provider"));
+    Attempt attempt{*user, provider, request.query.allQueryItemValues(QStringLiteral("capabilities")), false, false, {}};
+    const QString id = startAttempt(std::move(attempt));
+    return Response::json(QJsonObject{
+        {QStringLiteral("authorization_url"), origin() + QStringLiteral("/api/v1/connections/native/launch?attempt=") + id}});
+}
+
+Response ConnectionsModule::linkAuthorize(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::unauthenticated(request);
+    const auto body = request.jsonObject();
+    if (!body)
+        return Response::error(400, QStringLiteral("Expected a JSON body"));
+    Attempt attempt{*user, QStringLiteral("link"), {}, body->value(QStringLiteral("financial_insights")).toBool(),
+                    body->value(QStringLiteral("payment_access")).toBool(), {}};
+    const QString id = startAttempt(std::move(attempt));
+    return Response::json(QJsonObject{{QStringLiteral("authorization_url"), origin() + QStringLiteral("/link/connect/") + id},
+                                      {QStringLiteral("attempt_id"), id}});
+}
+
+Response ConnectionsModule::disconnect(const Request& request, const QString& provider)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::unauthenticated(request);
+    if (!providers.contains(provider))
+        return Response::error(404, QStringLiteral("Unknown provider"));
+    account(*user).connections[provider] = disconnected();
+    return Response::empty(204);
+}
+
+Response ConnectionsModule::launchPage(const Request&, const QString& attemptID)
+{
+    const auto found = m_attempts.constFind(attemptID);
+    if (found == m_attempts.cend())
+        return Response::error(404, QStringLiteral("This sign-in has ended."));
+    QString name = found->provider;
+    if (const auto connector = NativeConnector::find(found->provider))
+        name = connector->name;
+    if (found->provider == u"google")
+        name = QStringLiteral("Google");
+    if (found->server) {
+        for (const Server& s : account(found->user).servers) {
+            if (s.id == *found->server)
+                name = s.name;
+        }
+    }
+    const QString decide = QStringLiteral("/api/v1/connections/native/decide?attempt=") + attemptID;
+    Response r;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
+    r.body = QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>Connect %1</title></head><body>"
+                            "<h1>Connect %1 to Quibb</h1><p>This is the local stand-in's sign-in page. %2</p>"
+                            "<p><a id=\"allow\" href=\"%3&amp;choice=allow\">Allow</a> "
+                            "<a id=\"deny\" href=\"%3&amp;choice=deny\">Deny</a></p></body></html>")
+                 .arg(html(name),
+                      found->capabilities.isEmpty() ? QString()
+                                                    : html(QStringLiteral("Access asked for: ") + found->capabilities.join(u", ")),
+                      html(decide))
+                 .toUtf8();
+    return r;
+}
+
+Response ConnectionsModule::decide(const Request& request)
+{
+    const QString attemptID = request.query.queryItemValue(QStringLiteral("attempt"));
+    const auto found = m_attempts.find(attemptID);
+    if (found == m_attempts.end())
+        return Response::error(404, QStringLiteral("This sign-in has ended."));
+    const Attempt attempt = *found;
+    m_attempts.erase(found);
+    const bool allowed = request.query.queryItemValue(QStringLiteral("choice")) == u"allow";
+    Account& a = account(attempt.user);
+    if (allowed && attempt.server) {
+        for (Server& s : a.servers) {
+            if (s.id == *attempt.server) {
+                s.status = QStringLiteral("connected");
+                s.toolsKnown = true;
+            }
+        }
+    } else if (allowed) {
+        QJsonObject c{{QStringLiteral("status"), QStringLiteral("connected")}};
+        if (attempt.provider == u"google" || attempt.provider == u"outlook") {
+            QJsonArray granted = a.connections[attempt.provider].value(QStringLiteral("capabilities")).toArray();
+            for (const QString& capability : attempt.capabilities) {
+                if (!granted.contains(capability))
+                    granted << capability;
+            }
+            c.insert(QStringLiteral("capabilities"), granted);
+            c.insert(QStringLiteral("email"), QStringLiteral("you@example.com"));
+        } else if (attempt.provider == u"link") {
+            c.insert(QStringLiteral("payment_access"), attempt.paymentAccess);
+            c.insert(QStringLiteral("financial_insights_available"), true);
+            c.insert(QStringLiteral("financial_actions"),
+                     attempt.financialInsights ? QJsonArray{QStringLiteral("read_balances")} : QJsonArray{});
+        } else {
+            c.insert(QStringLiteral("account"), QStringLiteral("Stand-in workspace"));
+        }
+        a.connections[attempt.provider] = c;
+    }
+    QString callback = QStringLiteral("tessaryhq://connections?provider=%1&status=%2")
+                           .arg(callbackProvider.value_or(attempt.server ? QStringLiteral("custom-mcp") : attempt.provider),
+                                allowed ? QStringLiteral("connected") : QStringLiteral("canceled"));
+    if (attempt.server)
+        callback += QStringLiteral("&connection=") + uuidLower(*attempt.server);
+    return redirect(callback);
+}
+
+void ConnectionsModule::artwork(const Request& request, std::shared_ptr<StreamWriter> writer)
+{
+    const QString name = request.params.value(QStringLiteral("name"));
+    if (name == endlessArtwork) {
+        // Sends for as long as the client reads.
+        writer->begin(200, {qMakePair(QByteArray("Content-Type"), QByteArray("image/png"))});
+        auto* timer = new QTimer(m_server);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, writer] {
+            if (!writer->isOpen()) {
+                timer->deleteLater();
+                return;
+            }
+            writer->write(QByteArray(64 * 1024, '\x89'));
+        });
+        timer->start(5);
+        return;
+    }
+    auto found = m_artwork.constFind(name);
+    if (found == m_artwork.cend()) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString id = name.left(dot);
+        const QString kind = name.mid(dot + 1);
+        if (dot > 0 && catalogueIDs().contains(id) && (kind == u"png" || kind == u"svg")) {
+            found = m_artwork.insert(name, kind == u"png" ? Artwork{"image/png", pngArtwork(id)}
+                                                          : Artwork{"image/svg+xml", svgArtwork(id)});
+        }
+    }
+    if (found == m_artwork.cend()) {
+        const Response missing = Response::error(404, QStringLiteral("Not found"));
+        writer->begin(missing.status, missing.headers);
+        writer->write(missing.body);
+        writer->finish();
+        return;
+    }
+    writer->begin(200, {qMakePair(QByteArray("Content-Type"), found->contentType)});
+    writer->write(found->bytes);
+    writer->finish();
+}
+
+QJsonObject ConnectionsModule::serverJson(const Server& server) const
+{
+    QJsonObject out{{QStringLiteral("id"), uuidLower(server.id)},
+                    {QStringLiteral("name"), server.name},
+                    {QStringLiteral("url"), server.url},
+                    {QStringLiteral("status"), server.status}};
+    if (server.toolsKnown)
+        out.insert(QStringLiteral("tools"), tools());
+    if (server.oauthAvailable)
+        out.insert(QStringLiteral("oauth_available"), *server.oauthAvailable);
+    return out;
+}
+
+Response ConnectionsModule::listServers(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::unauthenticated(request);
+    QJsonArray list;
+    for (const Server& s : account(*user).servers)
+        list << serverJson(s);
+    return Response::json(QJsonObject{{QStringLiteral("available"), true}, {QStringLiteral("connections"), list}});
+}
+
+Response ConnectionsModule::createServer(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::unauthenticated(request);
+    const auto body = request.jsonObject();
+    if (!body || !body->value(QStringLiteral("url")).isString() || !body->value(QStringLiteral("name")).isString())
+        return Response::error(400, QStringLiteral("Expected url and name"));
+    const QString url = body->value(QStringLiteral("url")).toString();
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.scheme() != u"https" || parsed.host().isEmpty())
+        return Response::error(422, QStringLiteral("The server address must be an HTTPS address."));
+    Account& a = account(*user);
+    Server* server = nullptr;
+    for (Server& s : a.servers) {
+        if (s.url == url)
+            server = &s;
+    }
+    if (!server) {
+        a.servers.push_back(Server{QUuid::createUuid(), {}, url, {}, {}, false});
+        server = &a.servers.back();
+    }
+    const QString name = body->value(QStringLiteral("name")).toString();
+    server->name = name.isEmpty() ? parsed.host() : name;
+    // "open" servers need no sign-in; "key-only" ones take a credential and no web sign-in.
+    const bool open = parsed.host().startsWith(u"open.");
+    server->status = open ? QStringLiteral("connected") : QStringLiteral("pending_auth");
+    server->toolsKnown = open;
+    if (parsed.host().startsWith(u"key-only."))
+        server->oauthAvailable = false;
+    return Response::json(serverJson(*server));
+}
+
+Response ConnectionsModule::authorizeServer(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::unauthenticated(request);
+    const auto id = parseUuid(request.params.value(QStringLiteral("id")));
+    for (const Server& s : account(*user).servers) {
+        if (id && s.id == *id) {
+            const QString attempt = startAttempt(Attempt{*user, QStringLiteral("custom-mcp"), {}, false, false, s.id});
+            return Response::json(QJsonObject{
+                {QStringLiteral("authorization_url"), origin() + QStringLiteral("/api/v1/custom-mcp/launch?connection_id=")
+                                                          + uuidLower(s.id) + QStringLiteral("&attempt=") + attempt}});
+        }
+    }
+    return Response::error(404, QStringLiteral("Unknown server"));
+}
+
+Response ConnectionsModule::serverCredential(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::unauthenticated(request);
+    const auto id = parseUuid(request.params.value(QStringLiteral("id")));
+    const auto body = request.jsonObject();
+    if (!body)
+        return Response::error(400, QStringLiteral("Expected header and token"));
+    const QString header = body->value(QStringLiteral("header")).toString();
+    const QString token = body->value(QStringLiteral("token")).toString();
+    for (Server& s : account(*user).servers) {
+        if (id && s.id == *id) {
+            // Only whether a usable credential came is kept, never the credential itself.
+            if (!header.isEmpty() && !token.trimmed().isEmpty() && !token.startsWith(u"bad")) {
+                s.status = QStringLiteral("connected");
+                s.toolsKnown = true;
+            }
+            return Response::json(serverJson(s));
+        }
+    }
+    return Response::error(404, QStringLiteral("Unknown server"));
+}
+
+Response ConnectionsModule::deleteServer(const Request& request)
+{
+    const auto user = m_server->authenticate(request);
+    if (!user)
+        return Response::unauthenticated(request);
+    const auto id = parseUuid(request.params.value(QStringLiteral("id")));
+    for (Server& s : account(*user).servers) {
+        if (id && s.id == *id) {
+            s.status = QStringLiteral("disconnected");
+            return Response::json(serverJson(s));
+        }
+    }
+    return Response::error(404, QStringLiteral("Unknown server"));
+}
+
+} // namespace tessary::standin

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "StandInBackend/StandInServer.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QStringList>
+#include <QUuid>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace tessary::standin {
+
+// Provider connections and user-added MCP servers, per account, in memory. A sign-in is a page
+// of the stand-in's own ("Allow", "Deny") that sends the browser to the application's callback.
+class ConnectionsModule : public StandInModule {
+public:
+    void install(StandInServer& server) override;
+
+    // ---- scripts for tests and demos ----
+    // Sign-in addresses on this origin instead of the stand-in's own ("https://elsewhere.test").
+    std::optional<QString> launchOrigin;
+    // The provider the callback names instead of the one signed in to.
+    std::optional<QString> callbackProvider;
+    // Artwork served under "/api/v1/connections/artwork/<name>" beside the catalogue's own.
+    void putArtwork(const QString& name, const QByteArray& contentType, QByteArray bytes);
+    // This artwork name answers with a body that never ends.
+    QString endlessArtwork = QStringLiteral("endless.png");
+
+    // ---- state, for tests ----
+    // A provider's connection as the account's summary reports it.
+    void setConnection(const QUuid& user, const QString& provider, const QJsonObject& connection);
+    QJsonObject connection(const QUuid& user, const QString& provider) const;
+    // The catalogue ids the summary carries.
+    static QStringList catalogueIDs();
+    // The account's summary as the route answers it.
+    QJsonObject summary(const QUuid& user);
+
+private:
+    struct Server {
+        QUuid id;
+        QString name;
+        QString url;
+        QString status;
+        std::optional<bool> oauthAvailable;
+        bool toolsKnown = false;
+    };
+    struct Account {
+        std::map<QString, QJsonObject> connections;
+        std::vector<Server> servers;
+    };
+    struct Attempt {
+        QUuid user;
+        QString provider;
+        QStringList capabilities;
+        bool financialInsights = false;
+        bool paymentAccess = false;
+        std::optional<QUuid> server;
+    };
+    struct Artwork {
+        QByteArray contentType;
+        QByteArray bytes;
+    };
+
+    Account& account(const QUuid& user);
+    QString origin() const;
+    QString statusOf(const QUuid& user, const QString& provider);
+    QString startAttempt(Attempt attempt);
+    QJsonObject serverJson(const Server& server) const;
+
+    Response summaryRoute(const Request& request);
+    Response providerRoute(const Request& request, const QString& provider);
+    Response authorize(const Request& request);
+    Response linkAuthorize(const Request& request);
+    Response disconnect(const Request& request, const QString& provider);
+    Response launchPage(const Request& request, const QString& attempt);
+    Response decide(const Request& request);
+    void artwork(const Request& request, std::shared_ptr<StreamWriter> writer);
+
+    Response listServers(const Request& request);
+    Response createServer(const Request& request);
+    Response authorizeServer(const Request& request);
+    Response serverCredential(const Request& request);
+    Response deleteServer(const Request& request);
+
+    StandInServer* m_server = nullptr;
+    QHash<QUuid, Account> m_accounts;
+    QHash<QString, Attempt> m_attempts;
+    QHash<QString, Artwork> m_artwork;
+};
+
+} // namespace tessary::standin

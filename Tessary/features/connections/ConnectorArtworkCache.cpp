@@ -1,0 +1,151 @@
+#include "Tessary/features/connections/ConnectorArtworkCache.h"
+
+#include "Tessary/platform/media/DecodingService.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QTimer>
+
+namespace tessary {
+
+namespace {
+
+// A jar that keeps nothing: artwork requests neither send nor collect cookies.
+class NoCookies : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+constexpr qint64 maxSVGBytes = 256 * 1024;
+
+QImage decodeArtwork(const QByteArray& bytes, int side)
+{
+    const QSize fit(side, side);
+    if (bytes.trimmed().startsWith("<") && bytes.contains("<svg")) {
+        if (bytes.size() > maxSVGBytes || !ConnectorArtworkCache::isSelfContainedSVG(bytes))
+            return {};
+        QSvgRenderer renderer(bytes);
+        if (!renderer.isValid())
+            return {};
+        QImage image(fit, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(fit)));
+        return image;
+    }
+    const Picture picture = DecodingService::decodeNow(bytes, PicturePurpose::thumbnail, fit);
+    return picture.ok() ? picture.image : QImage();
+}
+
+} // namespace
+
+ConnectorArtworkCache& ConnectorArtworkCache::shared()
+{
+    static ConnectorArtworkCache* cache = new ConnectorArtworkCache();
+    return *cache;
+}
+
+ConnectorArtworkCache::ConnectorArtworkCache(Limits limits, QObject* parent)
+    : QObject(parent), m_limits(limits), m_network(std::make_unique<QNetworkAccessManager>())
+{
+    m_network->setCookieJar(new NoCookies(m_network.get()));
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_network->setTransferTimeout(static_cast<int>(m_limits.deadline.count()));
+}
+
+ConnectorArtworkCache::~ConnectorArtworkCache() = default;
+
+bool ConnectorArtworkCache::isSelfContainedSVG(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    static const QRegularExpression outside(
+        QStringLiteral("<\\s*(image|script|foreignObject|style)\\b|href\\s*=\\s*[\"'](?!#)|url\\(\\s*[\"']?(?!#)|@import"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !outside.match(text).hasMatch();
+}
+
+QString ConnectorArtworkCache::key(const QUrl& url, int side)
+{
+    return QString::number(side) + u' ' + url.toString(QUrl::FullyEncoded);
+}
+
+ConnectorArtworkCache::State ConnectorArtworkCache::state(const QUrl& url, int side) const
+{
+    const auto found = m_entries.constFind(key(url, side));
+    return found == m_entries.cend() ? State::absent : found->state;
+}
+
+QImage ConnectorArtworkCache::image(const QUrl& url, int side)
+{
+    const QString k = key(url, side);
+    auto found = m_entries.find(k);
+    if (found == m_entries.end()) {
+        m_entries.insert(k, Entry{State::loading, {}});
+        load(url, side);
+        return {};
+    }
+    return found->image;
+}
+
+void ConnectorArtworkCache::load(const QUrl& url, int side)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkReply* reply = m_network->get(request);
+    const QString k = key(url, side);
+    auto body = std::make_shared<QByteArray>();
+    auto fail = [this, k, url, side] {
+        if (auto e = m_entries.find(k); e != m_entries.end() && e->state == State::loading) {
+            e->state = State::failed;
+            emit loaded(url, side);
+        }
+    };
+    // The whole exchange has a deadline; a body past the cap is cut off and counts as failed.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [reply] { reply->abort(); });
+    deadline->start(m_limits.deadline);
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, body] {
+        body->append(reply->readAll());
+        if (body->size() > m_limits.maxBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, k, url, side, fail] {
+        reply->deleteLater();
+        body->append(reply->readAll());
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299 || body->size() > m_limits.maxBytes
+            || body->isEmpty()) {
+            fail();
+            return;
+        }
+        const QByteArray bytes = *body;
+        auto future = DecodingService::shared().run([bytes, side] { return decodeArtwork(bytes, side); }, this);
+        DecodingService::deliver(future, this, [this, k, url, side](const QImage& image) {
+            decoded(k, url, side, image);
+        });
+    });
+}
+
+void ConnectorArtworkCache::decoded(const QString& k, const QUrl& url, int side, const QImage& image)
+{
+    auto found = m_entries.find(k);
+    if (found == m_entries.end())
+        return;
+    ++m_decodes;
+    found->state = image.isNull() ? State::failed : State::ready;
+    found->image = image;
+    emit loaded(url, side);
+}
+
+} // namespace tessary

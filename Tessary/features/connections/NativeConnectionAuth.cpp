@@ -1,0 +1,133 @@
+#include "Tessary/features/connections/NativeConnectionAuth.h"
+
+#include "Tessary/platform/URLOpener.h"
+#include "TessaryCore/connectors/ConnectionDiagnostics.h"
+#include "TessaryCore/connectors/ConnectionLaunchURL.h"
+#include "TessaryCore/net/CodedError.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <qcoro/qcorosignal.h>
+
+namespace tessary {
+
+namespace {
+
+// Every sign-in waiting for its callback, oldest first.
+QList<QPointer<NativeConnectionAuth>>& waiting()
+{
+    static QList<QPointer<NativeConnectionAuth>> list;
+    return list;
+}
+
+// The newest sign-in's attempt, which a callback arriving after it ended is recorded under.
+struct LastAttempt {
+    std::optional<QUuid> id;
+    QElapsedTimer started;
+};
+LastAttempt& lastAttempt()
+{
+    static LastAttempt last;
+    return last;
+}
+
+} // namespace
+
+NativeConnectionAuth::NativeConnectionAuth(QObject* parent) : QObject(parent)
+{
+    m_diagnosticStarted.start();
+}
+
+NativeConnectionAuth::~NativeConnectionAuth()
+{
+    if (m_pending)
+        finish(Outcome{QStringLiteral("canceled"), std::nullopt});
+    waiting().removeAll(this);
+}
+
+QCoro::Task<QString> NativeConnectionAuth::signIn(QUrl url, QString provider, std::optional<QUuid> attemptID,
+                                                  std::optional<QUuid> connectionID)
+{
+    if (m_pending)
+        cancel();
+    m_diagnosticID = provider == u"link" ? std::optional<QUuid>(attemptID.value_or(QUuid::createUuid())) : std::nullopt;
+    m_diagnosticStarted.restart();
+    ConnectionDiagnostics::logElapsed(QStringLiteral("browser_start_requested"), std::nullopt, m_diagnosticStarted,
+                                      m_diagnosticID);
+    // Records of this sign-in keep its own start and identifier, whatever starts later.
+    const QElapsedTimer started = m_diagnosticStarted;
+    const std::optional<QUuid> attempt = m_diagnosticID;
+    lastAttempt() = LastAttempt{attempt, started};
+    m_provider = provider;
+    m_connectionID = connectionID;
+    m_pending = true;
+    const quint64 sequence = ++m_sequence;
+    waiting().removeAll(this);
+    waiting().append(this);
+
+    if (!url.isValid()) {
+        ConnectionDiagnostics::logElapsed(QStringLiteral("browser_start_failed"), std::nullopt, started, attempt);
+        m_pending = false;
+        waiting().removeAll(this);
+        throw CodedError(QString::fromLatin1(errorDomain), notStartedCode, QString());
+    }
+    // The desktop opens it in the user's browser; whether a tab really opened is not reported back.
+    URLOpener::open(url);
+    ConnectionDiagnostics::logElapsed(QStringLiteral("browser_started"), std::nullopt, started, attempt);
+
+    const QPointer<NativeConnectionAuth> self(this);
+    // The desktop may hand the callback back before the wait begins.
+    while (self && !self->m_outcomes.contains(sequence))
+        co_await qCoro(self.data(), &NativeConnectionAuth::resolved);
+    // A sign-in whose object went away ended as canceled.
+    const Outcome outcome = self ? self->m_outcomes.take(sequence) : Outcome{QStringLiteral("canceled"), std::nullopt};
+    if (outcome.status)
+        co_return *outcome.status;
+    throw CodedError(QString::fromLatin1(errorDomain), notCompletedCode, QString::fromUtf8(notCompletedText));
+}
+
+void NativeConnectionAuth::cancel()
+{
+    if (!m_pending)
+        return;
+    ConnectionDiagnostics::logElapsed(QStringLiteral("app_canceled"), std::nullopt, m_diagnosticStarted, m_diagnosticID);
+    finish(Outcome{QStringLiteral("canceled"), std::nullopt});
+}
+
+void NativeConnectionAuth::finish(Outcome outcome)
+{
+    m_pending = false;
+    waiting().removeAll(this);
+    m_outcomes.insert(m_sequence, std::move(outcome));
+    emit resolved(m_sequence);
+}
+
+void NativeConnectionAuth::receive(const QUrl& url)
+{
+    if (const auto status = ConnectionCallback::parse(url, m_provider, m_connectionID)) {
+        ConnectionDiagnostics::logElapsed(QStringLiteral("callback_validated"), status, m_diagnosticStarted, m_diagnosticID);
+        finish(Outcome{status, std::nullopt});
+        return;
+    }
+    ConnectionDiagnostics::logElapsed(QStringLiteral("callback_rejected"), std::nullopt, m_diagnosticStarted,
+                                      m_diagnosticID);
+    finish(Outcome{std::nullopt, QStringLiteral("callback_rejected")});
+}
+
+bool NativeConnectionAuth::deliverCallback(const QUrl& url)
+{
+    if (!ConnectionCallback::isCallbackLink(url))
+        return false;
+    waiting().removeIf([](const QPointer<NativeConnectionAuth>& auth) { return auth.isNull(); });
+    if (waiting().isEmpty()) {
+        // Nothing waits: a second tab, or an answer after Cancel.
+        ConnectionDiagnostics::logElapsed(QStringLiteral("late_callback_ignored"), std::nullopt, lastAttempt().started,
+                                          lastAttempt().id);
+        return true;
+    }
+    waiting().last()->receive(url);
+    return true;
+}
+
+} // namespace tessary

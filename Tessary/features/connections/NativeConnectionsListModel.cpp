@@ -1,0 +1,133 @@
+#include "Tessary/features/connections/NativeConnectionsListModel.h"
+
+#include <QUrl>
+
+namespace tessary {
+
+namespace {
+
+std::optional<DeviceSyncStatus> read(const std::function<std::optional<DeviceSyncStatus>()>& source)
+{
+    return source ? source() : std::nullopt;
+}
+
+} // namespace
+
+QString NativeConnectionsListModel::statusOf(const ConnectionService& service) const
+{
+    if (service.provider == u"native-contacts" || service.provider == u"apple-health") {
+        const auto sync = read(service.provider == u"native-contacts" ? m_sources.contacts : m_sources.health);
+        return sync && sync->connected ? QStringLiteral("connected") : QStringLiteral("disconnected");
+    }
+    return service.status(m_sources.store->summary(service.provider));
+}
+
+std::vector<ConnectionService> NativeConnectionsListModel::tabServices(bool connectedTab) const
+{
+    std::vector<ConnectionService> out;
+    for (const ConnectionService& s : ConnectionService::all()) {
+        const ConnectionService service = m_sources.store->presentedService(s);
+        const QString status = statusOf(service);
+        bool belongs = false;
+        if (service.onDevice())
+            belongs = (status == u"connected") == connectedTab;
+        else if (connectedTab)
+            belongs = status == u"connected" || status == u"reconnect_required";
+        else
+            belongs = status == u"disconnected";
+        if (belongs)
+            out.push_back(service);
+    }
+    return out;
+}
+
+NativeConnectionsListModel::ServiceRow NativeConnectionsListModel::row(const ConnectionService& service) const
+{
+    ServiceRow r;
+    r.service = service;
+    r.status = statusOf(service);
+    if (service.provider == u"native-contacts") {
+        r.kind = RowKind::phoneContacts;
+        const auto sync = read(m_sources.contacts);
+        r.detail = sync && sync->connected ? QString::number(sync->count) + QStringLiteral(" contacts") : service.description;
+    } else if (service.provider == u"apple-health") {
+        r.kind = r.status == u"connected" ? RowKind::appleHealth : RowKind::healthSetup;
+        r.detail = service.description;
+    } else {
+        const auto c = m_sources.store->summary(service.provider);
+        r.detail = c && c->email ? *c->email : c && c->account ? *c->account : service.description;
+    }
+    if (r.status == u"reconnect_required") {
+        r.secondLine = QStringLiteral("Reconnect needed");
+        r.secondLineWarns = true;
+    } else if (!r.detail.trimmed().isEmpty()) {
+        r.secondLine = r.detail;
+    }
+    r.trailing = r.status == u"connected"            ? QString()
+                 : r.status == u"reconnect_required" ? QStringLiteral("Reconnect")
+                                                      : QStringLiteral("Connect");
+    return r;
+}
+
+NativeConnectionsListModel::Presentation NativeConnectionsListModel::present(bool connectedTab) const
+{
+    const NativeConnectionStore& store = *m_sources.store;
+    Presentation p;
+    p.loading = store.loading();
+    const NativeCustomMCPStore& custom = store.customMCP();
+    p.refreshNotice = !store.failed().empty();
+    if (custom.available()) {
+        p.customSection = true;
+        for (const CustomMCPConnection& c : custom.connections()) {
+            if ((c.status != u"disconnected") != connectedTab)
+                continue;
+            p.customRows.push_back(CustomRow{c, c.status == u"connected" ? c.host() : QStringLiteral("Reconnect needed")});
+        }
+        p.addCustom = !connectedTab;
+    }
+    if (p.loading)
+        return p;
+    const auto services = tabServices(connectedTab);
+    Section first{connectedTab ? QStringLiteral("Needs attention") : QStringLiteral("On this device"), {}};
+    Section second{connectedTab ? QStringLiteral("Connected") : QStringLiteral("More connections"), {}};
+    for (const ConnectionService& service : services) {
+        ServiceRow r = row(service);
+        if (connectedTab) {
+            if (r.status == u"reconnect_required" && !service.onDevice())
+                first.rows.push_back(std::move(r));
+            else if (service.onDevice() || r.status == u"connected")
+                second.rows.push_back(std::move(r));
+        } else {
+            (service.onDevice() ? first : second).rows.push_back(std::move(r));
+        }
+    }
+    for (Section* s : {&first, &second}) {
+        if (!s->rows.empty())
+            p.sections.push_back(std::move(*s));
+    }
+    if (connectedTab) {
+        const bool customConnected = std::any_of(custom.connections().begin(), custom.connections().end(),
+                                                 [](const CustomMCPConnection& c) { return c.status != u"disconnected"; });
+        p.welcome = services.empty() && !customConnected;
+        p.welcomeMessage = QStringLiteral("Connect the apps you use with ")
+                           + (m_sources.assistantName ? m_sources.assistantName() : QString()) + u'.';
+    } else {
+        p.allConnected = services.empty();
+    }
+    return p;
+}
+
+std::optional<MiniAppLoadVisit::Outcome> NativeConnectionsListModel::loadOutcome() const
+{
+    using O = MiniAppLoadVisit::Outcome;
+    const NativeConnectionStore& store = *m_sources.store;
+    if (store.loading())
+        return std::nullopt;
+    const bool failed = !store.failed().empty();
+    const bool held = !store.summaries().empty();
+    if (failed)
+        return held ? O::partial : O::error;
+    return held ? std::optional<O>(O::ready) : std::nullopt;
+}
+
+} // namespace tessary

@@ -1,0 +1,127 @@
+#include "Tessary/features/connections/NativeConnectorStoreModel.h"
+
+#include "TessaryCore/base/TextSearch.h"
+
+namespace tessary {
+
+namespace {
+
+bool added(const QString& status)
+{
+    return status == u"connected" || status == u"reconnect_required";
+}
+
+} // namespace
+
+QString NativeConnectorStoreModel::status(const Entry& entry) const
+{
+    const auto& statuses = m_store.connectorStatuses();
+    const auto of = [&statuses](const QString& id) -> QString {
+        const auto found = statuses.find(id);
+        return found == statuses.end() ? QString() : found->second;
+    };
+    if (entry.service.provider != u"link") {
+        const auto found = statuses.find(entry.catalogID());
+        return found == statuses.end() ? QStringLiteral("unavailable") : found->second;
+    }
+    const QString wallet = of(QStringLiteral("wallet"));
+    const QString money = of(QStringLiteral("money"));
+    for (const char* status : {"connected", "reconnect_required", "disconnected"}) {
+        if (wallet == QLatin1String(status) || money == QLatin1String(status))
+            return QString::fromLatin1(status);
+    }
+    return QStringLiteral("unavailable");
+}
+
+std::vector<NativeConnectorStoreModel::Entry> NativeConnectorStoreModel::entries(const QString& query) const
+{
+    std::vector<Entry> out;
+    for (const ConnectionService& service : ConnectionService::all()) {
+        Entry entry{m_store.presentedService(service)};
+        if (status(entry) == u"unavailable")
+            continue;
+        if (!query.isEmpty()
+            && !containsIgnoringCase(entry.service.name + u' ' + entry.service.description, query))
+            continue;
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+bool NativeConnectorStoreModel::showsCustomMCP(const QString& query) const
+{
+    if (!m_store.customMCP().available())
+        return false;
+    return query.isEmpty() || containsIgnoringCase(u"custom mcp server", query);
+}
+
+std::vector<NativeConnectorStoreModel::Section> NativeConnectorStoreModel::sections(const QString& query) const
+{
+    Section device{QStringLiteral("On your iPhone"), {}};
+    Section google{QStringLiteral("Google apps"), {}};
+    Section more{QStringLiteral("More apps"), {}};
+    Section already{QStringLiteral("Already added"), {}};
+    for (Entry& entry : entries(query)) {
+        if (added(status(entry)))
+            already.entries.push_back(std::move(entry));
+        else if (entry.service.onDevice())
+            device.entries.push_back(std::move(entry));
+        else if (entry.service.provider == u"google")
+            google.entries.push_back(std::move(entry));
+        else
+            more.entries.push_back(std::move(entry));
+    }
+    std::vector<Section> out;
+    for (Section* s : {&device, &google, &more, &already}) {
+        if (!s->entries.empty())
+            out.push_back(std::move(*s));
+    }
+    return out;
+}
+
+bool NativeConnectorStoreModel::empty(const QString& query) const
+{
+    return entries(query).empty() && m_store.failed().empty() && !showsCustomMCP(query);
+}
+
+QString NativeConnectorStoreModel::actionTitle(const QString& status)
+{
+    if (status == u"connected")
+        return QStringLiteral("Open");
+    if (status == u"reconnect_required")
+        return QStringLiteral("Reconnect");
+    if (status == u"disconnected")
+        return QStringLiteral("Get");
+    return QStringLiteral("Unavailable");
+}
+
+NativeConnectorStoreModel::Action NativeConnectorStoreModel::perform(const Entry& entry, bool presented) const
+{
+    if (unavailable())
+        return Action::none;
+    const QString s = status(entry);
+    if (s == u"connected")
+        return Action::open;
+    if ((s == u"disconnected" || s == u"reconnect_required") && presented)
+        return Action::setUp;
+    return Action::none;
+}
+
+std::optional<MiniAppLoadVisit::Outcome> NativeConnectorStoreModel::loadOutcome() const
+{
+    using O = MiniAppLoadVisit::Outcome;
+    const bool held = !m_store.summaries().empty();
+    if (m_store.loading() && !held)
+        return std::nullopt;
+    if (!m_store.failed().empty())
+        return held ? O::partial : O::error;
+    return held ? std::optional<O>(O::ready) : std::nullopt;
+}
+
+QString NativeConnectorStoreModel::title() const
+{
+    const auto entry = m_store.presentationFor(QStringLiteral("connector-store"));
+    return entry ? entry->name : QStringLiteral("Connect Store");
+}
+
+} // namespace tessary

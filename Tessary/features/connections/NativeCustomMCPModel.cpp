@@ -1,0 +1,292 @@
+#include "Tessary/features/connections/NativeCustomMCPModel.h"
+
+#include "TessaryCore/net/APIError.h"
+#include "TessaryCore/net/CodedError.h"
+
+namespace tessary {
+
+namespace {
+
+// The failure as the screen shows it: the backend's error text, else the error's own description.
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& e) {
+        return e.errorDescription();
+    } catch (const CodedError& e) {
+        return e.value().localizedDescription;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QString();
+}
+
+} // namespace
+
+NativeCustomMCPModel::NativeCustomMCPModel(std::optional<QUuid> activeID, bool startSignIn,
+                                           CustomMCPScreenServices services, QObject* parent)
+    : ChangeNotifier(parent)
+    , m_activeID(activeID)
+    , m_startSignIn(startSignIn)
+    , m_services(std::move(services))
+    , m_runner(new BusyRunner(m_services.token, this))
+    , m_auth(new NativeConnectionAuth(this))
+{
+    if (m_services.presented)
+        m_runner->setCanStart(m_services.presented);
+    QObject::connect(m_runner, &BusyRunner::busyChanged, this, &ChangeNotifier::changed);
+    QObject::connect(m_services.store, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
+}
+
+NativeCustomMCPModel::~NativeCustomMCPModel()
+{
+    m_runner->cancel();
+    m_auth->cancel();
+}
+
+NativeCustomMCPModel::Content NativeCustomMCPModel::content() const
+{
+    const NativeCustomMCPStore& s = store();
+    if (s.loading() && s.connections().empty())
+        return Content::loading;
+    if (s.error())
+        return Content::storeError;
+    if (!s.available())
+        return Content::unavailable;
+    if (connection())
+        return Content::connection;
+    return m_activeID ? Content::notFound : Content::add;
+}
+
+bool NativeCustomMCPModel::credentialPath() const
+{
+    const auto c = connection();
+    return m_credentialsVisible || (c && !c->offersSignIn());
+}
+
+NativeCustomMCPModel::Middle NativeCustomMCPModel::middle() const
+{
+    const auto c = connection();
+    if (c && c->status == u"connected")
+        return Middle::tools;
+    if (c && c->status == u"disconnected")
+        return Middle::reconnect;
+    return credentialPath() ? Middle::credentialForm : Middle::signInChoices;
+}
+
+QString NativeCustomMCPModel::title() const
+{
+    const auto c = connection();
+    if (!c)
+        return QStringLiteral("Your tools.\nMeet Quibb.");
+    if (c->status == u"connected")
+        return QStringLiteral("You’re connected.");
+    if (c->status == u"disconnected")
+        return QStringLiteral("See you again?");
+    return credentialPath() ? QStringLiteral("The key to your tools.") : QStringLiteral("Make it official.");
+}
+
+QString NativeCustomMCPModel::subtitle() const
+{
+    const auto c = connection();
+    if (!c)
+        return QStringLiteral("Bring the tools you love into the conversation.");
+    if (c->status == u"connected")
+        return QStringLiteral("A few more things Quibb can help with.");
+    if (c->status == u"disconnected")
+        return QStringLiteral("Reconnect whenever you’re ready.");
+    return credentialPath() ? QStringLiteral("Add your credential to finish connecting.")
+                            : QStringLiteral("Sign in to connect ") + c->name + QStringLiteral(" with Quibb.");
+}
+
+QString NativeCustomMCPModel::navigationTitle() const
+{
+    const auto c = connection();
+    return c ? c->name : QStringLiteral("Custom MCP");
+}
+
+bool NativeCustomMCPModel::canConnectServer() const
+{
+    return !busy() && !m_url.trimmed().isEmpty();
+}
+
+bool NativeCustomMCPModel::canSubmitCredential() const
+{
+    return !busy() && !m_secret.trimmed().isEmpty();
+}
+
+QStringList NativeCustomMCPModel::toolChips() const
+{
+    QStringList out;
+    const auto c = connection();
+    if (!c || !c->tools)
+        return out;
+    for (const CustomMCPTool& tool : *c->tools) {
+        if (out.size() == 6)
+            break;
+        out << tool.label();
+    }
+    return out;
+}
+
+std::optional<QString> NativeCustomMCPModel::moreTools() const
+{
+    const auto c = connection();
+    if (!c || !c->tools || c->tools->size() < 7)
+        return std::nullopt;
+    return QStringLiteral("And %1 more").arg(c->tools->size() - 6);
+}
+
+void NativeCustomMCPModel::setAPIKey(bool apiKey)
+{
+    if (apiKey == m_apiKey)
+        return;
+    assign(m_apiKey, apiKey);
+    assign(m_secret, QString());
+}
+
+void NativeCustomMCPModel::useCredentials()
+{
+    assign(m_credentialsVisible, true);
+}
+
+void NativeCustomMCPModel::signInInstead()
+{
+    assign(m_credentialsVisible, false);
+    assign(m_secret, QString());
+}
+
+bool NativeCustomMCPModel::run(BusyRunner::Work work)
+{
+    if (busy() || (m_services.presented && !m_services.presented()) || !m_services.token())
+        return false;
+    assign(m_error, std::optional<QString>());
+    assign(m_notice, std::optional<QString>());
+    return m_runner->run(std::move(work), [this](const std::exception_ptr& error, const AccountGuard&) {
+        assign(m_error, std::optional<QString>(describe(error)));
+    });
+}
+
+void NativeCustomMCPModel::submitAddress()
+{
+    if (!m_url.trimmed().isEmpty())
+        connect(std::nullopt);
+}
+
+void NativeCustomMCPModel::connect(const std::optional<CustomMCPConnection>& existing)
+{
+    const QString address = existing ? existing->url : m_url.trimmed();
+    const QString label = existing ? existing->name : m_name.trimmed();
+    run([this, address, label](AccountGuard guard) -> QCoro::Task<> {
+        const CustomMCPConnection record = co_await store().client().create(address, label, guard.token());
+        if (!guard.holds())
+            co_return;
+        if (store().upsert(record, guard.token(), guard.cancellation())) {
+            assign(m_activeID, std::optional<QUuid>(record.id));
+            assign(m_secret, QString());
+        }
+    });
+}
+
+void NativeCustomMCPModel::signIn()
+{
+    if (!m_activeID)
+        return;
+    const QUuid id = *m_activeID;
+    run([this, id](AccountGuard guard) { return signInWork(std::move(guard), id); });
+}
+
+QCoro::Task<> NativeCustomMCPModel::signInWork(AccountGuard guard, QUuid id)
+{
+    const QUrl launch = co_await store().client().authorize(id, guard.token());
+    if (!guard.holds())
+        co_return;
+    const QString status = co_await m_auth->signIn(launch, QStringLiteral("custom-mcp"), std::nullopt, id);
+    if (!guard.holds())
+        co_return;
+    co_await store().refresh(guard.token(), guard.cancellation());
+    if (!guard.holds())
+        co_return;
+    if (status == u"canceled") {
+        assign(m_notice, std::optional<QString>(QString::fromUtf8(canceledNotice)));
+        co_return;
+    }
+    const auto refreshed = store().connection(id);
+    if (status == u"connected" && refreshed && refreshed->status == u"connected")
+        co_return;
+    assign(m_error, std::optional<QString>(QString::fromUtf8(signInFailedText)));
+}
+
+void NativeCustomMCPModel::submitCredential()
+{
+    if (!m_activeID)
+        return;
+    const QUuid id = *m_activeID;
+    // The credential leaves the screen's state before anything is sent.
+    const QString credential = std::exchange(m_secret, QString());
+    emit changed();
+    const QString headerName = m_apiKey ? m_header : QStringLiteral("Authorization");
+    run([this, id, headerName, credential](AccountGuard guard) -> QCoro::Task<> {
+        const CustomMCPConnection record
+            = co_await store().client().saveCredential(id, headerName, credential, guard.token());
+        if (!guard.holds())
+            co_return;
+        if (store().upsert(record, guard.token(), guard.cancellation()) && record.status != u"connected")
+            assign(m_error, std::optional<QString>(QString::fromUtf8(credentialRefusedText)));
+    });
+}
+
+void NativeCustomMCPModel::disconnect()
+{
+    if (!m_activeID)
+        return;
+    const QUuid id = *m_activeID;
+    run([this, id](AccountGuard guard) -> QCoro::Task<> {
+        const CustomMCPConnection record = co_await store().client().remove(id, guard.token());
+        if (!guard.holds())
+            co_return;
+        store().upsert(record, guard.token(), guard.cancellation());
+        assign(m_secret, QString());
+        assign(m_notice, std::optional<QString>(QString::fromUtf8(disconnectedNotice)));
+    });
+}
+
+void NativeCustomMCPModel::openChat()
+{
+    if (m_services.handleIncomingURL)
+        m_services.handleIncomingURL(QUrl(QStringLiteral("tessaryhq://chat")));
+}
+
+void NativeCustomMCPModel::retryLoad()
+{
+    store().refresh(m_services.token());
+}
+
+void NativeCustomMCPModel::cancelWork()
+{
+    m_runner->cancel();
+    m_auth->cancel();
+    assign(m_secret, QString());
+}
+
+void NativeCustomMCPModel::tokenChanged()
+{
+    cancelWork();
+    assign(m_activeID, std::optional<QUuid>());
+}
+
+QCoro::Task<> NativeCustomMCPModel::autoSignIn(CancellationToken cancel)
+{
+    const QPointer<NativeCustomMCPModel> self(this);
+    co_await store().refresh(m_services.token(), cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (m_startSignIn && !m_autoSignInConsumed && connection()) {
+        m_autoSignInConsumed = true;
+        signIn();
+    }
+}
+
+} // namespace tessary

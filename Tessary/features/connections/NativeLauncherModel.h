@@ -1,0 +1,68 @@
+#pragma once
+
+#include "TessaryCore/base/BusyRunner.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/connectors/NativeConnectionStore.h"
+#include "TessaryCore/connectors/NativeConnector.h"
+#include "TessaryCore/navigation/NativeConnectorDestination.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// The launcher grid: the built-in apps and the connected connectors in the backend's order, the
+// custom MCP servers after them, the search over both, and the management of a tile's connection
+// (disconnect with its confirmation). Reads the store on every call; holds only the search and
+// the management state. Main thread only.
+class NativeLauncherModel : public ChangeNotifier {
+    Q_OBJECT
+public:
+    NativeLauncherModel(NativeConnectionStore& store, std::function<std::optional<QString>()> token,
+                        QObject* parent = nullptr);
+
+    NativeConnectionStore& store() const { return m_store; }
+
+    std::vector<NativeConnector> launcherConnectors() const;
+    std::vector<NativeConnector> visibleConnectors() const;
+    std::vector<CustomMCPConnection> visibleCustomConnections() const;
+    bool loading() const { return m_store.loading(); }
+    bool noMatches() const;
+    bool reconnectNeeded(const QString& id) const;
+    // The message of the refresh-failure notice; none while the last refresh succeeded.
+    std::optional<QString> failureMessage() const;
+    // The ids whose count is remembered for the next launch's placeholders; empty while unknown.
+    std::vector<QString> rememberedIDs() const;
+
+    const QString& search() const { return m_search; }
+    void setSearch(const QString& search) { assign(m_search, search); }
+
+    // What a tap on a connector tile opens.
+    static NativeConnectorDestination destinationFor(const QString& id);
+    QCoro::Task<> refreshConnections();
+
+    // ---- connection management ----
+    std::optional<NativeConnector> disconnectTarget() const { return m_disconnectTarget; }
+    bool disconnecting() const { return m_runner->busy(); }
+    const std::optional<QString>& disconnectError() const { return m_disconnectError; }
+    void requestDisconnect(const NativeConnector& app);
+    void dismissDisconnect() { assign(m_disconnectTarget, std::optional<NativeConnector>()); }
+    QString confirmTitle() const;
+    QString confirmMessage() const;
+    QString confirmButton() const;
+    void disconnect(const NativeConnector& app);
+    void dismissError() { assign(m_disconnectError, std::optional<QString>()); }
+    // The account changed or the launcher went away.
+    void resetManagement();
+
+private:
+    NativeConnectionStore& m_store;
+    std::function<std::optional<QString>()> m_token;
+    BusyRunner* m_runner;
+    QString m_search;
+    std::optional<NativeConnector> m_disconnectTarget;
+    std::optional<QString> m_disconnectError;
+};
+
+} // namespace tessary

@@ -1,0 +1,218 @@
+#include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
+
+#include "Tessary/features/connections/NativeConnectionDetailModel.h"
+#include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniAppIcon.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignFooter.h"
+#include "Tessary/ui/kit/MiniDesignSection.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+MiniDesignLabel* label(const QString& text, TextStyle style, const DynamicColour& colour, QWidget* parent,
+                       QFont::Weight weight = QFont::Normal)
+{
+    auto* l = new MiniDesignLabel(text, MiniDesignText::font(style, weight), colour, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+} // namespace
+
+NativeConnectionDetailView::NativeConnectionDetailView(NativeConnectionDetailModel* model, QWidget* parent)
+    : QWidget(parent), model_(model)
+{
+    model_->setParent(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(model_, &ChangeNotifier::changed, this, [this] {
+        // Rebuilt once per turn of the event loop, however many fields changed.
+        if (!property("rebuildQueued").toBool()) {
+            setProperty("rebuildQueued", true);
+            QTimer::singleShot(0, this, [this] {
+                setProperty("rebuildQueued", false);
+                rebuild();
+            });
+        }
+    });
+    rebuild();
+    reload();
+}
+
+NativeConnectionDetailView::~NativeConnectionDetailView() = default;
+
+void NativeConnectionDetailView::reload()
+{
+    model_->loadConnection();
+}
+
+void NativeConnectionDetailView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    model_->cancelOperation();
+}
+
+void NativeConnectionDetailView::rebuild()
+{
+    if (content_) {
+        layout()->removeWidget(content_);
+        content_->deleteLater();
+    }
+    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
+    content_ = page;
+    layout()->addWidget(page);
+    QVBoxLayout* column = page->column();
+    NativeConnectionDetailModel& m = *model_;
+    const auto connection = m.connection();
+    const QString status = connection ? connection->status : QString();
+
+    // Header.
+    auto* header = new QWidget(page);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(14);
+    const QString icon = m.service().provider == u"google" ? QStringLiteral("google") : m.service().icon;
+    headerRow->addWidget(new MiniAppIcon(icon, 44, icon, header));
+    auto* names = new QVBoxLayout;
+    names->setSpacing(4);
+    names->addWidget(label(m.title(), TextStyle::title2, Palette::primaryText(), header, QFont::Bold));
+    if (connection && (connection->email || connection->account))
+        names->addWidget(label(connection->email.value_or(connection->account.value_or(QString())), TextStyle::subheadline,
+                               Palette::secondaryText(), header));
+    headerRow->addLayout(names, 1);
+    column->addWidget(header);
+    if (status == u"connected")
+        column->addWidget(label(QStringLiteral("Connected"), TextStyle::subheadline, Palette::secondaryText(), page));
+
+    if (status == u"reconnect_required") {
+        column->addWidget(label(QStringLiteral("Reconnect ") + m.serviceName(), TextStyle::title2, Palette::primaryText(),
+                                page, QFont::DemiBold));
+        column->addWidget(new MiniDesignFooter(
+            QStringLiteral("Sign in again to restore access. Your saved conversations stay here."), false, page));
+        column->addWidget(new MiniDesignAction(QStringLiteral("Reconnect ") + m.serviceName(), QStringLiteral("arrow.clockwise"),
+                                               MiniDesignActionKind::primary, m.busy(), std::nullopt, std::nullopt,
+                                               [this] { model_->connectPlain(); }, page));
+    }
+
+    if (m.hasAccessChoices()) {
+        auto* services = new QWidget(page);
+        auto* list = new QVBoxLayout(services);
+        list->setContentsMargins(0, 0, 0, 0);
+        if (m.showsSelectAll()) {
+            auto* all = new QPushButton(QStringLiteral("Select all"), services);
+            all->setFlat(true);
+            connect(all, &QPushButton::clicked, this, [this] { model_->selectAll(); });
+            list->addWidget(all, 0, Qt::AlignLeft);
+        }
+        for (const ConnectionService& option : m.accessOptions()) {
+            auto* row = new QWidget(services);
+            auto* r = new QHBoxLayout(row);
+            r->setContentsMargins(0, 4, 0, 4);
+            r->addWidget(new MiniAppIcon(option.icon, 44, option.icon, row));
+            auto* text = new QVBoxLayout;
+            text->addWidget(label(option.name, TextStyle::body, Palette::primaryText(), row));
+            const bool granted = m.granted(option.id);
+            text->addWidget(label(granted ? (status == u"reconnect_required" ? QStringLiteral("Reconnect needed")
+                                                                              : QStringLiteral("Connected"))
+                                          : QStringLiteral("Not connected"),
+                                  TextStyle::caption, Palette::secondaryText(), row));
+            r->addLayout(text, 1);
+            auto* choice = new QCheckBox(row);
+            choice->setChecked(granted || m.selected().contains(option.id));
+            choice->setEnabled(!granted);
+            choice->setAccessibleName(QStringLiteral("Add ") + option.name);
+            connect(choice, &QCheckBox::clicked, this, [this, id = option.id] { model_->toggle(id); });
+            r->addWidget(choice);
+            list->addWidget(row);
+        }
+        column->addWidget(new MiniDesignSection(QStringLiteral("Services"), services, page));
+        if (!m.selected().empty()) {
+            column->addWidget(new MiniDesignAction(m.continueTitle(), QStringLiteral("arrow.up.right"),
+                                                   MiniDesignActionKind::primary, m.busy(), std::nullopt, std::nullopt,
+                                                   [this] { model_->connectPlain(); }, page));
+            column->addWidget(new MiniDesignFooter(QStringLiteral("Adding access opens sign-in."), false, page));
+        }
+    } else if (m.showsConnectAction()) {
+        column->addWidget(new MiniDesignAction(QStringLiteral("Connect ") + m.serviceName(), QStringLiteral("link"),
+                                               MiniDesignActionKind::primary, m.busy(), std::nullopt, std::nullopt,
+                                               [this] { model_->connectPlain(); }, page));
+    }
+    if (m.showsPaymentAccess()) {
+        column->addWidget(new MiniDesignAction(QStringLiteral("Enable payment access"), std::nullopt,
+                                               MiniDesignActionKind::secondary, m.busy(), std::nullopt, std::nullopt,
+                                               [this] { model_->connectPaymentAccess(); }, page));
+    }
+    if (m.showsFinancialInsights()) {
+        const bool enabled = connection->financial_actions && !connection->financial_actions->empty();
+        auto* insights = new QWidget(page);
+        auto* l = new QVBoxLayout(insights);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(label(enabled ? QStringLiteral("Enabled") : QStringLiteral("Not enabled"), TextStyle::body,
+                           Palette::secondaryText(), insights));
+        l->addWidget(new MiniDesignAction(enabled ? QStringLiteral("Update financial access")
+                                                  : QStringLiteral("Enable financial insights"),
+                                          std::nullopt, MiniDesignActionKind::secondary, m.busy(), std::nullopt,
+                                          std::nullopt, [this] { model_->connectFinancialInsights(); }, insights));
+        column->addWidget(new MiniDesignSection(QStringLiteral("Financial insights"), insights, page));
+    }
+    if (m.auth().pending()) {
+        // The browser can't tell us the tab closed: say we are waiting and offer the way out.
+        column->addWidget(label(QStringLiteral("Finish signing in in your browser."), TextStyle::subheadline,
+                                Palette::secondaryText(), page));
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), page);
+        connect(cancel, &QPushButton::clicked, this, [this] { model_->auth().cancel(); });
+        column->addWidget(cancel, 0, Qt::AlignLeft);
+    }
+    if (m.error())
+        column->addWidget(label(*m.error(), TextStyle::body, Palette::systemRed(), page));
+    if (m.message())
+        column->addWidget(label(*m.message(), TextStyle::body, Palette::secondaryText(), page));
+    if (m.showsDisconnect()) {
+        auto* disconnect = new QPushButton(QStringLiteral("Disconnect ") + m.title(), page);
+        disconnect->setFlat(true);
+        disconnect->setStyleSheet(QStringLiteral("color: #C62828; padding: 12px 0;"));
+        connect(disconnect, &QPushButton::clicked, this, [this] {
+            model_->requestDisconnect();
+            confirm();
+        });
+        column->addWidget(disconnect, 0, Qt::AlignLeft);
+    }
+    column->addStretch(1);
+    // Everything but Cancel waits while an operation runs.
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractButton*>(child) && child->property("keepsEnabled").isNull())
+            child->setEnabled(!m.busy() || qobject_cast<QPushButton*>(child)->text() == u"Cancel");
+    }
+}
+
+void NativeConnectionDetailView::confirm()
+{
+    if (!model_->confirming() || confirmShown_)
+        return;
+    confirmShown_ = true;
+    auto* alert = new KitAlert(model_->confirmTitle(), model_->confirmMessage(), this);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
+    QAbstractButton* disconnect = alert->addButton(QStringLiteral("Disconnect"), KitAlert::Role::destructive);
+    connect(alert, &QDialog::finished, this, [this, alert, disconnect] {
+        confirmShown_ = false;
+        if (alert->clickedButton() == disconnect)
+            model_->confirmDisconnect();
+        else
+            model_->dismissConfirmation();
+    });
+    alert->open();
+}
+
+} // namespace tessary

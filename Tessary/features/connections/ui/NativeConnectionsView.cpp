@@ -1,0 +1,205 @@
+#include "Tessary/features/connections/ui/NativeConnectionsView.h"
+
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniAppIcon.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignSection.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+MiniDesignLabel* label(const QString& text, TextStyle style, const DynamicColour& colour, QWidget* parent,
+                       QFont::Weight weight = QFont::Normal)
+{
+    auto* l = new MiniDesignLabel(text, MiniDesignText::font(style, weight), colour, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+// A whole-width row: logo, name with its second line, and the trailing call to action.
+QPushButton* serviceRow(const NativeConnectionsListModel::ServiceRow& row, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setAccessibleName(row.service.name);
+    button->setMinimumHeight(54);
+    auto* r = new QHBoxLayout(button);
+    r->setContentsMargins(4, 5, 4, 5);
+    r->setSpacing(14);
+    r->addWidget(new MiniAppIcon(row.service.icon, 44, row.service.icon, button));
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    text->addWidget(label(row.service.name, TextStyle::body, Palette::primaryText(), button, QFont::Medium));
+    if (row.secondLine)
+        text->addWidget(label(*row.secondLine, TextStyle::caption,
+                              row.secondLineWarns ? Palette::tone(MiniDesignIconTone::ochre) : Palette::secondaryText(),
+                              button));
+    r->addLayout(text, 1);
+    if (!row.trailing.isEmpty())
+        r->addWidget(label(row.trailing, TextStyle::caption, Palette::success(), button));
+    for (QWidget* child : button->findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return button;
+}
+
+} // namespace
+
+NativeConnectionsView::NativeConnectionsView(NativeConnectionsListModel::Sources sources,
+                                             std::function<std::optional<QString>()> token, PageFactory page,
+                                             QWidget* parent)
+    : QWidget(parent)
+    , model_(sources)
+    , sources_(std::move(sources))
+    , token_(std::move(token))
+    , page_(std::move(page))
+    , stack_(new QStackedWidget(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack_);
+    auto* store = const_cast<NativeConnectionStore*>(sources_.store);
+    const auto queue = [this] {
+        if (!property("rebuildQueued").toBool()) {
+            setProperty("rebuildQueued", true);
+            QTimer::singleShot(0, this, [this] {
+                setProperty("rebuildQueued", false);
+                rebuild();
+            });
+        }
+    };
+    connect(store, &ChangeNotifier::changed, this, queue);
+    connect(&store->customMCP(), &ChangeNotifier::changed, this, queue);
+    rebuild();
+    refresh();
+}
+
+void NativeConnectionsView::setConnectedTab(bool connected)
+{
+    if (connectedTab_ == connected)
+        return;
+    connectedTab_ = connected;
+    rebuild();
+}
+
+void NativeConnectionsView::refresh()
+{
+    const_cast<NativeConnectionStore*>(sources_.store)->refresh(token_());
+}
+
+void NativeConnectionsView::open(const ConnectionService& service)
+{
+    auto* holder = new QWidget(stack_);
+    auto* l = new QVBoxLayout(holder);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* back = new QPushButton(QStringLiteral("‹ Connections"), holder);
+    back->setFlat(true);
+    l->addWidget(back, 0, Qt::AlignLeft);
+    l->addWidget(page_(sources_.store->presentedService(service), holder), 1);
+    connect(back, &QPushButton::clicked, this, [this, holder] {
+        stack_->setCurrentWidget(list_);
+        holder->deleteLater();
+    });
+    stack_->addWidget(holder);
+    stack_->setCurrentWidget(holder);
+}
+
+void NativeConnectionsView::rebuild()
+{
+    const bool showing = list_ && stack_->currentWidget() == list_;
+    if (list_) {
+        stack_->removeWidget(list_);
+        list_->deleteLater();
+    }
+    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::list, stack_);
+    list_ = page;
+    stack_->insertWidget(0, page);
+    if (showing || stack_->count() == 1)
+        stack_->setCurrentWidget(page);
+    QVBoxLayout* column = page->column();
+    column->addWidget(label(QStringLiteral("Connections"), TextStyle::title2, Palette::primaryText(), page, QFont::DemiBold));
+
+    auto* tabs = new QWidget(page);
+    tabs->setAccessibleName(QStringLiteral("Connection lists"));
+    auto* t = new QHBoxLayout(tabs);
+    t->setContentsMargins(0, 0, 0, 0);
+    for (const bool connected : {true, false}) {
+        auto* tab = new QPushButton(connected ? QStringLiteral("Connected") : QStringLiteral("Available"), tabs);
+        tab->setCheckable(true);
+        tab->setChecked(connected == connectedTab_);
+        connect(tab, &QPushButton::clicked, this, [this, connected] { setConnectedTab(connected); });
+        t->addWidget(tab);
+    }
+    column->addWidget(tabs);
+
+    const auto p = model_.present(connectedTab_);
+    if (p.loading) {
+        column->addWidget(new MiniDesignLoading(QStringLiteral("Loading connections"), 4, page));
+    } else {
+        for (const auto& section : p.sections) {
+            auto* rows = new QWidget(page);
+            auto* r = new QVBoxLayout(rows);
+            r->setContentsMargins(0, 0, 0, 0);
+            for (const auto& row : section.rows) {
+                QPushButton* button = serviceRow(row, rows);
+                if (row.kind == NativeConnectionsListModel::RowKind::connectionPage)
+                    connect(button, &QPushButton::clicked, this, [this, service = row.service] { open(service); });
+                else
+                    button->setEnabled(false); // the device syncs are not part of this build
+                r->addWidget(button);
+            }
+            column->addWidget(new MiniDesignSection(section.title, rows, page));
+        }
+        if (p.welcome) {
+            column->addWidget(new MiniDesignEmpty(QStringLiteral("app.connected.to.app.below.fill"),
+                                                  QStringLiteral("Your apps, together"), p.welcomeMessage, std::nullopt,
+                                                  MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), page));
+            column->addWidget(new MiniDesignAction(QStringLiteral("Browse connections"), QStringLiteral("plus"),
+                                                   MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
+                                                   [this] { setConnectedTab(false); }, page));
+        }
+        if (p.allConnected) {
+            column->addWidget(new MiniDesignEmpty(QStringLiteral("checkmark.circle"), QStringLiteral("All connected"),
+                                                  QStringLiteral("All available services are connected."), std::nullopt,
+                                                  MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), page));
+        }
+    }
+    if (p.customSection) {
+        auto* rows = new QWidget(page);
+        auto* r = new QVBoxLayout(rows);
+        r->setContentsMargins(0, 0, 0, 0);
+        for (const auto& row : p.customRows) {
+            auto* line = new QWidget(rows);
+            auto* l = new QVBoxLayout(line);
+            l->setContentsMargins(0, 4, 0, 4);
+            l->addWidget(label(row.connection.name, TextStyle::body, Palette::primaryText(), line));
+            l->addWidget(label(row.secondLine, TextStyle::caption, Palette::secondaryText(), line));
+            r->addWidget(line);
+        }
+        if (p.addCustom)
+            r->addWidget(label(QStringLiteral("Add custom MCP"), TextStyle::body, Palette::success(), rows));
+        column->addWidget(new MiniDesignSection(QStringLiteral("Custom connections"), rows, page));
+    }
+    if (p.refreshNotice) {
+        column->addWidget(new MiniDesignNotice(
+            QStringLiteral("Some connections couldn’t refresh"),
+            QStringLiteral("Previously loaded connections remain available. Try again to check their current status."),
+            QStringLiteral("app.connected.to.app.below.fill"), page));
+        column->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
+                                               false, std::nullopt, std::nullopt, [this] { refresh(); }, page));
+    }
+    column->addStretch(1);
+}
+
+} // namespace tessary

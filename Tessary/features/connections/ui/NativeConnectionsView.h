@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Tessary/features/connections/NativeConnectionsListModel.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QStackedWidget;
+
+namespace tessary {
+
+// The "Connections" screen: the Connected and Available tabs over the store, with a provider's
+// connection page opened in place.
+class NativeConnectionsView : public QWidget {
+    Q_OBJECT
+public:
+    using PageFactory = std::function<QWidget*(const ConnectionService&, QWidget* parent)>;
+
+    NativeConnectionsView(NativeConnectionsListModel::Sources sources, std::function<std::optional<QString>()> token,
+                          PageFactory page, QWidget* parent = nullptr);
+
+    const NativeConnectionsListModel& model() const { return model_; }
+    bool connectedTab() const { return connectedTab_; }
+    void setConnectedTab(bool connected);
+    // The store, the contact sync and Apple Health again, for the current account.
+    void refresh();
+    // The connection page of a service, opened over the list; back returns to the list.
+    void open(const ConnectionService& service);
+
+private:
+    void rebuild();
+
+    NativeConnectionsListModel model_;
+    NativeConnectionsListModel::Sources sources_;
+    std::function<std::optional<QString>()> token_;
+    PageFactory page_;
+    QStackedWidget* stack_;
+    QWidget* list_ = nullptr;
+    bool connectedTab_ = true;
+};
+
+} // namespace tessary

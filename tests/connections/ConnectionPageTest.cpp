@@ -1,0 +1,238 @@
+#include "Tessary/features/connections/NativeConnectionAuth.h"
+#include "Tessary/features/connections/NativeConnectionDetailModel.h"
+#include "Tessary/platform/URLOpener.h"
+#include "TessaryCore/connectors/ConnectionDiagnostics.h"
+#include "TessaryCore/base/UuidText.h"
+#include "tests/connections/ConnectionsFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace tessary::test {
+namespace {
+
+ConnectionService serviceNamed(const char* id)
+{
+    for (const ConnectionService& s : ConnectionService::all()) {
+        if (s.id == QLatin1String(id))
+            return s;
+    }
+    throw std::logic_error("no such service");
+}
+
+// Stands in for the desktop's browser: opens the sign-in page, presses a button and hands the
+// application link it is sent to over as a second launch would.
+class TestBrowser {
+public:
+    explicit TestBrowser(QString choice = QStringLiteral("allow")) : m_choice(std::move(choice))
+    {
+        m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        URLOpener::setHandler([this](const QUrl& url) {
+            opened << url;
+            if (follows)
+                QTimer::singleShot(0, &m_manager, [this, url] { visit(url); });
+        });
+    }
+    ~TestBrowser() { URLOpener::setHandler({}); }
+
+    QList<QUrl> opened;
+    QStringList pages;
+    std::optional<QUrl> callback;
+    bool follows = true;
+
+private:
+    QByteArray get(const QUrl& url, QByteArray* location = nullptr)
+    {
+        QNetworkReply* reply = m_manager.get(QNetworkRequest(url));
+        waitUntil([reply] { return reply->isFinished(); });
+        if (location)
+            *location = reply->rawHeader("Location");
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return body;
+    }
+
+    void visit(const QUrl& launch)
+    {
+        const QString page = QString::fromUtf8(get(launch));
+        pages << page;
+        const QRegularExpression button(QStringLiteral("id=\"%1\" href=\"([^\"]+)\"").arg(m_choice));
+        const auto match = button.match(page);
+        if (!match.hasMatch())
+            return;
+        const QString href = match.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        QByteArray location;
+        get(launch.resolved(QUrl(href)), &location);
+        callback = QUrl(QString::fromUtf8(location));
+        NativeConnectionAuth::deliverCallback(*callback);
+    }
+
+    QString m_choice;
+    QNetworkAccessManager m_manager;
+};
+
+class ConnectionPage : public ConnectionsFixture {
+protected:
+    void SetUp() override
+    {
+        ConnectionsFixture::SetUp();
+        current = token;
+        ConnectionDiagnostics::setLineSink([this](const QString& line) { lines << line; });
+    }
+    void TearDown() override
+    {
+        ConnectionDiagnostics::setLineSink({});
+        ConnectionsFixture::TearDown();
+    }
+
+    std::unique_ptr<NativeConnectionDetailModel> page(const char* id)
+    {
+        ConnectionPageServices services{store.get(), [this] { return current; }, [this] { return presented; }};
+        return std::make_unique<NativeConnectionDetailModel>(serviceNamed(id), services, true);
+    }
+
+    std::optional<QString> current;
+    bool presented = true;
+    QStringList lines;
+};
+
+TEST_F(ConnectionPage, ConnectsGoogleCalendarThroughTheBrowserAndTheCallback)
+{
+    TestBrowser browser;
+    auto calendar = page("calendar");
+    EXPECT_FALSE(calendar->loadOutcome()) << "still loading";
+    runTask(store->refresh(token));
+    runTask(calendar->loadConnection());
+    EXPECT_EQ(calendar->selected(), (std::set<QString>{QStringLiteral("calendar")})) << "the page's own service is chosen";
+    EXPECT_EQ(calendar->loadOutcome(), MiniAppLoadVisit::Outcome::accessRequired);
+    EXPECT_EQ(calendar->title(), QStringLiteral("Google"));
+    EXPECT_EQ(calendar->accessOptions().size(), 8u);
+    calendar->toggle(QStringLiteral("gmail"));
+
+    calendar->connectPlain();
+    EXPECT_TRUE(calendar->busy());
+    calendar->connectPlain(); // ignored while busy
+    ASSERT_TRUE(waitUntil([&] { return !calendar->busy(); }));
+    EXPECT_EQ(calendar->message(), QStringLiteral("Connected."));
+    EXPECT_FALSE(calendar->error());
+    EXPECT_TRUE(calendar->selected().empty());
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_TRUE(browser.pages.value(0).contains(QStringLiteral("Access asked for: calendar, gmail")));
+    EXPECT_EQ(requestsTo("POST", "/api/v1/connections/google/authorize").size(), 1);
+    EXPECT_TRUE(calendar->granted(QStringLiteral("calendar")) && calendar->granted(QStringLiteral("gmail")));
+    EXPECT_EQ(store->connectorStatuses().at(QStringLiteral("calendar")), QStringLiteral("connected"));
+    const auto& launcher = store->launcherConnectorIDs();
+    EXPECT_NE(std::find(launcher.begin(), launcher.end(), QStringLiteral("calendar")), launcher.end());
+    EXPECT_TRUE(lines.isEmpty()) << "only Link sign-ins leave a trail";
+
+    // Disconnecting asks first, and never while the mini app is hidden.
+    presented = false;
+    calendar->requestDisconnect();
+    EXPECT_FALSE(calendar->confirming());
+    presented = true;
+    calendar->requestDisconnect();
+    EXPECT_TRUE(calendar->confirming());
+    calendar->confirmDisconnect();
+    ASSERT_TRUE(waitUntil([&] { return !calendar->busy(); }));
+    EXPECT_EQ(requestsTo("DELETE", "/api/v1/connections/google").size(), 1);
+    EXPECT_EQ(calendar->connection()->status, QStringLiteral("disconnected"));
+    EXPECT_FALSE(calendar->showsDisconnect());
+}
+
+TEST_F(ConnectionPage, DeniedAndForeignCallbacksAndAddressesNeverConnect)
+{
+    runTask(store->refresh(token));
+    auto notion = page("notion");
+    {
+        TestBrowser denying(QStringLiteral("deny"));
+        notion->connectPlain();
+        ASSERT_TRUE(waitUntil([&] { return !notion->busy(); }));
+        EXPECT_EQ(notion->message(), QStringLiteral("Sign-in canceled. You can try again."));
+    }
+    {
+        TestBrowser browser;
+        module().callbackProvider = QStringLiteral("github");
+        notion->connectPlain();
+        ASSERT_TRUE(waitUntil([&] { return !notion->busy(); }));
+        EXPECT_EQ(notion->error(), QString::fromUtf8(NativeConnectionDetailModel::operationFailedText));
+        EXPECT_FALSE(notion->message());
+        EXPECT_EQ(store->summary(QStringLiteral("notion"))->status, QStringLiteral("connected"))
+            << "the backend connected; the page reads the refreshed state, not the forged callback";
+        module().callbackProvider.reset();
+    }
+    {
+        TestBrowser browser;
+        module().launchOrigin = QStringLiteral("https://elsewhere.test");
+        auto github = page("github");
+        github->connectPlain();
+        ASSERT_TRUE(waitUntil([&] { return !github->busy(); }));
+        EXPECT_EQ(github->error(), QString::fromUtf8(NativeConnectionDetailModel::operationFailedText));
+        EXPECT_TRUE(browser.opened.isEmpty()) << "an address off the backend is never opened";
+    }
+}
+
+TEST_F(ConnectionPage, CancelEndsTheSignInAndALateCallbackIsIgnored)
+{
+    runTask(store->refresh(token));
+    TestBrowser browser;
+    browser.follows = false;
+    auto link = page("link");
+    link->connectPlain();
+    ASSERT_TRUE(waitUntil([&] { return link->auth().pending(); }));
+    const auto attempt = link->diagnosticAttemptID();
+    ASSERT_TRUE(attempt);
+    link->cancelOperation();
+    EXPECT_FALSE(link->busy());
+    EXPECT_FALSE(link->auth().pending());
+    NativeConnectionAuth::deliverCallback(QUrl(QStringLiteral("tessaryhq://connections?provider=link&status=connected")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(link->message());
+    EXPECT_FALSE(link->error());
+
+    QStringList events;
+    for (const QString& line : lines) {
+        // The backend's attempt id replaces the local one from its answer on.
+        if (!events.isEmpty()) {
+            EXPECT_TRUE(line.contains(uuidLower(*attempt))) << line.toStdString();
+        }
+        events << line.section(u' ', 1, 1);
+    }
+    EXPECT_EQ(events, (QStringList{"event=authorize_requested", "event=authorize_received", "event=browser_start_requested",
+                                   "event=browser_started", "event=operation_canceled", "event=app_canceled",
+                                   "event=late_callback_ignored"}));
+    const auto body = QJsonDocument::fromJson(requestsTo("POST", "/link/connection/authorize").last().body).object();
+    EXPECT_EQ(body.value("payment_access"), true) << "a first Link connection asks for payment access";
+    EXPECT_EQ(body.value("financial_insights"), false);
+}
+
+TEST_F(ConnectionPage, SigningOutDuringASignInLeavesNothingBehind)
+{
+    runTask(store->refresh(token));
+    TestBrowser browser;
+    browser.follows = false;
+    auto notion = page("notion");
+    notion->connectPlain();
+    ASSERT_TRUE(waitUntil([&] { return notion->auth().pending(); }));
+    current.reset();
+    notion->cancelOperation(); // what the page does on a token change
+    ASSERT_TRUE(waitUntil([&] { return !notion->auth().pending(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(notion->busy());
+    EXPECT_FALSE(notion->message() || notion->error());
+
+    // A second sign-in on the same object ends the first as canceled.
+    NativeConnectionAuth auth;
+    const QUrl launch = baseUrl.resolved(QUrl(QStringLiteral("/api/v1/connections/native/launch")));
+    auto first = auth.signIn(launch, QStringLiteral("notion"));
+    auto second = auth.signIn(launch, QStringLiteral("notion"));
+    EXPECT_EQ(runTask(std::move(first)), QStringLiteral("canceled"));
+    NativeConnectionAuth::deliverCallback(QUrl(QStringLiteral("tessaryhq://connections?provider=notion&status=failed")));
+    EXPECT_EQ(runTask(std::move(second)), QStringLiteral("failed"));
+}
+
+} // namespace
+} // namespace tessary::test

@@ -1,0 +1,102 @@
+#include "Tessary/features/connections/NativeConnectionDetailModel.h"
+#include "Tessary/features/connections/NativeConnectionsListModel.h"
+#include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
+#include "Tessary/features/connections/ui/NativeConnectionsView.h"
+#include "tests/connections/ConnectionsFixture.h"
+
+#include <QJsonArray>
+#include <QLabel>
+
+namespace tessary::test {
+namespace {
+
+class ConnectionsList : public ConnectionsFixture {
+protected:
+    NativeConnectionsListModel::Sources sources()
+    {
+        return {store.get(), [] { return QStringLiteral("Wren"); }, [this] { return contacts; }, {}};
+    }
+    static QStringList names(const NativeConnectionsListModel::Section& section)
+    {
+        QStringList out;
+        for (const auto& row : section.rows)
+            out << row.service.name;
+        return out;
+    }
+    std::optional<DeviceSyncStatus> contacts;
+};
+
+TEST_F(ConnectionsList, ServicesSitUnderTheirTabsByState)
+{
+    NativeConnectionsListModel list(sources());
+    EXPECT_TRUE(list.present(true).loading);
+    EXPECT_FALSE(list.loadOutcome());
+
+    runTask(store->refresh(token));
+    auto connected = list.present(true);
+    EXPECT_TRUE(connected.sections.empty());
+    EXPECT_TRUE(connected.welcome);
+    EXPECT_EQ(connected.welcomeMessage, QStringLiteral("Connect the apps you use with Wren."));
+    EXPECT_EQ(names(list.present(false).sections.at(0)), (QStringList{"Apple Contacts", "Apple Health"}))
+        << "device syncs follow their own state";
+    EXPECT_EQ(list.loadOutcome(), MiniAppLoadVisit::Outcome::ready);
+
+    module().setConnection(user, QStringLiteral("google"),
+                           QJsonObject{{"status", "connected"}, {"capabilities", QJsonArray{"gmail", "calendar"}}});
+    module().setConnection(user, QStringLiteral("notion"),
+                           QJsonObject{{"status", "reconnect_required"}, {"account", "Team"}});
+    module().setConnection(user, QStringLiteral("github"), QJsonObject{{"status", "connected"}, {"account", "   "}});
+    contacts = DeviceSyncStatus{true, 1};
+    runTask(store->refresh(token));
+    connected = list.present(true);
+    ASSERT_EQ(connected.sections.size(), 2u);
+    EXPECT_EQ(connected.sections[0].title, QStringLiteral("Needs attention"));
+    ASSERT_EQ(names(connected.sections[0]), (QStringList{"Notion"}));
+    EXPECT_EQ(connected.sections[0].rows[0].secondLine, QStringLiteral("Reconnect needed"));
+    EXPECT_EQ(connected.sections[0].rows[0].trailing, QStringLiteral("Reconnect"));
+    EXPECT_EQ(names(connected.sections[1]), (QStringList{"Apple Contacts", "GitHub", "Gmail", "Google Calendar"}));
+    EXPECT_EQ(connected.sections[1].rows[0].secondLine, QStringLiteral("1 contacts"));
+    EXPECT_FALSE(connected.sections[1].rows[1].secondLine) << "a detail of spaces shows no second line";
+
+    const auto available = list.present(false);
+    ASSERT_EQ(available.sections.size(), 2u);
+    EXPECT_EQ(available.sections[0].title, QStringLiteral("On this device"));
+    EXPECT_EQ(names(available.sections[0]), (QStringList{"Apple Health"}));
+    const QStringList more = names(available.sections[1]);
+    EXPECT_TRUE(more.contains(QStringLiteral("Google Drive")));
+    EXPECT_FALSE(more.contains(QStringLiteral("Gmail")) || more.contains(QStringLiteral("Natural")))
+        << "connected and unavailable services are on neither list";
+    EXPECT_TRUE(available.addCustom);
+}
+
+TEST_F(ConnectionsList, TheScreenOpensAProvidersPageAndTheWelcomeNamesTheAssistant)
+{
+    runTask(store->refresh(token));
+    NativeConnectionsView view(sources(), [this]() -> std::optional<QString> { return token; },
+                               [this](const ConnectionService& service, QWidget* parent) -> QWidget* {
+                                   ConnectionPageServices services{store.get(), [this] { return std::optional(token); }, {}};
+                                   return new NativeConnectionDetailView(
+                                       new NativeConnectionDetailModel(service, services, false), parent);
+                               });
+    view.resize(800, 900);
+    view.show();
+    const auto shows = [&view](const QString& text) {
+        for (const QLabel* label : view.findChildren<QLabel*>()) {
+            if (label->isVisibleTo(&view) && label->text() == text)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Connect the apps you use with Wren.")); }));
+    view.setConnectedTab(false);
+    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Google Drive")); }));
+    for (const ConnectionService& s : ConnectionService::google()) {
+        if (s.id == u"drive")
+            view.open(s);
+    }
+    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Continue with Google")) || shows(QStringLiteral("Services")); }));
+    EXPECT_TRUE(shows(QStringLiteral("Google")));
+}
+
+} // namespace
+} // namespace tessary::test

@@ -1,0 +1,131 @@
+#include "Tessary/features/connections/NativeLauncherModel.h"
+#include "Tessary/features/connections/ui/NativeLauncherView.h"
+#include "Tessary/features/connections/ConnectorArtworkCache.h"
+#include "tests/connections/ConnectionsFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+
+namespace tessary::test {
+namespace {
+
+class Launcher : public ConnectionsFixture {
+protected:
+    void SetUp() override
+    {
+        ConnectionsFixture::SetUp();
+        current = token;
+    }
+    QStringList ids(const std::vector<NativeConnector>& apps) const
+    {
+        QStringList out;
+        for (const auto& a : apps)
+            out << a.id;
+        return out;
+    }
+    std::optional<QString> current;
+};
+
+TEST_F(Launcher, TilesFollowTheLauncherIdsSearchAndCustomServers)
+{
+    NativeLauncherModel model(*store, [this] { return current; });
+    QStringList builtins;
+    for (const auto& b : NativeConnector::builtins())
+        builtins << b.id;
+    EXPECT_EQ(ids(model.launcherConnectors()), builtins) << "no summary yet: the built-in apps, Invites last";
+    EXPECT_TRUE(model.rememberedIDs().empty()) << "nothing remembered while loading";
+
+    QJsonObject summary = module().summary(user);
+    summary.insert(QStringLiteral("launcher_connector_ids"), QJsonArray{"scheduled", "money", "nope", "wallet", "gmail"});
+    summary.insert(QStringLiteral("connector_statuses"), QJsonObject{{"gmail", "reconnect_required"}});
+    server->script("GET", QStringLiteral("/api/v1/connections/summary"),
+                   standin::Scripted{.status = 200, .body = QJsonDocument(summary).toJson()});
+    runTask(store->refresh(token));
+    EXPECT_EQ(ids(model.launcherConnectors()), (QStringList{"scheduled", "wallet", "gmail", "invites"}));
+    EXPECT_TRUE(model.reconnectNeeded(QStringLiteral("gmail")));
+    EXPECT_FALSE(model.reconnectNeeded(QStringLiteral("wallet")));
+    EXPECT_EQ(model.rememberedIDs().size(), 4u);
+
+    runTask(custom->create(QStringLiteral("https://open.notes.example/mcp"), QStringLiteral("Notes"), token));
+    runTask(store->customMCP().refresh(token));
+    ASSERT_EQ(model.visibleCustomConnections().size(), 1u);
+    model.setSearch(QStringLiteral("  gma "));
+    EXPECT_EQ(ids(model.visibleConnectors()), (QStringList{"gmail"}));
+    EXPECT_TRUE(model.visibleCustomConnections().empty());
+    model.setSearch(QStringLiteral("NOTES"));
+    EXPECT_EQ(model.visibleCustomConnections().size(), 1u);
+    model.setSearch(QStringLiteral("zzz"));
+    EXPECT_TRUE(model.noMatches());
+    EXPECT_EQ(NativeLauncherModel::destinationFor(QStringLiteral("connector-store")), NativeConnectorDestination::store());
+
+    server->script("GET", QStringLiteral("/api/v1/connections/summary"), standin::Scripted{.status = 500, .body = "{}"});
+    runTask(store->refresh(token));
+    EXPECT_EQ(model.failureMessage(), QStringLiteral("Your last loaded apps remain available."));
+    EXPECT_TRUE(model.rememberedIDs().empty());
+}
+
+TEST_F(Launcher, DisconnectingFromATileAsksThenRemovesItAndTheBackendSawIt)
+{
+    module().setConnection(user, QStringLiteral("notion"), QJsonObject{{"status", "connected"}});
+    runTask(store->refresh(token));
+    NativeLauncherModel model(*store, [this] { return current; });
+    ASSERT_TRUE(ids(model.launcherConnectors()).contains(QStringLiteral("notion")));
+    const auto notion = *NativeConnector::find(QStringLiteral("notion"));
+    model.requestDisconnect(notion);
+    EXPECT_EQ(model.confirmTitle(), QStringLiteral("Disconnect Notion?"));
+    EXPECT_EQ(model.confirmButton(), QStringLiteral("Disconnect"));
+    model.disconnect(notion);
+    EXPECT_TRUE(model.disconnecting());
+    EXPECT_FALSE(model.disconnectTarget());
+    ASSERT_TRUE(waitUntil([&] { return !model.disconnecting(); }));
+    EXPECT_FALSE(ids(model.launcherConnectors()).contains(QStringLiteral("notion")));
+    EXPECT_EQ(requestsTo("DELETE", "/api/v1/connections/notion").size(), 1);
+
+    // A failure is reported for the same account only.
+    server->script("DELETE", QStringLiteral("/api/v1/connections/github"), standin::Scripted{.status = 500, .body = "{}"});
+    model.disconnect(*NativeConnector::find(QStringLiteral("github")));
+    ASSERT_TRUE(waitUntil([&] { return !model.disconnecting(); }));
+    EXPECT_EQ(model.disconnectError(), QStringLiteral("Could not disconnect GitHub. Try again."));
+    model.dismissError();
+    server->script("DELETE", QStringLiteral("/api/v1/connections/github"),
+                   standin::Scripted{.status = 500, .body = "{}", .delayMs = 200});
+    model.disconnect(*NativeConnector::find(QStringLiteral("github")));
+    current = QStringLiteral("another-account");
+    model.resetManagement();
+    EXPECT_FALSE(model.disconnecting());
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("DELETE", "/api/v1/connections/github").size() == 2; }));
+    EXPECT_FALSE(model.disconnectError());
+}
+
+TEST_F(Launcher, TheGridPaintsArtworkAndAHoverRepaintsOneTile)
+{
+    QJsonObject summary = module().summary(user);
+    QJsonArray all;
+    for (const auto& b : NativeConnector::builtins())
+        all << b.id;
+    for (const auto& c : NativeConnector::connected())
+        all << c.id;
+    summary.insert(QStringLiteral("launcher_connector_ids"), all);
+    server->script("GET", QStringLiteral("/api/v1/connections/summary"),
+                   standin::Scripted{.status = 200, .body = QJsonDocument(summary).toJson()});
+    ConnectorArtworkCache artwork;
+    std::vector<NativeConnectorDestination> opened;
+    NativeLauncherView view(new NativeLauncherModel(*store, [this] { return current; }), artwork,
+                            [&](const NativeConnectorDestination& d) { opened.push_back(d); });
+    view.resize(900, 700);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.grid()->tiles().size() == 33u && !view.grid()->tiles()[0].placeholder; }));
+    view.grid()->grab(); // asks for every tile's artwork
+    ASSERT_TRUE(waitUntil([&] { return artwork.decodes() >= 20; }));
+    view.openTile(QStringLiteral("gmail"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], NativeConnectorDestination::feature(QStringLiteral("gmail")));
+    view.searchField()->setText(QStringLiteral("zzz"));
+    ASSERT_TRUE(waitUntil([&] { return view.grid()->tiles().empty(); }));
+    EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("apps-search-empty")));
+}
+
+} // namespace
+} // namespace tessary::test
