@@ -1,4 +1,5 @@
 #include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
+#include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
 #include "Tessary/ui/kit/KitAlert.h"
@@ -20,13 +21,7 @@ namespace tessary {
 
 namespace {
 
-MiniDesignLabel* label(const QString& text, TextStyle style, const DynamicColour& colour, QWidget* parent,
-                       QFont::Weight weight = QFont::Normal)
-{
-    auto* l = new MiniDesignLabel(text, MiniDesignText::font(style, weight), colour, parent);
-    l->setWordWrap(true);
-    return l;
-}
+using ConnectionsWidgets::label;
 
 } // namespace
 
@@ -36,16 +31,9 @@ NativeConnectionDetailView::NativeConnectionDetailView(NativeConnectionDetailMod
     model_->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(model_, &ChangeNotifier::changed, this, [this] {
-        // Rebuilt once per turn of the event loop, however many fields changed.
-        if (!property("rebuildQueued").toBool()) {
-            setProperty("rebuildQueued", true);
-            QTimer::singleShot(0, this, [this] {
-                setProperty("rebuildQueued", false);
-                rebuild();
-            });
-        }
-    });
+    connect(model_, &ChangeNotifier::changed, this, ConnectionsWidgets::oncePerTurn(this, [this] {
+        rebuild();
+    }));
     rebuild();
     reload();
 }

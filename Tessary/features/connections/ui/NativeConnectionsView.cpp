@@ -1,4 +1,5 @@
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
+#include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
@@ -20,13 +21,7 @@ namespace tessary {
 
 namespace {
 
-MiniDesignLabel* label(const QString& text, TextStyle style, const DynamicColour& colour, QWidget* parent,
-                       QFont::Weight weight = QFont::Normal)
-{
-    auto* l = new MiniDesignLabel(text, MiniDesignText::font(style, weight), colour, parent);
-    l->setWordWrap(true);
-    return l;
-}
+using ConnectionsWidgets::label;
 
 // A whole-width row: logo, name with its second line, and the trailing call to action.
 QPushButton* serviceRow(const NativeConnectionsListModel::ServiceRow& row, QWidget* parent)
@@ -70,15 +65,7 @@ NativeConnectionsView::NativeConnectionsView(NativeConnectionsListModel::Sources
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
     auto* store = const_cast<NativeConnectionStore*>(sources_.store);
-    const auto queue = [this] {
-        if (!property("rebuildQueued").toBool()) {
-            setProperty("rebuildQueued", true);
-            QTimer::singleShot(0, this, [this] {
-                setProperty("rebuildQueued", false);
-                rebuild();
-            });
-        }
-    };
+    const auto queue = ConnectionsWidgets::oncePerTurn(this, [this] { rebuild(); });
     connect(store, &ChangeNotifier::changed, this, queue);
     connect(&store->customMCP(), &ChangeNotifier::changed, this, queue);
     rebuild();

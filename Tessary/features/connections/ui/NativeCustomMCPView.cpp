@@ -1,4 +1,5 @@
 #include "Tessary/features/connections/ui/NativeCustomMCPView.h"
+#include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 #include "Tessary/ui/kit/KitAlert.h"
@@ -21,13 +22,7 @@ namespace tessary {
 
 namespace {
 
-MiniDesignLabel* label(const QString& text, TextStyle style, const DynamicColour& colour, QWidget* parent,
-                       QFont::Weight weight = QFont::Normal)
-{
-    auto* l = new MiniDesignLabel(text, MiniDesignText::font(style, weight), colour, parent);
-    l->setWordWrap(true);
-    return l;
-}
+using ConnectionsWidgets::label;
 
 QLineEdit* field(const QString& text, const QString& placeholder, QWidget* parent)
 {
@@ -43,15 +38,9 @@ NativeCustomMCPView::NativeCustomMCPView(NativeCustomMCPModel* model, QWidget* p
     model_->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(model_, &ChangeNotifier::changed, this, [this] {
-        if (!property("changeQueued").toBool()) {
-            setProperty("changeQueued", true);
-            QTimer::singleShot(0, this, [this] {
-                setProperty("changeQueued", false);
-                changed();
-            });
-        }
-    });
+    connect(model_, &ChangeNotifier::changed, this, ConnectionsWidgets::oncePerTurn(this, [this] {
+        changed();
+    }));
     changed();
     model_->autoSignIn();
 }

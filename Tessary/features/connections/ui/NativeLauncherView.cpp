@@ -1,4 +1,5 @@
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
+#include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 
 #include "Tessary/features/connections/NativeLauncherModel.h"
 #include "Tessary/features/connections/ConnectorArtworkCache.h"
@@ -250,19 +251,13 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
     new QVBoxLayout(footer_);
 
     connect(search_, &QLineEdit::textChanged, model_, &NativeLauncherModel::setSearch);
-    connect(model_, &ChangeNotifier::changed, this, [this] {
-        if (!property("relayoutQueued").toBool()) {
-            setProperty("relayoutQueued", true);
-            QTimer::singleShot(0, this, [this] {
-                setProperty("relayoutQueued", false);
-                grid_->relayout();
-                grid_->setEnabled(!model_->disconnecting());
-                refreshFooter();
-                confirmDisconnect();
-                reportFailure();
-            });
-        }
-    });
+    connect(model_, &ChangeNotifier::changed, this, ConnectionsWidgets::oncePerTurn(this, [this] {
+        grid_->relayout();
+        grid_->setEnabled(!model_->disconnecting());
+        refreshFooter();
+        confirmDisconnect();
+        reportFailure();
+    }));
     connect(grid_, &NativeLauncherGrid::tileActivated, this, &NativeLauncherView::openTile);
     connect(grid_, &NativeLauncherGrid::customActivated, this, [this](int index) {
         const auto custom = model_->visibleCustomConnections();
