@@ -22,7 +22,7 @@ const QString unavailableAnswer = QStringLiteral("Recording unavailable. Start a
 const QString transcriptionFailed = QStringLiteral("Transcription couldn’t finish. Check your connection and try again.");
 const QString cancelledAnswer = QStringLiteral("Dictation cancelled.");
 const QString noTranscript = QStringLiteral("No transcript available. Try again.");
-const QString browserUnreachable = QStringLiteral("Couldn’t reach Quibb’s Mac browser. Quit and reopen Quibb, then try again.");
+const QString browserUnreachable = QStringLiteral("Couldn’t reach Quibb’s Desktop browser. Quit and reopen Quibb, then try again.");
 
 constexpr std::array lifecycleNames{"setup_requested",    "setup_blocked",       "registration_attempted",
                                     "registration_succeeded", "registration_failed", "approval_required",
@@ -740,7 +740,7 @@ void DesktopGlobalDictation::openBrowser(DesktopBrowserRequest request, QString 
         if (!self || self->m_browserID != id)
             return;
         self->closeBrowser(std::nullopt);
-        completion(QStringLiteral("The Mac browser didn’t respond. Try again."));
+        completion(QStringLiteral("The Desktop browser didn’t respond. Try again."));
     });
     DictationMessage message;
     message.operation = DictationMessage::Operation::openBrowser;

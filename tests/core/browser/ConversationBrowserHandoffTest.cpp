@@ -73,9 +73,9 @@ TEST(ConversationBrowserHandoff, FailuresRetriesAndTheEndOfTheWindow)
     sheet.handoff->update();
     ASSERT_EQ(sheet.helper.opens.size(), 1u);
     const QString first = sheet.helper.opens[0].id;
-    sheet.helper.answer(QStringLiteral("The Mac browser didn\u2019t respond. Try again."));
+    sheet.helper.answer(QStringLiteral("The Desktop browser didn\u2019t respond. Try again."));
     EXPECT_EQ(sheet.handoff->content(), Content::unavailable);
-    EXPECT_EQ(sheet.handoff->unavailableMessage(), QStringLiteral("The Mac browser didn\u2019t respond. Try again."));
+    EXPECT_EQ(sheet.handoff->unavailableMessage(), QStringLiteral("The Desktop browser didn\u2019t respond. Try again."));
 
     sheet.handoff->retry();
     ASSERT_EQ(sheet.helper.opens.size(), 2u);

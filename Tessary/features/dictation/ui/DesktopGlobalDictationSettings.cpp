@@ -102,7 +102,7 @@ void DesktopGlobalDictationSettings::refresh()
 
     if (p.consentNotice) {
         m_column->addWidget(new MiniDesignNotice(QStringLiteral("Enable Dictation"),
-                                                 QStringLiteral("Enable voice processing to use dictation on this Mac."),
+                                                 QStringLiteral("Enable voice processing to use dictation on this Desktop."),
                                                  QStringLiteral("info.circle")));
         m_column->addWidget(new MiniDesignAction(QStringLiteral("Enable Dictation"), std::nullopt,
                                                  MiniDesignActionKind::primary, false, std::nullopt, std::nullopt, setup));
@@ -167,7 +167,7 @@ void DesktopGlobalDictationSettings::refresh()
         m_column->addWidget(secondary(*p.notice, false));
     m_column->addWidget(secondary(
         QStringLiteral("Uses Quibb’s cloud transcription service. Dictations stay out of chat. The service stores "
-                       "transcription job results; recent dictations are saved on this Mac for copying later. Text is "
+                       "transcription job results; recent dictations are saved on this Desktop for copying later. Text is "
                        "never sent automatically."),
         true));
 

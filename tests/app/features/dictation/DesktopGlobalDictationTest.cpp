@@ -255,7 +255,7 @@ TEST_F(DesktopGlobalDictationTest, BrowserWindowsNeedAnAllowedPageAndAnAnswer)
     client->openBrowser(request(page.toLatin1().constData()), QStringLiteral("w1"), {},
                         [&](std::optional<QString> error) { result = error; });
     ASSERT_TRUE(result);
-    EXPECT_EQ(*result, QStringLiteral("Couldn’t reach Quibb’s Mac browser. Quit and reopen Quibb, then try again."));
+    EXPECT_EQ(*result, QStringLiteral("Couldn’t reach Quibb’s Desktop browser. Quit and reopen Quibb, then try again."));
 
     connectReady();
     result.reset();

@@ -106,7 +106,7 @@ ConversationBrowserSheet::ConversationBrowserSheet(AppState* appState, std::opti
                                                       Palette::primaryText()),
                                   message_, tryAgain_});
     open_ = new KitTextButton(QStringLiteral("Open live browser"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44);
-    openView_ = centred(this, {new MiniDesignLabel(QStringLiteral("Your live browser opens in a separate Mac window."),
+    openView_ = centred(this, {new MiniDesignLabel(QStringLiteral("Your live browser opens in a separate Desktop window."),
                                                    MiniDesignText::font(TextStyle::body), Palette::primaryText()),
                                open_});
     waiting_ = centred(this, {new ProgressSpinner(28, Palette::secondaryText()),
