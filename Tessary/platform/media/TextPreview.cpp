@@ -12,25 +12,41 @@ QString TextPreview::shown(const QByteArray& bytes)
     QString out;
     out.reserve(text.size() + text.size() / maxLineLength * 3);
     const qsizetype size = text.size();
+    qsizetype lines = 1;
+    // Starts another line of what is shown, or ends what is shown with the cut mark once it holds
+    // `maxLines` lines.
+    const auto nextLine = [&out, &lines] {
+        out += u'\n';
+        if (lines == maxLines) {
+            out += cut;
+            return false;
+        }
+        ++lines;
+        return true;
+    };
     for (qsizetype i = 0; i < size;) {
         const qsizetype newline = text.indexOf(u'\n', i);
         const qsizetype end = newline < 0 ? size : newline;
         // This line, from i to end, in pieces.
         qsizetype at = i;
         while (end - at > maxLineLength) {
-            qsizetype cut = at + maxLineLength;
-            if (text.at(cut - 1).isHighSurrogate())
-                --cut; // a pair stays whole
-            out += QStringView(text).sliced(at, cut - at);
-            out += u'\n';
+            qsizetype piece = at + maxLineLength;
+            if (text.at(piece - 1).isHighSurrogate())
+                --piece; // a pair stays whole
+            out += QStringView(text).sliced(at, piece - at);
+            if (!nextLine())
+                return out;
             out += continuation;
             out += u' ';
-            at = cut;
+            at = piece;
         }
         out += QStringView(text).sliced(at, end - at);
         if (newline < 0)
             break;
-        out += u'\n';
+        if (newline + 1 < size && !nextLine())
+            return out;
+        if (newline + 1 == size)
+            out += u'\n';
         i = newline + 1;
     }
     return out;

@@ -10,11 +10,15 @@ namespace tessary {
 // The text a preview shows of a file: its start, as UTF-8, with every line over `maxLineLength`
 // characters broken into pieces of that length, each further piece starting with a visible mark.
 // Laying out a line costs far more than its length once it is long, so no line the preview lays
-// out is longer than this, and any file up to `maxBytes` opens quickly.
+// out is longer than this; and every line costs a text block however short it is, so after
+// `maxLines` lines the rest is left out behind one more line that is only `cut`. Any file up to
+// `maxBytes` opens quickly.
 struct TextPreview {
     static constexpr qint64 maxBytes = 1024 * 1024;
     static constexpr qsizetype maxLineLength = 1000;
+    static constexpr qsizetype maxLines = 20000;
     static constexpr QChar continuation = QChar(0x21AA); // ↪
+    static constexpr QChar cut = QChar(0x2026);          // …
 
     static QString shown(const QByteArray& bytes);
     // The start of the file at `path`, shown; none when it can't be read.

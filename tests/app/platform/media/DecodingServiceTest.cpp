@@ -234,3 +234,30 @@ TEST(TextPreview, LongLinesShowInMarkedPiecesAndNothingIsLost)
         EXPECT_EQ(joined, c.text) << c.name;
     }
 }
+
+TEST(TextPreview, ManyLinesAreCutBehindAMarkAndAFileThatFitsIsWhole)
+{
+    const auto lines = [](qsizetype count) {
+        QString text;
+        for (qsizetype i = 0; i < count; ++i)
+            text += QStringLiteral("%1\n").arg(i);
+        return text;
+    };
+    const QString fits = lines(TextPreview::maxLines);
+    EXPECT_EQ(TextPreview::shown(fits.toUtf8()), fits);
+
+    // Half a million one-character lines: the first ones as they are, then the mark and nothing more.
+    QByteArray many;
+    while (many.size() < 1024 * 1024)
+        many += "a\n";
+    const QStringList shown = TextPreview::shown(many).split(u'\n');
+    ASSERT_EQ(shown.size(), TextPreview::maxLines + 1);
+    EXPECT_EQ(shown.back(), QString(TextPreview::cut));
+    EXPECT_EQ(shown.count(QStringLiteral("a")), TextPreview::maxLines);
+
+    // Pieces of a long line count as lines too.
+    const QByteArray longLine(TextPreview::maxLineLength * (TextPreview::maxLines + 5), 'x');
+    const QStringList pieces = TextPreview::shown(longLine).split(u'\n');
+    ASSERT_EQ(pieces.size(), TextPreview::maxLines + 1);
+    EXPECT_EQ(pieces.back(), QString(TextPreview::cut));
+}
