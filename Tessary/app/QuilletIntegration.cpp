@@ -51,9 +51,7 @@ QuilletIntegration::~QuilletIntegration()
 
 bool QuilletIntegration::handleURL(const QUrl& url, AppState& state, QuilletModel* model)
 {
-    if (url.scheme().compare(QStringLiteral("tessaryhq"), Qt::CaseInsensitive) != 0)
-        return false;
-    if (url.host().compare(QStringLiteral("quillet"), Qt::CaseInsensitive) != 0)
+    if (!claims(url))
         return false;
     const auto link = QuilletLink::parse(url);
     if (!link)
@@ -77,6 +75,12 @@ bool QuilletIntegration::handleURL(const QUrl& url, AppState& state, QuilletMode
     case QuilletLink::signin: break;
     }
     return true;
+}
+
+bool QuilletIntegration::claims(const QUrl& url)
+{
+    return url.scheme().compare(QStringLiteral("tessaryhq"), Qt::CaseInsensitive) == 0
+           && url.host().compare(QStringLiteral("quillet"), Qt::CaseInsensitive) == 0;
 }
 
 bool QuilletIntegration::alertPresented(bool showVoiceConsent, bool resumeMacSetup, bool practice, bool problem)

@@ -29,6 +29,8 @@ public:
     // Consumes every link of the "tessaryhq" scheme with the host "quillet" (any letter case);
     // acts on it only for a signed-in, admitted user. False: not a dictation link.
     static bool handleURL(const QUrl& url, AppState& state, QuilletModel* model);
+    // Whether a link is dictation's ("tessaryhq://quillet…", any letter case), whatever its path.
+    static bool claims(const QUrl& url);
     // Whether the alert shows for these values.
     static bool alertPresented(bool showVoiceConsent, bool resumeMacSetup, bool practice, bool problem);
 

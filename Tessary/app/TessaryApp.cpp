@@ -528,12 +528,6 @@ bool TessaryApp::dictationLink(const QUrl& url)
     return QuilletIntegration::handleURL(url, *appState_, dictation ? &dictation->model() : nullptr);
 }
 
-bool TessaryApp::claimedByDictation(const QUrl& url)
-{
-    return url.scheme().compare(QStringLiteral("tessaryhq"), Qt::CaseInsensitive) == 0
-           && url.host().compare(QStringLiteral("quillet"), Qt::CaseInsensitive) == 0;
-}
-
 TessaryApp::~TessaryApp()
 {
     // The window goes before the child objects; nothing may reach it from their last signals.

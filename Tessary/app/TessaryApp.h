@@ -55,8 +55,6 @@ public:
                                            std::optional<bool> accessAllowed, bool hasCompletedOnboarding);
     // The key whose change restarts the contacts and health account sync.
     static QString accountSyncKey(const std::optional<QString>& token, const std::optional<QUuid>& userID);
-    // Dictation claims its own links ("tessaryhq://quillet…", any letter case) before the app router sees them.
-    static bool claimedByDictation(const QUrl& url);
 
     AppDelegate* delegate() const { return delegate_; }
     AppState* appState() const { return appState_; }

@@ -1,3 +1,4 @@
+#include "Tessary/app/QuilletIntegration.h"
 #include "Tessary/app/TessaryApp.h"
 #include "Tessary/app/TessaryWindow.h"
 #include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
@@ -29,10 +30,10 @@ TEST(TessaryApp, SceneReactionsKeysAndDictationLinks)
     EXPECT_EQ(TessaryApp::accountSyncKey(std::nullopt, std::nullopt), QStringLiteral("0-"));
     EXPECT_NE(TessaryApp::accountSyncKey(QStringLiteral("a"), user), TessaryApp::accountSyncKey(QStringLiteral("b"), user));
 
-    EXPECT_TRUE(TessaryApp::claimedByDictation(QUrl("TessaryHQ://QUILLET/settings")));
-    EXPECT_TRUE(TessaryApp::claimedByDictation(QUrl("tessaryhq://quillet/garbage?x")));
-    EXPECT_FALSE(TessaryApp::claimedByDictation(QUrl("tessaryhq://chat")));
-    EXPECT_FALSE(TessaryApp::claimedByDictation(QUrl("https://quillet/")));
+    EXPECT_TRUE(QuilletIntegration::claims(QUrl("TessaryHQ://QUILLET/settings")));
+    EXPECT_TRUE(QuilletIntegration::claims(QUrl("tessaryhq://quillet/garbage?x")));
+    EXPECT_FALSE(QuilletIntegration::claims(QUrl("tessaryhq://chat")));
+    EXPECT_FALSE(QuilletIntegration::claims(QUrl("https://quillet/")));
 }
 
 TEST(TessaryWindow, ShowsTheRootForTheSessionWithTheCoverOverIt)

@@ -66,7 +66,6 @@ private:
     DictationVocabularyModel* model_;
     MiniAppDetailPage* page_;
     QPointer<DictationVocabularyEditor> editor_;
-    bool rebuildQueued_ = false;
 };
 
 } // namespace tessary
