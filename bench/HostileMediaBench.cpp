@@ -7,6 +7,7 @@
 #include "Tessary/features/chat/ui/ConversationPdfPagesView.h"
 #include "Tessary/features/chat/ui/ConversationPreviewWindow.h"
 #include "Tessary/platform/media/DecodingService.h"
+#include "Tessary/ui/kit/TextPreviewView.h"
 #include "tests/support/HostileMedia.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ using tessary::PicturePurpose;
 using tessary::test::HostileMedia;
 using tessary::test::ImageFixtures;
 using tessary::test::PeakMemory;
+using tessary::TextPreviewView;
 
 QApplication& application()
 {
@@ -147,7 +149,13 @@ void preview(benchmark::State& state, const QString& name, const QByteArray& byt
             if (!pages || window->content() != ConversationPreviewWindow::Content::pdf) {
                 window->repaint();
                 outcome.shown = window->content() != ConversationPreviewWindow::Content::other;
-                finished = true;
+                // A text fills a slice at a time: the stall counts until all of it is in.
+                auto* text = window->findChild<TextPreviewView*>();
+                if (!text || text->isComplete()) {
+                    finished = true;
+                    return;
+                }
+                QObject::connect(text, &TextPreviewView::completed, window.get(), [&] { finished = true; });
                 return;
             }
             QObject::connect(pages, &ConversationPdfPagesView::pageArrived, window.get(), [&, pages](int page) {

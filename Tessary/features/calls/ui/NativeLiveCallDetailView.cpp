@@ -4,6 +4,7 @@
 #include "Tessary/features/calls/ui/CallsSheet.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/platform/media/TextPreview.h"
+#include "Tessary/ui/kit/TextPreviewView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -25,7 +26,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -78,12 +78,11 @@ QWidget* previewOf(const QString& path)
                                  });
         return scroll;
     }
-    auto* view = new QPlainTextEdit;
-    view->setReadOnly(true);
+    auto* view = new TextPreviewView;
     view->setFrameShape(QFrame::NoFrame);
     DecodingService::deliver(
         decoding.run([path] { return TextPreview::shownFile(path, NativeLiveCallDetailStore::maxTextBytes); }, view),
-        view, [view](const std::optional<QString>& text) { view->setPlainText(text.value_or(QString())); });
+        view, [view](const std::optional<QString>& text) { view->setPreviewText(text.value_or(QString())); });
     return view;
 }
 

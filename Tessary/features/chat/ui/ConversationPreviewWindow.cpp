@@ -3,6 +3,7 @@
 #include "Tessary/features/chat/ui/ConversationPdfPagesView.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/platform/media/TextPreview.h"
+#include "Tessary/ui/kit/TextPreviewView.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QUrl>
@@ -75,10 +75,9 @@ ConversationPreviewWindow::ConversationPreviewWindow(const QString& path, std::f
                                          return;
                                      }
                                      shownText_ = *text;
-                                     auto* view = new QPlainTextEdit;
-                                     view->setReadOnly(true);
+                                     auto* view = new TextPreviewView;
                                      view->setFont(QFont(QStringLiteral("monospace")));
-                                     view->setPlainText(shownText_);
+                                     view->setPreviewText(shownText_);
                                      showWidget(view);
                                      settle();
                                  });
