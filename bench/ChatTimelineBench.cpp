@@ -1,6 +1,6 @@
 // The chat timeline at 100, 1,000 and 10,000 messages: showing a conversation (the view made and
 // first painted at its end, offscreen), and one streamed text delta to the last message applied
-// and painted, announced by row as the store does, and as a bare change of the list that the
+// and painted as a shown window paints it (what changed), announced by row as the store does, and as a bare change of the list that the
 // model must compare to find. The *Flat figures give the cost at length over the cost when short,
 // and the heap a loaded message holds once every row has been on screen.
 #include "Tessary/features/chat/ConversationTimelineModel.h"
@@ -70,6 +70,14 @@ void paint(Shown& shown)
     shown.view->render(&shown.canvas);
 }
 
+// A shown window paints what was marked as changed, as the screen would.
+void flush(Shown& shown)
+{
+    if (!shown.view->isVisible())
+        shown.view->show();
+    QCoreApplication::processEvents();
+}
+
 std::unique_ptr<Shown> show(int count)
 {
     auto shown = std::make_unique<Shown>();
@@ -108,6 +116,7 @@ void StreamDelta(benchmark::State& state)
     application();
     const int count = int(state.range(0));
     auto shown = show(count);
+    flush(*shown);
     int word = 0;
     // Each delta gives the message another last word, so every iteration lays out the same length.
     QString& text = shown->store->messageList.back().content.front().text;
@@ -116,7 +125,7 @@ void StreamDelta(benchmark::State& state)
     for (auto _ : state) {
         text = base + QStringLiteral(" word%1").arg(++word);
         shown->store->emitRows({{tessary::ConversationRowChange::Kind::changed, count - 1, 1}});
-        paint(*shown);
+        flush(*shown);
     }
     state.counters["rows_laid_out_per_delta"] =
         benchmark::Counter(double(shown->view->rowLayouts() - before), benchmark::Counter::kAvgIterations);
@@ -128,13 +137,14 @@ void StreamDeltaWholeList(benchmark::State& state)
     application();
     const int count = int(state.range(0));
     auto shown = show(count);
+    flush(*shown);
     int word = 0;
     QString& text = shown->store->messageList.back().content.front().text;
     const QString base = text;
     for (auto _ : state) {
         text = base + QStringLiteral(" word%1").arg(++word);
         shown->store->emitChanged(tessary::ConversationStore::Field::messages);
-        paint(*shown);
+        flush(*shown);
     }
 }
 
@@ -150,6 +160,7 @@ std::unique_ptr<Streaming> streaming(int count)
 {
     auto s = std::make_unique<Streaming>();
     s->shown = show(count);
+    flush(*s->shown);
     s->base = s->shown->store->messageList.back().content.front().text;
     return s;
 }
@@ -182,7 +193,7 @@ void StreamedReplyFlat(benchmark::State& state)
         nextWord(*s);
         const int last = int(s->shown->store->messageList.size()) - 1;
         s->shown->store->emitRows({{tessary::ConversationRowChange::Kind::changed, last, 1}});
-        paint(*s->shown);
+        flush(*s->shown);
     });
 }
 
@@ -193,7 +204,7 @@ void WholeListDeltaFlat(benchmark::State& state)
     tessary::bench::ratioOf(state, 100, 10000, streaming, [](std::unique_ptr<Streaming>& s) {
         nextWord(*s);
         s->shown->store->emitChanged(tessary::ConversationStore::Field::messages);
-        paint(*s->shown);
+        flush(*s->shown);
     });
 }
 

@@ -229,11 +229,11 @@ ConversationHistoryView::ConversationHistoryView(ConversationTimelineModel* mode
         syncScrollBar();
         viewport()->update();
     });
-    connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
-        // The changed rows carry new revisions; those on screen are laid out again when painted.
-        newestMaybeChanged();
-        viewport()->update();
-    });
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                newestMaybeChanged();
+                rowsTouched(topLeft.row(), bottomRight.row());
+            });
     connect(model_, &ConversationTimelineModel::lastMessageChanged, this, &ConversationHistoryView::lastMessageChanged);
 
     rows_.assign(size_t(model_->rowCount()), RowState{});
@@ -491,6 +491,30 @@ const ConversationRowLayout* ConversationHistoryView::visibleLayout(int row)
     if (row < first || row > last)
         return nullptr;
     return &layoutFor(row);
+}
+
+void ConversationHistoryView::rowsTouched(int first, int last)
+{
+    // The changed rows carry new revisions. While they keep their heights nothing else on screen
+    // moves, so only they are painted again: a streamed word repaints its own bubble, however
+    // many messages are loaded above it.
+    if (!shownOnce_ || pinEnd_ || heights_.empty() || columnWidth() <= 0) {
+        viewport()->update();
+        return;
+    }
+    int shownFirst = 0;
+    int shownLast = 0;
+    visibleRows(shownFirst, shownLast);
+    QRegion dirty;
+    for (int row = std::max(first, shownFirst); row <= std::min(last, shownLast); ++row) {
+        if (layoutFor(row).height != heights_[size_t(row)]) {
+            viewport()->update();
+            return;
+        }
+        dirty |= rowRect(row).toAlignedRect();
+    }
+    if (!dirty.isEmpty())
+        viewport()->update(dirty);
 }
 
 void ConversationHistoryView::invalidateLayouts()

@@ -137,6 +137,7 @@ private:
     void setOffset(double offset);
     void geometryChanged();
     void invalidateLayouts();
+    void rowsTouched(int first, int last);
     void newestMaybeChanged();
     void lastMessageChanged(const std::optional<ConversationMessage>& before,
                             const std::optional<ConversationMessage>& after);
