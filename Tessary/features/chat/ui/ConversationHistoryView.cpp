@@ -596,8 +596,28 @@ void ConversationHistoryView::scrollToEnd(bool animated)
         return;
     }
     scrollAnimation_.stop();
+    // Already at the end with every row on screen laid out as it now is: nothing would move.
+    if (!pinEnd_ && shownOnce_ && offset_ == maxOffset() && visibleRowsCurrent())
+        return;
     pinEnd_ = true;
     viewport()->update();
+}
+
+bool ConversationHistoryView::visibleRowsCurrent() const
+{
+    if (heights_.empty())
+        return false;
+    int first = 0;
+    int last = 0;
+    visibleRows(first, last);
+    const double width = columnWidth();
+    for (int row = first; row <= last; ++row) {
+        const auto cached = layouts_.constFind(row);
+        if (cached == layouts_.cend() || cached->revision != model_->revision(row) || cached->width != width
+            || cached->images != imageRevision_ || cached->layout.height != heights_[size_t(row)])
+            return false;
+    }
+    return true;
 }
 
 void ConversationHistoryView::keyboardShown()

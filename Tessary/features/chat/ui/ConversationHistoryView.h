@@ -138,6 +138,7 @@ private:
     void geometryChanged();
     void invalidateLayouts();
     void rowsTouched(int first, int last);
+    bool visibleRowsCurrent() const;
     void newestMaybeChanged();
     void lastMessageChanged(const std::optional<ConversationMessage>& before,
                             const std::optional<ConversationMessage>& after);

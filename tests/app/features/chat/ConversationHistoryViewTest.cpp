@@ -253,6 +253,23 @@ TEST_F(HistoryView, APaintDrawsOnlyTheRowsInItsRegion)
     EXPECT_EQ(view->rowPaints() - before - whole, 1u);
 }
 
+TEST_F(HistoryView, AStreamedWordRepaintsItsOwnRowUntilTheRowGrows)
+{
+    make(200);
+    settle();
+    QString& text = store.messageList.back().content.front().text;
+    const auto streamed = [&](const QString& more) {
+        text += more;
+        const quint64 before = view->rowPaints();
+        store.emitRows({{ConversationRowChange::Kind::changed, qsizetype(store.messageList.size()) - 1, 1}});
+        settle();
+        return view->rowPaints() - before;
+    };
+    EXPECT_EQ(streamed(QStringLiteral(" a")), 1u) << "the rows above stay as they are";
+    EXPECT_GT(streamed(QString(600, u'w')), 3u) << "a taller row moves every row above it";
+    EXPECT_DOUBLE_EQ(view->offset(), view->maxOffset()) << "and the grown reply still ends the view";
+}
+
 TEST_F(HistoryView, AssistiveTechnologiesReadEveryRowTheWorkingDotsByName)
 {
     make(2);
