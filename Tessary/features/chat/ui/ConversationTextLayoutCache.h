@@ -27,7 +27,7 @@ struct ConversationTextBlock {
 // than on every paint. Bounded: the least recently used blocks go first.
 class ConversationTextLayoutCache {
 public:
-    explicit ConversationTextLayoutCache(int capacity = 2000);
+    explicit ConversationTextLayoutCache(int capacity = 400);
 
     // The block for the text at this width, with its safe links found (when `links` is set).
     std::shared_ptr<const ConversationTextBlock> block(const QString& text, double width, const QFont& font,
