@@ -24,10 +24,10 @@ MiniAppDetailPage::MiniAppDetailPage(MiniDesignPageLayout layout, QWidget* paren
     auto* content = new QWidget;
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(16);
+    column_->setSpacing(28);
     auto* form = new QWidget;
     auto* padding = new QVBoxLayout(form);
-    padding->setContentsMargins(20, 20, 20, 20);
+    padding->setContentsMargins(24, 24, 24, 24);
     padding->addWidget(readableWidth(content, layout), 0, Qt::AlignTop);
     padding->addStretch(1);
     scroll_->setWidget(form);

@@ -1,0 +1,330 @@
+#include "Tessary/ui/miniapp/NativeNotesReader.h"
+
+#include "Tessary/platform/URLOpener.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/MiniAppHTMLBudget.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/InternetDateTime.h"
+#include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/base/SafeLink.h"
+#include "TessaryCore/net/APIError.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <memory>
+
+namespace tessary {
+
+QString readerFailureMessage(const std::exception& error, const QString& item)
+{
+    if (const auto* api = dynamic_cast<const APIError*>(&error); api && api->kind() == APIError::Kind::httpError) {
+        switch (api->statusCode()) {
+        case 403: return QStringLiteral("Your account or workspace hasn’t shared this ") + item + u'.';
+        case 404:
+            return QStringLiteral("This ") + item + QStringLiteral(" isn’t available here. You can still ask Quibb in chat.");
+        case 409: return QStringLiteral("Reconnect to restore access.");
+        default: break;
+        }
+    }
+    return QStringLiteral("Couldn’t load ") + item + QStringLiteral(". Try again when you’re connected.");
+}
+
+QString readerDateLabel(const std::optional<QString>& date, const QString& fallback)
+{
+    const auto parsed = date ? parseInternetDateTime(*date) : std::nullopt;
+    return parsed ? formatMediumDate(*parsed, QTimeZone::systemTimeZone()) : fallback;
+}
+
+NativeNotesConnectionNotice::Texts NativeNotesConnectionNotice::texts(const QString& name, const QString& status)
+{
+    const QString share = QStringLiteral("Choose what to share with your assistant.");
+    if (status == u"permission")
+        return {QStringLiteral("Page access is limited"),
+                QStringLiteral("Ask your workspace owner to share the pages you need."), true};
+    if (status == u"unavailable")
+        return {name + QStringLiteral(" isn’t available"), name + QStringLiteral(" isn’t available for this account yet."),
+                false};
+    if (status == u"reconnect_required")
+        return {QStringLiteral("Reconnect ") + name, share, true};
+    return {QStringLiteral("Connect ") + name, share, true};
+}
+
+NativeNotesConnectionNotice::NativeNotesConnectionNotice(const QString& name, const QString& status,
+                                                         std::function<void()> manage, QWidget* parent)
+    : QWidget(parent)
+{
+    const Texts shown = texts(name, status);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(16);
+    layout->setAlignment(Qt::AlignHCenter);
+    QFont titleFont = MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold);
+    empty_ = new MiniDesignEmpty(QStringLiteral("link"), shown.title, shown.message, std::nullopt, titleFont, this);
+    layout->addWidget(empty_);
+    if (shown.button) {
+        manage_ = new MiniDesignAction(QStringLiteral("Manage connection"), std::nullopt, MiniDesignActionKind::primary,
+                                       false, std::nullopt, std::nullopt, std::move(manage), this);
+        layout->addWidget(manage_);
+    }
+}
+
+namespace {
+
+NativeNotesConnectionSheet::PageBuilder& pageBuilder()
+{
+    static NativeNotesConnectionSheet::PageBuilder builder;
+    return builder;
+}
+
+} // namespace
+
+void NativeNotesConnectionSheet::setPageBuilder(PageBuilder builder) { pageBuilder() = std::move(builder); }
+
+std::optional<ConnectionService> NativeNotesConnectionSheet::service(const QString& provider)
+{
+    for (const ConnectionService& service : ConnectionService::others())
+        if (service.provider == provider)
+            return service;
+    return std::nullopt;
+}
+
+NativeNotesConnectionSheet::NativeNotesConnectionSheet(const QString& provider, std::function<void()> dismiss,
+                                                       QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto found = service(provider);
+    if (!found || !pageBuilder())
+        return;
+    auto* bar = new QHBoxLayout;
+    bar->addStretch(1);
+    auto* done = new QPushButton(QStringLiteral("Done"), this);
+    done->setObjectName(QStringLiteral("notes-connection-done"));
+    connect(done, &QPushButton::clicked, this, [dismiss = std::move(dismiss)] {
+        if (dismiss)
+            dismiss();
+    });
+    bar->addWidget(done);
+    done_ = done;
+    layout->addLayout(bar);
+    page_ = pageBuilder()(*found, this);
+    layout->addWidget(page_, 1);
+}
+
+// ---- safe note text ----
+
+NativeSafeNoteText::Line NativeSafeNoteText::classify(const QString& line)
+{
+    if (line.startsWith(u'#')) {
+        qsizetype i = 0;
+        while (i < line.size() && (line[i] == u'#' || line[i] == u' '))
+            ++i;
+        return {LineKind::heading, line.mid(i)};
+    }
+    if (line.startsWith(QStringLiteral("- [ ] ")))
+        return {LineKind::taskOpen, line.mid(6)};
+    if (line.startsWith(QStringLiteral("- [x] ")) || line.startsWith(QStringLiteral("- [X] ")))
+        return {LineKind::taskDone, line.mid(6)};
+    if (line.startsWith(QStringLiteral("- ")) || line.startsWith(QStringLiteral("* ")))
+        return {LineKind::bullet, line.mid(2)};
+    if (line.startsWith(QStringLiteral("> ")))
+        return {LineKind::quote, line.mid(2)};
+    if (line.startsWith(u'|'))
+        return {LineKind::tableRow, line};
+    return {LineKind::body, line};
+}
+
+namespace {
+
+struct ParserFree {
+    void operator()(cmark_parser* parser) const { cmark_parser_free(parser); }
+};
+struct NodeFree {
+    void operator()(cmark_node* node) const { cmark_node_free(node); }
+};
+struct IterFree {
+    void operator()(cmark_iter* iter) const { cmark_iter_free(iter); }
+};
+
+// Only web links without a user name or password stay links in a note.
+bool noteLinkAllowed(const QUrl& url) { return isSafeLink(url); }
+
+// Put in front of the line so that cmark reads it as one paragraph of inline content: it is no block
+// marker, so "1. ", "+ " and indentation stay text.
+constexpr QChar inlineOnly(0x2060);
+
+} // namespace
+
+QList<NativeSafeNoteText::Run> NativeSafeNoteText::inlineRuns(const QString& markdown)
+{
+    // Pictures show as their alternative text; their addresses go.
+    static const QRegularExpression image(QStringLiteral("!\\[([^\\]]*)\\]\\([^)]*\\)"));
+    QString text = markdown;
+    text.replace(image, QStringLiteral("\\1"));
+
+    cmark_gfm_core_extensions_ensure_registered();
+    std::unique_ptr<cmark_parser, ParserFree> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
+    if (!parser)
+        return {Run{text}};
+    if (cmark_syntax_extension* strike = cmark_find_syntax_extension("strikethrough"))
+        cmark_parser_attach_syntax_extension(parser.get(), strike);
+    const QByteArray bytes = (QString(inlineOnly) + text).toUtf8();
+    cmark_parser_feed(parser.get(), bytes.constData(), size_t(bytes.size()));
+    std::unique_ptr<cmark_node, NodeFree> document(cmark_parser_finish(parser.get()));
+    if (!document)
+        return {Run{text}};
+
+    QList<Run> runs;
+    Run style;
+    QList<std::optional<QUrl>> links;
+    std::unique_ptr<cmark_iter, IterFree> iter(cmark_iter_new(document.get()));
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
+        cmark_node* node = cmark_iter_get_node(iter.get());
+        const cmark_node_type type = cmark_node_get_type(node);
+        const bool enter = event == CMARK_EVENT_ENTER;
+        const char* typeName = cmark_node_get_type_string(node);
+        if (type == CMARK_NODE_STRONG) {
+            style.bold = enter;
+        } else if (type == CMARK_NODE_EMPH) {
+            style.italic = enter;
+        } else if (typeName && qstrcmp(typeName, "strikethrough") == 0) {
+            style.strike = enter;
+        } else if (type == CMARK_NODE_LINK) {
+            if (enter) {
+                const QUrl url(QString::fromUtf8(cmark_node_get_url(node)));
+                links.append(noteLinkAllowed(url) ? std::optional<QUrl>(url) : std::nullopt);
+            } else if (!links.isEmpty()) {
+                links.removeLast();
+            }
+            style.link = links.isEmpty() ? std::nullopt : links.last();
+        } else if (enter && (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE || type == CMARK_NODE_HTML_INLINE
+                             || type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK)) {
+            Run run = style;
+            run.code = type == CMARK_NODE_CODE;
+            const char* literal = cmark_node_get_literal(node);
+            // Inline HTML is shown as the text it is, never read as markup.
+            run.text = type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK ? QStringLiteral(" ")
+                                                                                      : QString::fromUtf8(literal ? literal : "");
+            if (!run.text.isEmpty())
+                runs.append(run);
+        }
+    }
+    if (!runs.isEmpty() && runs.first().text.startsWith(inlineOnly))
+        runs.first().text.remove(0, 1);
+    if (!runs.isEmpty() && runs.first().text.isEmpty())
+        runs.removeFirst();
+    return runs;
+}
+
+NativeSafeNoteText::NativeSafeNoteText(const QString& text, QWidget* parent)
+    : MiniAppReaderText(0, 0, 24000, parent), open_(&URLOpener::open)
+{
+    setObjectName(QStringLiteral("safe-note-text"));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, Palette::primaryText().current());
+    setPalette(colours);
+    viewport()->setAutoFillBackground(false);
+
+    QTextDocument* document = readerDocument();
+    const QFont body = MiniDesignText::font(TextStyle::body);
+    document->setDefaultFont(body);
+    const QColor secondary = Palette::secondaryText().current();
+    QTextCursor cursor(document);
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const Line line = classify(lines[index]);
+        QTextBlockFormat block;
+        block.setBottomMargin(8);
+        QTextCharFormat base;
+        base.setFont(body);
+        QString lead;
+        switch (line.kind) {
+        case LineKind::heading:
+            block.setTopMargin(8);
+            base.setFontPointSize(body.pointSizeF() * 1.25);
+            base.setFontWeight(QFont::DemiBold);
+            break;
+        case LineKind::taskOpen: lead = QStringLiteral("☐ "); break;
+        case LineKind::taskDone: lead = QStringLiteral("☑ "); break;
+        case LineKind::bullet: lead = QStringLiteral("•  "); break;
+        case LineKind::quote:
+            block.setLeftMargin(15);
+            base.setForeground(secondary);
+            break;
+        case LineKind::tableRow:
+            block.setNonBreakableLines(true);
+            base.setFontFamilies({QStringLiteral("monospace")});
+            base.setFontStyleHint(QFont::Monospace);
+            break;
+        case LineKind::body: break;
+        }
+        if (index == 0)
+            cursor.setBlockFormat(block);
+        else
+            cursor.insertBlock(block);
+        if (!lead.isEmpty()) {
+            QTextCharFormat marker = base;
+            marker.setForeground(secondary);
+            cursor.insertText(lead, marker);
+        }
+        // Headings and table rows are shown as written; the rest through the safe inline path.
+        if (line.kind == LineKind::heading || line.kind == LineKind::tableRow) {
+            cursor.insertText(MiniAppHTMLBudget::breakLongRuns(line.text), base);
+            continue;
+        }
+        for (const Run& run : inlineRuns(line.text)) {
+            QTextCharFormat format = base;
+            if (run.bold)
+                format.setFontWeight(QFont::Bold);
+            format.setFontItalic(run.italic);
+            format.setFontStrikeOut(run.strike);
+            if (run.code)
+                format.setFontFamilies({QStringLiteral("monospace")});
+            if (run.link) {
+                format.setAnchor(true);
+                format.setAnchorHref(run.link->toString(QUrl::FullyEncoded));
+                format.setFontUnderline(true);
+            }
+            cursor.insertText(MiniAppHTMLBudget::breakLongRuns(run.text), format);
+        }
+    }
+    connect(this, &MiniAppReaderText::linkActivated, this, [this](const QUrl& url) {
+        if (noteLinkAllowed(url) && open_)
+            open_(url);
+    });
+}
+
+std::optional<QUrl> safeNotionURL(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    // QUrl lower-cases the scheme: the exact spelling comes from the text.
+    if (!text.startsWith(QStringLiteral("https:")))
+        return std::nullopt;
+    const QString host = url.host().toLower();
+    if (host.isEmpty() || !url.userName().isEmpty() || !url.password().isEmpty()
+        || url.authority(QUrl::FullyEncoded).contains(u'@'))
+        return std::nullopt;
+    // The notes provider's main, short and public-site domains.
+    for (const QLatin1StringView domain : {QLatin1StringView("notion.so"), QLatin1StringView("notion.com"), QLatin1StringView("notion.site")})
+        if (host == domain || host.endsWith(QString(u'.') + domain))
+            return url;
+    return std::nullopt;
+}
+
+} // namespace tessary

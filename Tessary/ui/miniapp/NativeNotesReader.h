@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Tessary/ui/miniapp/MiniAppReaderText.h"
+
+#include "TessaryCore/connectors/ConnectionsModels.h"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+class MiniDesignAction;
+class MiniDesignEmpty;
+
+// The text shown when a notes or tasks provider's item fails to load; `item` is what failed, in lower case.
+QString readerFailureMessage(const std::exception& error, const QString& item);
+// An item's date as the locale's abbreviated date ("Jan 5, 2025"), or `fallback` when absent or unreadable.
+QString readerDateLabel(const std::optional<QString>& date, const QString& fallback);
+
+// Why a provider's content cannot be shown, with the button that opens its connection (except while
+// the provider is unavailable for the account).
+class NativeNotesConnectionNotice : public QWidget {
+    Q_OBJECT
+public:
+    NativeNotesConnectionNotice(const QString& name, const QString& status, std::function<void()> manage,
+                                QWidget* parent = nullptr);
+
+    MiniDesignEmpty* empty() const { return empty_; }
+    // The "Manage connection" button, or nullptr.
+    MiniDesignAction* manageButton() const { return manage_; }
+
+    struct Texts {
+        QString title;
+        QString message;
+        bool button;
+    };
+    static Texts texts(const QString& name, const QString& status);
+
+private:
+    MiniDesignEmpty* empty_;
+    MiniDesignAction* manage_ = nullptr;
+};
+
+// A notes provider's connection page framed as a sheet with "Done". The page belongs to the
+// connections screens, which the application hands in once (features do not see each other).
+class NativeNotesConnectionSheet : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the connection page of a service, with its first-load report turned off.
+    using PageBuilder = std::function<QWidget*(const ConnectionService& service, QWidget* parent)>;
+    static void setPageBuilder(PageBuilder builder);
+
+    NativeNotesConnectionSheet(const QString& provider, std::function<void()> dismiss, QWidget* parent = nullptr);
+
+    // The first non-Google service of the catalogue with exactly this provider id.
+    static std::optional<ConnectionService> service(const QString& provider);
+    // The page, or nullptr when no service matches (the sheet stays empty).
+    QWidget* page() const { return page_; }
+    QWidget* doneButton() const { return done_; }
+
+private:
+    QWidget* page_ = nullptr;
+    QWidget* done_ = nullptr;
+};
+
+// A light-Markdown note shown line by line with a fixed set of block styles: headings, task items,
+// bullets, quotes, table rows and plain lines. Inline Markdown goes through cmark-gfm on a safe path:
+// pictures become their alternative text, and only web links without credentials stay links.
+class NativeSafeNoteText : public MiniAppReaderText {
+    Q_OBJECT
+public:
+    explicit NativeSafeNoteText(const QString& text, QWidget* parent = nullptr);
+
+    enum class LineKind { heading, taskOpen, taskDone, bullet, quote, tableRow, body };
+    struct Line {
+        LineKind kind;
+        QString text; // what follows the line's marker (the whole line for a table row or body line)
+    };
+    static Line classify(const QString& line);
+
+    // One run of a line's inline rendering.
+    struct Run {
+        QString text;
+        bool bold = false;
+        bool italic = false;
+        bool strike = false;
+        bool code = false;
+        std::optional<QUrl> link;
+    };
+    static QList<Run> inlineRuns(const QString& markdown);
+
+    void setOpenURL(std::function<void(const QUrl&)> open) { open_ = std::move(open); }
+
+private:
+    std::function<void(const QUrl&)> open_;
+};
+
+// A notes link the Notion screens may open: https (exactly, as written), a host on one of the
+// provider's own web domains or below one, and no user name or password.
+std::optional<QUrl> safeNotionURL(const QString& text);
+
+} // namespace tessary

@@ -1,0 +1,209 @@
+#include "ImageServer.h"
+
+#include "Tessary/platform/URLOpener.h"
+#include "Tessary/ui/miniapp/MiniAppImageLoader.h"
+#include "Tessary/ui/miniapp/MiniAppLinkRule.h"
+#include "Tessary/ui/miniapp/MiniAppMarkdown.h"
+#include "Tessary/ui/miniapp/MiniAppMarkdownReader.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/Wait.h"
+
+#include <QTextBlock>
+#include <QTextFragment>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using tessary::test::ImageServer;
+using tessary::test::waitUntil;
+
+namespace {
+
+struct Opened {
+    QList<QUrl> urls;
+    Opened() { URLOpener::setHandler([this](const QUrl& url) { urls.append(url); }); }
+    ~Opened() { URLOpener::setHandler({}); }
+};
+
+bool hasFragment(const QTextDocument& document, const std::function<bool(const QTextCharFormat&)>& test)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (test(it.fragment().charFormat()))
+                return true;
+    return false;
+}
+
+TEST(MiniAppLinkRule, SchemesAndCredentials)
+{
+    const std::tuple<const char*, bool, bool> cases[] = {
+        // address, link allowed, picture allowed
+        {"https://example.com/a", true, true},
+        {"HTTP://example.com/a", true, true},
+        {"mailto:ada@example.com", true, false},
+        {"MAILTO:ada@example.com", true, false},
+        {"javascript:alert(1)", false, false},
+        {"data:image/png;base64,AAAA", false, false},
+        {"file:///etc/passwd", false, false},
+        {"tel:+15551234567", false, false},
+        {"https://user:pw@example.com/", false, false},
+        {"https://trusted.example@attacker.example/", false, false},
+        {"https://@example.com/", false, false},
+        {"images/a.png", false, false},
+    };
+    for (const auto& [address, link, picture] : cases) {
+        const QUrl url(QString::fromLatin1(address));
+        EXPECT_EQ(MiniAppLinkRule::allowsLink(url), link) << address;
+        EXPECT_EQ(MiniAppLinkRule::allowsImage(url), picture) << address;
+    }
+}
+
+TEST(MiniAppMarkdown, RawHTMLIsCutAndExtensionsSurvive)
+{
+    const QString source = QStringLiteral(
+        "# Title\n\n<script>alert(1)</script>\n\n<style>body{}</style>\n\n"
+        "Hello <b>bold</b> world <img src=x onerror=alert(1)>\n\n"
+        "| a | b |\n|---|---|\n| 1 | 2 |\n\n~~gone~~ and https://example.com/x\n\n- [x] done\n- [ ] open\n\n"
+        "`<i>code</i>`\n");
+    const auto sanitized = MiniAppMarkdown::sanitize(source);
+    ASSERT_TRUE(sanitized);
+    EXPECT_FALSE(sanitized->contains(u"<script")) << sanitized->toStdString();
+    EXPECT_FALSE(sanitized->contains(u"<style"));
+    EXPECT_FALSE(sanitized->contains(u"<b>"));
+    EXPECT_FALSE(sanitized->contains(u"<img"));
+    EXPECT_TRUE(sanitized->contains(u"bold"));
+
+    QTextDocument document;
+    ASSERT_TRUE(MiniAppMarkdownReader::render(document, source, std::nullopt));
+    const QString shown = document.toPlainText();
+    EXPECT_FALSE(shown.contains(u"alert"));
+    EXPECT_TRUE(shown.contains(u"Hello bold world"));
+    // Code keeps its text as typed.
+    EXPECT_TRUE(shown.contains(u"<i>code</i>"));
+    EXPECT_TRUE(hasFragment(document, [](const QTextCharFormat& f) { return f.fontStrikeOut(); }));
+    EXPECT_TRUE(hasFragment(document, [](const QTextCharFormat& f) {
+        return f.isAnchor() && f.anchorHref() == u"https://example.com/x";
+    }));
+    bool table = false;
+    bool checked = false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        table = table || qobject_cast<QTextTable*>(QTextCursor(block).currentTable());
+        checked = checked || block.blockFormat().marker() == QTextBlockFormat::MarkerType::Checked;
+    }
+    EXPECT_TRUE(table);
+    EXPECT_TRUE(checked);
+
+    QTextDocument empty;
+    ASSERT_TRUE(MiniAppMarkdownReader::render(empty, QString(), std::nullopt));
+    EXPECT_TRUE(empty.toPlainText().isEmpty());
+}
+
+TEST(MiniAppMarkdown, AFailedSanitisingShowsTheSourceAsPlainText)
+{
+    const QString source = QStringLiteral("<b>bold</b> <img src=\"file:///etc/passwd\"> [x](javascript:alert(1))");
+    QTextDocument document;
+    EXPECT_FALSE(MiniAppMarkdownReader::render(document, source, std::nullopt, nullptr, nullptr,
+                                               [](const QString&) -> std::optional<QString> { return std::nullopt; }));
+    EXPECT_EQ(document.toPlainText(), source);
+    EXPECT_FALSE(hasFragment(document, [](const QTextCharFormat& f) { return f.isImageFormat() || f.isAnchor(); }));
+    EXPECT_FALSE(hasFragment(document, [](const QTextCharFormat& f) { return f.fontWeight() > QFont::Normal; }));
+}
+
+TEST(MiniAppMarkdownReader, LinksOpenOnlyByTheRule)
+{
+    Opened opened;
+    MiniAppMarkdownReader reader(QStringLiteral("[a](javascript:alert(1)) [b](https://u:p@example.com/) "
+                                                "[c](mailto:ada@example.com) [d](https://example.com/ok) [e](data:text/html,x) "
+                                                "[f](docs/readme.md)"),
+                                 QUrl(QStringLiteral("https://github.example/org/repo/")));
+    for (const char* href : {"javascript:alert(1)", "https://u:p@example.com/", "mailto:ada@example.com",
+                             "https://example.com/ok", "data:text/html,x", "docs/readme.md"})
+        emit reader.anchorClicked(QUrl(QString::fromLatin1(href)));
+    EXPECT_EQ(opened.urls, (QList<QUrl>{QUrl(QStringLiteral("mailto:ada@example.com")),
+                                        QUrl(QStringLiteral("https://example.com/ok")),
+                                        QUrl(QStringLiteral("https://github.example/org/repo/docs/readme.md"))}));
+}
+
+TEST(MiniAppMarkdownReader, PicturesLoadOnlyOverTheWebWithoutCredentialsOrCookies)
+{
+    ImageServer server;
+    const QByteArray png = test::ImageFixtures::encode(test::ImageFixtures::solid(8, 6), "PNG");
+    server.answer = [&](const QByteArray&) { return ImageServer::ok(png); };
+    const QString base = server.base();
+    const QString source = QStringLiteral("![rel](img/a.png) inline ![abs](%1/b.png)\n\n"
+                                          "![data](data:image/png;base64,%2) ![file](file:///etc/hostname) "
+                                          "![cred](http://u:p@127.0.0.1:%3/c.png) ![js](javascript:x)\n")
+                               .arg(base, QString::fromLatin1(png.toBase64()))
+                               .arg(server.serverPort());
+    MiniAppMarkdownReader reader(source, QUrl(base + QStringLiteral("/repo/")));
+    reader.resize(600, 400);
+    reader.show();
+    EXPECT_EQ(reader.refusedImages(), 4);
+    const QList<QUrl> shown = reader.readerDocument()->imageURLs();
+    EXPECT_EQ(shown, (QList<QUrl>{QUrl(base + QStringLiteral("/repo/img/a.png")), QUrl(base + QStringLiteral("/b.png"))}));
+    ASSERT_TRUE(waitUntil([&] {
+        return !reader.readerDocument()->resource(QTextDocument::ImageResource, shown[0]).isNull()
+            && !reader.readerDocument()->resource(QTextDocument::ImageResource, shown[1]).isNull();
+    }));
+    ASSERT_EQ(server.heads.size(), 2);
+    for (const QByteArray& head : std::as_const(server.heads)) {
+        EXPECT_FALSE(head.toLower().contains("\r\ncookie:")) << head.constData();
+        EXPECT_FALSE(head.toLower().contains("\r\nauthorization:")) << head.constData();
+    }
+
+    // Without a base a relative address has no scheme and is not shown.
+    MiniAppMarkdownReader bare(QStringLiteral("![rel](img/a.png)"), std::nullopt);
+    EXPECT_EQ(bare.refusedImages(), 1);
+    EXPECT_TRUE(bare.readerDocument()->imageURLs().isEmpty());
+}
+
+TEST(MiniAppImageLoader, CutOversizedAndEndlessTransfersAreFailures)
+{
+    ImageServer server;
+    const QByteArray png = test::ImageFixtures::encode(test::ImageFixtures::solid(8, 6), "PNG");
+    server.answer = [&](const QByteArray& head) -> QByteArray {
+        if (head.contains("/big"))
+            return ImageServer::ok(png + QByteArray(64 * 1024, 'x'));
+        if (head.contains("/cut"))
+            return "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n" + png;
+        if (head.contains("/redirect-file"))
+            return "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n";
+        if (head.contains("/redirect-cred"))
+            return "HTTP/1.1 302 Found\r\nLocation: http://u:p@127.0.0.1:1/x.png\r\nContent-Length: 0\r\n\r\n";
+        if (head.contains("/notpicture"))
+            return ImageServer::ok("not a picture");
+        return {}; // /slow: never answers
+    };
+    MiniAppImageLoader::Limits limits;
+    limits.maxBytes = 32 * 1024;
+    limits.timeout = std::chrono::milliseconds(400);
+    MiniAppImageLoader loader(limits, nullptr);
+    QList<QUrl> failed;
+    QList<QUrl> loaded;
+    QObject::connect(&loader, &MiniAppImageLoader::failed, [&](const QUrl& url) { failed.append(url); });
+    QObject::connect(&loader, &MiniAppImageLoader::loaded, [&](const QUrl& url, const QImage&) { loaded.append(url); });
+    const QStringList paths{QStringLiteral("/big"), QStringLiteral("/cut"), QStringLiteral("/slow"),
+                            QStringLiteral("/redirect-file"), QStringLiteral("/redirect-cred"),
+                            QStringLiteral("/notpicture")};
+    for (const QString& path : paths)
+        loader.load(QUrl(server.base() + path));
+    ASSERT_TRUE(waitUntil([&] { return failed.size() + loaded.size() == paths.size(); }));
+    EXPECT_TRUE(loaded.isEmpty());
+}
+
+TEST(MiniAppMarkdownReader, HostileBodiesStayBounded)
+{
+    // Deep nesting and a long body of raw HTML: nothing of the HTML survives, the view stays within its cap.
+    QString deep = QString(10000, u'>') + QStringLiteral(" deep\n\n");
+    for (int i = 0; i < 10000; ++i)
+        deep += QStringLiteral("<div>");
+    deep += QStringLiteral("x\n");
+    MiniAppMarkdownReader reader(deep, std::nullopt);
+    reader.resize(600, 400);
+    reader.settle();
+    EXPECT_FALSE(reader.readerDocument()->toPlainText().contains(u"<div>"));
+    EXPECT_LE(reader.displayHeight(), 24000);
+}
+
+} // namespace
