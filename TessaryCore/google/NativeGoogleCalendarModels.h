@@ -120,6 +120,21 @@ struct NativeGoogleTaskPage {
     }
 };
 
+// One page of the backend's Google Calendar lists: calendars or events.
+template <typename Item>
+struct NativeCalendarPage {
+    std::optional<std::vector<Item>> calendars{};
+    std::optional<std::vector<Item>> events{};
+    std::optional<QString> nextPageToken{};
+
+    static constexpr auto jsonFields()
+    {
+        using S = NativeCalendarPage;
+        return std::tuple{json::field("calendars", &S::calendars), json::field("events", &S::events),
+                          json::field("nextPageToken", &S::nextPageToken)};
+    }
+};
+
 namespace json {
 
 template <>
