@@ -416,6 +416,8 @@ Response GoogleModule::search(const Request& request)
     }
     QJsonObject out = page(matches, offset, searchPageSize, "messages", "next_page_token", u'o');
     out.insert(u"partial", partialSearch);
+    if (repeatedSearchToken && out.contains(u"next_page_token"))
+        out.insert(u"next_page_token", *repeatedSearchToken);
     return Response::json(out);
 }
 

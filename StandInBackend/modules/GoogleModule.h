@@ -30,6 +30,8 @@ public:
     int outlookPageSize = 10;
     // Search pages report themselves partial.
     bool partialSearch = false;
+    // Search pages hand out this token whenever there is more.
+    std::optional<QString> repeatedSearchToken;
     // Calendar list pages hand out this token again and again.
     std::optional<QString> repeatedCalendarToken;
     // Calendar list pages never end: each hands out a new token.

@@ -57,6 +57,8 @@ protected:
 
     static std::optional<APIError> apiError(const std::exception_ptr& error)
     {
+        if (!error)
+            return std::nullopt;
         try {
             std::rethrow_exception(error);
         } catch (const APIError& e) {
@@ -227,11 +229,13 @@ TEST_F(GoogleCommunicationAPITest, CalendarListsFetchEveryPageAndRefuseRepeatedT
 
     module().repeatedCalendarToken = QStringLiteral("again");
     const auto error = failure(google->calendars(token));
-    EXPECT_THROW(std::rethrow_exception(error), CodedError);
+    ASSERT_TRUE(error);
     try {
         std::rethrow_exception(error);
     } catch (const CodedError& coded) {
         EXPECT_EQ(coded.code(), URLError::badServerResponse);
+    } catch (...) {
+        ADD_FAILURE() << "not the bad-answer error";
     }
 }
 
@@ -299,6 +303,17 @@ TEST_F(GoogleCommunicationAPITest, OutlookAgendaPagesByCursor)
     EXPECT_EQ(one.body->contentType, QStringLiteral("html"));
 }
 
+TEST_F(GoogleCommunicationAPITest, AnswersLargerThanAllowedAreFailuresNotData)
+{
+    APIClient::TransferLimits limits = client->transferLimits();
+    limits.maxAnswerBytes = 4096;
+    client->setTransferLimits(limits);
+    const auto inbox = apiError(failure(google->gmailMessages(QString(), std::nullopt, token)));
+    ASSERT_TRUE(inbox);
+    EXPECT_EQ(inbox->kind(), APIError::Kind::networkError);
+    EXPECT_TRUE(runTask(google->googleTaskLists(std::nullopt, token)).items);
+}
+
 TEST_F(GoogleCommunicationAPITest, ADisconnectedProviderIsAnOrdinaryFailure)
 {
     connect(QStringLiteral("google"), "disconnected");
@@ -308,7 +323,9 @@ TEST_F(GoogleCommunicationAPITest, ADisconnectedProviderIsAnOrdinaryFailure)
     const auto agenda = runTask(outlook->agenda(QStringLiteral("2024-03-11T04:00:00Z"), QStringLiteral("2024-03-12T04:00:00Z"), std::nullopt, token));
     EXPECT_FALSE(agenda.value.empty());
     connect(QStringLiteral("outlook"), "reconnect_required");
-    EXPECT_EQ(apiError(failure(outlook->outlookEvent(QStringLiteral("x"), token)))->statusCode(), 409);
+    const auto event = apiError(failure(outlook->outlookEvent(QStringLiteral("x"), token)));
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->statusCode(), 409);
 }
 
 } // namespace
