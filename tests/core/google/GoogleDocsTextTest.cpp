@@ -190,6 +190,14 @@ TEST(GoogleDocsText, TablesNestedTwentyFiveDeepReadTwentyLevelsAndGoOn)
     EXPECT_EQ(read(nestedTables(20)), (Preview{expected, false}));
 }
 
+TEST(GoogleDocsText, FarDeeperNestingStillDecodesAndReadsTwentyLevels)
+{
+    const Preview preview = read(nestedTables(150));
+    EXPECT_TRUE(preview.text.startsWith(QStringLiteral("L1\nL2\n")));
+    EXPECT_TRUE(preview.text.endsWith(QStringLiteral("L20\nafter\n")));
+    EXPECT_TRUE(preview.truncated);
+}
+
 TEST(GoogleDocsText, LongParagraphsStopAtTheBudget)
 {
     const QString nineThousand(9000, u'x');
