@@ -9,6 +9,7 @@
 #include "StandInBackend/modules/DeviceModule.h"
 #include "StandInBackend/modules/DictationSettingsModule.h"
 #include "StandInBackend/modules/FilesModule.h"
+#include "StandInBackend/modules/GoogleModule.h"
 #include "StandInBackend/modules/InvitesModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/QuilletModule.h"
@@ -33,6 +34,8 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AnalyticsModule>());
     server.addModule(std::make_unique<AssistantModule>());
     server.addModule(std::make_unique<InvitesModule>());
+    // Before the connections module, whose provider routes sit on the same prefix.
+    server.addModule(std::make_unique<GoogleModule>());
     server.addModule(std::make_unique<ConnectionsModule>());
     server.addModule(std::make_unique<SupportModule>());
     // Before the dictation service: its job reads take any name after "dictations/".

@@ -64,6 +64,19 @@ QString formatMediumDate(const QDateTime& dateTime, const QTimeZone& zone, const
     return fromIcu(out);
 }
 
+QString formatShortTime(const QDateTime& dateTime, const QTimeZone& zone, const QLocale& locale)
+{
+    const std::string name = locale.name().toStdString();
+    icu::DateFormat* format = cachedFormat("short-time|" + name, [&name] {
+        return icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icu::Locale(name.c_str()));
+    });
+    if (!format)
+        return dateTime.toTimeZone(zone).time().toString(QStringLiteral("HH:mm"));
+    icu::UnicodeString out;
+    format->format(wallTime(dateTime, zone), out);
+    return fromIcu(out);
+}
+
 QString formatMediumDateTime(const QDateTime& dateTime, const QTimeZone& zone, const QLocale& locale)
 {
     const std::string name = locale.name().toStdString();

@@ -16,6 +16,9 @@ QString formatDateTemplate(const QDateTime& dateTime, QStringView skeleton, cons
 // The locale's medium date style ("Mar 1, 2025" in English), the day as seen in `zone`, no time.
 QString formatMediumDate(const QDateTime& dateTime, const QTimeZone& zone, const QLocale& locale = QLocale());
 
+// The locale's short time style ("9:05 AM" in English), as seen in `zone`, no date.
+QString formatShortTime(const QDateTime& dateTime, const QTimeZone& zone, const QLocale& locale = QLocale());
+
 // The locale's medium date style and short time style together ("Mar 1, 2025, 9:05 AM"), as seen in `zone`.
 QString formatMediumDateTime(const QDateTime& dateTime, const QTimeZone& zone, const QLocale& locale = QLocale());
 

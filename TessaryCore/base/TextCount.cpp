@@ -82,6 +82,45 @@ QString leftGraphemes(QStringView text, qsizetype limit)
     return text.first(end).toString();
 }
 
+GraphemePrefix graphemePrefix(QStringView text, qsizetype limit)
+{
+    GraphemePrefix prefix;
+    // ASCII breaks between any two characters but CR and LF, so it is counted without ICU and
+    // only as far as the limit; ICU takes over from the last cluster before other text, which
+    // a combining mark could still extend.
+    qsizetype lastStart = 0;
+    while (prefix.units < text.size()) {
+        const char16_t c = text[prefix.units].unicode();
+        if (c >= 0x80)
+            break;
+        if (prefix.count >= limit) {
+            prefix.whole = false;
+            return prefix;
+        }
+        lastStart = prefix.units;
+        const bool pair = c == u'\r' && prefix.units + 1 < text.size() && text[prefix.units + 1] == u'\n';
+        prefix.units += pair ? 2 : 1;
+        ++prefix.count;
+    }
+    if (prefix.units == text.size())
+        return prefix;
+    if (prefix.count > 0) {
+        prefix.units = lastStart;
+        --prefix.count;
+    }
+    const QStringView rest = text.sliced(prefix.units);
+    qsizetype restUnits = 0;
+    if (prefix.count < limit) {
+        forEachGraphemeEnd(rest, [&](qsizetype next) {
+            restUnits = next;
+            return ++prefix.count < limit;
+        });
+    }
+    prefix.units += restUnits;
+    prefix.whole = prefix.units == text.size();
+    return prefix;
+}
+
 QStringView firstGrapheme(QStringView text)
 {
     qsizetype end = 0;

@@ -15,6 +15,15 @@ qsizetype graphemeCount(QStringView text);
 // a cluster, so never with half an emoji.
 QString leftGraphemes(QStringView text, qsizetype limit);
 
+// At most `limit` leading grapheme clusters of `text`: how many UTF-16 units they take, how many
+// clusters that is, and whether that was all of the text. Reads no further than it takes.
+struct GraphemePrefix {
+    qsizetype units = 0;
+    qsizetype count = 0;
+    bool whole = true;
+};
+GraphemePrefix graphemePrefix(QStringView text, qsizetype limit);
+
 // The first and the last grapheme cluster of `text` (empty for empty text).
 QStringView firstGrapheme(QStringView text);
 QStringView lastGrapheme(QStringView text);

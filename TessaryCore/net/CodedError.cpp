@@ -19,6 +19,7 @@ CodedError make(Code code)
     case unsupportedURL: text = QStringLiteral("unsupported URL"); break;
     case cannotConnectToHost: text = QStringLiteral("Could not connect to the server."); break;
     case resourceUnavailable: text = QStringLiteral("The requested resource is unavailable."); break;
+    case badServerResponse: text = QStringLiteral("The server's answer could not be used."); break;
     }
     return CodedError(QString::fromLatin1(domain), code, text);
 }

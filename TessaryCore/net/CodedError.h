@@ -34,6 +34,7 @@ enum Code : qint64 {
     unsupportedURL = -1002,
     cannotConnectToHost = -1004,
     resourceUnavailable = -1008,
+    badServerResponse = -1011,
 };
 CodedError make(Code code);
 // True for a CodedError of this domain with this code.

@@ -13,37 +13,6 @@ using namespace tessary;
 
 namespace {
 
-// A record's fixture with one key's JSON replaced ("null", a wrong type) or removed (nullptr).
-template <typename T>
-bool decodesWith(const char* fixture, const char* key, const char* value)
-{
-    QJsonObject object = json::parse(QByteArray(fixture)).toObject();
-    if (value)
-        object.insert(QLatin1StringView(key), json::parse(QByteArray("[") + value + "]").toArray().at(0));
-    else
-        object.remove(QLatin1StringView(key));
-    try {
-        json::decode<T>(QJsonValue(object));
-        return true;
-    } catch (const json::DecodeError&) {
-        return false;
-    }
-}
-
-struct KeyCase {
-    const char* key;
-    const char* value; // nullptr removes the key
-    bool decodes;
-};
-
-template <typename T>
-void expectKeys(const char* fixture, std::initializer_list<KeyCase> cases)
-{
-    ASSERT_TRUE(test::decodes<T>(fixture)) << fixture;
-    for (const KeyCase& c : cases)
-        EXPECT_EQ(decodesWith<T>(fixture, c.key, c.value), c.decodes) << c.key << " = " << (c.value ? c.value : "(missing)");
-}
-
 const char* githubItem = R"({"id":9007199254740993,"title":"Fix it","number":42,"repository":"acme/tools",)"
                          R"("author":"ana","state":"open","labels":["Urgent"],"description":"hidden words"})";
 
@@ -59,7 +28,7 @@ TEST(NativeGitHub, DecodingKeepsIntegersExactAndFailsOnWrongTypes)
 {
     const auto item = json::decode<NativeGitHubItem>(QByteArray(githubItem));
     EXPECT_EQ(item.id, 9007199254740993LL);
-    expectKeys<NativeGitHubItem>(githubItem, {{"id", nullptr, false},
+    test::expectKeys<NativeGitHubItem>(githubItem, {{"id", nullptr, false},
                                               {"id", "null", false},
                                               {"id", "1.5", false},
                                               {"id", "9223372036854775808", false},
@@ -196,7 +165,7 @@ TEST(NativeLinear, StrictCamelCaseRecords)
     EXPECT_FALSE(issue.comments);
     EXPECT_FALSE(issue.team.states);
     EXPECT_FALSE(issue.assignee);
-    expectKeys<NativeLinearIssue>(linearIssue,
+    test::expectKeys<NativeLinearIssue>(linearIssue,
                                   {{"comments", "null", true},
                                    {"comments", R"({"nodes":[]})", false},
                                    {"comments", R"({"nodes":[{"id":"c","body":"","createdAt":"x"}],"pageInfo":{"hasNextPage":true}})", true},
@@ -273,7 +242,7 @@ TEST(NativeMonday, RecordsDatesAndHandOff)
     const auto decoded = json::decode<NativeMondayPage>(QByteArray(page));
     EXPECT_FALSE(decoded.statuses);
     EXPECT_TRUE(decoded.items[0].fields.empty());
-    expectKeys<NativeMondayPage>(page, {{"items", nullptr, false},
+    test::expectKeys<NativeMondayPage>(page, {{"items", nullptr, false},
                                         {"items", R"([{"id":"i","name":"Task"}])", false},
                                         {"items", R"([{"id":"i","name":"T","fields":[{"id":"f","label":"L","type":"date"}]}])", false},
                                         {"statuses", R"(["Done"])", true},
@@ -310,7 +279,7 @@ TEST(NativeNotion, RecordsAccessAndIconLinks)
     const auto decoded = json::decode<NativeNotionCollection>(QByteArray(collection));
     EXPECT_FALSE(decoded.pages[0].display_icon);
     EXPECT_FALSE(decoded.sample.value_or(false));
-    expectKeys<NativeNotionCollection>(collection, {{"pages", nullptr, false},
+    test::expectKeys<NativeNotionCollection>(collection, {{"pages", nullptr, false},
                                                     {"pages", "[]", true},
                                                     {"pages", R"([{"id":"p","title":"","url":"u","display_icon":{}}])", false},
                                                     {"next_cursor", "1", false},
@@ -351,7 +320,7 @@ TEST(NativeNotion, RecordsAccessAndIconLinks)
 TEST(NativeGranola, RecordsFailWithoutRequiredKeys)
 {
     const char* meeting = R"({"id":"m","title":"","date":"2025-03-05T10:00:00Z","attendees":[]})";
-    expectKeys<NativeGranolaMeeting>(meeting, {{"attendees", nullptr, false},
+    test::expectKeys<NativeGranolaMeeting>(meeting, {{"attendees", nullptr, false},
                                                {"attendees", R"(["Ana (note creator) <a@x.io>"])", true},
                                                {"date", nullptr, false},
                                                {"date_label", "null", true},
@@ -363,7 +332,7 @@ TEST(NativeGranola, RecordsFailWithoutRequiredKeys)
         R"({"id":"m","title":"t","date":"d","attendees":[],"private_notes_supported":false,"private_notes":"x"})"));
     EXPECT_EQ(detail.private_notes_supported, false);
     const char* transcript = R"({"transcript":"Hello","truncated":true,"next_offset":5})";
-    expectKeys<NativeGranolaTranscriptPage>(transcript, {{"truncated", nullptr, false},
+    test::expectKeys<NativeGranolaTranscriptPage>(transcript, {{"truncated", nullptr, false},
                                                          {"truncated", "null", false},
                                                          {"next_offset", R"("5")", false},
                                                          {"next_offset", "5.5", false},

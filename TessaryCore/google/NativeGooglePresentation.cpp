@@ -1,0 +1,111 @@
+#include "TessaryCore/google/NativeGooglePresentation.h"
+
+#include "TessaryCore/base/TextTrim.h"
+#include "TessaryCore/google/TextBudget.h"
+
+namespace tessary {
+
+namespace {
+
+using Element = NativeGooglePresentation::Element;
+
+// The runs of a text; false once the budget is found spent.
+bool runs(const std::optional<Element::Text>& text, TextBudget& budget)
+{
+    if (!text || !text->textElements)
+        return true;
+    for (const Element::Text::Run& run : *text->textElements) {
+        if (budget.spent())
+            return false;
+        if (run.textRun && run.textRun->content)
+            budget.append(*run.textRun->content);
+    }
+    return true;
+}
+
+void walk(const std::vector<Element>& elements, qint64 depth, TextBudget& budget);
+
+// One element of a list at `depth`; false when the list's walk ends here.
+bool walkElement(const Element& element, qint64 depth, TextBudget& budget)
+{
+    if (element.shape)
+        runs(element.shape->text, budget);
+    if (element.table && element.table->tableRows) {
+        bool firstRow = true;
+        for (const Element::Table::Row& row : *element.table->tableRows) {
+            if (budget.spent())
+                return false;
+            if (!firstRow)
+                budget.append(u"\n");
+            firstRow = false;
+            if (!row.tableCells || row.tableCells->empty())
+                continue;
+            if (budget.spent())
+                return false;
+            bool firstCell = true;
+            for (const Element::Table::Row::Cell& cell : *row.tableCells) {
+                if (!firstCell) {
+                    if (budget.spent())
+                        return false;
+                    budget.append(u"\n");
+                }
+                firstCell = false;
+                runs(cell.text, budget);
+            }
+        }
+    }
+    if (element.elementGroup && element.elementGroup->children)
+        walk(*element.elementGroup->children, depth + 1, budget);
+    return true;
+}
+
+void walk(const std::vector<Element>& elements, qint64 depth, TextBudget& budget)
+{
+    if (budget.tooDeep(depth))
+        return;
+    for (const Element& element : elements) {
+        if (budget.spent() || !walkElement(element, depth, budget))
+            return;
+    }
+}
+
+} // namespace
+
+NativeGoogleDocumentText::Preview NativeGoogleSlideText::read(const std::vector<NativeGooglePresentation::Element>& elements,
+                                                              qint64 limit, qint64 maxDepth)
+{
+    TextBudget budget(limit, maxDepth);
+    walk(elements, 0, budget);
+    return budget.finish();
+}
+
+NativeGoogleDocumentText::Preview NativeGooglePresentation::Slide::preview() const
+{
+    static const std::vector<Element> none;
+    return NativeGoogleSlideText::read(pageElements ? *pageElements : none, NativeGoogleDocumentText::maximumLimit,
+                                       NativeGoogleDocumentText::defaultDepth);
+}
+
+QString NativeGooglePresentation::Slide::text() const
+{
+    // White space here includes the tab.
+    const QString text = preview().text;
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == u'\t' || isWhitespaceOrNewline(c.unicode()); };
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.sliced(start, end - start);
+}
+
+QString Element::text() const
+{
+    TextBudget budget(NativeGoogleDocumentText::maximumLimit, NativeGoogleDocumentText::defaultDepth);
+    if (!budget.spent())
+        walkElement(*this, 0, budget);
+    return budget.finish().text;
+}
+
+} // namespace tessary

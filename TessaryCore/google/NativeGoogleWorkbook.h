@@ -1,0 +1,115 @@
+#pragma once
+
+#include "TessaryCore/json/JsonCodec.h"
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace tessary {
+
+struct NativeGoogleSheetTab {
+    struct Grid {
+        qint64 rowCount = 0;
+        qint64 columnCount = 0;
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::field("rowCount", &Grid::rowCount), json::field("columnCount", &Grid::columnCount)};
+        }
+    };
+
+    qint64 sheetId = 0;
+    QString title;
+    std::optional<Grid> gridProperties{};
+    // Only "GRID" is read as a grid.
+    std::optional<QString> sheetType{};
+
+    qint64 id() const { return sheetId; }
+    // The first range to ask for: at most 8 columns and 50 rows, no tab name ("A1:H50").
+    QString defaultRange() const;
+
+    static constexpr auto jsonFields()
+    {
+        using S = NativeGoogleSheetTab;
+        return std::tuple{json::field("sheetId", &S::sheetId), json::field("title", &S::title),
+                          json::field("gridProperties", &S::gridProperties), json::field("sheetType", &S::sheetType)};
+    }
+};
+
+struct NativeGoogleWorkbook {
+    struct Properties {
+        QString title;
+        static constexpr auto jsonFields() { return std::tuple{json::field("title", &Properties::title)}; }
+    };
+    struct Sheet {
+        NativeGoogleSheetTab properties;
+        static constexpr auto jsonFields() { return std::tuple{json::field("properties", &Sheet::properties)}; }
+    };
+
+    QString spreadsheetId;
+    Properties properties;
+    std::vector<Sheet> sheets;
+
+    // The tabs that read as a grid, in workbook order.
+    std::vector<NativeGoogleSheetTab> readableTabs() const;
+
+    static constexpr auto jsonFields()
+    {
+        using S = NativeGoogleWorkbook;
+        return std::tuple{json::field("spreadsheetId", &S::spreadsheetId), json::field("properties", &S::properties),
+                          json::field("sheets", &S::sheets)};
+    }
+};
+
+struct NativeGoogleSheetValues {
+    // A bare JSON value: null, text, a Bool or a number.
+    struct Cell {
+        struct Empty {
+            bool operator==(const Empty&) const = default;
+        };
+        std::variant<QString, double, bool, Empty> value = Empty{};
+
+        static Cell string(QString text) { return {std::move(text)}; }
+        static Cell number(double number) { return {number}; }
+        static Cell boolean(bool flag) { return {flag}; }
+        static Cell empty() { return {}; }
+
+        // The text as is, a number in its shortest round-trip form ("42.0", "1e-05"), "TRUE" or
+        // "FALSE", or nothing.
+        QString text() const;
+
+        bool operator==(const Cell&) const = default;
+    };
+
+    QString range;
+    // "COLUMNS" when the outer list holds columns.
+    std::optional<QString> majorDimension{};
+    std::optional<std::vector<std::vector<Cell>>> values{};
+
+    // The cells as rows, whichever way they came; short columns padded with empty cells.
+    std::vector<std::vector<Cell>> rows() const;
+
+    static constexpr auto jsonFields()
+    {
+        using S = NativeGoogleSheetValues;
+        return std::tuple{json::field("range", &S::range), json::field("majorDimension", &S::majorDimension),
+                          json::field("values", &S::values)};
+    }
+};
+
+// The shortest decimal text that reads back as the same double; whole numbers keep ".0", and
+// magnitudes below 1e-4 or from 1e16 on are written with an exponent.
+QString shortestNumberText(double value);
+
+namespace json {
+
+template <>
+struct Codec<NativeGoogleSheetValues::Cell> {
+    static NativeGoogleSheetValues::Cell decode(const QJsonValue& v, const Path& p);
+};
+
+} // namespace json
+
+} // namespace tessary
