@@ -123,6 +123,7 @@ TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
     ASSERT_TRUE(item);
     ASSERT_TRUE(waitUntil([&] { return item->item() != nullptr; }));
     QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     const QStringList texts = textsOf(item);
     for (const auto& field : item->item()->fields)
         EXPECT_TRUE(texts.contains(field.label)) << field.label.toStdString();
@@ -166,7 +167,7 @@ TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
     const NativeLinearIssue chosen = issues->store().issues()[issues->sections()[0].rows[0]];
     issues->openIssue(int(issues->sections()[0].rows[0]));
     auto* detail = qobject_cast<NativeLinearDetailView*>(stack->top());
-    ASSERT_TRUE(waitUntil([&] { return detail->store().issue().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return detail->statePicker() != nullptr; }));
     EXPECT_EQ(stack->title(), chosen.identifier);
     QString done;
     for (const auto& state : detail->store().states())
@@ -174,8 +175,10 @@ TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
             done = state.id;
     detail->statePicker()->setCurrentIndex(detail->statePicker()->findData(done));
     ASSERT_TRUE(detail->offersSave());
+    ASSERT_TRUE(waitUntil([&] { return detail->saveAction() != nullptr; }));
     detail->saveAction()->click();
     ASSERT_TRUE(waitUntil([&] { return detail->store().notice().has_value(); }));
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(textsOf(detail).contains(QStringLiteral("Status updated")));
     EXPECT_EQ(server->module<standin::LinearModule>().stateOf(user, chosen.id.mid(4).toInt()), done);
@@ -185,15 +188,19 @@ TEST_F(WorkToolAppsOverHTTP, LinearFilterSearchSaveAndAnUnconfirmedChange)
 
     // A change applied and then failed: the picker stays off until the issue is read again.
     server->module<standin::LinearModule>().nextChangeFailsAfterApplying = true;
+    ASSERT_TRUE(waitUntil([&] { return detail->statePicker() != nullptr; }));
     detail->statePicker()->setCurrentIndex(0);
     detail->save();
     ASSERT_TRUE(waitUntil([&] { return detail->store().needsReadback(); }));
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(textsOf(detail).contains(
         QStringLiteral("Could not confirm the status change. Refresh this issue before trying again.")));
     EXPECT_FALSE(detail->statePicker()->isEnabled());
     actionTitled(detail, QStringLiteral("Refresh issue"))->click();
     ASSERT_TRUE(waitUntil([&] { return !detail->store().needsReadback() && !detail->store().loading(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(detail->statePicker());
     EXPECT_TRUE(detail->statePicker()->isEnabled());
 
     // Disconnected at the stand-in: the next refresh of the list reads the reconnect sentence.

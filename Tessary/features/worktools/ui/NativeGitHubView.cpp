@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tessary {
 
@@ -469,6 +472,14 @@ QCoro::Task<> NativeGitHubDetailView::load(CancellationToken cancel)
 
 void NativeGitHubDetailView::render()
 {
+    // The page is built at the next turn: never while the screen is being torn down.
+    if (!std::exchange(rebuildPending_, true))
+        QTimer::singleShot(0, this, &NativeGitHubDetailView::rebuild);
+}
+
+void NativeGitHubDetailView::rebuild()
+{
+    rebuildPending_ = false;
     if (content_) {
         layout()->removeWidget(content_);
         content_->deleteLater();

@@ -137,6 +137,7 @@ private:
     QCoro::Task<> load(CancellationToken cancel);
     void runKeyed();
     void render();
+    void rebuild();
 
     NativeGitHubReference reference_;
     WorkToolsSession& session_;
@@ -146,6 +147,7 @@ private:
     bool loading_ = true;
     int revision_ = 0;
     KeyedTask task_;
+    bool rebuildPending_ = false;
     QWidget* content_ = nullptr;
 };
 

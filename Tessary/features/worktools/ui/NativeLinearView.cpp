@@ -18,7 +18,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tessary {
 
@@ -495,7 +498,15 @@ void NativeLinearDetailView::render()
         onAccessLost_();
     wasRevoked_ = revoked;
     emit barChanged();
+    // The page is built at the next turn: never while the screen is being torn down.
+    if (!std::exchange(rebuildPending_, true))
+        QTimer::singleShot(0, this, &NativeLinearDetailView::rebuild);
+}
 
+void NativeLinearDetailView::rebuild()
+{
+    rebuildPending_ = false;
+    const auto& issue = store_->issue();
     if (content_) {
         layout()->removeWidget(content_);
         content_->deleteLater();

@@ -126,6 +126,7 @@ protected:
 private:
     void runKeyed();
     void render();
+    void rebuild();
 
     QString id_;
     WorkToolsSession& session_;
@@ -136,6 +137,7 @@ private:
     KeyedTask task_;
     std::optional<QString> shownState_;
     bool wasRevoked_ = false;
+    bool rebuildPending_ = false;
     QWidget* content_ = nullptr;
     QComboBox* picker_ = nullptr;
     MiniDesignAction* save_ = nullptr;

@@ -16,7 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tessary {
 
@@ -496,6 +499,14 @@ QCoro::Task<> NativeMondayItemView::load(CancellationToken cancel)
 
 void NativeMondayItemView::render()
 {
+    // The page is built at the next turn: never while the screen is being torn down.
+    if (!std::exchange(rebuildPending_, true))
+        QTimer::singleShot(0, this, &NativeMondayItemView::rebuild);
+}
+
+void NativeMondayItemView::rebuild()
+{
+    rebuildPending_ = false;
     if (content_) {
         layout()->removeWidget(content_);
         content_->deleteLater();

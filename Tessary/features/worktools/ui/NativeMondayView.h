@@ -135,6 +135,7 @@ private:
     QCoro::Task<> load(CancellationToken cancel);
     void runKeyed();
     void render();
+    void rebuild();
 
     QString boardID_;
     QString itemID_;
@@ -145,6 +146,7 @@ private:
     bool loading_ = true;
     int revision_ = 0;
     KeyedTask task_;
+    bool rebuildPending_ = false;
     QWidget* content_ = nullptr;
 };
 
