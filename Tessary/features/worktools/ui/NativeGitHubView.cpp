@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -357,10 +356,8 @@ void NativeGitHubCollectionView::openItem(int index)
 
 NativeGitHubDetailView::NativeGitHubDetailView(NativeGitHubReference reference, WorkToolsSession& session,
                                                std::function<void()> onAccessLost, QWidget* parent)
-    : WorkToolPage(parent), reference_(std::move(reference)), session_(session), onAccessLost_(std::move(onAccessLost))
+    : WorkToolDetailPage(session, parent), reference_(std::move(reference)), onAccessLost_(std::move(onAccessLost))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
         item_.reset();
         error_.reset();
@@ -394,12 +391,6 @@ std::optional<QString> NativeGitHubDetailView::changeLine(const NativeGitHubItem
     return parts.join(QStringLiteral(" · "));
 }
 
-void NativeGitHubDetailView::retry()
-{
-    ++revision_;
-    runKeyed();
-}
-
 void NativeGitHubDetailView::ask()
 {
     if (const auto handoff = reference_.handoff())
@@ -412,49 +403,15 @@ void NativeGitHubDetailView::openInGitHub()
         session_.open(*url);
 }
 
-void NativeGitHubDetailView::showEvent(QShowEvent* event)
+void NativeGitHubDetailView::startLoad(const QString& token, CancellationToken cancel)
 {
-    WorkToolPage::showEvent(event);
-    task_.stop();
-    runKeyed();
-}
-
-void NativeGitHubDetailView::hideEvent(QHideEvent* event)
-{
-    WorkToolPage::hideEvent(event);
-    task_.stop();
-}
-
-void NativeGitHubDetailView::runKeyed()
-{
-    if (isVisible() && task_.moveTo(session_.tokenText() + u':' + QString::number(revision_)))
-        load(task_.token());
-}
-
-QCoro::Task<> NativeGitHubDetailView::load(CancellationToken cancel)
-{
-    const auto token = session_.token();
-    if (!token)
-        co_return;
     loading_ = true;
     error_.reset();
     render();
-    QPointer<NativeGitHubDetailView> self(this);
-    WorkToolsSession* session = &session_;
-    std::optional<NativeGitHubItem> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await session->github().gitHubItem(reference_, *token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    const bool sameAccount = session_.token() == token;
-    if (!cancel.isCancelled() && sameAccount) {
-        if (answer) {
-            item_ = std::move(answer);
-        } else {
+    readForAccount(
+        this, session_, token, cancel, session_.github().gitHubItem(reference_, token),
+        [this](NativeGitHubItem item) { item_ = std::move(item); },
+        [this](const std::exception_ptr& failure) {
             if (accessRevoked(failure)) {
                 item_.reset();
                 if (onAccessLost_)
@@ -463,30 +420,15 @@ QCoro::Task<> NativeGitHubDetailView::load(CancellationToken cancel)
                 item_.reset();
             }
             error_ = gitHubFailureMessage(failure);
-        }
-    }
-    if (sameAccount)
-        loading_ = false;
-    render();
+        },
+        [this] {
+            loading_ = false;
+            render();
+        });
 }
 
-void NativeGitHubDetailView::render()
+void NativeGitHubDetailView::build(QVBoxLayout* column)
 {
-    // The page is built at the next turn: never while the screen is being torn down.
-    if (!std::exchange(rebuildPending_, true))
-        QTimer::singleShot(0, this, &NativeGitHubDetailView::rebuild);
-}
-
-void NativeGitHubDetailView::rebuild()
-{
-    rebuildPending_ = false;
-    if (content_) {
-        layout()->removeWidget(content_);
-        content_->deleteLater();
-    }
-    QVBoxLayout* column = nullptr;
-    content_ = WorkToolReader::page(this, &column);
-    layout()->addWidget(content_);
     if (item_) {
         QVBoxLayout* header = WorkToolReader::section(column, QString());
         if (reference_.title() != item_->name())
@@ -539,7 +481,6 @@ void NativeGitHubDetailView::rebuild()
         column->addWidget(new MiniDesignAction(tr("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
                                                std::nullopt, std::nullopt, [this] { retry(); }));
     }
-    column->addStretch(1);
 }
 
 } // namespace tessary

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/worktools/ui/WorkToolBlocks.h"
+#include "Tessary/features/worktools/ui/WorkToolDetailPage.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
 #include "TessaryCore/base/KeyedTask.h"
@@ -111,7 +112,7 @@ private:
 };
 
 // One pull request, issue or repository, fetched by the screen on each appearance; the body is Markdown.
-class NativeGitHubDetailView : public WorkToolPage {
+class NativeGitHubDetailView : public WorkToolDetailPage {
     Q_OBJECT
 public:
     NativeGitHubDetailView(NativeGitHubReference reference, WorkToolsSession& session, std::function<void()> onAccessLost,
@@ -121,7 +122,6 @@ public:
     const std::optional<NativeGitHubItem>& item() const { return item_; }
     const std::optional<QString>& error() const { return error_; }
     bool loading() const { return loading_; }
-    void retry();
     void ask();
     void openInGitHub();
 
@@ -130,25 +130,15 @@ public:
     static std::optional<QString> changeLine(const NativeGitHubItem& item);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void startLoad(const QString& token, CancellationToken cancel) override;
+    void build(QVBoxLayout* column) override;
 
 private:
-    QCoro::Task<> load(CancellationToken cancel);
-    void runKeyed();
-    void render();
-    void rebuild();
-
     NativeGitHubReference reference_;
-    WorkToolsSession& session_;
     std::function<void()> onAccessLost_;
     std::optional<NativeGitHubItem> item_;
     std::optional<QString> error_;
     bool loading_ = true;
-    int revision_ = 0;
-    KeyedTask task_;
-    bool rebuildPending_ = false;
-    QWidget* content_ = nullptr;
 };
 
 } // namespace tessary

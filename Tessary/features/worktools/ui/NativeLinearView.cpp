@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -394,16 +393,13 @@ void NativeLinearView::openIssue(int index)
 NativeLinearDetailView::NativeLinearDetailView(QString id, WorkToolsSession& session,
                                                std::function<void(const NativeLinearIssue&)> onChanged,
                                                std::function<void()> onAccessLost, QWidget* parent)
-    : WorkToolPage(parent)
+    : WorkToolDetailPage(session, parent)
     , id_(std::move(id))
-    , session_(session)
     , onChanged_(std::move(onChanged))
     , onAccessLost_(std::move(onAccessLost))
     , store_(new NativeLinearIssueStore(session.linear(), this))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    connect(store_, &ChangeNotifier::changed, this, &NativeLinearDetailView::render);
+    connect(store_, &ChangeNotifier::changed, this, &NativeLinearDetailView::storeChanged);
     connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
         store_->reset();
         runKeyed();
@@ -413,10 +409,8 @@ NativeLinearDetailView::NativeLinearDetailView(QString id, WorkToolsSession& ses
         if (const auto token = session_.token())
             store_->load(id_, *token);
     });
-    render();
+    storeChanged();
 }
-
-NativeLinearDetailView::~NativeLinearDetailView() = default;
 
 QString NativeLinearDetailView::title() const
 {
@@ -448,41 +442,25 @@ void NativeLinearDetailView::save()
     store_->saveStatus(*token);
 }
 
-void NativeLinearDetailView::refreshIssue()
-{
-    ++revision_;
-    runKeyed();
-}
-
 void NativeLinearDetailView::ask()
 {
     if (store_->issue())
         session_.ask(store_->issue()->handoff());
 }
 
-void NativeLinearDetailView::showEvent(QShowEvent* event)
-{
-    WorkToolPage::showEvent(event);
-    task_.stop();
-    runKeyed();
-}
-
 void NativeLinearDetailView::hideEvent(QHideEvent* event)
 {
-    WorkToolPage::hideEvent(event);
-    task_.stop();
+    WorkToolDetailPage::hideEvent(event);
+    // Leaving drops whatever is in flight: a late read or change finds a newer generation.
     store_->reset();
 }
 
-void NativeLinearDetailView::runKeyed()
+void NativeLinearDetailView::startLoad(const QString& token, CancellationToken cancel)
 {
-    if (!isVisible() || !task_.moveTo(session_.tokenText() + u':' + QString::number(revision_)))
-        return;
-    if (const auto token = session_.token())
-        store_->load(id_, *token, task_.token());
+    store_->load(id_, token, std::move(cancel));
 }
 
-void NativeLinearDetailView::render()
+void NativeLinearDetailView::storeChanged()
 {
     const auto& issue = store_->issue();
     // The list learns every new state of the issue; a cleared issue starts the count again.
@@ -498,24 +476,14 @@ void NativeLinearDetailView::render()
         onAccessLost_();
     wasRevoked_ = revoked;
     emit barChanged();
-    // The page is built at the next turn: never while the screen is being torn down.
-    if (!std::exchange(rebuildPending_, true))
-        QTimer::singleShot(0, this, &NativeLinearDetailView::rebuild);
+    render();
 }
 
-void NativeLinearDetailView::rebuild()
+void NativeLinearDetailView::build(QVBoxLayout* column)
 {
-    rebuildPending_ = false;
     const auto& issue = store_->issue();
-    if (content_) {
-        layout()->removeWidget(content_);
-        content_->deleteLater();
-    }
     picker_ = nullptr;
     save_ = nullptr;
-    QVBoxLayout* column = nullptr;
-    content_ = WorkToolReader::page(this, &column);
-    layout()->addWidget(content_);
     const bool saving = store_->saving();
     if (issue) {
         QVBoxLayout* header = WorkToolReader::section(column, QString());
@@ -596,7 +564,6 @@ void NativeLinearDetailView::rebuild()
         retry->setEnabled(!saving);
         column->addWidget(retry);
     }
-    column->addStretch(1);
 }
 
 } // namespace tessary

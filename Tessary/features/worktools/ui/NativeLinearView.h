@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/worktools/ui/WorkToolBlocks.h"
+#include "Tessary/features/worktools/ui/WorkToolDetailPage.h"
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/worktools/NativeLinearSections.h"
@@ -99,12 +100,11 @@ private:
 };
 
 // One issue: header facts, the status change, description and comments.
-class NativeLinearDetailView : public WorkToolPage {
+class NativeLinearDetailView : public WorkToolDetailPage {
     Q_OBJECT
 public:
     NativeLinearDetailView(QString id, WorkToolsSession& session, std::function<void(const NativeLinearIssue&)> onChanged,
                            std::function<void()> onAccessLost, QWidget* parent = nullptr);
-    ~NativeLinearDetailView() override;
 
     QString title() const override;
     bool allowsBack() const override;
@@ -116,29 +116,23 @@ public:
 
     void pickState(const QString& id);
     void save();
-    void refreshIssue();
+    void refreshIssue() { retry(); }
     void ask();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void startLoad(const QString& token, CancellationToken cancel) override;
+    void build(QVBoxLayout* column) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void runKeyed();
-    void render();
-    void rebuild();
+    void storeChanged();
 
     QString id_;
-    WorkToolsSession& session_;
     std::function<void(const NativeLinearIssue&)> onChanged_;
     std::function<void()> onAccessLost_;
     NativeLinearIssueStore* store_;
-    int revision_ = 0;
-    KeyedTask task_;
     std::optional<QString> shownState_;
     bool wasRevoked_ = false;
-    bool rebuildPending_ = false;
-    QWidget* content_ = nullptr;
     QComboBox* picker_ = nullptr;
     MiniDesignAction* save_ = nullptr;
 };

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -388,14 +387,11 @@ void NativeMondayBoardView::loseAccessFromItem()
 
 NativeMondayItemView::NativeMondayItemView(QString boardID, QString itemID, WorkToolsSession& session,
                                            std::function<void()> onAccessLost, QWidget* parent)
-    : WorkToolPage(parent)
+    : WorkToolDetailPage(session, parent)
     , boardID_(std::move(boardID))
     , itemID_(std::move(itemID))
-    , session_(session)
     , onAccessLost_(std::move(onAccessLost))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
         data_.reset();
         error_.reset();
@@ -421,12 +417,6 @@ std::optional<QUrl> NativeMondayItemView::openAddress() const
     return shown ? safeProviderURL(shown->url) : std::nullopt;
 }
 
-void NativeMondayItemView::retry()
-{
-    ++revision_;
-    runKeyed();
-}
-
 void NativeMondayItemView::ask()
 {
     if (const NativeMondayItem* shown = item())
@@ -439,81 +429,30 @@ void NativeMondayItemView::openInMonday()
         session_.open(*address);
 }
 
-void NativeMondayItemView::showEvent(QShowEvent* event)
+void NativeMondayItemView::startLoad(const QString& token, CancellationToken cancel)
 {
-    WorkToolPage::showEvent(event);
-    task_.stop();
-    runKeyed();
-}
-
-void NativeMondayItemView::hideEvent(QHideEvent* event)
-{
-    WorkToolPage::hideEvent(event);
-    task_.stop();
-}
-
-void NativeMondayItemView::runKeyed()
-{
-    if (!isVisible())
-        return;
-    if (task_.moveTo(session_.tokenText() + u':' + QString::number(revision_)))
-        load(task_.token());
-}
-
-QCoro::Task<> NativeMondayItemView::load(CancellationToken cancel)
-{
-    const auto token = session_.token();
-    if (!token)
-        co_return;
     loading_ = true;
     error_.reset();
     render();
-    QPointer<NativeMondayItemView> self(this);
-    WorkToolsSession* session = &session_;
-    std::optional<NativeMondayPage> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await session->monday().mondayItem(boardID_, itemID_, *token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    const bool sameAccount = session_.token() == token;
-    if (!cancel.isCancelled() && sameAccount) {
-        if (answer) {
-            data_ = std::move(answer);
-        } else {
+    readForAccount(
+        this, session_, token, cancel, session_.monday().mondayItem(boardID_, itemID_, token),
+        [this](NativeMondayPage page) { data_ = std::move(page); },
+        [this](const std::exception_ptr& failure) {
             if (accessRevoked(failure)) {
                 data_.reset();
                 if (onAccessLost_)
                     onAccessLost_();
             }
             error_ = mondayFailureMessage(failure);
-        }
-    }
-    if (sameAccount)
-        loading_ = false;
-    render();
+        },
+        [this] {
+            loading_ = false;
+            render();
+        });
 }
 
-void NativeMondayItemView::render()
+void NativeMondayItemView::build(QVBoxLayout* column)
 {
-    // The page is built at the next turn: never while the screen is being torn down.
-    if (!std::exchange(rebuildPending_, true))
-        QTimer::singleShot(0, this, &NativeMondayItemView::rebuild);
-}
-
-void NativeMondayItemView::rebuild()
-{
-    rebuildPending_ = false;
-    if (content_) {
-        layout()->removeWidget(content_);
-        content_->deleteLater();
-    }
-    QVBoxLayout* column = nullptr;
-    content_ = WorkToolReader::page(this, &column);
-    layout()->addWidget(content_);
     if (const NativeMondayItem* shown = item()) {
         QVBoxLayout* header = WorkToolReader::section(column, QString());
         WorkToolReader::text(header, data_->board.name, true);
@@ -541,7 +480,6 @@ void NativeMondayItemView::rebuild()
         column->addWidget(new MiniDesignAction(tr("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
                                                std::nullopt, std::nullopt, [this] { retry(); }));
     }
-    column->addStretch(1);
 }
 
 } // namespace tessary

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/worktools/ui/WorkToolBlocks.h"
+#include "Tessary/features/worktools/ui/WorkToolDetailPage.h"
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/worktools/NativeMondayStores.h"
@@ -109,7 +110,7 @@ private:
 };
 
 // One Monday item with every column value as a fact; fetched by the screen itself on each appearance.
-class NativeMondayItemView : public WorkToolPage {
+class NativeMondayItemView : public WorkToolDetailPage {
     Q_OBJECT
 public:
     NativeMondayItemView(QString boardID, QString itemID, WorkToolsSession& session, std::function<void()> onAccessLost,
@@ -123,31 +124,20 @@ public:
     const NativeMondayItem* item() const;
     // The address "Open in Monday" opens, when the item's link passes the check.
     std::optional<QUrl> openAddress() const;
-    void retry();
     void ask();
     void openInMonday();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void startLoad(const QString& token, CancellationToken cancel) override;
+    void build(QVBoxLayout* column) override;
 
 private:
-    QCoro::Task<> load(CancellationToken cancel);
-    void runKeyed();
-    void render();
-    void rebuild();
-
     QString boardID_;
     QString itemID_;
-    WorkToolsSession& session_;
     std::function<void()> onAccessLost_;
     std::optional<NativeMondayPage> data_;
     std::optional<QString> error_;
     bool loading_ = true;
-    int revision_ = 0;
-    KeyedTask task_;
-    bool rebuildPending_ = false;
-    QWidget* content_ = nullptr;
 };
 
 // The first "status", "people" and "date" fields a Monday item row shows.
