@@ -1,5 +1,6 @@
 #include "TessaryCore/worktools/NativeGitHubCollectionStore.h"
 
+#include "TessaryCore/worktools/GuardedLoad.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 namespace tessary {
@@ -50,52 +51,40 @@ QCoro::Task<> NativeGitHubCollectionStore::load(NativeGitHubKind kind, QString s
     }
     if (more && (m_loading || !m_hasMore))
         co_return;
-    const qint64 own = m_generation.advance();
-    const GenerationGuard guard(this, {&m_generation});
     const qint64 requestPage = more ? m_page + 1 : 1;
-    m_loading = true;
     m_error.reset();
-    emit changed();
-
-    std::optional<NativeGitHubCollection> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await m_client.gitHubCollection(kind, scope, state, requestPage, token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.ownerAlive())
-        co_return;
-    if (!cancel.isCancelled() && guard.isCurrent()) {
-        if (answer) {
-            if (!more) {
-                m_items.clear();
-                m_ids.clear();
+    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
+    auto apply = [this, key, more, requestPage](std::optional<NativeGitHubCollection> answer, const std::exception_ptr& failure) {
+        if (!answer) {
+            if (tessary::accessRevoked(failure)) {
+                revokeAccess();
+                return;
             }
-            size_t kept = 0;
-            m_items.reserve(m_items.size() + answer->items.size());
-            for (NativeGitHubItem& item : answer->items) {
-                if (m_ids.contains(item.id))
-                    continue;
-                m_ids.insert(item.id);
-                m_items.push_back(std::move(item));
-                ++kept;
-            }
-            m_hasMore = answer->has_more && kept > 0;
-            m_page = requestPage;
-            m_loadedKey = key;
-        } else if (tessary::accessRevoked(failure)) {
-            revokeAccess();
-        } else if (httpStatusOf(failure) == 403) {
-            reset();
+            // A 403 clears the list without counting as lost access.
+            if (httpStatusOf(failure) == 403)
+                reset();
             m_error = gitHubFailureMessage(failure);
-        } else {
-            m_error = gitHubFailureMessage(failure);
+            return;
         }
-    }
-    if (m_generation.isCurrent(own))
-        m_loading = false;
-    emit changed();
+        if (!more) {
+            m_items.clear();
+            m_ids.clear();
+        }
+        size_t kept = 0;
+        m_items.reserve(m_items.size() + answer->items.size());
+        for (NativeGitHubItem& item : answer->items) {
+            if (m_ids.contains(item.id))
+                continue;
+            m_ids.insert(item.id);
+            m_items.push_back(std::move(item));
+            ++kept;
+        }
+        m_hasMore = answer->has_more && kept > 0;
+        m_page = requestPage;
+        m_loadedKey = key;
+    };
+    auto request = m_client.gitHubCollection(kind, scope, state, requestPage, token);
+    co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));
 }
 
 } // namespace tessary

@@ -1,5 +1,6 @@
 #include "TessaryCore/worktools/NativeLinearStores.h"
 
+#include "TessaryCore/worktools/GuardedLoad.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 #include <algorithm>
@@ -52,52 +53,38 @@ QCoro::Task<> NativeLinearStore::load(QString token, QString project, QString st
     }
     if (more && (m_loading || !m_hasMore || !m_cursor))
         co_return;
-    const qint64 own = m_generation.advance();
-    const GenerationGuard guard(this, {&m_generation});
     const std::optional<QString> sent = more ? m_cursor : std::nullopt;
-    m_loading = true;
     m_error.reset();
-    emit changed();
-
-    std::optional<NativeLinearCollection> page;
-    std::exception_ptr failure;
-    try {
-        page = co_await m_client.linearIssues(sent, project, status, token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.ownerAlive())
-        co_return;
-    if (!cancel.isCancelled() && guard.isCurrent()) {
-        if (page) {
-            if (!more) {
-                m_issues.clear();
-                m_index.clear();
-            }
-            size_t kept = 0;
-            m_issues.reserve(m_issues.size() + page->issues.nodes.size());
-            for (NativeLinearIssue& issue : page->issues.nodes) {
-                if (m_index.contains(issue.id))
-                    continue;
-                m_index.insert(issue.id, m_issues.size());
-                m_issues.push_back(std::move(issue));
-                ++kept;
-            }
-            m_projects = std::move(page->projects.nodes);
-            m_projectsTruncated = page->projects.pageInfo.hasNextPage;
-            m_loadedKey = key;
-            m_cursor = page->issues.pageInfo.endCursor;
-            m_hasMore = page->issues.pageInfo.hasNextPage && kept > 0 && m_cursor && !m_cursor->isEmpty()
-                && m_cursor != sent;
-        } else if (tessary::accessRevoked(failure)) {
-            loseAccess();
-        } else {
-            m_error = linearFailureMessage(failure);
+    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
+    auto apply = [this, sent, key, more](std::optional<NativeLinearCollection> page, const std::exception_ptr& failure) {
+        if (!page) {
+            if (tessary::accessRevoked(failure))
+                loseAccess();
+            else
+                m_error = linearFailureMessage(failure);
+            return;
         }
-    }
-    if (m_generation.isCurrent(own))
-        m_loading = false;
-    emit changed();
+        if (!more) {
+            m_issues.clear();
+            m_index.clear();
+        }
+        size_t kept = 0;
+        m_issues.reserve(m_issues.size() + page->issues.nodes.size());
+        for (NativeLinearIssue& issue : page->issues.nodes) {
+            if (m_index.contains(issue.id))
+                continue;
+            m_index.insert(issue.id, m_issues.size());
+            m_issues.push_back(std::move(issue));
+            ++kept;
+        }
+        m_projects = std::move(page->projects.nodes);
+        m_projectsTruncated = page->projects.pageInfo.hasNextPage;
+        m_loadedKey = key;
+        m_cursor = page->issues.pageInfo.endCursor;
+        m_hasMore = page->issues.pageInfo.hasNextPage && kept > 0 && m_cursor && !m_cursor->isEmpty() && m_cursor != sent;
+    };
+    auto request = m_client.linearIssues(sent, project, status, token);
+    co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));
 }
 
 void NativeLinearStore::reindexFrom(size_t first)
@@ -163,37 +150,24 @@ QCoro::Task<> NativeLinearIssueStore::load(QString id, QString token, Cancellati
 {
     if (m_saving)
         co_return;
-    const qint64 own = m_generation.advance();
-    const GenerationGuard guard(this, {&m_generation});
-    m_loading = true;
     m_error.reset();
     m_notice.reset();
-    emit changed();
-
-    std::optional<NativeLinearIssueResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await m_client.linearIssue(id, token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.ownerAlive())
-        co_return;
-    if (!cancel.isCancelled() && guard.isCurrent()) {
-        if (answer) {
-            m_issue = std::move(answer->issue);
-            m_states = m_issue->team.states ? m_issue->team.states->nodes : std::vector<NativeLinearState>{m_issue->state};
-            m_selectedState = m_issue->state.id;
-            m_needsReadback = false;
-        } else if (tessary::accessRevoked(failure)) {
-            loseAccess();
-        } else {
-            m_error = linearFailureMessage(failure);
+    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
+    auto apply = [this](std::optional<NativeLinearIssueResponse> answer, const std::exception_ptr& failure) {
+        if (!answer) {
+            if (tessary::accessRevoked(failure))
+                loseAccess();
+            else
+                m_error = linearFailureMessage(failure);
+            return;
         }
-    }
-    if (m_generation.isCurrent(own))
-        m_loading = false;
-    emit changed();
+        m_issue = std::move(answer->issue);
+        m_states = m_issue->team.states ? m_issue->team.states->nodes : std::vector<NativeLinearState>{m_issue->state};
+        m_selectedState = m_issue->state.id;
+        m_needsReadback = false;
+    };
+    auto request = m_client.linearIssue(id, token);
+    co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));
 }
 
 QCoro::Task<> NativeLinearIssueStore::saveStatus(QString token, CancellationToken cancel)
@@ -205,45 +179,33 @@ QCoro::Task<> NativeLinearIssueStore::saveStatus(QString token, CancellationToke
     const QString requested = m_selectedState;
     if (std::none_of(m_states.begin(), m_states.end(), [&](const NativeLinearState& s) { return s.id == requested; }))
         co_return;
-    // A change does not move the counter: only a reset invalidates it.
-    const qint64 own = m_generation.value();
-    const GenerationGuard guard(this, {&m_generation});
-    m_saving = true;
     m_error.reset();
     m_notice.reset();
-    emit changed();
-
-    std::optional<NativeLinearIssueResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await m_client.updateLinearIssue(m_issue->id, requested, token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.ownerAlive())
-        co_return;
-    if (!cancel.isCancelled() && guard.isCurrent()) {
-        if (answer) {
-            NativeLinearIssue updated = std::move(answer->issue);
-            updated.team = m_issue->team;
-            updated.comments = m_issue->comments;
-            m_issue = std::move(updated);
-            m_selectedState = m_issue->state.id;
-            // An answer in another state than the one asked for is no success.
-            if (m_issue->state.id == requested)
-                m_notice = QString::fromLatin1(statusUpdated);
-            else
-                m_error = QString::fromLatin1(notApplied);
-        } else if (tessary::accessRevoked(failure)) {
-            loseAccess();
-        } else {
-            m_needsReadback = true;
-            m_error = QString::fromLatin1(unconfirmed);
+    // A change does not move the counter: only a reset invalidates it.
+    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
+    auto apply = [this, requested](std::optional<NativeLinearIssueResponse> answer, const std::exception_ptr& failure) {
+        if (!answer) {
+            if (tessary::accessRevoked(failure)) {
+                loseAccess();
+            } else {
+                m_needsReadback = true;
+                m_error = QString::fromLatin1(unconfirmed);
+            }
+            return;
         }
-    }
-    if (m_generation.isCurrent(own))
-        m_saving = false;
-    emit changed();
+        NativeLinearIssue updated = std::move(answer->issue);
+        updated.team = m_issue->team;
+        updated.comments = m_issue->comments;
+        m_issue = std::move(updated);
+        m_selectedState = m_issue->state.id;
+        // An answer in another state than the one asked for is no success.
+        if (m_issue->state.id == requested)
+            m_notice = QString::fromLatin1(statusUpdated);
+        else
+            m_error = QString::fromLatin1(notApplied);
+    };
+    auto request = m_client.updateLinearIssue(m_issue->id, requested, token);
+    co_await guardedLoad(*this, m_generation, false, m_saving, std::move(cancel), std::move(request), std::move(apply));
 }
 
 } // namespace tessary

@@ -1,5 +1,6 @@
 #include "TessaryCore/worktools/NativeMondayStores.h"
 
+#include "TessaryCore/worktools/GuardedLoad.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 namespace tessary {
@@ -77,43 +78,29 @@ QCoro::Task<> NativeMondayBoardsStore::load(QString token, QString query, bool m
     } else {
         m_consumedCursors.clear();
     }
-    const qint64 own = m_generation.advance();
-    const GenerationGuard guard(this, {&m_generation});
-    m_loading = true;
     m_error.reset();
-    emit changed();
-
-    std::optional<NativeMondayBoards> page;
-    std::exception_ptr failure;
-    try {
-        page = co_await m_client.mondayBoards(query, sent, token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.ownerAlive())
-        co_return;
-    if (!cancel.isCancelled() && guard.isCurrent()) {
-        if (page) {
-            if (!more) {
-                m_boards.clear();
-                m_ids.clear();
-            }
-            const size_t kept = mergeNew(m_boards, m_ids, std::move(page->boards));
-            if (sent)
-                m_consumedCursors.insert(*sent);
-            m_cursor = (kept > 0 || !query.isEmpty()) && usableCursor(page->cursor, m_consumedCursors)
-                ? page->cursor
-                : std::nullopt;
-            m_loadedKey = key;
-        } else if (tessary::accessRevoked(failure)) {
-            loseAccess();
-        } else {
-            m_error = mondayFailureMessage(failure);
+    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
+    auto apply = [this, query, sent, key, more](std::optional<NativeMondayBoards> page, const std::exception_ptr& failure) {
+        if (!page) {
+            if (tessary::accessRevoked(failure))
+                loseAccess();
+            else
+                m_error = mondayFailureMessage(failure);
+            return;
         }
-    }
-    if (m_generation.isCurrent(own))
-        m_loading = false;
-    emit changed();
+        if (!more) {
+            m_boards.clear();
+            m_ids.clear();
+        }
+        const size_t kept = mergeNew(m_boards, m_ids, std::move(page->boards));
+        if (sent)
+            m_consumedCursors.insert(*sent);
+        m_cursor = (kept > 0 || !query.isEmpty()) && usableCursor(page->cursor, m_consumedCursors) ? page->cursor
+                                                                                                  : std::nullopt;
+        m_loadedKey = key;
+    };
+    auto request = m_client.mondayBoards(query, sent, token);
+    co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));
 }
 
 // ---- one board ----
@@ -178,44 +165,31 @@ QCoro::Task<> NativeMondayBoardStore::load(QString boardID, QString token, QStri
     } else {
         m_consumedCursors.clear();
     }
-    const qint64 own = m_generation.advance();
-    const GenerationGuard guard(this, {&m_generation});
-    m_loading = true;
     m_error.reset();
-    emit changed();
-
-    std::optional<NativeMondayPage> page;
-    std::exception_ptr failure;
-    try {
-        page = co_await m_client.mondayBoard(boardID, query, status, sent, token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.ownerAlive())
-        co_return;
-    if (!cancel.isCancelled() && guard.isCurrent()) {
-        if (page) {
-            m_board = std::move(page->board);
-            m_statuses = page->statuses.value_or(std::vector<QString>{});
-            if (!more) {
-                m_items.clear();
-                m_ids.clear();
-            }
-            const size_t kept = mergeNew(m_items, m_ids, std::move(page->items));
-            if (sent)
-                m_consumedCursors.insert(*sent);
-            // Unlike the boards list, a search does not keep paging alive past a page of known items.
-            m_cursor = kept > 0 && usableCursor(page->cursor, m_consumedCursors) ? page->cursor : std::nullopt;
-            m_loadedKey = key;
-        } else if (tessary::accessRevoked(failure)) {
-            loseAccess();
-        } else {
-            m_error = mondayFailureMessage(failure);
+    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
+    auto apply = [this, sent, key, more](std::optional<NativeMondayPage> page, const std::exception_ptr& failure) {
+        if (!page) {
+            if (tessary::accessRevoked(failure))
+                loseAccess();
+            else
+                m_error = mondayFailureMessage(failure);
+            return;
         }
-    }
-    if (m_generation.isCurrent(own))
-        m_loading = false;
-    emit changed();
+        m_board = std::move(page->board);
+        m_statuses = page->statuses.value_or(std::vector<QString>{});
+        if (!more) {
+            m_items.clear();
+            m_ids.clear();
+        }
+        const size_t kept = mergeNew(m_items, m_ids, std::move(page->items));
+        if (sent)
+            m_consumedCursors.insert(*sent);
+        // Unlike the boards list, a search does not keep paging alive past a page of known items.
+        m_cursor = kept > 0 && usableCursor(page->cursor, m_consumedCursors) ? page->cursor : std::nullopt;
+        m_loadedKey = key;
+    };
+    auto request = m_client.mondayBoard(boardID, query, status, sent, token);
+    co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));
 }
 
 } // namespace tessary

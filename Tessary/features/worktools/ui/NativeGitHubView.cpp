@@ -408,8 +408,10 @@ void NativeGitHubDetailView::startLoad(const QString& token, CancellationToken c
     loading_ = true;
     error_.reset();
     render();
+    // Named first: a task made in the call itself is destroyed twice by the compiler.
+    auto request = session_.github().gitHubItem(reference_, token);
     readForAccount(
-        this, session_, token, cancel, session_.github().gitHubItem(reference_, token),
+        this, session_, token, cancel, std::move(request),
         [this](NativeGitHubItem item) { item_ = std::move(item); },
         [this](const std::exception_ptr& failure) {
             if (accessRevoked(failure)) {

@@ -434,8 +434,10 @@ void NativeMondayItemView::startLoad(const QString& token, CancellationToken can
     loading_ = true;
     error_.reset();
     render();
+    // Named first: a task made in the call itself is destroyed twice by the compiler.
+    auto request = session_.monday().mondayItem(boardID_, itemID_, token);
     readForAccount(
-        this, session_, token, cancel, session_.monday().mondayItem(boardID_, itemID_, token),
+        this, session_, token, cancel, std::move(request),
         [this](NativeMondayPage page) { data_ = std::move(page); },
         [this](const std::exception_ptr& failure) {
             if (accessRevoked(failure)) {
