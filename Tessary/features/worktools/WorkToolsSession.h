@@ -13,6 +13,8 @@ class QWidget;
 
 namespace tessary {
 
+class AppState;
+
 // What every work-tool screen of one mini app shares: the session token (and its changes), the
 // three clients, the hand-off to the chat, the URL opener and the connection page.
 class WorkToolsSession : public QObject {
@@ -27,6 +29,8 @@ public:
         std::function<QWidget*(const QString& provider, QWidget* parent)> connectionPage;
         // Opens a checked address; the desktop's URL opener unless replaced.
         std::function<void(const QUrl&)> openURL;
+        // Names the assistant on the ask buttons; none in tests.
+        AppState* appState = nullptr;
     };
 
     WorkToolsSession(std::optional<QString> token, Services services, QObject* parent = nullptr);
@@ -41,6 +45,7 @@ public:
     void ask(const QuibbHandoff& handoff) const;
     void open(const QUrl& url) const;
     QWidget* connectionPage(const QString& provider, QWidget* parent) const;
+    AppState* appState() const { return services_.appState; }
 
 signals:
     void tokenChanged();

@@ -30,7 +30,7 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     auto* holder = new QWidget(parent);
     auto* session = new WorkToolsSession(state ? state->token() : std::nullopt,
                                          {&MondayAPI::shared(), &LinearAPI::shared(), &GitHubAPI::shared(), context.onAsk,
-                                          connectionPages(), {}},
+                                          connectionPages(), {}, state.data()},
                                          holder);
     if (state)
         QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {

@@ -470,7 +470,7 @@ void NativeGitHubDetailView::build(QVBoxLayout* column)
         }
         QVBoxLayout* actions = WorkToolReader::section(column, QString());
         if (reference_.handoff())
-            WorkToolReader::askButton(actions, [this] { ask(); });
+            WorkToolReader::askButton(actions, session_.appState(), [this] { ask(); });
         if (reference_.url())
             actions->addWidget(new MiniDesignAction(tr("Open in GitHub"), QStringLiteral("arrow.up.right"),
                                                     MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,

@@ -529,7 +529,7 @@ void NativeLinearDetailView::build(QVBoxLayout* column)
 
         const auto link = safeLinearURL(issue->url);
         QVBoxLayout* actions = WorkToolReader::section(column, QString());
-        WorkToolReader::askButton(actions, [this] { ask(); })->setEnabled(!saving);
+        WorkToolReader::askButton(actions, session_.appState(), [this] { ask(); })->setEnabled(!saving);
         if (link) {
             auto* open = new MiniDesignAction(tr("Open in Linear"), QStringLiteral("arrow.up.right"),
                                               MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,

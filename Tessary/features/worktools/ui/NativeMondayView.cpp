@@ -465,7 +465,7 @@ void NativeMondayItemView::build(QVBoxLayout* column)
         if (shown->fields.empty())
             WorkToolReader::footnote(details, tr("No readable column values returned."));
         QVBoxLayout* actions = WorkToolReader::section(column, QString());
-        WorkToolReader::askButton(actions, [this] { ask(); });
+        WorkToolReader::askButton(actions, session_.appState(), [this] { ask(); });
         if (openAddress())
             actions->addWidget(new MiniDesignAction(tr("Open in Monday"), QStringLiteral("arrow.up.right"),
                                                     MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,

@@ -58,7 +58,7 @@ QWidget* text(QVBoxLayout* section, const QString& text, bool secondary, bool la
     return label;
 }
 
-QWidget* askButton(QVBoxLayout* section, std::function<void()> action)
+QWidget* askButton(QVBoxLayout* section, AppState*, std::function<void()> action)
 {
     auto* button = new MiniDesignAction(QStringLiteral("Ask Quibb"), QStringLiteral("sparkle"), MiniDesignActionKind::primary,
                                         false, std::nullopt, std::nullopt, std::move(action));

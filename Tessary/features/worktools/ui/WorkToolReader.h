@@ -10,6 +10,8 @@ class QWidget;
 
 namespace tessary {
 
+class AppState;
+
 // The reader pieces the detail screens are made of, in one place.
 namespace WorkToolReader {
 
@@ -22,7 +24,7 @@ void footnote(QVBoxLayout* section, const QString& text);
 // Plain, selectable text of the given style.
 QWidget* text(QVBoxLayout* section, const QString& text, bool secondary, bool large = false, bool selectable = false);
 // The button that hands the item on screen to the assistant.
-QWidget* askButton(QVBoxLayout* section, std::function<void()> action);
+QWidget* askButton(QVBoxLayout* section, AppState* appState, std::function<void()> action);
 // Markdown drawn by the shared reader, links resolved against `base`.
 QWidget* markdown(QVBoxLayout* section, const QString& text, const QUrl& base, std::function<void(const QUrl&)> open);
 
