@@ -10,6 +10,9 @@
 #include "StandInBackend/modules/DictationSettingsModule.h"
 #include "StandInBackend/modules/FilesModule.h"
 #include "StandInBackend/modules/GoogleModule.h"
+#include "StandInBackend/modules/GitHubModule.h"
+#include "StandInBackend/modules/LinearModule.h"
+#include "StandInBackend/modules/MondayModule.h"
 #include "StandInBackend/modules/InvitesModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/QuilletModule.h"
@@ -38,6 +41,9 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<GoogleModule>());
     server.addModule(std::make_unique<ConnectionsModule>());
     server.addModule(std::make_unique<SupportModule>());
+    server.addModule(std::make_unique<MondayModule>());
+    server.addModule(std::make_unique<LinearModule>());
+    server.addModule(std::make_unique<GitHubModule>());
     // Before the dictation service: its job reads take any name after "dictations/".
     server.addModule(std::make_unique<DictationSettingsModule>());
     server.addModule(std::make_unique<QuilletModule>());

@@ -7,6 +7,7 @@
 #include "Tessary/app/QuilletIntegration.h"
 #include "Tessary/features/connections/ConnectionsFeature.h"
 #include "Tessary/features/connections/NativeConnectionAuth.h"
+#include "Tessary/features/worktools/WorktoolsFeature.h"
 #include "TessaryCore/connectors/CustomMCPLaunchLink.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "Tessary/features/dictation/QuilletModel.h"
@@ -236,6 +237,12 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
 
     companion_ = new FennickController(&settings(), companionSources(), this);
     ConnectionsFeature::install();
+    WorktoolsFeature::install([](const QString& provider, QWidget* parent) -> QWidget* {
+        for (const ConnectionService& service : ConnectionService::others())
+            if (service.provider == provider)
+                return ConnectionsFeature::connectionPage(service, false, parent);
+        return nullptr;
+    });
     SettingsRoutes::install(
         {.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) -> QWidget* {
              return companion ? new FennickSettings(companion, parent) : nullptr;

@@ -2,6 +2,7 @@
 
 #include "TessaryCore/base/TextSearch.h"
 #include "TessaryCore/base/TextTrim.h"
+#include "TessaryCore/worktools/WorkToolRules.h"
 
 namespace tessary {
 
@@ -93,7 +94,7 @@ std::optional<QUrl> NativeGitHubReference::url() const
             + QString::number(*number);
     QUrl link;
     link.setScheme(QStringLiteral("https"));
-    link.setHost(QString::fromLatin1(webHost));
+    link.setHost(WorkToolHosts::current().github);
     link.setPath(path);
     return link;
 }

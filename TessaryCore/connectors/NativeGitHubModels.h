@@ -27,8 +27,6 @@ struct NativeGitHubKinds {
 
 // One repository, issue or pull request.
 struct NativeGitHubReference {
-    static constexpr const char* webHost = "github.com";
-
     NativeGitHubKind kind = NativeGitHubKind::repositories;
     QString owner;
     QString repo;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "TessaryCore/worktools/WorkToolClients.h"
+
+namespace tessary {
+
+class APIClient;
+
+// Monday boards, a board page and one item over the application's transport.
+class MondayAPI : public MondayClient {
+public:
+    explicit MondayAPI(APIClient& api) : api_(api) {}
+    static MondayAPI& shared();
+
+    QCoro::Task<NativeMondayBoards> mondayBoards(QString query, std::optional<QString> cursor, QString token) override;
+    QCoro::Task<NativeMondayPage> mondayBoard(QString id, QString query, QString status, std::optional<QString> cursor,
+                                              QString token) override;
+    QCoro::Task<NativeMondayPage> mondayItem(QString boardID, QString itemID, QString token) override;
+
+private:
+    APIClient& api_;
+};
+
+// Linear issues with the projects, one issue, and the change of an issue's workflow state.
+class LinearAPI : public LinearClient {
+public:
+    explicit LinearAPI(APIClient& api) : api_(api) {}
+    static LinearAPI& shared();
+
+    QCoro::Task<NativeLinearCollection> linearIssues(std::optional<QString> after, QString project, QString status,
+                                                     QString token) override;
+    QCoro::Task<NativeLinearIssueResponse> linearIssue(QString id, QString token) override;
+    QCoro::Task<NativeLinearIssueResponse> updateLinearIssue(QString id, QString stateID, QString token) override;
+
+private:
+    APIClient& api_;
+};
+
+// A GitHub collection page and one pull request, issue or repository.
+class GitHubAPI : public GitHubClient {
+public:
+    explicit GitHubAPI(APIClient& api) : api_(api) {}
+    static GitHubAPI& shared();
+
+    QCoro::Task<NativeGitHubCollection> gitHubCollection(NativeGitHubKind kind, QString scope, QString state, qint64 page,
+                                                         QString token) override;
+    QCoro::Task<NativeGitHubItem> gitHubItem(NativeGitHubReference reference, QString token) override;
+
+    // "/api/v1/github/repos/<owner>/<repo>[/pulls|/issues/<n>]"; throws invalidURL for a reference that is not valid.
+    static QString itemPath(const NativeGitHubReference& reference);
+
+private:
+    APIClient& api_;
+};
+
+} // namespace tessary

@@ -1,0 +1,488 @@
+#include "Tessary/features/worktools/ui/NativeGitHubView.h"
+
+#include "Tessary/features/worktools/WorkToolsSession.h"
+#include "Tessary/features/worktools/ui/WorkToolList.h"
+#include "Tessary/features/worktools/ui/WorkToolReader.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "TessaryCore/worktools/WorkToolRules.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace tessary {
+
+namespace {
+
+const QColor blue(QStringLiteral("#007AFF"));
+const QColor green(QStringLiteral("#34C759"));
+const QColor purple(QStringLiteral("#AF52DE"));
+const QColor gray(QStringLiteral("#8E8E93"));
+
+QLineEdit* liveSearch(const QString& prompt, QWidget* parent, std::function<void(const QString&)> apply)
+{
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(prompt);
+    field->setClearButtonEnabled(true);
+    QObject::connect(field, &QLineEdit::textChanged, field, std::move(apply));
+    return field;
+}
+
+} // namespace
+
+// ---- row ----
+
+QString NativeGitHubRow::subtitle(const NativeGitHubItem& item, NativeGitHubKind kind)
+{
+    if (kind == NativeGitHubKind::repositories)
+        return item.description ? *item.description : item.language ? *item.language : item.status();
+    return item.repository.value_or(QString()) + QStringLiteral(" #") + QString::number(item.number.value_or(0))
+        + QStringLiteral(" · ") + item.status();
+}
+
+QColor NativeGitHubRow::tint(const NativeGitHubItem& item, NativeGitHubKind kind)
+{
+    if (kind == NativeGitHubKind::repositories)
+        return gray;
+    return item.state == u"closed" ? purple : green;
+}
+
+WorkToolRow NativeGitHubRow::row(const NativeGitHubItem& item, NativeGitHubKind kind, int tag)
+{
+    WorkToolRow row{.kind = WorkToolRow::Kind::entry, .title = item.name(), .symbol = NativeGitHubKinds::symbol(kind),
+                    .tint = tint(item, kind), .accessibleText = item.name(), .tag = tag};
+    const QString sub = subtitle(item, kind);
+    if (!sub.trimmed().isEmpty())
+        row.lines << sub;
+    return row;
+}
+
+// ---- home ----
+
+NativeGitHubView::NativeGitHubView(WorkToolsSession& session, QWidget* parent)
+    : WorkToolPage(parent), session_(session), store_(new NativeGitHubCollectionStore(session.github(), this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    search_ = liveSearch(tr("Find a loaded repository"), this, [this](const QString& text) {
+        query_ = text;
+        render();
+    });
+    layout->addWidget(search_);
+    list_ = new WorkToolList(this);
+    layout->addWidget(list_, 1);
+    blocks_ = new WorkToolBlocks({tr("Loading repositories"), tr("Couldn’t load"), tr("Try again"), QStringLiteral("folder"),
+                                  tr("No repositories returned"), tr("Repositories available to this connection appear here.")},
+                                 [this] { load(false, false); }, this);
+    layout->addWidget(blocks_);
+    connect(store_, &ChangeNotifier::changed, this, &NativeGitHubView::render);
+    connect(list_, &WorkToolList::rowActivated, this, [this](int tag) {
+        if (tag < 0)
+            openCollection(NativeGitHubKinds::allCases[size_t(-tag - 1)]);
+        else
+            openRepository(tag);
+    });
+    connect(list_, &WorkToolList::pagingShown, this, [this] { load(true, false); });
+    connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
+        store_->reset();
+        search_->clear();
+        runKeyed();
+    });
+    auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
+    connect(refreshKey, &QShortcut::activated, this, &NativeGitHubView::refresh);
+    render();
+}
+
+QString NativeGitHubView::requestKey() const
+{
+    return NativeGitHubCollectionStore::requestKey(session_.tokenText(), NativeGitHubKind::repositories,
+                                                   QStringLiteral("involved"), QStringLiteral("open"));
+}
+
+void NativeGitHubView::load(bool more, bool skipIfLoaded, CancellationToken cancel)
+{
+    if (const auto token = session_.token())
+        store_->load(NativeGitHubKind::repositories, QStringLiteral("involved"), QStringLiteral("open"), *token, more,
+                     skipIfLoaded, std::move(cancel));
+}
+
+void NativeGitHubView::runKeyed()
+{
+    if (isVisible() && task_.moveTo(session_.tokenText()))
+        load(false, true, task_.token());
+}
+
+void NativeGitHubView::refresh()
+{
+    load(false, false);
+}
+
+void NativeGitHubView::reopened()
+{
+    load(false, false);
+}
+
+void NativeGitHubView::showEvent(QShowEvent* event)
+{
+    WorkToolPage::showEvent(event);
+    task_.stop();
+    runKeyed();
+}
+
+void NativeGitHubView::hideEvent(QHideEvent* event)
+{
+    WorkToolPage::hideEvent(event);
+    task_.stop();
+}
+
+void NativeGitHubView::render()
+{
+    std::vector<WorkToolRow> rows;
+    rows.push_back({.kind = WorkToolRow::Kind::header, .title = tr("Your work")});
+    const QColor tints[] = {blue, green, gray};
+    for (size_t k = 0; k < NativeGitHubKinds::allCases.size(); ++k) {
+        const NativeGitHubKind kind = NativeGitHubKinds::allCases[k];
+        rows.push_back({.kind = WorkToolRow::Kind::entry, .title = NativeGitHubKinds::title(kind),
+                        .symbol = NativeGitHubKinds::symbol(kind), .tint = tints[k],
+                        .accessibleText = NativeGitHubKinds::title(kind), .tag = -int(k) - 1});
+    }
+    rows.push_back({.kind = WorkToolRow::Kind::header, .title = tr("Repositories")});
+    const auto& items = store_->items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!query_.isEmpty() && !items[i].matches(query_))
+            continue;
+        if (!items[i].reference(NativeGitHubKind::repositories))
+            continue;
+        rows.push_back(NativeGitHubRow::row(items[i], NativeGitHubKind::repositories, int(i)));
+    }
+    if (!query_.isEmpty())
+        rows.push_back({.kind = WorkToolRow::Kind::note, .title = tr("Search covers loaded repositories.")});
+    if (store_->hasMore() && !store_->error())
+        rows.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more items")});
+    list_->setRows(std::move(rows));
+    const bool loading = store_->loading();
+    blocks_->show(loading && items.empty(), store_->error(), !loading, !loading && items.empty() && !store_->error());
+
+    const bool current = store_->loadedKey() == requestKey();
+    std::optional<MiniAppLoadVisit::Outcome> outcome;
+    if (!loading) {
+        if (store_->accessRevoked())
+            outcome = MiniAppLoadVisit::Outcome::accessRequired;
+        else if (store_->error())
+            outcome = current ? MiniAppLoadVisit::Outcome::partial : MiniAppLoadVisit::Outcome::error;
+        else if (current)
+            outcome = items.empty() ? MiniAppLoadVisit::Outcome::empty : MiniAppLoadVisit::Outcome::ready;
+    }
+    outcome_.report(this, outcome);
+}
+
+void NativeGitHubView::openCollection(NativeGitHubKind kind)
+{
+    QPointer<NativeGitHubCollectionStore> store(store_);
+    if (WorkToolStack* stack = WorkToolStack::of(this))
+        stack->push(new NativeGitHubCollectionView(kind, session_, [store] {
+            if (store)
+                store->revokeAccess();
+        }));
+}
+
+void NativeGitHubView::openRepository(int index)
+{
+    if (index < 0 || size_t(index) >= store_->items().size())
+        return;
+    const auto reference = store_->items()[size_t(index)].reference(NativeGitHubKind::repositories);
+    QPointer<NativeGitHubCollectionStore> store(store_);
+    if (WorkToolStack* stack = WorkToolStack::of(this); stack && reference)
+        stack->push(new NativeGitHubDetailView(*reference, session_, [store] {
+            if (store)
+                store->revokeAccess();
+        }));
+}
+
+// ---- collection ----
+
+NativeGitHubCollectionView::NativeGitHubCollectionView(NativeGitHubKind kind, WorkToolsSession& session,
+                                                       std::function<void()> onAccessLost, QWidget* parent)
+    : WorkToolPage(parent)
+    , kind_(kind)
+    , session_(session)
+    , onAccessLost_(std::move(onAccessLost))
+    , store_(new NativeGitHubCollectionStore(session.github(), this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    search_ = liveSearch(tr("Search loaded items"), this, [this](const QString& text) {
+        query_ = text;
+        render();
+    });
+    layout->addWidget(search_);
+    const auto picker = [this, layout](const QString& label, std::vector<std::pair<QString, QString>> choices,
+                                       std::function<void(const QString&)> apply) {
+        auto* box = new QComboBox(this);
+        box->setAccessibleName(label);
+        for (const auto& [text, value] : choices)
+            box->addItem(text, value);
+        connect(box, &QComboBox::currentIndexChanged, this, [box, apply](int i) {
+            if (i >= 0)
+                apply(box->itemData(i).toString());
+        });
+        layout->addWidget(box);
+        return box;
+    };
+    if (kind_ == NativeGitHubKind::pulls)
+        scopePicker_ = picker(tr("Personal scope"), {{tr("Involving me"), QStringLiteral("involved")}, {tr("Review requested"), QStringLiteral("review")}},
+                              [this](const QString& v) { setScope(v); });
+    if (kind_ != NativeGitHubKind::repositories)
+        statePicker_ = picker(tr("Status"), {{tr("Open"), QStringLiteral("open")}, {tr("Closed"), QStringLiteral("closed")},
+                                             {tr("All statuses"), QStringLiteral("all")}},
+                              [this](const QString& v) { setState(v); });
+    list_ = new WorkToolList(this);
+    layout->addWidget(list_, 1);
+    const QString lower = NativeGitHubKinds::title(kind_).toLower();
+    blocks_ = new WorkToolBlocks({tr("Loading ") + lower, tr("Couldn’t load"), tr("Try again"), NativeGitHubKinds::symbol(kind_),
+                                  tr("No ") + lower + tr(" returned"), tr("Change the filters or check again later.")},
+                                 [this] { load(false, false); }, this);
+    layout->addWidget(blocks_);
+    connect(store_, &ChangeNotifier::changed, this, &NativeGitHubCollectionView::render);
+    connect(list_, &WorkToolList::rowActivated, this, &NativeGitHubCollectionView::openItem);
+    connect(list_, &WorkToolList::pagingShown, this, [this] { load(true, false); });
+    connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
+        store_->reset();
+        search_->clear();
+        runKeyed();
+    });
+    auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
+    connect(refreshKey, &QShortcut::activated, this, &NativeGitHubCollectionView::refresh);
+    render();
+}
+
+void NativeGitHubCollectionView::setScope(const QString& scope)
+{
+    if (scope == scope_)
+        return;
+    scope_ = scope;
+    if (scopePicker_)
+        scopePicker_->setCurrentIndex(scopePicker_->findData(scope));
+    runKeyed();
+}
+
+void NativeGitHubCollectionView::setState(const QString& state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    if (statePicker_)
+        statePicker_->setCurrentIndex(statePicker_->findData(state));
+    runKeyed();
+}
+
+void NativeGitHubCollectionView::load(bool more, bool skipIfLoaded, CancellationToken cancel)
+{
+    if (const auto token = session_.token())
+        store_->load(kind_, scope_, state_, *token, more, skipIfLoaded, std::move(cancel));
+}
+
+void NativeGitHubCollectionView::runKeyed()
+{
+    if (isVisible() && task_.moveTo(session_.tokenText() + u':' + scope_ + u':' + state_))
+        load(false, true, task_.token());
+}
+
+void NativeGitHubCollectionView::refresh()
+{
+    load(false, false);
+}
+
+void NativeGitHubCollectionView::showEvent(QShowEvent* event)
+{
+    WorkToolPage::showEvent(event);
+    task_.stop();
+    runKeyed();
+}
+
+void NativeGitHubCollectionView::hideEvent(QHideEvent* event)
+{
+    WorkToolPage::hideEvent(event);
+    task_.stop();
+}
+
+void NativeGitHubCollectionView::render()
+{
+    std::vector<WorkToolRow> rows;
+    const auto& items = store_->items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!query_.isEmpty() && !items[i].matches(query_))
+            continue;
+        if (!items[i].reference(kind_))
+            continue;
+        rows.push_back(NativeGitHubRow::row(items[i], kind_, int(i)));
+    }
+    if (!query_.isEmpty())
+        rows.push_back({.kind = WorkToolRow::Kind::note, .title = tr("Search covers loaded items.")});
+    if (store_->hasMore() && !store_->error())
+        rows.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more items")});
+    list_->setRows(std::move(rows));
+    const bool loading = store_->loading();
+    blocks_->show(loading && items.empty(), store_->error(), !loading, !loading && items.empty() && !store_->error());
+    const bool revoked = store_->accessRevoked();
+    if (revoked && !wasRevoked_ && onAccessLost_)
+        onAccessLost_();
+    wasRevoked_ = revoked;
+}
+
+void NativeGitHubCollectionView::openItem(int index)
+{
+    if (index < 0 || size_t(index) >= store_->items().size())
+        return;
+    const auto reference = store_->items()[size_t(index)].reference(kind_);
+    QPointer<NativeGitHubCollectionView> self(this);
+    if (WorkToolStack* stack = WorkToolStack::of(this); stack && reference)
+        stack->push(new NativeGitHubDetailView(*reference, session_, [self] {
+            if (!self)
+                return;
+            self->store_->revokeAccess();
+            if (self->onAccessLost_)
+                self->onAccessLost_();
+        }));
+}
+
+// ---- detail ----
+
+NativeGitHubDetailView::NativeGitHubDetailView(NativeGitHubReference reference, WorkToolsSession& session,
+                                               std::function<void()> onAccessLost, QWidget* parent)
+    : WorkToolDetailPage(session, parent), reference_(std::move(reference)), onAccessLost_(std::move(onAccessLost))
+{
+    connect(&session_, &WorkToolsSession::tokenChanged, this, [this] {
+        item_.reset();
+        error_.reset();
+        render();
+        runKeyed();
+    });
+    render();
+}
+
+QString NativeGitHubDetailView::title() const
+{
+    return reference_.number ? u'#' + QString::number(*reference_.number) : reference_.repo;
+}
+
+std::optional<QString> NativeGitHubDetailView::branchLine(const NativeGitHubItem& item)
+{
+    if (!item.head || !item.base)
+        return std::nullopt;
+    return *item.head + QStringLiteral(" → ") + *item.base;
+}
+
+std::optional<QString> NativeGitHubDetailView::changeLine(const NativeGitHubItem& item)
+{
+    if (!item.changed_files)
+        return std::nullopt;
+    QStringList parts{QString::number(*item.changed_files) + QStringLiteral(" files")};
+    if (item.additions)
+        parts << u'+' + QString::number(*item.additions);
+    if (item.deletions)
+        parts << QStringLiteral("−") + QString::number(*item.deletions);
+    return parts.join(QStringLiteral(" · "));
+}
+
+void NativeGitHubDetailView::ask()
+{
+    if (const auto handoff = reference_.handoff())
+        session_.ask(*handoff);
+}
+
+void NativeGitHubDetailView::openInGitHub()
+{
+    if (const auto url = reference_.url())
+        session_.open(*url);
+}
+
+void NativeGitHubDetailView::startLoad(const QString& token, CancellationToken cancel)
+{
+    loading_ = true;
+    error_.reset();
+    render();
+    // Named first: a task made in the call itself is destroyed twice by the compiler.
+    auto request = session_.github().gitHubItem(reference_, token);
+    readForAccount(
+        this, session_, token, cancel, std::move(request),
+        [this](NativeGitHubItem item) { item_ = std::move(item); },
+        [this](const std::exception_ptr& failure) {
+            if (accessRevoked(failure)) {
+                item_.reset();
+                if (onAccessLost_)
+                    onAccessLost_();
+            } else if (httpStatusOf(failure) == 403) {
+                item_.reset();
+            }
+            error_ = gitHubFailureMessage(failure);
+        },
+        [this] {
+            loading_ = false;
+            render();
+        });
+}
+
+void NativeGitHubDetailView::build(QVBoxLayout* column)
+{
+    if (item_) {
+        QVBoxLayout* header = WorkToolReader::section(column, QString());
+        if (reference_.title() != item_->name())
+            WorkToolReader::text(header, reference_.title(), true);
+        WorkToolReader::text(header, item_->name(), false, true, true);
+        QString status = item_->status();
+        if (item_->author)
+            status += QStringLiteral("   @") + *item_->author;
+        WorkToolReader::text(header, status, true);
+        if (const auto branches = branchLine(*item_))
+            WorkToolReader::text(header, *branches, true, false, true);
+        if (const auto change = changeLine(*item_))
+            WorkToolReader::text(header, *change, true);
+
+        QVBoxLayout* body = WorkToolReader::section(column, QString());
+        if (item_->body && !item_->body->isEmpty())
+            WorkToolReader::markdown(body, *item_->body, reference_.url().value_or(QUrl()),
+                                     [this](const QUrl& url) { session_.open(url); });
+        else
+            WorkToolReader::text(body, item_->description.value_or(tr("No description provided.")), false, false, true);
+        if (item_->labels && !item_->labels->empty())
+            WorkToolReader::text(WorkToolReader::section(column, tr("Labels")), QStringList(item_->labels->begin(), item_->labels->end()).join(QStringLiteral(", ")), false);
+        if (item_->assignees && !item_->assignees->empty()) {
+            QStringList logins;
+            for (const QString& login : *item_->assignees)
+                logins << u'@' + login;
+            WorkToolReader::text(WorkToolReader::section(column, tr("Assigned to")), logins.join(QStringLiteral(", ")), false);
+        }
+        if (reference_.kind == NativeGitHubKind::repositories) {
+            QVBoxLayout* repo = WorkToolReader::section(column, tr("Repository"));
+            if (item_->language)
+                WorkToolReader::fact(repo, tr("Language"), *item_->language);
+            if (item_->default_branch)
+                WorkToolReader::fact(repo, tr("Default branch"), *item_->default_branch);
+            if (item_->stargazers_count)
+                WorkToolReader::fact(repo, tr("Stars"), QString::number(*item_->stargazers_count));
+        }
+        QVBoxLayout* actions = WorkToolReader::section(column, QString());
+        if (reference_.handoff())
+            WorkToolReader::askButton(actions, session_.appState(), [this] { ask(); });
+        if (reference_.url())
+            actions->addWidget(new MiniDesignAction(tr("Open in GitHub"), QStringLiteral("arrow.up.right"),
+                                                    MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                                    [this] { openInGitHub(); }));
+    } else if (loading_) {
+        column->addWidget(new MiniDesignLoading(tr("Loading GitHub details"), 4));
+    }
+    if (error_) {
+        column->addWidget(new MiniDesignNotice(tr("Couldn’t load"), *error_, QStringLiteral("exclamationmark.circle")));
+        column->addWidget(new MiniDesignAction(tr("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
+                                               std::nullopt, std::nullopt, [this] { retry(); }));
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "Tessary/features/worktools/ui/WorkToolBlocks.h"
+#include "Tessary/features/worktools/ui/WorkToolDetailPage.h"
+#include "Tessary/features/worktools/ui/WorkToolStack.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/worktools/NativeMondayStores.h"
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace tessary {
+
+class WorkToolList;
+class WorkToolsSession;
+
+// Monday's first screen: the boards of the connected workspace, searched by the backend on submit,
+// paged as the end of the list comes into view.
+class NativeMondayView : public WorkToolPage {
+    Q_OBJECT
+public:
+    NativeMondayView(WorkToolsSession& session, QWidget* parent = nullptr);
+
+    QString title() const override { return tr("Boards"); }
+    void reopened() override;
+
+    NativeMondayBoardsStore& store() const { return *store_; }
+    const QString& query() const { return query_; }
+    QLineEdit* searchField() const { return search_; }
+    WorkToolList* list() const { return list_; }
+    WorkToolBlocks* blocks() const { return blocks_; }
+    const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_.last(); }
+
+    void refresh();
+    void openBoard(int index);
+    QString requestKey() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void load(bool more, CancellationToken cancel = {});
+    void runKeyed();
+    void render();
+    void tokenChanged();
+
+    WorkToolsSession& session_;
+    NativeMondayBoardsStore* store_;
+    QString query_;
+    QLineEdit* search_;
+    WorkToolList* list_;
+    WorkToolBlocks* blocks_;
+    KeyedTask task_;
+    KeyedTask paging_;
+    WorkToolOutcome outcome_;
+};
+
+// One board: its description, the status filter, and the items page by page.
+class NativeMondayBoardView : public WorkToolPage {
+    Q_OBJECT
+public:
+    NativeMondayBoardView(NativeMondayBoard board, WorkToolsSession& session, std::function<void()> onAccessLost,
+                          QWidget* parent = nullptr);
+
+    QString title() const override { return board_.name; }
+    NativeMondayBoardStore& store() const { return *store_; }
+    QLineEdit* searchField() const { return search_; }
+    QComboBox* statusPicker() const { return picker_; }
+    QLabel* description() const { return description_; }
+    WorkToolList* list() const { return list_; }
+    WorkToolBlocks* blocks() const { return blocks_; }
+    const QString& status() const { return status_; }
+
+    void setStatus(const QString& status);
+    void refresh();
+    void openItem(int index);
+    // The picker's choices: "All statuses" (""), the board's labels, and a selection they lack.
+    std::vector<std::pair<QString, QString>> statusChoices() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void load(bool more, CancellationToken cancel = {});
+    void runKeyed();
+    void render();
+    void tokenChanged();
+    void loseAccessFromItem();
+
+    NativeMondayBoard board_;
+    WorkToolsSession& session_;
+    std::function<void()> onAccessLost_;
+    NativeMondayBoardStore* store_;
+    QString query_;
+    QString status_;
+    QLineEdit* search_;
+    QLabel* description_;
+    QComboBox* picker_;
+    WorkToolList* list_;
+    WorkToolBlocks* blocks_;
+    KeyedTask task_;
+    KeyedTask paging_;
+    bool wasRevoked_ = false;
+    bool syncingPicker_ = false;
+};
+
+// One Monday item with every column value as a fact; fetched by the screen itself on each appearance.
+class NativeMondayItemView : public WorkToolDetailPage {
+    Q_OBJECT
+public:
+    NativeMondayItemView(QString boardID, QString itemID, WorkToolsSession& session, std::function<void()> onAccessLost,
+                         QWidget* parent = nullptr);
+
+    QString title() const override { return tr("Item"); }
+    const std::optional<NativeMondayPage>& data() const { return data_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool loading() const { return loading_; }
+    // The item shown: the first entry of the answer with the item's id.
+    const NativeMondayItem* item() const;
+    // The address "Open in Monday" opens, when the item's link passes the check.
+    std::optional<QUrl> openAddress() const;
+    void ask();
+    void openInMonday();
+
+protected:
+    void startLoad(const QString& token, CancellationToken cancel) override;
+    void build(QVBoxLayout* column) override;
+
+private:
+    QString boardID_;
+    QString itemID_;
+    std::function<void()> onAccessLost_;
+    std::optional<NativeMondayPage> data_;
+    std::optional<QString> error_;
+    bool loading_ = true;
+};
+
+// The first "status", "people" and "date" fields a Monday item row shows.
+struct NativeMondayItemRowFields {
+    QString status;
+    QString people;
+    std::optional<QString> date;
+    static NativeMondayItemRowFields of(const NativeMondayItem& item);
+};
+
+} // namespace tessary

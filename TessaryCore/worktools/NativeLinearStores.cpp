@@ -1,0 +1,211 @@
+#include "TessaryCore/worktools/NativeLinearStores.h"
+
+#include "TessaryCore/worktools/GuardedLoad.h"
+#include "TessaryCore/worktools/WorkToolRules.h"
+
+#include <algorithm>
+
+namespace tessary {
+
+// ---- issues list ----
+
+NativeLinearStore::NativeLinearStore(LinearClient& client, QObject* parent) : ChangeNotifier(parent), m_client(client)
+{
+}
+
+QString NativeLinearStore::requestKey(const QString& token, const QString& project, const QString& status)
+{
+    return token + u':' + project + u':' + status;
+}
+
+void NativeLinearStore::reset()
+{
+    m_generation.advance();
+    m_key.clear();
+    m_loadedKey.clear();
+    m_issues.clear();
+    m_index.clear();
+    m_projects.clear();
+    m_cursor.reset();
+    m_hasMore = false;
+    m_loading = false;
+    m_error.reset();
+    m_projectsTruncated = false;
+    emit changed();
+}
+
+void NativeLinearStore::loseAccess()
+{
+    reset();
+    m_error = QString::fromLatin1(worktools::reconnectLinear);
+    emit changed();
+}
+
+QCoro::Task<> NativeLinearStore::load(QString token, QString project, QString status, bool more, bool skipIfLoaded,
+                                      CancellationToken cancel)
+{
+    const QString key = requestKey(token, project, status);
+    if (skipIfLoaded && key == m_loadedKey)
+        co_return;
+    if (key != m_key) {
+        reset();
+        m_key = key;
+    }
+    if (more && (m_loading || !m_hasMore || !m_cursor))
+        co_return;
+    const std::optional<QString> sent = more ? m_cursor : std::nullopt;
+    m_error.reset();
+    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
+    auto apply = [this, sent, key, more](std::optional<NativeLinearCollection> page, const std::exception_ptr& failure) {
+        if (!page) {
+            if (tessary::accessRevoked(failure))
+                loseAccess();
+            else
+                m_error = linearFailureMessage(failure);
+            return;
+        }
+        if (!more) {
+            m_issues.clear();
+            m_index.clear();
+        }
+        size_t kept = 0;
+        m_issues.reserve(m_issues.size() + page->issues.nodes.size());
+        for (NativeLinearIssue& issue : page->issues.nodes) {
+            if (m_index.contains(issue.id))
+                continue;
+            m_index.insert(issue.id, m_issues.size());
+            m_issues.push_back(std::move(issue));
+            ++kept;
+        }
+        m_projects = std::move(page->projects.nodes);
+        m_projectsTruncated = page->projects.pageInfo.hasNextPage;
+        m_loadedKey = key;
+        m_cursor = page->issues.pageInfo.endCursor;
+        m_hasMore = page->issues.pageInfo.hasNextPage && kept > 0 && m_cursor && !m_cursor->isEmpty() && m_cursor != sent;
+    };
+    auto request = m_client.linearIssues(sent, project, status, token);
+    co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));
+}
+
+void NativeLinearStore::reindexFrom(size_t first)
+{
+    for (size_t i = first; i < m_issues.size(); ++i)
+        m_index[m_issues[i].id] = i;
+}
+
+void NativeLinearStore::update(const NativeLinearIssue& issue, const QString& project, const QString& status)
+{
+    const auto found = m_index.constFind(issue.id);
+    if (found == m_index.cend())
+        return;
+    const size_t at = *found;
+    const bool leavesProject = !project.isEmpty() && (!issue.project || issue.project->id != project);
+    const bool leavesStatus = !status.isEmpty() && issue.state.type != status;
+    if (leavesProject || leavesStatus) {
+        m_index.erase(found);
+        m_issues.erase(m_issues.begin() + qsizetype(at));
+        reindexFrom(at);
+    } else {
+        m_issues[at] = issue;
+    }
+    emit changed();
+}
+
+// ---- one issue ----
+
+NativeLinearIssueStore::NativeLinearIssueStore(LinearClient& client, QObject* parent)
+    : ChangeNotifier(parent), m_client(client)
+{
+}
+
+void NativeLinearIssueStore::setSelectedState(const QString& id)
+{
+    assign(m_selectedState, id);
+}
+
+void NativeLinearIssueStore::reset()
+{
+    m_generation.advance();
+    m_issue.reset();
+    m_states.clear();
+    m_selectedState.clear();
+    m_loading = false;
+    m_saving = false;
+    m_needsReadback = false;
+    m_accessRevoked = false;
+    m_error.reset();
+    m_notice.reset();
+    emit changed();
+}
+
+void NativeLinearIssueStore::loseAccess()
+{
+    reset();
+    m_accessRevoked = true;
+    m_error = QString::fromLatin1(worktools::reconnectLinear);
+    emit changed();
+}
+
+QCoro::Task<> NativeLinearIssueStore::load(QString id, QString token, CancellationToken cancel)
+{
+    if (m_saving)
+        co_return;
+    m_error.reset();
+    m_notice.reset();
+    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
+    auto apply = [this](std::optional<NativeLinearIssueResponse> answer, const std::exception_ptr& failure) {
+        if (!answer) {
+            if (tessary::accessRevoked(failure))
+                loseAccess();
+            else
+                m_error = linearFailureMessage(failure);
+            return;
+        }
+        m_issue = std::move(answer->issue);
+        m_states = m_issue->team.states ? m_issue->team.states->nodes : std::vector<NativeLinearState>{m_issue->state};
+        m_selectedState = m_issue->state.id;
+        m_needsReadback = false;
+    };
+    auto request = m_client.linearIssue(id, token);
+    co_await guardedLoad(*this, m_generation, true, m_loading, std::move(cancel), std::move(request), std::move(apply));
+}
+
+QCoro::Task<> NativeLinearIssueStore::saveStatus(QString token, CancellationToken cancel)
+{
+    if (m_saving || m_loading || m_needsReadback || !m_issue)
+        co_return;
+    if (m_selectedState == m_issue->state.id)
+        co_return;
+    const QString requested = m_selectedState;
+    if (std::none_of(m_states.begin(), m_states.end(), [&](const NativeLinearState& s) { return s.id == requested; }))
+        co_return;
+    m_error.reset();
+    m_notice.reset();
+    // A change does not move the counter: only a reset invalidates it.
+    // Named first: a closure or task made in the call itself is destroyed twice by the compiler.
+    auto apply = [this, requested](std::optional<NativeLinearIssueResponse> answer, const std::exception_ptr& failure) {
+        if (!answer) {
+            if (tessary::accessRevoked(failure)) {
+                loseAccess();
+            } else {
+                m_needsReadback = true;
+                m_error = QString::fromLatin1(unconfirmed);
+            }
+            return;
+        }
+        NativeLinearIssue updated = std::move(answer->issue);
+        updated.team = m_issue->team;
+        updated.comments = m_issue->comments;
+        m_issue = std::move(updated);
+        m_selectedState = m_issue->state.id;
+        // An answer in another state than the one asked for is no success.
+        if (m_issue->state.id == requested)
+            m_notice = QString::fromLatin1(statusUpdated);
+        else
+            m_error = QString::fromLatin1(notApplied);
+    };
+    auto request = m_client.updateLinearIssue(m_issue->id, requested, token);
+    co_await guardedLoad(*this, m_generation, false, m_saving, std::move(cancel), std::move(request), std::move(apply));
+}
+
+} // namespace tessary
