@@ -3,6 +3,8 @@
 #include "QuibbDictation/insertion/DesktopInsertionBackends.h"
 #include "QuibbDictation/platform/SessionWatch.h"
 #include "QuibbDictation/shortcut/X11KeyboardHook.h"
+#include "Tessary/platform/TrustedCertificates.h"
+#include "Tessary/ui/style/ThemeTraitsSource.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -27,6 +29,13 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Tessary"));
     QApplication::setOrganizationDomain(QStringLiteral("tessaryhq.com"));
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The browser window trusts the same extra authorities as the application.
+    if (!tessary::TrustedCertificates::installFromEnvironment())
+        std::fputs("Quibb Dictation: TESSARY_CA_CERTIFICATES names no readable PEM certificate.\n", stderr);
+    // Reduced motion, as the desktop asks for it.
+    tessary::ThemeTraitsSource appearance;
+    appearance.start();
 
     QSettings defaults;
     tessary::HelperEnvironment env;

@@ -148,7 +148,7 @@ void BM_LauncherFirstPaintAndHover(benchmark::State& state)
     }
     QImage canvas(grid->size(), QImage::Format_ARGB32_Premultiplied);
     grid->render(&canvas);
-    waitFor([&] { return artwork.decodes() >= 33; });
+    waitFor([&] { return artwork.decodes() > 0 && !artwork.busy(); });
     const QRect tile = grid->tiles()[5].frame;
     using Clock = std::chrono::steady_clock;
     double first = 0;

@@ -5,8 +5,11 @@
 #include <QMessageBox>
 #include <QNetworkRequest>
 #include <QScreen>
+#include <QSslCertificate>
+#include <QSslError>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineCertificateError>
 #include <QWebEngineCookieStore>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
@@ -56,6 +59,22 @@ bool browserNavigationAllowed(const QUrl& url, const QString& host)
 BrowserPage::BrowserPage(QString host, QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent), m_host(std::move(host))
 {
+    connect(this, &QWebEnginePage::certificateError, this, [](QWebEngineCertificateError error) {
+        if (browserCertificateTrusted(error.type(), error.certificateChain(), error.url().host()))
+            error.acceptCertificate();
+        else
+            error.rejectCertificate();
+    });
+}
+
+bool browserCertificateTrusted(QWebEngineCertificateError::Type type, const QList<QSslCertificate>& chain,
+                               const QString& host)
+{
+    // Only an authority the browser doesn't know may be vouched for, and only by the trusted
+    // roots of the default TLS settings, with the name checked again: nothing else is waved through.
+    if (type != QWebEngineCertificateError::CertificateAuthorityInvalid || chain.isEmpty() || host.isEmpty())
+        return false;
+    return QSslCertificate::verify(chain, host).isEmpty();
 }
 
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)

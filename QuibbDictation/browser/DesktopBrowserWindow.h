@@ -3,7 +3,9 @@
 #include "TessaryCore/dictation/DictationMessage.h"
 
 #include <QPointer>
+#include <QSslCertificate>
 #include <QUrl>
+#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 #include <QWidget>
 
@@ -19,7 +21,14 @@ namespace tessary {
 // user name or password. Nothing else is opened, here or elsewhere.
 bool browserNavigationAllowed(const QUrl& url, const QString& host);
 
-// A page that keeps its main frame on one host and opens no new windows.
+// Whether a certificate the browser refused for `host` may still be accepted: only when the one
+// complaint is an unknown authority and the chain verifies, name included, against the trusted roots
+// of the default TLS settings (the system's and those of TESSARY_CA_CERTIFICATES).
+bool browserCertificateTrusted(QWebEngineCertificateError::Type type, const QList<QSslCertificate>& chain,
+                               const QString& host);
+
+// A page that keeps its main frame on one host and opens no new windows; a certificate is accepted
+// only as above.
 class BrowserPage : public QWebEnginePage {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include <QLocalSocket>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QCursor>
 
 #include <sys/socket.h>
@@ -361,12 +362,17 @@ void DictationController::openSettings()
             self->refreshPermissions();
     };
     callbacks.requestMicrophone = [self] {
-        // The input appearing is the only "grant" there is; look again and come back to the front.
         if (!self || !self->m_settings || !self->m_settings->isVisible())
             return;
-        self->refreshPermissions();
-        self->m_settings->raise();
-        self->m_settings->activateWindow();
+        // The input appearing is the only "grant" there is: look again on the next turn, then bring
+        // the window back unless the user closed it meanwhile.
+        auto restoration = std::make_shared<SetupFocusRestoration>(self->m_settings);
+        QTimer::singleShot(0, self, [self, restoration] {
+            if (!self)
+                return;
+            self->refreshPermissions();
+            restoration->restore();
+        });
     };
     callbacks.requestAccessibility = [self] {
         if (!self)

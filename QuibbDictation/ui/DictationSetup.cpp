@@ -1,5 +1,7 @@
 #include "QuibbDictation/ui/DictationSetup.h"
 
+#include <QEvent>
+
 #include "QuibbDictation/ui/QuilletLogo.h"
 #include "TessaryCore/dictation/DictationTrigger.h"
 
@@ -14,6 +16,28 @@
 #include <QVBoxLayout>
 
 namespace tessary {
+
+SetupFocusRestoration::SetupFocusRestoration(QWidget* window) : m_window(window)
+{
+    if (window)
+        window->installEventFilter(this);
+}
+
+bool SetupFocusRestoration::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Close)
+        m_closed = true;
+    return false;
+}
+
+bool SetupFocusRestoration::restore()
+{
+    if (m_closed || !m_window || !m_window->isVisible())
+        return false;
+    m_window->raise();
+    m_window->activateWindow();
+    return true;
+}
 
 namespace {
 

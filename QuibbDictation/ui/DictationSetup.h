@@ -18,6 +18,25 @@ class QVBoxLayout;
 
 namespace tessary {
 
+// Brings the setup window back to the front after a permission request took the user elsewhere,
+// unless the window has begun closing since (then it never comes back) or is gone or hidden.
+class SetupFocusRestoration : public QObject {
+    Q_OBJECT
+public:
+    explicit SetupFocusRestoration(QWidget* window);
+
+    // True when it raised the window.
+    bool restore();
+    bool closed() const { return m_closed; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_closed = false;
+};
+
 // The setup window's content: introduction, the two permissions, and the ready step with the
 // trigger, a practice field and launch at login. It changes nothing itself but two stored flags
 // and the trigger; every other effect goes through the controller's callbacks.

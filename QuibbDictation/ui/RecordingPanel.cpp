@@ -1,6 +1,7 @@
 #include "QuibbDictation/ui/RecordingPanel.h"
 
 #include "QuibbDictation/ui/QuilletLogo.h"
+#include "Tessary/ui/style/Theme.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -50,36 +51,6 @@ protected:
     }
 };
 
-// One bar per level, 3 wide, level × 22 + 3 high, centred in 168 × 28.
-class Waveform : public QWidget {
-public:
-    explicit Waveform(const RecordingPresentation* model, QWidget* parent) : QWidget(parent), m_model(model)
-    {
-        setFixedSize(168, 28);
-        setAccessibleName(QStringLiteral("Recording"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(barColour);
-        const auto& levels = m_model->levels();
-        const double total = static_cast<double>(levels.size()) * 6 - 3;
-        double x = (width() - total) / 2;
-        for (const double level : levels) {
-            const double h = std::clamp(level, 0.0, 1.0) * 22 + 3;
-            painter.drawRoundedRect(QRectF(x, (height() - h) / 2, 3, h), 1.5, 1.5);
-            x += 6;
-        }
-    }
-
-private:
-    const RecordingPresentation* m_model;
-};
-
 // An indeterminate spinner that animates only while it is shown.
 class Spinner : public QWidget {
 public:
@@ -121,6 +92,70 @@ QToolButton* iconButton(const QString& glyph, QWidget* parent)
 }
 
 } // namespace
+
+PillWaveform::PillWaveform(const RecordingPresentation* model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_shown(model->levels()), m_target(m_shown)
+{
+    setFixedSize(168, 28);
+    setAccessibleName(QStringLiteral("Recording"));
+    m_ease.setDuration(90);
+    m_ease.setEasingCurve(QEasingCurve::OutQuad);
+    m_ease.setStartValue(0.0);
+    m_ease.setEndValue(1.0);
+    connect(&m_ease, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double t = value.toDouble();
+        for (size_t i = 0; i < m_shown.size(); ++i)
+            m_shown[i] = m_from[i] + (m_target[i] - m_from[i]) * t;
+        update();
+    });
+}
+
+double PillWaveform::barHeight(double level)
+{
+    return std::clamp(level, 0.0, 1.0) * 22 + 3;
+}
+
+void PillWaveform::follow()
+{
+    const auto& levels = m_model->levels();
+    if (levels == m_target)
+        return;
+    m_target = levels;
+    // Off screen, or with reduced motion, the bars jump: no animation runs.
+    if (Theme::traits().reduceMotion || !isVisible()) {
+        m_ease.stop();
+        m_shown = m_target;
+        update();
+        return;
+    }
+    // Each bar eases from where it is drawn now; a new bar grows from silence.
+    m_from = m_shown;
+    m_from.resize(m_target.size(), 0.0);
+    m_shown = m_from;
+    m_ease.stop();
+    m_ease.start();
+}
+
+void PillWaveform::hideEvent(QHideEvent*)
+{
+    m_ease.stop();
+    m_shown = m_target;
+}
+
+void PillWaveform::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(barColour);
+    const double total = static_cast<double>(m_shown.size()) * 6 - 3;
+    double x = (width() - total) / 2;
+    for (const double level : m_shown) {
+        const double h = barHeight(level);
+        painter.drawRoundedRect(QRectF(x, (height() - h) / 2, 3, h), 1.5, 1.5);
+        x += 6;
+    }
+}
 
 QString pillElapsedText(double seconds)
 {
@@ -171,7 +206,7 @@ RecordingPanel::RecordingPanel(RecordingPresentation* model)
     logo->setAccessibleName(QStringLiteral("Quibb Dictation"));
     row->addWidget(logo);
 
-    m_waveform = new Waveform(model, m_pill);
+    m_waveform = new PillWaveform(model, m_pill);
     row->addWidget(m_waveform);
     m_spinner = new Spinner(m_pill);
     row->addWidget(m_spinner);
@@ -274,7 +309,7 @@ void RecordingPanel::sync()
     m_close->setToolTip(m_close->accessibleName());
     m_pill->setMaximumWidth(wrapping ? 420 : QWIDGETSIZE_MAX);
     m_pill->adjustSize();
-    m_waveform->update();
+    m_waveform->follow();
 }
 
 void RecordingPanel::refresh(const RecordingPresentation& model)

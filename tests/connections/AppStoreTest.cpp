@@ -1,5 +1,10 @@
 #include "Tessary/features/connections/NativeConnectorStoreModel.h"
+#include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
+#include "Tessary/state/ScreenEnvironment.h"
 #include "tests/connections/ConnectionsFixture.h"
+
+#include <QDialog>
+#include <QLineEdit>
 
 #include <QJsonArray>
 
@@ -52,6 +57,77 @@ TEST_F(AppStore, SectionsSearchStatusesAndActions)
     EXPECT_EQ(model.perform(gmail, true), NativeConnectorStoreModel::Action::none);
     EXPECT_EQ(model.loadOutcome(), MiniAppLoadVisit::Outcome::partial);
     EXPECT_EQ(model.title(), QStringLiteral("Connect Store"));
+}
+
+TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
+{
+    module().setConnection(user, QStringLiteral("google"),
+                           QJsonObject{{"status", "connected"}, {"capabilities", QJsonArray{"gmail"}}});
+    std::optional<QString> current = token;
+    QWidget host;
+    std::vector<NativeConnectorDestination> opened;
+    auto* environment = new ScreenEnvironment(nullptr, nullptr,
+                                              {[&](const NativeConnectorDestination& d) { opened.push_back(d); }}, &host);
+    environment->install(&host);
+    std::vector<QString> setUp;
+    int customScreens = 0;
+    auto* view = new NativeConnectorStoreView(
+        *store, [&] { return current; },
+        [&](const ConnectionService& service, QWidget* parent) {
+            setUp.push_back(service.id);
+            return new QWidget(parent);
+        },
+        [&](QWidget* parent) {
+            ++customScreens;
+            return new QWidget(parent);
+        },
+        &host);
+    host.resize(800, 900);
+    view->resize(800, 900);
+    host.show();
+    const auto actionNamed = [&](const QString& name) -> QPushButton* {
+        for (auto* b : view->findChildren<QPushButton*>(QStringLiteral("store-action")))
+            if (b->accessibleName() == name && b->isVisible())
+                return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return actionNamed(QStringLiteral("Open Gmail")) != nullptr; }));
+    actionNamed(QStringLiteral("Open Gmail"))->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], NativeConnectorDestination::feature(QStringLiteral("gmail")));
+
+    // "Get" sets the service up in a sheet; closing it reads the statuses again.
+    QPushButton* get = actionNamed(QStringLiteral("Get Notion"));
+    ASSERT_TRUE(get);
+    get->click();
+    ASSERT_TRUE(view->setupSheet());
+    EXPECT_EQ(setUp, std::vector<QString>{QStringLiteral("notion")});
+    const auto summaries = requestsTo("GET", "/api/v1/connections/summary").size();
+    view->setupSheet()->reject();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/api/v1/connections/summary").size() > summaries; }));
+
+    // The detail page of a connected entry leads to its management; another account closes it.
+    const auto gmail = *std::find_if(ConnectionService::all().begin(), ConnectionService::all().end(),
+                                     [](const ConnectionService& s) { return s.id == u"gmail"; });
+    view->inspect(NativeConnectorStoreModel::Entry{gmail});
+    ASSERT_TRUE(view->detailPage());
+    EXPECT_TRUE(view->detailPage()->findChild<QWidget*>(QStringLiteral("store-manage-connection")));
+    view->perform(NativeConnectorStoreModel::Entry{*std::find_if(
+        ConnectionService::all().begin(), ConnectionService::all().end(),
+        [](const ConnectionService& s) { return s.id == u"github"; })});
+    ASSERT_TRUE(view->setupSheet());
+    current = QStringLiteral("another-account");
+    view->tokenChanged();
+    EXPECT_FALSE(view->detailPage());
+    ASSERT_TRUE(waitUntil([&] { return view->setupSheet() == nullptr; }));
+
+    current = token;
+    view->tokenChanged();
+    ASSERT_TRUE(waitUntil([&] { return view->findChild<QWidget*>(QStringLiteral("add-custom-mcp")) != nullptr; }));
+    view->findChild<QPushButton*>(QStringLiteral("add-custom-mcp"))->click();
+    EXPECT_EQ(customScreens, 1);
+    view->searchField()->setText(QStringLiteral("zzz"));
+    ASSERT_TRUE(waitUntil([&] { return view->findChild<QWidget*>(QStringLiteral("store-empty")) != nullptr; }));
 }
 
 } // namespace

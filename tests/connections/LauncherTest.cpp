@@ -7,6 +7,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QDialog>
 
 namespace tessary::test {
 namespace {
@@ -118,13 +121,95 @@ TEST_F(Launcher, TheGridPaintsArtworkAndAHoverRepaintsOneTile)
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.grid()->tiles().size() == 33u && !view.grid()->tiles()[0].placeholder; }));
     view.grid()->grab(); // asks for every tile's artwork
-    ASSERT_TRUE(waitUntil([&] { return artwork.decodes() >= 20; }));
+    ASSERT_TRUE(waitUntil([&] { return artwork.decodes() > 0 && !artwork.busy(); }));
+    // The built-in apps and the phone's contacts wear their watercolour art; every other tile its catalogue artwork.
+    EXPECT_EQ(artwork.decodes(), 33 - 13 - 1);
+    const int decodes = artwork.decodes();
+    view.grid()->grab();
+    EXPECT_EQ(artwork.decodes(), decodes) << "a repaint decodes nothing again";
     view.openTile(QStringLiteral("gmail"));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], NativeConnectorDestination::feature(QStringLiteral("gmail")));
     view.searchField()->setText(QStringLiteral("zzz"));
     ASSERT_TRUE(waitUntil([&] { return view.grid()->tiles().empty(); }));
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("apps-search-empty")));
+}
+
+TEST_F(Launcher, ATilesMenuManagesItsConnectionInASheetThatRefreshesOnClosing)
+{
+    module().setConnection(user, QStringLiteral("notion"), QJsonObject{{"status", "connected"}});
+    ConnectorArtworkCache artwork;
+    std::vector<QString> pages;
+    NativeLauncherView view(
+        new NativeLauncherModel(*store, [this] { return current; }), artwork, {},
+        [&](const ConnectionService& service, QWidget* parent) {
+            pages.push_back(service.id);
+            return new QWidget(parent);
+        });
+    view.resize(900, 700);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return !store->loading(); }));
+    EXPECT_FALSE(view.menuFor(QStringLiteral("files"))) << "a built-in app has no menu";
+    QMenu* menu = view.menuFor(QStringLiteral("gmail"));
+    ASSERT_TRUE(menu);
+    QStringList items;
+    for (QAction* action : menu->actions())
+        items << action->text();
+    EXPECT_EQ(items, (QStringList{"Open", "Manage Connection", "Disconnect Google…"}));
+    menu->close();
+
+    QMenu* notion = view.menuFor(QStringLiteral("notion"));
+    notion->actions().at(1)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return view.managementSheet() && view.managementSheet()->isVisible(); }));
+    EXPECT_EQ(pages, std::vector<QString>{QStringLiteral("notion")});
+    notion->close();
+    const auto summaries = requestsTo("GET", "/api/v1/connections/summary").size();
+    view.managementSheet()->reject(); // the user's gesture, like "Done"
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/api/v1/connections/summary").size() > summaries; }));
+    EXPECT_FALSE(view.model().management());
+
+    // An account change closes a sheet that is open.
+    view.model().manage(*NativeConnector::find(QStringLiteral("notion")));
+    ASSERT_TRUE(waitUntil([&] { return view.managementSheet() != nullptr; }));
+    view.model().resetManagement();
+    ASSERT_TRUE(waitUntil([&] { return view.managementSheet() == nullptr; }));
+}
+
+TEST_F(Launcher, PressingDarkensAtOnceAndReleasingFadesUnlessMotionIsReduced)
+{
+    ConnectorArtworkCache artwork;
+    NativeLauncherView view(new NativeLauncherModel(*store, [this] { return current; }), artwork, {});
+    view.resize(900, 700);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return !view.grid()->tiles().empty() && !view.grid()->tiles()[0].placeholder; }));
+    NativeLauncherGrid* grid = view.grid();
+    const QPointF at = grid->tiles()[2].frame.center();
+    const auto press = [&] {
+        QMouseEvent down(QEvent::MouseButtonPress, at, grid->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &down);
+    };
+    const auto release = [&] {
+        QMouseEvent up(QEvent::MouseButtonRelease, at, grid->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &up);
+    };
+    const ThemeTraits saved = Theme::traits();
+    for (const bool reduceMotion : {false, true}) {
+        Theme::setTraits({.reduceMotion = reduceMotion});
+        press();
+        EXPECT_EQ(grid->pressedTile(), 2);
+        EXPECT_EQ(grid->pressShade(), 1.0);
+        release();
+        if (reduceMotion) {
+            EXPECT_FALSE(grid->fading()) << "no animation runs";
+            EXPECT_EQ(grid->pressShade(), 0.0);
+        } else {
+            EXPECT_TRUE(grid->fading());
+            ASSERT_TRUE(waitUntil([&] { return !grid->fading(); }));
+            EXPECT_EQ(grid->pressShade(), 0.0);
+        }
+        EXPECT_EQ(grid->pressedTile(), -1);
+    }
+    Theme::setTraits(saved);
 }
 
 } // namespace

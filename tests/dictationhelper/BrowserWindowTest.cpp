@@ -1,6 +1,19 @@
 #include "QuibbDictation/browser/DesktopBrowserWindow.h"
+#include "StandInBackend/StandInServer.h"
+#include "Tessary/platform/TrustedCertificates.h"
+#include "tests/support/TestCertificate.h"
+#include "tests/support/Wait.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <string>
 
@@ -81,6 +94,125 @@ TEST(BrowserWindowTest, InvalidRequestOpensNothingAndClosingReportsOnce)
     EXPECT_TRUE(answered);
     EXPECT_EQ(answer, QStringLiteral("Browser address is invalid."));
     EXPECT_FALSE(browser.window());
+}
+
+// The browser in a process of its own, started by the test below with Chromium's host rules on its
+// command line (the only place a rule with spaces survives): the page of an unknown authority fails,
+// then, trusting TESSARY_CA_CERTIFICATES, it loads.
+TEST(BrowserWindowTest, TlsPageRole)
+{
+    if (qEnvironmentVariable("QUIBB_BROWSER_ROLE") != u"tls")
+        GTEST_SKIP() << "a role of the TLS smoke test";
+    const QString page = QStringLiteral("https://app.tessary.app/browser/") + uuid + QStringLiteral("?embedded=1");
+    bool finished = false;
+    const auto load = [&](DesktopBrowserWindow& browser) {
+        bool opened = false;
+        finished = false;
+        browser.open(request(page, QStringLiteral("api.tessary.app"), QStringLiteral("session-secret")),
+                     QStringLiteral("w1"), [] {}, [&](std::optional<QString> error) {
+                         EXPECT_FALSE(error);
+                         opened = true;
+                     });
+        // The page is asked for on the next turn; the load ends once its picture from the API host is in.
+        if (browser.webView())
+            QObject::connect(browser.webView(), &QWebEngineView::loadFinished, [&](bool ok) { finished = ok; });
+        EXPECT_TRUE(waitUntil([&] { return opened; }));
+    };
+    {
+        DesktopBrowserWindow browser;
+        load(browser);
+        ASSERT_TRUE(waitUntil([&] { return browser.showingError(); })) << "an unknown authority shows the failure";
+        EXPECT_NE(browser.webView()->title(), u"Quibb browser page");
+    }
+    ASSERT_TRUE(TrustedCertificates::installFromEnvironment());
+    DesktopBrowserWindow browser;
+    load(browser);
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_EQ(browser.webView()->title(), u"Quibb browser page");
+    EXPECT_FALSE(browser.showingError());
+    std::printf("trusted page loaded\n");
+    std::fflush(stdout);
+}
+
+// The stand-in serves the web application's page and the API over TLS with a certificate made for
+// this run; the browser reaches both host names at the stand-in's loopback port.
+TEST(BrowserWindowTest, ThePageLoadsOverTLSOnlyFromATrustedAuthorityAndTheCookieGoesToTheAPIHost)
+{
+    if (!qEnvironmentVariableIsEmpty("QUIBB_BROWSER_ROLE"))
+        GTEST_SKIP();
+    const auto certificate = TestCertificate::make({QStringLiteral("app.tessary.app"), QStringLiteral("api.tessary.app")});
+    ASSERT_TRUE(certificate) << "openssl could not make a certificate";
+    standin::StandInServer server;
+    const quint16 port = server.listenLoopbackTls(certificate->server());
+    ASSERT_NE(port, 0);
+    server.route("GET", QStringLiteral("/browser/{id}"), [](const standin::Request&) {
+        return standin::Response{200, {{"Content-Type", "text/html; charset=utf-8"}},
+                                 "<!doctype html><html><head><title>Quibb browser page</title></head><body>"
+                                 "<img src=\"https://api.tessary.app/api/v1/browser-ping\"></body></html>"};
+    });
+    server.route("GET", QStringLiteral("/api/v1/browser-ping"), [](const standin::Request&) {
+        return standin::Response{200, {{"Content-Type", "image/svg+xml"}},
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>"};
+    });
+    QTemporaryDir dir;
+    const QString pem = dir.filePath(QStringLiteral("ca.pem"));
+    QFile out(pem);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(certificate->certificate.toPem());
+    out.close();
+
+    QProcess browser;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUIBB_BROWSER_ROLE"), QStringLiteral("tls"));
+    env.insert(QString::fromLatin1(TrustedCertificates::variable), pem);
+    if (geteuid() == 0)
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    browser.setProcessEnvironment(env);
+    browser.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=BrowserWindowTest.TlsPageRole"), QStringLiteral("--webEngineArgs"),
+                   QStringLiteral("--host-resolver-rules=MAP app.tessary.app:443 127.0.0.1:%1,"
+                                  "MAP api.tessary.app:443 127.0.0.1:%1")
+                       .arg(port)});
+    ASSERT_TRUE(browser.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return browser.state() == QProcess::NotRunning; }, 120000));
+    const QByteArray output = browser.readAllStandardOutput();
+    EXPECT_EQ(browser.exitCode(), 0) << output.toStdString() << browser.readAllStandardError().toStdString();
+    EXPECT_TRUE(output.contains("trusted page loaded")) << output.toStdString();
+
+    // Only the API's host received the session.
+    int pings = 0;
+    for (const auto& r : server.requests()) {
+        if (r.target.startsWith("/browser/")) {
+            EXPECT_EQ(r.header("Host"), "app.tessary.app");
+            EXPECT_FALSE(r.header("Cookie").contains("session-secret")) << "the page's host gets no session";
+        } else if (r.target == "/api/v1/browser-ping") {
+            ++pings;
+            EXPECT_EQ(r.header("Host"), "api.tessary.app");
+            EXPECT_TRUE(r.header("Cookie").contains("tessary_web_session=session-secret"));
+        }
+    }
+    EXPECT_EQ(pings, 1);
+}
+
+TEST(BrowserWindowTest, OnlyAnUnknownAuthorityIsVouchedForAndOnlyByTheTrustedRootsWithTheName)
+{
+    const auto certificate = TestCertificate::make({QStringLiteral("app.tessary.app")});
+    ASSERT_TRUE(certificate);
+    using E = QWebEngineCertificateError;
+    const QList<QSslCertificate> chain{certificate->certificate};
+    EXPECT_FALSE(browserCertificateTrusted(E::CertificateAuthorityInvalid, chain, QStringLiteral("app.tessary.app")))
+        << "nobody trusts it yet";
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificate(certificate->certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    EXPECT_TRUE(browserCertificateTrusted(E::CertificateAuthorityInvalid, chain, QStringLiteral("app.tessary.app")));
+    EXPECT_FALSE(browserCertificateTrusted(E::CertificateAuthorityInvalid, chain, QStringLiteral("evil.example")));
+    EXPECT_FALSE(browserCertificateTrusted(E::CertificateAuthorityInvalid, {}, QStringLiteral("app.tessary.app")));
+    for (const E::Type other : {E::CertificateCommonNameInvalid, E::CertificateDateInvalid, E::CertificateRevoked,
+                                E::CertificateWeakKey})
+        EXPECT_FALSE(browserCertificateTrusted(other, chain, QStringLiteral("app.tessary.app"))) << int(other);
+    QSslConfiguration::setDefaultConfiguration(saved);
 }
 
 } // namespace

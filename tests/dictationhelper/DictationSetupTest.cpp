@@ -100,5 +100,28 @@ TEST_F(DictationSetupTest, ReadyStepNamesTheTriggerAndGatesDone)
     EXPECT_FALSE(setup->texts().contains(QStringLiteral("Couldn’t change it."))) << "hidden during a practice take";
 }
 
+TEST(SetupFocusRestoration, BringsBackOnlyAWindowStillOpenAndShown)
+{
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    SetupFocusRestoration shown(window.get());
+    EXPECT_TRUE(shown.restore());
+
+    window->hide();
+    EXPECT_FALSE(shown.restore()) << "a hidden window stays hidden";
+
+    // Once the window began closing it never comes back, even if it is shown again.
+    window->show();
+    SetupFocusRestoration closing(window.get());
+    window->close();
+    window->show();
+    EXPECT_TRUE(closing.closed());
+    EXPECT_FALSE(closing.restore());
+
+    SetupFocusRestoration orphan(window.get());
+    window.reset();
+    EXPECT_FALSE(orphan.restore());
+}
+
 } // namespace
 } // namespace tessary::test

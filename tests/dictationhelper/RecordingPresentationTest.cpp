@@ -1,5 +1,7 @@
 #include "QuibbDictation/presentation/RecordingPresentation.h"
 #include "QuibbDictation/ui/RecordingPanel.h"
+#include "Tessary/ui/style/Theme.h"
+#include "tests/support/Wait.h"
 
 #include <QSignalSpy>
 
@@ -141,6 +143,44 @@ TEST(RecordingPanelTest, PillTextsPlacementAndButtons)
     EXPECT_FALSE(panel.isVisible());
     EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+TEST(RecordingPanelTest, LevelsEaseInUnlessMotionIsReducedAndNothingRunsBetweenChanges)
+{
+    EXPECT_EQ(PillWaveform::barHeight(0), 3);
+    EXPECT_EQ(PillWaveform::barHeight(1), 25);
+    EXPECT_EQ(PillWaveform::barHeight(7), 25);
+
+    const ThemeTraits saved = Theme::traits();
+    RecordingPresentation model(true);
+    RecordingPanel panel(&model);
+    model.setPhase(Phase::recording);
+    panel.refresh(model);
+    PillWaveform* wave = panel.waveform();
+    ASSERT_TRUE(waitUntil([&] { return wave->isVisible(); }));
+    EXPECT_FALSE(wave->animating()) << "nothing runs before the levels change";
+
+    std::vector<double> loud(RecordingPresentation::levelCount, 1.0);
+    model.setLevels(loud);
+    EXPECT_TRUE(wave->animating());
+    EXPECT_LT(wave->shownLevels().front(), 1.0) << "the bars ease toward the new levels";
+    ASSERT_TRUE(waitUntil([&] { return !wave->animating(); }));
+    EXPECT_EQ(wave->shownLevels(), loud);
+
+    Theme::setTraits({.reduceMotion = true});
+    std::vector<double> quiet(RecordingPresentation::levelCount, 0.2);
+    model.setLevels(quiet);
+    EXPECT_FALSE(wave->animating());
+    EXPECT_EQ(wave->shownLevels(), quiet) << "reduced motion draws the new levels at once";
+    Theme::setTraits(saved);
+
+    // Hidden mid-animation, it stops where the levels are going.
+    model.setLevels(loud);
+    ASSERT_TRUE(wave->animating());
+    model.setPhase(Phase::idle);
+    panel.refresh(model);
+    EXPECT_FALSE(wave->animating());
+    EXPECT_EQ(wave->shownLevels(), loud);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -17,9 +18,13 @@ struct TestCertificate {
     QSslCertificate certificate;
     QSslKey key;
 
-    // Made with the openssl command; none when it can't run.
-    static std::optional<TestCertificate> make()
+    // Made with the openssl command; none when it can't run. `names` are further host names it is
+    // valid for, beside 127.0.0.1.
+    static std::optional<TestCertificate> make(const QStringList& names = {})
     {
+        QString alternatives = QStringLiteral("subjectAltName=IP:127.0.0.1");
+        for (const QString& name : names)
+            alternatives += QStringLiteral(",DNS:") + name;
         QTemporaryDir dir;
         if (!dir.isValid())
             return std::nullopt;
@@ -31,7 +36,7 @@ struct TestCertificate {
                        QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
                        QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certPath, QStringLiteral("-days"),
                        QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+                       QStringLiteral("-addext"), alternatives});
         if (!openssl.waitForFinished(20000) || openssl.exitCode() != 0)
             return std::nullopt;
         QFile keyFile(keyPath);

@@ -2,7 +2,12 @@
 
 #include "Tessary/api/ConnectionsAPI.h"
 #include "Tessary/api/CustomMCPAPI.h"
+#include "Tessary/features/connections/ConnectorArtworkCache.h"
+#include "Tessary/features/connections/ConnectorIconSource.h"
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
+#include "Tessary/features/connections/NativeLauncherModel.h"
+#include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
+#include "Tessary/features/connections/ui/NativeLauncherView.h"
 #include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
@@ -14,6 +19,7 @@
 #include "TessaryCore/connectors/NativeConnector.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
@@ -107,8 +113,50 @@ QWidget* customMCPScreen(const std::optional<QUuid>& activeID, bool startSignIn,
     return view;
 }
 
+QWidget* launcher(std::function<void(const NativeConnectorDestination&)> onOpen, QWidget* parent)
+{
+    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+    QPointer<AppState> state(env ? env->appState() : nullptr);
+    auto* model = new NativeLauncherModel(store(), tokenOf(parent));
+    auto* view = new NativeLauncherView(
+        model, ConnectorArtworkCache::shared(), std::move(onOpen),
+        [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); }, parent);
+    if (state) {
+        QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
+            if (field != AppState::Field::token)
+                return;
+            // Another account: the search and every management step start over.
+            view->searchField()->clear();
+            view->searchField()->clearFocus();
+            view->model().resetManagement();
+            view->model().refreshConnections();
+        });
+    }
+    return view;
+}
+
+QWidget* connectorStore(QWidget* parent)
+{
+    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+    QPointer<AppState> state(env ? env->appState() : nullptr);
+    auto* view = new NativeConnectorStoreView(
+        store(), tokenOf(parent),
+        [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); },
+        [](QWidget* holder) { return customMCPScreen(std::nullopt, false, holder); }, parent);
+    if (state) {
+        QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
+            if (field == AppState::Field::token)
+                view->tokenChanged();
+        });
+    }
+    return view;
+}
+
 void install()
 {
+    // Lives as long as the application; icons read it while they paint.
+    static auto* icons = new ConnectorIconSource(store(), ConnectorArtworkCache::shared());
+    MiniAppIconArt::setSource(icons);
     FeatureScreens::add(FeatureScreen::connectionDetail, [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
         const auto connector = NativeConnector::find(context.id);
         const auto service = connector ? connector->service() : std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/connectors/ConnectionsModels.h"
+#include "TessaryCore/navigation/NativeConnectorDestination.h"
 
 #include <QString>
 #include <QUuid>
@@ -22,8 +23,14 @@ namespace ConnectionsFeature {
 // settings file. Made on first use.
 NativeConnectionStore& store();
 
-// Registers the connection page with the feature router (an id only the catalogue knows).
+// Registers the connection page with the feature router (an id only the catalogue knows) and lets
+// every app icon draw the catalogue's artwork.
 void install();
+
+// The launcher grid; its tiles open what they name through `onOpen`.
+QWidget* launcher(std::function<void(const NativeConnectorDestination&)> onOpen, QWidget* parent);
+// The app store, the mini app of the store destination.
+QWidget* connectorStore(QWidget* parent);
 
 // The Connections list, for the settings' connections page.
 QWidget* connectionsList(QWidget* parent);

@@ -77,6 +77,14 @@ QString ConnectorArtworkCache::key(const QUrl& url, int side)
     return QString::number(side) + u' ' + url.toString(QUrl::FullyEncoded);
 }
 
+bool ConnectorArtworkCache::busy() const
+{
+    for (const Entry& e : m_entries)
+        if (e.state == State::loading)
+            return true;
+    return false;
+}
+
 ConnectorArtworkCache::State ConnectorArtworkCache::state(const QUrl& url, int side) const
 {
     const auto found = m_entries.constFind(key(url, side));

@@ -36,6 +36,8 @@ public:
     State state(const QUrl& url, int side) const;
     // How many pictures were decoded so far (a repaint decodes nothing).
     int decodes() const { return m_decodes; }
+    // True while some picture is still on its way.
+    bool busy() const;
 
     // SVG text that may be drawn: no pictures, links or styles from outside the file.
     static bool isSelfContainedSVG(const QByteArray& bytes);

@@ -118,6 +118,27 @@ std::optional<MiniAppLoadVisit::Outcome> NativeConnectorStoreModel::loadOutcome(
     return held ? std::optional<O>(O::ready) : std::nullopt;
 }
 
+QString NativeConnectorStoreModel::useWithQuibb(const QString& provider)
+{
+    if (provider == u"google")
+        return QStringLiteral("Add this app with your Google account. You can choose more Google apps during setup or "
+                              "add them later.");
+    if (provider == u"native-contacts" || provider == u"apple-health")
+        return QStringLiteral("Share the data you choose from your iPhone.");
+    return QStringLiteral("Add this app to use it with Quibb. You choose what access to allow.");
+}
+
+std::optional<SettingsDestination> NativeConnectorStoreModel::manageDestination(const Entry& entry) const
+{
+    if (status(entry) != u"connected")
+        return std::nullopt;
+    if (entry.service.provider == u"native-contacts")
+        return SettingsDestination::phoneContacts;
+    if (entry.service.provider == u"apple-health")
+        return SettingsDestination::appleHealth;
+    return SettingsDestination::quibbConnections;
+}
+
 QString NativeConnectorStoreModel::title() const
 {
     const auto entry = m_store.presentationFor(QStringLiteral("connector-store"));

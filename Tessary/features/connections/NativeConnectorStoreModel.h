@@ -2,6 +2,7 @@
 
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
+#include "TessaryCore/navigation/SettingsDestination.h"
 
 #include <optional>
 #include <vector>
@@ -36,6 +37,10 @@ public:
     // the store is on screen), nothing otherwise.
     Action perform(const Entry& entry, bool presented) const;
     std::optional<MiniAppLoadVisit::Outcome> loadOutcome() const;
+    // The detail page's "Use with Quibb" text for a provider.
+    static QString useWithQuibb(const QString& provider);
+    // Where the detail page's "Manage connection" goes; none unless the entry is connected.
+    std::optional<SettingsDestination> manageDestination(const Entry& entry) const;
     QString title() const;
 
 private:

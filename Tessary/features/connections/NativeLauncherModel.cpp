@@ -92,6 +92,15 @@ QCoro::Task<> NativeLauncherModel::refreshConnections()
     co_await m_store.refresh(m_token());
 }
 
+void NativeLauncherModel::endManagement()
+{
+    if (!m_management)
+        return;
+    assign(m_management, std::optional<NativeConnector>());
+    // The page may have changed the connection.
+    refreshConnections();
+}
+
 void NativeLauncherModel::requestDisconnect(const NativeConnector& app)
 {
     assign(m_disconnectTarget, std::optional<NativeConnector>(app));
@@ -143,6 +152,7 @@ void NativeLauncherModel::disconnect(const NativeConnector& app)
 void NativeLauncherModel::resetManagement()
 {
     m_runner->cancel();
+    assign(m_management, std::optional<NativeConnector>());
     assign(m_disconnectTarget, std::optional<NativeConnector>());
     assign(m_disconnectError, std::optional<QString>());
 }

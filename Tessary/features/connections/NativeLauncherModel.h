@@ -43,6 +43,10 @@ public:
     QCoro::Task<> refreshConnections();
 
     // ---- connection management ----
+    // The app whose management sheet shows; closing it refreshes the store.
+    const std::optional<NativeConnector>& management() const { return m_management; }
+    void manage(const NativeConnector& app) { assign(m_management, std::optional<NativeConnector>(app)); }
+    void endManagement();
     std::optional<NativeConnector> disconnectTarget() const { return m_disconnectTarget; }
     bool disconnecting() const { return m_runner->busy(); }
     const std::optional<QString>& disconnectError() const { return m_disconnectError; }
@@ -61,6 +65,7 @@ private:
     std::function<std::optional<QString>()> m_token;
     BusyRunner* m_runner;
     QString m_search;
+    std::optional<NativeConnector> m_management;
     std::optional<NativeConnector> m_disconnectTarget;
     std::optional<QString> m_disconnectError;
 };

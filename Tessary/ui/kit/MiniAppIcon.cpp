@@ -1,10 +1,6 @@
 #include "Tessary/ui/kit/MiniAppIcon.h"
 
-#include "Tessary/ui/kit/KitPainting.h"
-#include "Tessary/ui/style/Palette.h"
-#include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
-#include "TessaryCore/connectors/NativeConnector.h"
+#include "Tessary/ui/kit/MiniAppIconArt.h"
 
 #include <QPainter>
 
@@ -15,24 +11,14 @@ MiniAppIcon::MiniAppIcon(QString id, int side, std::optional<QString> provider, 
 {
     setFixedSize(side_, side_);
     setAccessibleName(QString());
+    if (MiniAppArtworkSource* source = MiniAppIconArt::source())
+        connect(source, &MiniAppArtworkSource::changed, this, qOverload<>(&QWidget::update));
 }
 
 void MiniAppIcon::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    KitPainting::fill(p, rect(), side_ * 0.225, Palette::softFill().current());
-    const QColor ink = Palette::kitInk().current();
-    // Connected services carry the generic "app" symbol; their initial tells them apart better.
-    if (const auto connector = NativeConnector::find(id_);
-        connector && !connector->symbol.isEmpty() && connector->symbol != u"app") {
-        SystemSymbol::paint(p, rect(), connector->symbol, ink, side_ * 0.5);
-        return;
-    }
-    // Unknown apps show the first letter of their identifier.
-    p.setPen(ink);
-    p.setFont(MiniDesignText::systemFont(side_ * 0.5, QFont::DemiBold));
-    p.drawText(rect(), Qt::AlignCenter, id_.left(1).toUpper());
+    MiniAppIconArt::paint(p, QRectF(rect()), id_, provider_, MiniAppIconArt::source(), Theme::traits());
 }
 
 } // namespace tessary

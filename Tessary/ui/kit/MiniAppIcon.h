@@ -7,7 +7,9 @@
 
 namespace tessary {
 
-// A connector's or mini app's tile artwork: the connector's symbol on a soft rounded tile.
+// The square art of a mini app or connectable service (see MiniAppIconArt): decorative, so it has
+// no accessible name; the control holding it carries the label. Redraws when its artwork source
+// reports a change.
 class MiniAppIcon : public QWidget {
     Q_OBJECT
 public:

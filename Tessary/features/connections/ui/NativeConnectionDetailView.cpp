@@ -1,10 +1,11 @@
 #include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
+#include "Tessary/features/connections/ui/ConnectionLogo.h"
+#include "Tessary/features/connections/ui/NativeConnectedAppActions.h"
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
-#include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignFooter.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
@@ -71,7 +72,7 @@ void NativeConnectionDetailView::rebuild()
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(14);
     const QString icon = m.service().provider == u"google" ? QStringLiteral("google") : m.service().icon;
-    headerRow->addWidget(new MiniAppIcon(icon, 44, icon, header));
+    headerRow->addWidget(new ConnectionLogo(icon, header));
     auto* names = new QVBoxLayout;
     names->setSpacing(4);
     names->addWidget(label(m.title(), TextStyle::title2, Palette::primaryText(), header, QFont::Bold));
@@ -80,8 +81,13 @@ void NativeConnectionDetailView::rebuild()
                                Palette::secondaryText(), header));
     headerRow->addLayout(names, 1);
     column->addWidget(header);
-    if (status == u"connected")
+    if (status == u"connected") {
         column->addWidget(label(QStringLiteral("Connected"), TextStyle::subheadline, Palette::secondaryText(), page));
+        if (m.service().provider != u"google")
+            column->addWidget(new NativeConnectedAppActions(
+                                  m.service().provider == u"link" ? QStringLiteral("wallet") : m.service().id, m.store(), page),
+                              0, Qt::AlignLeft);
+    }
 
     if (status == u"reconnect_required") {
         column->addWidget(label(QStringLiteral("Reconnect ") + m.serviceName(), TextStyle::title2, Palette::primaryText(),
@@ -107,7 +113,7 @@ void NativeConnectionDetailView::rebuild()
             auto* row = new QWidget(services);
             auto* r = new QHBoxLayout(row);
             r->setContentsMargins(0, 4, 0, 4);
-            r->addWidget(new MiniAppIcon(option.icon, 44, option.icon, row));
+            r->addWidget(new ConnectionLogo(option.icon, row));
             auto* text = new QVBoxLayout;
             text->addWidget(label(option.name, TextStyle::body, Palette::primaryText(), row));
             const bool granted = m.granted(option.id);
@@ -123,6 +129,10 @@ void NativeConnectionDetailView::rebuild()
             connect(choice, &QCheckBox::clicked, this, [this, id = option.id] { model_->toggle(id); });
             r->addWidget(choice);
             list->addWidget(row);
+            if (m.service().provider == u"google" && status == u"connected" && granted)
+                list->addWidget(new NativeConnectedAppActions(
+                                    ConnectorPresentation::catalogID(option.id, QStringLiteral("google")), m.store(), services),
+                                0, Qt::AlignLeft);
         }
         column->addWidget(new MiniDesignSection(QStringLiteral("Services"), services, page));
         if (!m.selected().empty()) {

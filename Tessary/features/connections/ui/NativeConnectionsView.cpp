@@ -2,7 +2,7 @@
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
-#include "Tessary/ui/kit/MiniAppIcon.h"
+#include "Tessary/features/connections/ui/ConnectionLogo.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -33,7 +33,7 @@ QPushButton* serviceRow(const NativeConnectionsListModel::ServiceRow& row, QWidg
     auto* r = new QHBoxLayout(button);
     r->setContentsMargins(4, 5, 4, 5);
     r->setSpacing(14);
-    r->addWidget(new MiniAppIcon(row.service.icon, 44, row.service.icon, button));
+    r->addWidget(new ConnectionLogo(row.service.icon, button));
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
     text->addWidget(label(row.service.name, TextStyle::body, Palette::primaryText(), button, QFont::Medium));

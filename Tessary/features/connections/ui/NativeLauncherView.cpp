@@ -1,9 +1,12 @@
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
+#include "Tessary/features/connections/ui/ConnectionSheet.h"
 
 #include "Tessary/features/connections/NativeLauncherModel.h"
 #include "Tessary/features/connections/ConnectorArtworkCache.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/MiniAppIconArt.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -18,6 +21,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -28,21 +32,24 @@ namespace {
 
 constexpr int columnWidth = 112;
 
-QColor colourOf(const QString& hex)
-{
-    const QColor c(hex.startsWith(u'#') ? hex : u'#' + hex);
-    return c.isValid() ? c : QColor(Qt::black);
-}
 
 } // namespace
 
 NativeLauncherGrid::NativeLauncherGrid(NativeLauncherModel& model, ConnectorArtworkCache& artwork, QWidget* parent)
-    : QWidget(parent), model_(model), artwork_(artwork)
+    : QWidget(parent), model_(model), artwork_(artwork), icons_(model.store(), artwork)
 {
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("Apps"));
     // Artwork arriving repaints the tile it belongs to, nothing else.
     connect(&artwork_, &ConnectorArtworkCache::loaded, this, [this] { update(); });
+    fade_.setDuration(120);
+    fade_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        pressShade_ = value.toDouble();
+        if (pressed_ >= 0 && pressed_ < static_cast<int>(tiles_.size()))
+            update(tiles_[pressed_].frame);
+    });
+    connect(&fade_, &QVariantAnimation::finished, this, [this] { pressed_ = -1; });
     relayout();
 }
 
@@ -75,6 +82,9 @@ void NativeLauncherGrid::relayout()
     }
     tiles_ = std::move(made);
     hovered_ = -1;
+    fade_.stop();
+    pressed_ = -1;
+    pressShade_ = 0;
     setAccessibleName(model_.loading() ? QStringLiteral("Loading apps") : QStringLiteral("Apps"));
     updateGeometry();
     update();
@@ -126,8 +136,39 @@ void NativeLauncherGrid::leaveEvent(QEvent*)
     hovered_ = -1;
 }
 
+void NativeLauncherGrid::mousePressEvent(QMouseEvent* event)
+{
+    const int index = tileAt(event->position().toPoint());
+    if (index < 0 || event->button() != Qt::LeftButton || tiles_[index].placeholder || !isEnabled())
+        return;
+    // Pressing darkens at once.
+    fade_.stop();
+    if (pressed_ >= 0 && pressed_ != index)
+        update(tiles_[pressed_].frame);
+    pressed_ = index;
+    pressShade_ = 1;
+    update(tiles_[index].frame);
+}
+
+void NativeLauncherGrid::release()
+{
+    if (pressed_ < 0)
+        return;
+    // Releasing fades the shade out, unless motion is reduced; the animation stops with the fade.
+    if (Theme::traits().reduceMotion) {
+        pressShade_ = 0;
+        update(tiles_[pressed_].frame);
+        pressed_ = -1;
+        return;
+    }
+    fade_.setStartValue(pressShade_);
+    fade_.setEndValue(0.0);
+    fade_.start();
+}
+
 void NativeLauncherGrid::mouseReleaseEvent(QMouseEvent* event)
 {
+    release();
     const int index = tileAt(event->position().toPoint());
     if (index < 0 || event->button() != Qt::LeftButton || tiles_[index].placeholder || !isEnabled())
         return;
@@ -163,46 +204,26 @@ void NativeLauncherGrid::paintTile(QPainter& painter, const Tile& tile, bool hov
 {
     const int side = iconSide();
     const QRectF icon(tile.frame.center().x() - side / 2.0, tile.frame.top() + 6, side, side);
-    QPainterPath shape;
-    shape.addRoundedRect(icon, side * 0.225, side * 0.225);
+    const QPainterPath shape = KitPainting::continuousRect(icon, MiniAppIconArt::radius(side));
     if (tile.placeholder) {
         painter.fillPath(shape, Palette::placeholder().current());
-        painter.fillRect(QRectF(icon.center().x() - 24, icon.bottom() + 8, 48, 12), Palette::placeholderSoft().current());
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(icon.center().x() - 24, icon.bottom() + 8, 48, 12), 6, 6);
+        painter.fillPath(capsule, Palette::placeholderSoft().current());
         return;
     }
-    const auto entry = tile.custom ? std::nullopt : model_.store().presentationFor(tile.id);
-    QImage art;
-    if (entry) {
-        if (const auto url = model_.store().artworkURL(entry->symbol.light_url))
-            art = artwork_.image(*url, side);
-    }
-    if (entry && !art.isNull()) {
-        QLinearGradient fill(icon.topLeft(), icon.bottomRight());
-        const auto& colours = entry->light.background;
-        for (size_t c = 0; c < colours.size(); ++c)
-            fill.setColorAt(colours.size() == 1 ? 0 : double(c) / double(colours.size() - 1), colourOf(colours[c]));
-        painter.fillPath(shape, colours.empty() ? QBrush(Palette::softFill().current()) : QBrush(fill));
-        const double scale = std::clamp(entry->symbol.scale, 0.1, 1.0);
-        const QRectF inner(icon.center().x() - side * scale / 2, icon.center().y() - side * scale / 2, side * scale,
-                           side * scale);
-        painter.drawImage(inner, art);
+    if (tile.custom) {
+        MiniAppIconArt::paintCustomMCP(painter, icon, Theme::traits());
     } else {
-        painter.fillPath(shape, Palette::softFill().current());
-        const auto app = tile.custom ? std::nullopt : NativeConnector::find(tile.id);
-        const QColor ink = Palette::kitInk().current();
-        if (tile.custom) {
-            SystemSymbol::paint(painter, icon.toRect(), QStringLiteral("point.3.connected.trianglepath.dotted"),
-                                Palette::success().current(), side * 0.45);
-        } else if (app && app->symbol != u"app") {
-            SystemSymbol::paint(painter, icon.toRect(), app->symbol, ink, side * 0.5);
-        } else {
-            painter.setPen(ink);
-            painter.setFont(MiniDesignText::systemFont(side * 0.45, QFont::DemiBold));
-            painter.drawText(icon, Qt::AlignCenter, tile.name.left(1).toUpper());
-        }
+        const auto app = NativeConnector::find(tile.id);
+        const auto service = app ? app->service() : std::nullopt;
+        MiniAppIconArt::paint(painter, icon, tile.id, service ? std::optional<QString>(service->icon) : std::nullopt,
+                              &icons_, Theme::traits());
     }
     if (hovered)
         painter.fillPath(shape, QColor(0, 0, 0, 24));
+    if (&tile - tiles_.data() == pressed_ && pressShade_ > 0)
+        painter.fillPath(shape, QColor::fromRgbF(0, 0, 0, 0.34 * pressShade_));
     if (tile.reconnect) {
         const QRectF badge(icon.right() - 9, icon.top() - 9, 18, 18);
         painter.setBrush(Qt::white);
@@ -218,13 +239,15 @@ void NativeLauncherGrid::paintTile(QPainter& painter, const Tile& tile, bool hov
 }
 
 NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtworkCache& artwork,
-                                       std::function<void(const NativeConnectorDestination&)> onOpen, QWidget* parent)
+                                       std::function<void(const NativeConnectorDestination&)> onOpen,
+                                       PageFactory managePage, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , onOpen_(std::move(onOpen))
     , search_(new QLineEdit(this))
     , grid_(new NativeLauncherGrid(*model, artwork, this))
     , footer_(new QWidget(this))
+    , managePage_(std::move(managePage))
 {
     model_->setParent(this);
     auto* layout = new QVBoxLayout(this);
@@ -257,6 +280,7 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
         refreshFooter();
         confirmDisconnect();
         reportFailure();
+        showManagement();
     }));
     connect(grid_, &NativeLauncherGrid::tileActivated, this, &NativeLauncherView::openTile);
     connect(grid_, &NativeLauncherGrid::customActivated, this, [this](int index) {
@@ -299,18 +323,52 @@ void NativeLauncherView::refreshFooter()
     }
 }
 
-void NativeLauncherView::showMenu(const QString& id, const QPoint& globalPos)
+QMenu* NativeLauncherView::menuFor(const QString& id)
 {
     const auto app = NativeConnector::find(id);
     const auto service = app ? app->service() : std::nullopt;
     if (!service)
-        return;
+        return nullptr;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("Open"), this, [this, id] { openTile(id); });
-    menu->addAction(QStringLiteral("Disconnect %1…").arg(service->connectionName()), this,
+    menu->addAction(SystemSymbol::icon(QStringLiteral("arrow.up.right"), Palette::primaryText().current(), 14),
+                    QStringLiteral("Open"), this, [this, id] { openTile(id); });
+    menu->addAction(SystemSymbol::icon(QStringLiteral("slider.horizontal.3"), Palette::primaryText().current(), 14),
+                    QStringLiteral("Manage Connection"), this, [this, app] { model_->manage(*app); });
+    menu->addAction(SystemSymbol::icon(QStringLiteral("personalhotspot.slash"), Palette::destructive().current(), 14),
+                    QStringLiteral("Disconnect %1…").arg(service->connectionName()), this,
                     [this, app] { model_->requestDisconnect(*app); });
-    menu->popup(globalPos);
+    return menu;
+}
+
+void NativeLauncherView::showMenu(const QString& id, const QPoint& globalPos)
+{
+    if (QMenu* menu = menuFor(id))
+        menu->popup(globalPos);
+}
+
+void NativeLauncherView::showManagement()
+{
+    const auto& app = model_->management();
+    if (!app) {
+        // Reset by an account change or the launcher going away: the sheet goes with it.
+        if (sheet_)
+            sheet_->close();
+        return;
+    }
+    if (sheet_)
+        return;
+    const auto service = app->service();
+    auto* sheet = new ConnectionSheet(service ? service->name : app->name, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // The address book and Apple Health have no management page in this build.
+    if (service && !service->onDevice() && managePage_)
+        sheet->setPage(managePage_(model_->store().presentedService(*service), sheet));
+    else
+        sheet->setPage(nullptr);
+    sheet_ = sheet;
+    connect(sheet, &QDialog::finished, this, [this] { model_->endManagement(); });
+    sheet->open();
 }
 
 void NativeLauncherView::reportFailure()

@@ -1,21 +1,30 @@
 #pragma once
 
+#include "Tessary/features/connections/ConnectorIconSource.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/navigation/NativeConnectorDestination.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QVariantAnimation>
 
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
+
 class QLineEdit;
+class QMenu;
 
 namespace tessary {
 
 class ConnectorArtworkCache;
 class NativeLauncherModel;
 
-// The grid of app tiles, painted in one pass: each tile's catalogue artwork on its palette, else
-// its glyph, with the name under it. Hovering repaints only the tiles it enters and leaves.
+// The grid of app tiles, painted in one pass: each tile's icon (watercolour art, catalogue artwork
+// on its palette, else its glyph tile) with the name under it. Hovering and pressing repaint only
+// the tiles they touch.
 class NativeLauncherGrid : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +40,10 @@ public:
     };
     const std::vector<Tile>& tiles() const { return tiles_; }
     int iconSide() const;
+    // The tile under the press shade, and how dark it is (0 … 1 of the full shade); -1 when none.
+    int pressedTile() const { return pressed_; }
+    double pressShade() const { return pressShade_; }
+    bool fading() const { return fade_.state() == QAbstractAnimation::Running; }
     void relayout();
 
     QSize sizeHint() const override;
@@ -47,36 +60,51 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     int tileAt(const QPoint& point) const;
+    void release();
     void paintTile(QPainter& painter, const Tile& tile, bool hovered);
 
     NativeLauncherModel& model_;
     ConnectorArtworkCache& artwork_;
+    ConnectorIconSource icons_;
     std::vector<Tile> tiles_;
     int hovered_ = -1;
+    int pressed_ = -1;
+    double pressShade_ = 0;   // 1 while pressed, fading to 0 after the release
+    QVariantAnimation fade_;
 };
 
 // The launcher: title, search, the grid, "No matching apps" and the refresh-failure notice.
 class NativeLauncherView : public QWidget {
     Q_OBJECT
 public:
+    // The page a tile's "Manage Connection" shows for its service.
+    using PageFactory = std::function<QWidget*(const ConnectionService& service, QWidget* parent)>;
+
     NativeLauncherView(NativeLauncherModel* model, ConnectorArtworkCache& artwork,
-                       std::function<void(const NativeConnectorDestination&)> onOpen, QWidget* parent = nullptr);
+                       std::function<void(const NativeConnectorDestination&)> onOpen, PageFactory managePage = {},
+                       QWidget* parent = nullptr);
 
     NativeLauncherModel& model() const { return *model_; }
     NativeLauncherGrid* grid() const { return grid_; }
     QLineEdit* searchField() const { return search_; }
     // A tap on a connector tile or the menu's "Open".
     void openTile(const QString& id);
+    // The tile's context menu (none for an app without a service); the caller shows it.
+    QMenu* menuFor(const QString& id);
+    // The management sheet on screen, if any.
+    QDialog* managementSheet() const { return sheet_; }
 
 private:
     void refreshFooter();
     void showMenu(const QString& id, const QPoint& globalPos);
     void confirmDisconnect();
+    void showManagement();
     void reportFailure();
 
     NativeLauncherModel* model_;
@@ -84,6 +112,8 @@ private:
     QLineEdit* search_;
     NativeLauncherGrid* grid_;
     QWidget* footer_;
+    PageFactory managePage_;
+    QPointer<QDialog> sheet_;
 };
 
 } // namespace tessary

@@ -29,7 +29,7 @@ struct HubRow {
     const char* accessibilityID;
 };
 
-// The section's rows in order; the companion switch goes between "Dictation" and "FAQ & Support".
+// The section's rows in order; the companion switch goes just before "FAQ & Support".
 constexpr HubRow preferenceRows[] = {
     {SettingsDestination::profile, "Sign-in details", "Verified email and phone", "lock", MiniDesignIconTone::blue, nullptr},
     {SettingsDestination::yourAssistant, "Your assistant", "Name, color and voice", "sparkle", MiniDesignIconTone::ochre,
@@ -38,6 +38,8 @@ constexpr HubRow preferenceRows[] = {
      MiniDesignIconTone::sage, nullptr},
     {SettingsDestination::quillet, "Dictation", "Dictation & keyboard", "waveform", MiniDesignIconTone::lavender,
      "settings-quillet"},
+    {SettingsDestination::quibbConnections, "Connections", "Apps and services Quibb can use", "link",
+     MiniDesignIconTone::blue, nullptr},
     {SettingsDestination::support, "FAQ & Support", "Find answers and get help", "questionmark.circle",
      MiniDesignIconTone::ochre, nullptr},
 };

@@ -1,4 +1,5 @@
 #include "Tessary/app/SettingsRoutes.h"
+#include "Tessary/features/connections/ui/NativeConnectionsView.h"
 #include "Tessary/features/profile/ui/NotificationsView.h"
 #include "Tessary/features/profile/ui/ProfileView.h"
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
@@ -59,6 +60,15 @@ TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
     EXPECT_TRUE(qobject_cast<ProfileView*>(page->content()));
     stack->goBack();
     EXPECT_TRUE(stack->path().isEmpty());
+
+    // "Connections" leads to the Connections list.
+    ASSERT_TRUE(hub->row(SettingsDestination::quibbConnections));
+    hub->row(SettingsDestination::quibbConnections)->click();
+    ASSERT_EQ(stack->path().size(), 1);
+    auto* connections = qobject_cast<SettingsDestinationView*>(stack->topPage());
+    ASSERT_TRUE(connections);
+    EXPECT_TRUE(qobject_cast<NativeConnectionsView*>(connections->content()));
+    stack->goBack();
 
     // What each destination opens: built screens for real, the others the "not available yet" page.
     using D = SettingsDestination;

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Tessary/features/connections/NativeConnectorStoreModel.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+
+class QLineEdit;
+class QStackedWidget;
+
+namespace tessary {
+
+// The capsule action of a store row and a detail page ("Open", "Get", "Reconnect", "Unavailable").
+class NativeStoreAction : public QPushButton {
+    Q_OBJECT
+public:
+    NativeStoreAction(const QString& title, bool disabled, std::function<void()> action, QWidget* parent = nullptr);
+};
+
+// The app store: every connectable service by section and search, a detail page per service, the
+// set-up sheet of one not yet added (its connection page) and the row that adds a custom MCP server.
+// Reads the account's connection store on every rebuild.
+class NativeConnectorStoreView : public QWidget {
+    Q_OBJECT
+public:
+    using Entry = NativeConnectorStoreModel::Entry;
+    // A service's set-up page (its connection page), for the sheet.
+    using PageFactory = std::function<QWidget*(const ConnectionService& service, QWidget* parent)>;
+    // The custom MCP screen for a new server.
+    using CustomFactory = std::function<QWidget*(QWidget* parent)>;
+
+    NativeConnectorStoreView(NativeConnectionStore& store, std::function<std::optional<QString>()> token,
+                             PageFactory setupPage, CustomFactory addCustom, QWidget* parent = nullptr);
+
+    const NativeConnectorStoreModel& model() const { return model_; }
+    QLineEdit* searchField() const { return search_; }
+    QString query() const;
+    // The connection store again, for the current account.
+    void refresh();
+    // A row's or detail page's action button.
+    void perform(const Entry& entry);
+    // The detail page of an entry, over the list; back returns to it.
+    void inspect(const Entry& entry);
+    void addCustom();
+    // The account changed: the detail page and the sheet close, the store refreshes.
+    void tokenChanged();
+
+    QDialog* setupSheet() const { return sheet_; }
+    QWidget* detailPage() const;
+    std::optional<Entry> selected() const { return selected_; }
+
+private:
+    void rebuild();
+    void rebuildDetail();
+    QWidget* listing(const Entry& entry, QWidget* parent);
+    void showList();
+    void report();
+
+    NativeConnectionStore& store_;
+    NativeConnectorStoreModel model_;
+    std::function<std::optional<QString>()> token_;
+    PageFactory setupPage_;
+    CustomFactory addCustom_;
+    QLineEdit* search_;
+    QStackedWidget* stack_;
+    QWidget* list_ = nullptr;
+    QWidget* detail_ = nullptr;
+    QWidget* custom_ = nullptr;
+    std::optional<Entry> selected_;
+    QPointer<QDialog> sheet_;
+    bool reported_ = false;
+};
+
+} // namespace tessary
