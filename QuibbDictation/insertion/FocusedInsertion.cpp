@@ -100,7 +100,11 @@ QCoro::Task<DictationMetric> FocusedInsertion::insert(QString text, std::functio
             co_return DictationMetric::insertionUnverified;
         }
         const auto focus = accessibility->focus();
-        if (!focus || !(*focus == element) || focus->secure) {
+        // No answer is no sign the focus moved: the application may be reading our clipboard, and
+        // it only gets it while we wait here, not while we block on its accessibility.
+        if (!focus)
+            continue;
+        if (!(*focus == element) || focus->secure) {
             restore();
             co_return DictationMetric::insertionUnverified;
         }

@@ -122,7 +122,14 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
     ASSERT_TRUE(waitUntil([&] { return view->setupSheet() == nullptr; }));
 
     current = token;
+    const auto asked = requestsTo("GET", "/api/v1/connections/summary").size();
     view->tokenChanged();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/api/v1/connections/summary").size() > asked; }));
+    // Presented anew (its mini app shown again), it reads the statuses again.
+    const auto before = requestsTo("GET", "/api/v1/connections/summary").size();
+    view->hide();
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/api/v1/connections/summary").size() > before; }));
     ASSERT_TRUE(waitUntil([&] { return view->findChild<QWidget*>(QStringLiteral("add-custom-mcp")) != nullptr; }));
     view->findChild<QPushButton*>(QStringLiteral("add-custom-mcp"))->click();
     EXPECT_EQ(customScreens, 1);

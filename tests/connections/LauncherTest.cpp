@@ -63,10 +63,32 @@ TEST_F(Launcher, TilesFollowTheLauncherIdsSearchAndCustomServers)
     EXPECT_TRUE(model.noMatches());
     EXPECT_EQ(NativeLauncherModel::destinationFor(QStringLiteral("connector-store")), NativeConnectorDestination::store());
 
+    // The account's tile count is kept for the next launch's placeholders; another account sees the fallback.
+    std::optional<QUuid> account = user;
+    model.rememberIn(defaults.get(), [&] { return account; });
+    model.rememberCount();
+    EXPECT_EQ(model.placeholderCount(), 4);
+    account = QUuid::createUuid();
+    EXPECT_EQ(model.placeholderCount(), NativeLauncherCount::fallback);
+    account = user;
+
     server->script("GET", QStringLiteral("/api/v1/connections/summary"), standin::Scripted{.status = 500, .body = "{}"});
     runTask(store->refresh(token));
     EXPECT_EQ(model.failureMessage(), QStringLiteral("Your last loaded apps remain available."));
     EXPECT_TRUE(model.rememberedIDs().empty());
+    model.rememberCount();
+    EXPECT_EQ(model.placeholderCount(), 4) << "a failed refresh remembers nothing";
+
+    // While a fresh store loads for that account, the grid holds that many placeholders.
+    NativeConnectionStore loadingStore(*connections, *custom, *defaults);
+    auto* loadingModel = new NativeLauncherModel(loadingStore, [this] { return current; });
+    loadingModel->rememberIn(defaults.get(), [&] { return account; });
+    ConnectorArtworkCache artwork;
+    NativeLauncherView view(loadingModel, artwork, {});
+    ASSERT_TRUE(loadingStore.loading());
+    view.grid()->relayout();
+    EXPECT_EQ(view.grid()->tiles().size(), 4u);
+    EXPECT_TRUE(view.grid()->tiles()[0].placeholder);
 }
 
 TEST_F(Launcher, DisconnectingFromATileAsksThenRemovesItAndTheBackendSawIt)

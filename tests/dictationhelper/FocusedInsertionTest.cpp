@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,20 @@ TEST(FocusedInsertionTest, PastesVerifiesAndRestoresOnlyAnUntouchedClipboard)
     const std::vector<Case> cases{
         {"pasted and read back", 16, [](FakeAccessibility&, FakePaste&) {}, DictationMetric::insertionPasteVerified,
          true, 1},
+        {"no answer while the application reads our clipboard, then the text shows", 16,
+         [](FakeAccessibility& a, FakePaste& p) {
+             p.onPaste = [&a] {
+                 const auto focused = a.focused;
+                 const QString landed =
+                     *DictationInsertionPolicy::expectedValue(*a.value, *a.range, FakePaste::clipboardText());
+                 a.focused.reset();
+                 QTimer::singleShot(120, [&a, focused, landed] {
+                     a.focused = focused;
+                     a.value = landed;
+                 });
+             };
+         },
+         DictationMetric::insertionPasteVerified, true, 1},
         {"the field never shows the text", 16, [](FakeAccessibility&, FakePaste& p) { p.pasteLands = false; },
          DictationMetric::insertionUnverified, true, 1},
         {"someone copied meanwhile: their copy stays", 16,

@@ -42,6 +42,20 @@ QString role()
 
 // ---- the window: a line edit and a password field; reports its state on every change ----
 
+// Calls back when the window becomes active or inactive.
+class ActivationWatch : public QObject {
+public:
+    std::function<void()> changed;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ActivationChange && changed)
+            changed();
+        return false;
+    }
+};
+
 TEST(HelperX11EndToEndTest, WindowRole)
 {
     if (role() != u"window")
@@ -63,15 +77,18 @@ TEST(HelperX11EndToEndTest, WindowRole)
     field->setCursorPosition(field->text().size());
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier clipboard"));
 
+    // The state goes out on every change of the field or the focus, and on "report". The clipboard
+    // is read only on "report": reading it while the helper owns it (as it does around a paste)
+    // would make this window wait on the helper while the helper asks this window for its focus.
     QString last;
+    bool clipboardRead = false;
+    QString clip;
+    qsizetype clipSize = 0;
     const auto report = [&] {
-        const QString clip = QGuiApplication::clipboard()->text();
         const QString line = QStringLiteral("field=%1|clipsize=%2|clip=%3|focus=%4|active=%5")
                                  .arg(field->text())
-                                 .arg(QGuiApplication::clipboard()->mimeData()
-                                          ? QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("application/x-big")).size()
-                                          : 0)
-                                 .arg(clip.left(40),
+                                 .arg(clipboardRead ? QString::number(clipSize) : QStringLiteral("?"))
+                                 .arg(clipboardRead ? clip.left(40) : QStringLiteral("?"),
                                       QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString())
                                  .arg(window.isActiveWindow());
         if (line != last) {
@@ -80,9 +97,18 @@ TEST(HelperX11EndToEndTest, WindowRole)
             std::fflush(stdout);
         }
     };
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, report);
-    poll.start(100);
+    const auto readClipboard = [&] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        clipSize = data ? data->data(QStringLiteral("application/x-big")).size() : 0;
+        clip = QGuiApplication::clipboard()->text();
+        clipboardRead = true;
+    };
+    QObject::connect(field, &QLineEdit::textChanged, report);
+    QObject::connect(qApp, &QApplication::focusChanged, report);
+    ActivationWatch activation;
+    activation.changed = report;
+    window.installEventFilter(&activation);
+    report();
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     bool done = false;
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -104,7 +130,10 @@ TEST(HelperX11EndToEndTest, WindowRole)
                 data->setData(QStringLiteral("application/x-big"), QByteArray(9 * 1024 * 1024, 'b'));
                 data->setText(QStringLiteral("big clipboard"));
                 QGuiApplication::clipboard()->setMimeData(data);
+            } else if (command == u"report") {
+                readClipboard();
             }
+            report();
         }
     });
     waitUntil([&] { return done; }, 120'000);
@@ -253,7 +282,7 @@ struct AppEnd {
     std::optional<DictationPermissionSnapshot> snapshot;
 };
 
-TEST(HelperX11EndToEndTest, DISABLED_RightAltDictatesIntoTheFocusedFieldAndTheClipboardComesBack)
+TEST(HelperX11EndToEndTest, RightAltDictatesIntoTheFocusedFieldAndTheClipboardComesBack)
 {
     if (!role().isEmpty())
         GTEST_SKIP();
@@ -295,6 +324,8 @@ TEST(HelperX11EndToEndTest, DISABLED_RightAltDictatesIntoTheFocusedFieldAndTheCl
     ASSERT_EQ(app.snapshot->shortcut, DictationPermissionSnapshot::Shortcut::ready);
 
     // Hold right Alt, speak, release: the transcript lands after "Note:", the clipboard is the user's again.
+    x.window.write("report\n");
+    ASSERT_TRUE(x.waitForState(QStringLiteral("clip=earlier clipboard|"))) << x.state().toStdString();
     x.key(XK_Alt_R, true);
     ASSERT_TRUE(waitUntil([&] { return app.metrics.contains(QStringLiteral("recording_started")); }, 30'000))
         << app.metrics.join(u',').toStdString();
@@ -304,7 +335,9 @@ TEST(HelperX11EndToEndTest, DISABLED_RightAltDictatesIntoTheFocusedFieldAndTheCl
         << x.helper.readAllStandardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return app.metrics.contains(QStringLiteral("insertion_paste_verified")); }, 30'000))
         << app.metrics.join(u',').toStdString() << "\n" << x.helper.readAllStandardError().toStdString();
-    EXPECT_TRUE(x.waitForState(QStringLiteral("clip=earlier clipboard|"))) << x.state().toStdString();
+    x.window.write("report\n");
+    EXPECT_TRUE(x.waitForState(QStringLiteral("field=Note: hello from Quibb|clipsize=0|clip=earlier clipboard|")))
+        << x.state().toStdString();
 
     // A password field: no take starts.
     x.window.write("password\n");
@@ -318,6 +351,7 @@ TEST(HelperX11EndToEndTest, DISABLED_RightAltDictatesIntoTheFocusedFieldAndTheCl
     // A 9 MiB clipboard: the paste is refused, the field and the clipboard stay as they were.
     x.window.write("field\n");
     x.window.write("big\n");
+    x.window.write("report\n");
     ASSERT_TRUE(x.waitForState(QStringLiteral("focus=field")));
     ASSERT_TRUE(x.waitForState(QStringLiteral("clipsize=9437184")));
     x.key(XK_Alt_R, true);
@@ -325,7 +359,8 @@ TEST(HelperX11EndToEndTest, DISABLED_RightAltDictatesIntoTheFocusedFieldAndTheCl
     x.key(XK_Alt_R, false);
     ASSERT_TRUE(waitUntil([&] { return app.metrics.contains(QStringLiteral("insertion_blocked")); }, 30'000))
         << app.metrics.join(u',').toStdString();
-    EXPECT_TRUE(x.state().contains(QStringLiteral("field=Note: hello from Quibb|clipsize=9437184|")))
+    x.window.write("report\n");
+    EXPECT_TRUE(x.waitForState(QStringLiteral("field=Note: hello from Quibb|clipsize=9437184|clip=big clipboard|")))
         << x.state().toStdString();
 }
 

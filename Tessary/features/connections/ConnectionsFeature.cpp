@@ -118,6 +118,10 @@ QWidget* launcher(std::function<void(const NativeConnectorDestination&)> onOpen,
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
     QPointer<AppState> state(env ? env->appState() : nullptr);
     auto* model = new NativeLauncherModel(store(), tokenOf(parent));
+    // The next launch of the same account shows as many placeholders as it last showed tiles.
+    model->rememberIn(&privateSettings(), [state]() -> std::optional<QUuid> {
+        return state ? state->userID() : std::nullopt;
+    });
     auto* view = new NativeLauncherView(
         model, ConnectorArtworkCache::shared(), std::move(onOpen),
         [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); }, parent);

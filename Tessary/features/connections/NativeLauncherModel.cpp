@@ -82,6 +82,29 @@ std::vector<QString> NativeLauncherModel::rememberedIDs() const
     return out;
 }
 
+void NativeLauncherModel::rememberIn(QSettings* defaults, std::function<std::optional<QUuid>()> account)
+{
+    m_defaults = defaults;
+    m_account = std::move(account);
+}
+
+int NativeLauncherModel::placeholderCount() const
+{
+    if (!m_defaults || !m_account)
+        return NativeLauncherCount::fallback;
+    return NativeLauncherCount::read(m_account(), AppEnvironment::production, *m_defaults);
+}
+
+void NativeLauncherModel::rememberCount()
+{
+    const auto ids = rememberedIDs();
+    if (!m_defaults || !m_account || ids.empty())
+        return;
+    const auto account = m_account();
+    if (NativeLauncherCount::read(account, AppEnvironment::production, *m_defaults) != static_cast<int>(ids.size()))
+        NativeLauncherCount::save(static_cast<int>(ids.size()), account, AppEnvironment::production, *m_defaults);
+}
+
 NativeConnectorDestination NativeLauncherModel::destinationFor(const QString& id)
 {
     return id == u"connector-store" ? NativeConnectorDestination::store() : NativeConnectorDestination::feature(id);

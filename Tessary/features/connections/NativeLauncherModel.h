@@ -6,6 +6,9 @@
 #include "TessaryCore/connectors/NativeConnector.h"
 #include "TessaryCore/navigation/NativeConnectorDestination.h"
 
+#include <QSettings>
+#include <QUuid>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -34,6 +37,12 @@ public:
     std::optional<QString> failureMessage() const;
     // The ids whose count is remembered for the next launch's placeholders; empty while unknown.
     std::vector<QString> rememberedIDs() const;
+    // Where the tile count is kept per account; without it the placeholders are always the fallback.
+    void rememberIn(QSettings* defaults, std::function<std::optional<QUuid>()> account);
+    // How many placeholders show while the store loads.
+    int placeholderCount() const;
+    // Keeps the current tile count for the account, when it is known.
+    void rememberCount();
 
     const QString& search() const { return m_search; }
     void setSearch(const QString& search) { assign(m_search, search); }
@@ -68,6 +77,8 @@ private:
     std::optional<NativeConnector> m_management;
     std::optional<NativeConnector> m_disconnectTarget;
     std::optional<QString> m_disconnectError;
+    QSettings* m_defaults = nullptr;
+    std::function<std::optional<QUuid>()> m_account;
 };
 
 } // namespace tessary

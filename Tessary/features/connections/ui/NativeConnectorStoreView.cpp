@@ -18,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -117,6 +118,16 @@ QWidget* NativeConnectorStoreView::detailPage() const
 void NativeConnectorStoreView::refresh()
 {
     store_.refresh(token_());
+}
+
+void NativeConnectorStoreView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (shownBefore_)
+        refresh();
+    shownBefore_ = true;
 }
 
 void NativeConnectorStoreView::report()

@@ -55,6 +55,10 @@ public:
     QWidget* detailPage() const;
     std::optional<Entry> selected() const { return selected_; }
 
+protected:
+    // Shown again (its mini app presented anew), it reads the statuses again.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuild();
     void rebuildDetail();
@@ -75,6 +79,7 @@ private:
     std::optional<Entry> selected_;
     QPointer<QDialog> sheet_;
     bool reported_ = false;
+    bool shownBefore_ = false;
 };
 
 } // namespace tessary

@@ -67,7 +67,7 @@ void NativeLauncherGrid::relayout()
     const int cellHeight = width() < 390 ? 100 : 112;
     std::vector<Tile> made;
     if (model_.loading()) {
-        for (int i = 0; i < NativeLauncherCount::fallback; ++i)
+        for (int i = 0; i < model_.placeholderCount(); ++i)
             made.push_back(Tile{{}, {}, {}, false, true, false});
     } else {
         for (const NativeConnector& app : model_.visibleConnectors())
@@ -275,6 +275,7 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
 
     connect(search_, &QLineEdit::textChanged, model_, &NativeLauncherModel::setSearch);
     connect(model_, &ChangeNotifier::changed, this, ConnectionsWidgets::oncePerTurn(this, [this] {
+        model_->rememberCount();
         grid_->relayout();
         grid_->setEnabled(!model_->disconnecting());
         refreshFooter();

@@ -14,6 +14,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 
+#include <functional>
+
 namespace tessary::test {
 namespace {
 
@@ -53,22 +55,20 @@ TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
     EXPECT_EQ(hub->row(SettingsDestination::quillet)->objectName(), QStringLiteral("settings-quillet"));
     EXPECT_TRUE(hub->row(SettingsDestination::profile)->objectName().isEmpty());
 
-    hub->row(SettingsDestination::profile)->click();
-    ASSERT_EQ(stack->path().size(), 1);
-    auto* page = qobject_cast<SettingsDestinationView*>(stack->topPage());
-    ASSERT_TRUE(page);
-    EXPECT_TRUE(qobject_cast<ProfileView*>(page->content()));
-    stack->goBack();
-    EXPECT_TRUE(stack->path().isEmpty());
-
-    // "Connections" leads to the Connections list.
-    ASSERT_TRUE(hub->row(SettingsDestination::quibbConnections));
-    hub->row(SettingsDestination::quibbConnections)->click();
-    ASSERT_EQ(stack->path().size(), 1);
-    auto* connections = qobject_cast<SettingsDestinationView*>(stack->topPage());
-    ASSERT_TRUE(connections);
-    EXPECT_TRUE(qobject_cast<NativeConnectionsView*>(connections->content()));
-    stack->goBack();
+    // A row pushes its page on the stack; back empties it again. "Connections" leads to the Connections list.
+    const auto opens = [&](SettingsDestination destination, const std::function<bool(QWidget*)>& isScreen) {
+        QAbstractButton* row = hub->row(destination);
+        if (!row)
+            return false;
+        row->click();
+        auto* page = stack->path().size() == 1 ? qobject_cast<SettingsDestinationView*>(stack->topPage()) : nullptr;
+        const bool shown = page && isScreen(page->content());
+        stack->goBack();
+        return shown && stack->path().isEmpty();
+    };
+    EXPECT_TRUE(opens(SettingsDestination::profile, [](QWidget* w) { return qobject_cast<ProfileView*>(w) != nullptr; }));
+    EXPECT_TRUE(opens(SettingsDestination::quibbConnections,
+                      [](QWidget* w) { return qobject_cast<NativeConnectionsView*>(w) != nullptr; }));
 
     // What each destination opens: built screens for real, the others the "not available yet" page.
     using D = SettingsDestination;
