@@ -71,7 +71,6 @@ QCoro::Task<> NativeGitHubCollectionStore::load(NativeGitHubKind kind, QString s
             m_ids.clear();
         }
         size_t kept = 0;
-        m_items.reserve(m_items.size() + answer->items.size());
         for (NativeGitHubItem& item : answer->items) {
             if (m_ids.contains(item.id))
                 continue;

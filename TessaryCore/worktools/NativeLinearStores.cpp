@@ -69,7 +69,6 @@ QCoro::Task<> NativeLinearStore::load(QString token, QString project, QString st
             m_index.clear();
         }
         size_t kept = 0;
-        m_issues.reserve(m_issues.size() + page->issues.nodes.size());
         for (NativeLinearIssue& issue : page->issues.nodes) {
             if (m_index.contains(issue.id))
                 continue;

@@ -12,7 +12,6 @@ template <typename T>
 size_t mergeNew(std::vector<T>& into, QSet<QString>& ids, std::vector<T>&& page)
 {
     size_t kept = 0;
-    into.reserve(into.size() + page.size());
     for (T& entry : page) {
         if (ids.contains(entry.id))
             continue;

@@ -8,6 +8,7 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/MiniAppMarkdownReader.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 #include "tests/support/Wait.h"
 #include "tests/worktools/FakeWorkToolClients.h"
@@ -228,7 +229,15 @@ TEST_F(WorkToolAppsOverHTTP, GitHubReviewRequestedClosedPullRequests)
     ASSERT_GT(pulls->list()->rows().size(), 1u);
     pulls->list()->activate(0);
     auto* detail = qobject_cast<NativeGitHubDetailView*>(stack->top());
-    ASSERT_TRUE(waitUntil([&] { return detail->item().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return detail->findChild<MiniAppMarkdownReader*>() != nullptr; }));
+    // The Markdown body is drawn with raw HTML cut out; a script link never reaches the opener.
+    auto* body = detail->findChild<MiniAppMarkdownReader*>();
+    EXPECT_FALSE(body->isPlainFallback());
+    const QString drawn = body->document()->toPlainText();
+    EXPECT_TRUE(drawn.contains(QStringLiteral("Summary")));
+    EXPECT_FALSE(drawn.contains(QStringLiteral("alert(")));
+    emit body->linkActivated(QUrl(QStringLiteral("javascript:alert(1)")));
+    EXPECT_TRUE(opened.empty());
     detail->ask();
     ASSERT_EQ(handoffs.size(), 1u);
     EXPECT_EQ(handoffs[0].question, QStringLiteral("Help me with this GitHub pull request."));

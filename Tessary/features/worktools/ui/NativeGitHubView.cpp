@@ -167,7 +167,7 @@ void NativeGitHubView::render()
         rows.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more items")});
     list_->setRows(std::move(rows));
     const bool loading = store_->loading();
-    blocks_->show(loading && items.empty(), store_->error(), !loading, !loading && items.empty() && !store_->error());
+    blocks_->showForList(loading, items.empty(), store_->error());
 
     const bool current = store_->loadedKey() == requestKey();
     std::optional<MiniAppLoadVisit::Outcome> outcome;
@@ -329,11 +329,8 @@ void NativeGitHubCollectionView::render()
         rows.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more items")});
     list_->setRows(std::move(rows));
     const bool loading = store_->loading();
-    blocks_->show(loading && items.empty(), store_->error(), !loading, !loading && items.empty() && !store_->error());
-    const bool revoked = store_->accessRevoked();
-    if (revoked && !wasRevoked_ && onAccessLost_)
-        onAccessLost_();
-    wasRevoked_ = revoked;
+    blocks_->showForList(loading, items.empty(), store_->error());
+    accessLost_.update(store_->accessRevoked(), onAccessLost_);
 }
 
 void NativeGitHubCollectionView::openItem(int index)

@@ -108,7 +108,7 @@ private:
     WorkToolList* list_;
     WorkToolBlocks* blocks_;
     KeyedTask task_;
-    bool wasRevoked_ = false;
+    AccessLostEdge accessLost_;
 };
 
 // One pull request, issue or repository, fetched by the screen on each appearance; the body is Markdown.

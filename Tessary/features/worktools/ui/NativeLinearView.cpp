@@ -8,6 +8,8 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/state/AppState.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 #include <QButtonGroup>
@@ -308,11 +310,13 @@ void NativeLinearView::render()
             rows.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more issues")});
     } else {
         visibleProjects_ = linearVisibleProjects(projects, query_);
+        const AppState* state = session_.appState();
+        const QString askLabel = AskQuibbButton::label(std::nullopt, state ? state->assistantPreferences().name : QStringLiteral("Quibb"));
         for (const size_t i : visibleProjects_) {
             const NativeLinearProject& p = projects[i];
             WorkToolRow row{.kind = WorkToolRow::Kind::entry, .title = p.name, .lines = {p.status.name},
                             .symbol = QStringLiteral("square.stack.3d.up"), .tint = WorkToolsStyle::linearAccent().current(),
-                            .accessibleText = p.name, .actions = {tr("Ask Quibb")}, .tag = int(i)};
+                            .accessibleText = p.name, .actions = {askLabel}, .tag = int(i)};
             if (p.description && !p.description->trimmed().isEmpty())
                 row.lines << *p.description;
             if (p.targetDate)
@@ -471,10 +475,7 @@ void NativeLinearDetailView::storeChanged()
     } else if (!issue) {
         shownState_.reset();
     }
-    const bool revoked = store_->accessRevoked();
-    if (revoked && !wasRevoked_ && onAccessLost_)
-        onAccessLost_();
-    wasRevoked_ = revoked;
+    accessLost_.update(store_->accessRevoked(), onAccessLost_);
     emit barChanged();
     render();
 }

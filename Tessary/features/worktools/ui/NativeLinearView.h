@@ -132,7 +132,7 @@ private:
     std::function<void()> onAccessLost_;
     NativeLinearIssueStore* store_;
     std::optional<QString> shownState_;
-    bool wasRevoked_ = false;
+    AccessLostEdge accessLost_;
     QComboBox* picker_ = nullptr;
     MiniDesignAction* save_ = nullptr;
 };

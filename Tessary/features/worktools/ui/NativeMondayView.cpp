@@ -147,7 +147,7 @@ void NativeMondayView::render()
         rows.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more boards…")});
     list_->setRows(std::move(rows));
     const bool loading = store_->loading();
-    blocks_->show(loading && boards.empty(), store_->error(), !loading, !loading && boards.empty() && !store_->error());
+    blocks_->showForList(loading, boards.empty(), store_->error());
 
     const bool current = store_->loadedKey() == requestKey();
     std::optional<MiniAppLoadVisit::Outcome> outcome;
@@ -355,12 +355,9 @@ void NativeMondayBoardView::render()
         rows.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more items…")});
     list_->setRows(std::move(rows));
     const bool loading = store_->loading();
-    blocks_->show(loading && items.empty(), store_->error(), !loading, !loading && items.empty() && !store_->error());
+    blocks_->showForList(loading, items.empty(), store_->error());
 
-    const bool revoked = store_->accessRevoked();
-    if (revoked && !wasRevoked_ && onAccessLost_)
-        onAccessLost_();
-    wasRevoked_ = revoked;
+    accessLost_.update(store_->accessRevoked(), onAccessLost_);
 }
 
 void NativeMondayBoardView::openItem(int index)

@@ -105,7 +105,7 @@ private:
     WorkToolBlocks* blocks_;
     KeyedTask task_;
     KeyedTask paging_;
-    bool wasRevoked_ = false;
+    AccessLostEdge accessLost_;
     bool syncingPicker_ = false;
 };
 

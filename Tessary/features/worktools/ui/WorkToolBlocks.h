@@ -32,6 +32,12 @@ public:
     WorkToolBlocks(Texts texts, std::function<void()> retry, QWidget* parent = nullptr);
 
     void show(bool loading, const std::optional<QString>& error, bool retryEnabled, bool empty);
+    // A list's blocks: the placeholder while loading with nothing shown, "Try again" off while loading,
+    // the empty state when nothing loaded and nothing failed.
+    void showForList(bool loading, bool nothingLoaded, const std::optional<QString>& error)
+    {
+        show(loading && nothingLoaded, error, !loading, !loading && nothingLoaded && !error);
+    }
     // Replaces the empty state's texts (they follow the kind of a collection).
     void setEmpty(const QString& symbol, const QString& title, const QString& message);
 
@@ -48,6 +54,20 @@ private:
     MiniDesignNotice* notice_;
     MiniDesignAction* retry_;
     MiniDesignEmpty* empty_;
+};
+
+// Tells the opener once each time a store's lost-access flag turns true.
+class AccessLostEdge {
+public:
+    void update(bool revoked, const std::function<void()>& lost)
+    {
+        if (revoked && !was_ && lost)
+            lost();
+        was_ = revoked;
+    }
+
+private:
+    bool was_ = false;
 };
 
 // Reports a first screen's load outcome to its mini app whenever it changes to a known one.

@@ -1,13 +1,11 @@
 #include "Tessary/features/worktools/ui/WorkToolReader.h"
 
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
-#include "Tessary/ui/kit/MiniDesignAction.h"
-#include "Tessary/ui/kit/MiniDesignFact.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/MiniAppMarkdownReader.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
 
-#include <QLabel>
-#include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -22,27 +20,22 @@ QWidget* page(QWidget* parent, QVBoxLayout** column)
 
 QVBoxLayout* section(QVBoxLayout* column, const QString& title)
 {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 8, 0, 8);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    if (!title.isEmpty()) {
-        auto* heading = new MiniDesignLabel(title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
-                                            Palette::secondaryLabel(), box);
-        layout->addWidget(heading);
-    }
-    column->addWidget(box);
+    column->addWidget(new MiniAppSection(title.isEmpty() ? std::nullopt : std::optional<QString>(title), content));
     return layout;
 }
 
 void fact(QVBoxLayout* section, const QString& title, const QString& value)
 {
-    section->addWidget(new MiniDesignFact(title, value));
+    section->addWidget(new MiniAppFact(title, value));
 }
 
 void footnote(QVBoxLayout* section, const QString& text)
 {
-    section->addWidget(new MiniDesignLabel(text, MiniDesignText::font(TextStyle::footnote), Palette::secondaryLabel()));
+    section->addWidget(new MiniAppFootnote(text));
 }
 
 QWidget* text(QVBoxLayout* section, const QString& text, bool secondary, bool large, bool selectable)
@@ -58,18 +51,19 @@ QWidget* text(QVBoxLayout* section, const QString& text, bool secondary, bool la
     return label;
 }
 
-QWidget* askButton(QVBoxLayout* section, AppState*, std::function<void()> action)
+QWidget* askButton(QVBoxLayout* section, AppState* appState, std::function<void()> action)
 {
-    auto* button = new MiniDesignAction(QStringLiteral("Ask Quibb"), QStringLiteral("sparkle"), MiniDesignActionKind::primary,
-                                        false, std::nullopt, std::nullopt, std::move(action));
+    auto* button = new AskQuibbButton(appState, std::nullopt, std::move(action));
     section->addWidget(button);
     return button;
 }
 
-QWidget* markdown(QVBoxLayout* section, const QString& text, const QUrl&, std::function<void(const QUrl&)>)
+QWidget* markdown(QVBoxLayout* section, const QString& text, const QUrl& base, std::function<void(const QUrl&)> open)
 {
-    // Until the shared Markdown reader is in: the source as plain text.
-    return WorkToolReader::text(section, text, false, false, true);
+    auto* reader = new MiniAppMarkdownReader(text, base.isEmpty() ? std::nullopt : std::optional<QUrl>(base));
+    reader->setOpenURL(std::move(open));
+    section->addWidget(reader);
+    return reader;
 }
 
 } // namespace tessary::WorkToolReader
