@@ -52,7 +52,7 @@ struct Screen {
 
     Screen()
     {
-        root.reset(GoogleFeature::gmail({&connections, &google, nullptr, [this] { return session; },
+        root.reset(GoogleFeature::gmail({&connections, &google, nullptr, nullptr, [this] { return session; },
                                          [this](const QuibbHandoff& h) { asked.push_back(h); }, {}},
                                         nullptr));
         gate = static_cast<GoogleConnectionGateView*>(root.get());

@@ -2,7 +2,9 @@
 
 #include "Tessary/api/ConnectionsAPI.h"
 #include "Tessary/api/GoogleCommunicationAPI.h"
+#include "Tessary/api/OutlookAPI.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
+#include "Tessary/features/google/ui/NativeAgendaViews.h"
 #include "Tessary/features/google/ui/NativeGmailView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
@@ -12,22 +14,17 @@
 
 namespace tessary::GoogleFeature {
 
-QWidget* gmail(Services services, QWidget* parent)
+namespace {
+
+// The gate over one screen; a new session checks the connection again.
+QWidget* gated(const Services& services, GoogleConnectionTarget target, GoogleConnectionGateView::Content content,
+               QWidget* parent)
 {
-    GoogleCommunicationClient* google = services.google;
-    AppState* appState = services.appState;
-    auto tokens = services.tokens;
-    auto onAsk = services.onAsk;
-    auto* gate = new GoogleConnectionGateView(
-        *services.connections, tokens, GoogleConnectionTarget::gmail(),
-        [google, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection, QWidget* holder) {
-            return new NativeGmailInboxView(*google, token, connection.email.value_or(QString()), tokens, appState,
-                                            onAsk, holder);
-        },
-        services.manageConnections, parent);
-    if (appState) {
+    auto* gate = new GoogleConnectionGateView(*services.connections, services.tokens, std::move(target),
+                                              std::move(content), services.manageConnections, parent);
+    if (services.appState) {
         QPointer<GoogleConnectionGateView> guard(gate);
-        QObject::connect(appState, &AppState::didChange, gate, [guard](AppState::Field field) {
+        QObject::connect(services.appState, &AppState::didChange, gate, [guard](AppState::Field field) {
             if (field == AppState::Field::token && guard)
                 guard->refresh();
         });
@@ -36,19 +33,70 @@ QWidget* gmail(Services services, QWidget* parent)
     return gate;
 }
 
+QDateTime now()
+{
+    return QDateTime::currentDateTime();
+}
+
+} // namespace
+
+QWidget* gmail(Services services, QWidget* parent)
+{
+    GoogleCommunicationClient* google = services.google;
+    AppState* appState = services.appState;
+    auto tokens = services.tokens;
+    auto onAsk = services.onAsk;
+    return gated(services, GoogleConnectionTarget::gmail(),
+                 [google, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection,
+                                                   QWidget* holder) {
+                     return new NativeGmailInboxView(*google, token, connection.email.value_or(QString()), tokens,
+                                                     appState, onAsk, holder);
+                 },
+                 parent);
+}
+
+QWidget* calendar(Services services, QWidget* parent)
+{
+    GoogleCommunicationClient* google = services.google;
+    auto tokens = services.tokens;
+    return gated(services, GoogleConnectionTarget::calendar(),
+                 [google, tokens](const QString& token, const ServiceConnection&, QWidget* holder) {
+                     return new NativeCalendarAgendaView(*google, token, tokens, DeviceCalendar{}, now, holder);
+                 },
+                 parent);
+}
+
+QWidget* outlook(Services services, QWidget* parent)
+{
+    OutlookClient* client = services.outlook;
+    auto tokens = services.tokens;
+    return gated(services, GoogleConnectionTarget::outlook(),
+                 [client, tokens](const QString& token, const ServiceConnection& connection, QWidget* holder) {
+                     return new NativeOutlookAgendaView(*client, token, connection.account.value_or(QString()), tokens,
+                                                        DeviceCalendar{}, now, holder);
+                 },
+                 parent);
+}
+
 void install()
 {
-    FeatureScreens::add(FeatureScreen::gmail, [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
-        const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-        QPointer<AppState> state(env ? env->appState() : nullptr);
-        Services services{&ConnectionsAPI::shared(),
-                          &GoogleCommunicationAPI::shared(),
-                          state.data(),
-                          [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; },
-                          context.onAsk,
-                          context.onGoogleManage};
-        return gmail(std::move(services), parent);
-    });
+    using Build = QWidget* (*)(Services, QWidget*);
+    const std::pair<FeatureScreen, Build> screens[] = {
+        {FeatureScreen::gmail, &gmail}, {FeatureScreen::calendar, &calendar}, {FeatureScreen::outlook, &outlook}};
+    for (const auto& [screen, build] : screens) {
+        FeatureScreens::add(screen, [build](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
+            const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+            QPointer<AppState> state(env ? env->appState() : nullptr);
+            Services services{&ConnectionsAPI::shared(),
+                              &GoogleCommunicationAPI::shared(),
+                              &OutlookAPI::shared(),
+                              state.data(),
+                              [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; },
+                              context.onAsk,
+                              context.onGoogleManage};
+            return build(std::move(services), parent);
+        });
+    }
 }
 
 } // namespace tessary::GoogleFeature

@@ -14,24 +14,28 @@ namespace tessary {
 class AppState;
 class ConnectionsClient;
 class GoogleCommunicationClient;
+class OutlookClient;
 
-// The Gmail screen behind its connection gate.
+// The Gmail, Google Calendar and Outlook screens behind their connection gates.
 namespace GoogleFeature {
 
 struct Services {
     ConnectionsClient* connections = nullptr;
     GoogleCommunicationClient* google = nullptr;
+    OutlookClient* outlook = nullptr;
     AppState* appState = nullptr;
     std::function<std::optional<QString>()> tokens;
     std::function<void(const QuibbHandoff&)> onAsk;
     std::function<void()> manageConnections;
 };
 
-// Registers the screen with the feature router.
+// Registers the screens with the feature router.
 void install();
 
 // The gated Gmail screen on `services`.
 QWidget* gmail(Services services, QWidget* parent);
+QWidget* calendar(Services services, QWidget* parent);
+QWidget* outlook(Services services, QWidget* parent);
 
 } // namespace GoogleFeature
 
