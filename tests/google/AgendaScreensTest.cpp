@@ -55,5 +55,42 @@ TEST(CalendarScreen, DrawsTheWeekByDayAndTheNextWeekLoads)
     EXPECT_TRUE(view.notice()->isVisibleTo(&view));
 }
 
+
+TEST(OutlookScreen, PagesWhileTheEndOfTheListIsOnScreenAndStopsOnARepeatedCursor)
+{
+    struct FakeOutlook : OutlookClient {
+        std::vector<HeldRequest<NativeOutlookPage, QString, QString, std::optional<QString>, QString>> agendas;
+        QCoro::Task<NativeOutlookPage> agenda(QString start, QString end, std::optional<QString> cursor,
+                                              QString token) override
+        {
+            return hold(agendas, std::move(start), std::move(end), std::move(cursor), std::move(token));
+        }
+        QCoro::Task<NativeOutlookEvent> outlookEvent(QString, QString) override
+        {
+            throw std::logic_error("not scripted");
+        }
+    } client;
+    std::optional<QString> session = QStringLiteral("tok");
+    NativeOutlookAgendaView view(client, QStringLiteral("tok"), QString(), [&] { return session; }, newYork, fixedNow);
+    view.resize(400, 900);
+    view.show();
+    const auto outlookEvent = [](QString id, QString subject) {
+        NativeOutlookEvent e;
+        e.id = std::move(id);
+        e.subject = std::move(subject);
+        e.start.dateTime = QStringLiteral("2024-03-07T15:00:00");
+        return e;
+    };
+    ASSERT_EQ(client.agendas.size(), 1u);
+    client.agendas[0].answer({{outlookEvent("1", "<i>Review</i>")}, QStringLiteral("c1")});
+    ASSERT_TRUE(waitUntil([&] { return client.agendas.size() == 2; }));
+    EXPECT_EQ(client.agendas[1].get<2>(), QStringLiteral("c1"));
+    client.agendas[1].answer({{outlookEvent("2", "Lunch")}, QStringLiteral("c1")});
+    ASSERT_TRUE(waitUntil([&] { return view.list()->count() == 3; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(client.agendas.size(), 2u) << "a repeated cursor ends the paging";
+    EXPECT_TRUE(view.list()->item(1)->text().startsWith(QStringLiteral("<i>Review</i>\n")));
+}
+
 } // namespace
 } // namespace tessary::test

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -161,6 +162,7 @@ NativeOutlookAgendaView::NativeOutlookAgendaView(OutlookClient& client, QString 
     notice_->titleView()->setText(QStringLiteral("Couldn’t refresh agenda"));
     notice_->messageView()->setText(QStringLiteral("Try again to see the latest events."));
     picker_->setDate(model_.day());
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeOutlookAgendaView::loadMoreAtEnd);
     connect(&model_, &ChangeNotifier::changed, this, &NativeOutlookAgendaView::render);
     render();
     runKeyed();
@@ -209,7 +211,14 @@ void NativeOutlookAgendaView::render()
         footer << QStringLiteral("Search covers loaded events.");
     draw(model_.showsSkeleton(), model_.error(), !model_.loading(), model_.showsEmpty(), model_.emptyTitle(),
          model_.emptyMessage(), sections, footer);
-    if (model_.showsProgressRow())
+    // The end of the list on screen asks for the next page, once the list has laid out.
+    QMetaObject::invokeMethod(this, &NativeOutlookAgendaView::loadMoreAtEnd, Qt::QueuedConnection);
+}
+
+void NativeOutlookAgendaView::loadMoreAtEnd()
+{
+    const QScrollBar* bar = list_->verticalScrollBar();
+    if (model_.showsProgressRow() && !model_.loading() && bar->value() == bar->maximum())
         model_.load(true);
 }
 

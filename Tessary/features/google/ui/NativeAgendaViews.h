@@ -106,6 +106,7 @@ private:
     void retry() override;
     void render();
     void runKeyed();
+    void loadMoreAtEnd();
 
     NativeOutlookAgendaModel model_;
     KeyedTask task_;
