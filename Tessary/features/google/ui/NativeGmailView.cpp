@@ -253,10 +253,7 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
     connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { open(list_->row(item)); });
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { open(list_->row(item)); });
     // The next page loads when the end of the list comes into view.
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value == list_->verticalScrollBar()->maximum() && model_.sentinelToken())
-            model_.load(true);
-    });
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGmailInboxView::loadMoreAtEnd);
     for (QWidget* w : {static_cast<QWidget*>(loading_), static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_),
                        static_cast<QWidget*>(partial_), static_cast<QWidget*>(empty_)})
         layout->addWidget(w);
@@ -300,6 +297,15 @@ void NativeGmailInboxView::render()
             item->setFont(font);
         }
     }
+    // The end of the list on screen asks for the next page, once the list has laid out.
+    QMetaObject::invokeMethod(this, &NativeGmailInboxView::loadMoreAtEnd, Qt::QueuedConnection);
+}
+
+void NativeGmailInboxView::loadMoreAtEnd()
+{
+    const QScrollBar* bar = list_->verticalScrollBar();
+    if (model_.sentinelToken() && bar->value() == bar->maximum())
+        model_.load(true);
 }
 
 void NativeGmailInboxView::open(int row)

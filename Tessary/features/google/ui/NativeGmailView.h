@@ -83,6 +83,7 @@ private:
     void runKeyed();
     void render();
     void back();
+    void loadMoreAtEnd();
 
     GoogleCommunicationClient& client_;
     QString token_;
