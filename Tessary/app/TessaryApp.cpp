@@ -7,6 +7,7 @@
 #include "Tessary/app/QuilletIntegration.h"
 #include "Tessary/features/connections/ConnectionsFeature.h"
 #include "Tessary/features/connections/NativeConnectionAuth.h"
+#include "Tessary/features/google/GoogleFeature.h"
 #include "Tessary/features/worktools/WorktoolsFeature.h"
 #include "TessaryCore/connectors/CustomMCPLaunchLink.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
@@ -237,6 +238,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
 
     companion_ = new FennickController(&settings(), companionSources(), this);
     ConnectionsFeature::install();
+    GoogleFeature::install();
     WorktoolsFeature::install([](const QString& provider, QWidget* parent) -> QWidget* {
         for (const ConnectionService& service : ConnectionService::others())
             if (service.provider == provider)

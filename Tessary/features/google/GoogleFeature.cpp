@@ -1,0 +1,102 @@
+#include "Tessary/features/google/GoogleFeature.h"
+
+#include "Tessary/api/ConnectionsAPI.h"
+#include "Tessary/api/GoogleCommunicationAPI.h"
+#include "Tessary/api/OutlookAPI.h"
+#include "Tessary/features/google/ui/GoogleConnectionGateView.h"
+#include "Tessary/features/google/ui/NativeAgendaViews.h"
+#include "Tessary/features/google/ui/NativeGmailView.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+
+#include <QPointer>
+
+namespace tessary::GoogleFeature {
+
+namespace {
+
+// The gate over one screen; a new session checks the connection again.
+QWidget* gated(const Services& services, GoogleConnectionTarget target, GoogleConnectionGateView::Content content,
+               QWidget* parent)
+{
+    auto* gate = new GoogleConnectionGateView(*services.connections, services.tokens, std::move(target),
+                                              std::move(content), services.manageConnections, parent);
+    if (services.appState) {
+        QPointer<GoogleConnectionGateView> guard(gate);
+        QObject::connect(services.appState, &AppState::didChange, gate, [guard](AppState::Field field) {
+            if (field == AppState::Field::token && guard)
+                guard->refresh();
+        });
+    }
+    gate->refresh();
+    return gate;
+}
+
+QDateTime now()
+{
+    return QDateTime::currentDateTime();
+}
+
+} // namespace
+
+QWidget* gmail(Services services, QWidget* parent)
+{
+    GoogleCommunicationClient* google = services.google;
+    AppState* appState = services.appState;
+    auto tokens = services.tokens;
+    auto onAsk = services.onAsk;
+    return gated(services, GoogleConnectionTarget::gmail(),
+                 [google, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection,
+                                                   QWidget* holder) {
+                     return new NativeGmailInboxView(*google, token, connection.email.value_or(QString()), tokens,
+                                                     appState, onAsk, holder);
+                 },
+                 parent);
+}
+
+QWidget* calendar(Services services, QWidget* parent)
+{
+    GoogleCommunicationClient* google = services.google;
+    auto tokens = services.tokens;
+    return gated(services, GoogleConnectionTarget::calendar(),
+                 [google, tokens](const QString& token, const ServiceConnection&, QWidget* holder) {
+                     return new NativeCalendarAgendaView(*google, token, tokens, DeviceCalendar{}, now, holder);
+                 },
+                 parent);
+}
+
+QWidget* outlook(Services services, QWidget* parent)
+{
+    OutlookClient* client = services.outlook;
+    auto tokens = services.tokens;
+    return gated(services, GoogleConnectionTarget::outlook(),
+                 [client, tokens](const QString& token, const ServiceConnection& connection, QWidget* holder) {
+                     return new NativeOutlookAgendaView(*client, token, connection.account.value_or(QString()), tokens,
+                                                        DeviceCalendar{}, now, holder);
+                 },
+                 parent);
+}
+
+void install()
+{
+    using Build = QWidget* (*)(Services, QWidget*);
+    const std::pair<FeatureScreen, Build> screens[] = {
+        {FeatureScreen::gmail, &gmail}, {FeatureScreen::calendar, &calendar}, {FeatureScreen::outlook, &outlook}};
+    for (const auto& [screen, build] : screens) {
+        FeatureScreens::add(screen, [build](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
+            const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+            QPointer<AppState> state(env ? env->appState() : nullptr);
+            Services services{&ConnectionsAPI::shared(),
+                              &GoogleCommunicationAPI::shared(),
+                              &OutlookAPI::shared(),
+                              state.data(),
+                              [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; },
+                              context.onAsk,
+                              context.onGoogleManage};
+            return build(std::move(services), parent);
+        });
+    }
+}
+
+} // namespace tessary::GoogleFeature

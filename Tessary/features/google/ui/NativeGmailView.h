@@ -1,0 +1,109 @@
+#pragma once
+
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/google/NativeGmailInboxModel.h"
+#include "TessaryCore/google/NativeGmailThreadModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace tessary {
+
+class AppState;
+class MiniDesignAction;
+class MiniDesignEmpty;
+class MiniDesignLoading;
+class MiniDesignNotice;
+
+using AskAction = std::function<void(const QuibbHandoff&)>;
+
+// One Gmail conversation: its messages through the e-mail reader, the rest of long bodies, the
+// hand-off and the conversation on the web.
+class NativeGmailThreadView : public QWidget {
+    Q_OBJECT
+public:
+    NativeGmailThreadView(GoogleCommunicationClient& client, QString id, QString token, QString account,
+                          NativeGmailThreadModel::TokenSource tokens, AppState* appState, AskAction onAsk,
+                          QWidget* parent = nullptr);
+
+    NativeGmailThreadModel& model() { return model_; }
+    QLabel* titleLabel() const { return title_; }
+    QWidget* messages() const { return messages_; }
+    // The web address behind "Open in Gmail": a setting, with the provider's own as its default.
+    static QUrl webHost();
+
+private:
+    void render();
+
+    NativeGmailThreadModel model_;
+    QPointer<AppState> appState_;
+    AskAction onAsk_;
+    QLabel* title_;
+    QLabel* count_;
+    QPushButton* older_;
+    QWidget* messages_;
+    QVBoxLayout* messagesLayout_;
+    MiniDesignLoading* loading_;
+    QLabel* refreshing_;
+    MiniDesignNotice* notice_;
+    MiniDesignAction* retry_;
+    QWidget* footer_;
+    MiniDesignAction* openWeb_;
+};
+
+// The inbox: mailbox filter, search and one row per conversation; a row opens its conversation.
+class NativeGmailInboxView : public QWidget {
+    Q_OBJECT
+public:
+    NativeGmailInboxView(GoogleCommunicationClient& client, QString token, QString account,
+                         NativeGmailInboxModel::TokenSource tokens, AppState* appState, AskAction onAsk,
+                         QWidget* parent = nullptr);
+
+    NativeGmailInboxModel& model() { return model_; }
+    QListWidget* list() const { return list_; }
+    QLineEdit* search() const { return search_; }
+    QButtonGroup* filters() const { return filters_; }
+    MiniDesignNotice* notice() const { return notice_; }
+    MiniDesignEmpty* empty() const { return empty_; }
+    NativeGmailThreadView* openThread() const { return thread_; }
+    void open(int row);
+
+private:
+    void runKeyed();
+    void render();
+    void back();
+    void loadMoreAtEnd();
+
+    GoogleCommunicationClient& client_;
+    QString token_;
+    QString account_;
+    NativeGmailInboxModel::TokenSource tokens_;
+    QPointer<AppState> appState_;
+    AskAction onAsk_;
+    NativeGmailInboxModel model_;
+    KeyedTask task_;
+    QStackedWidget* pages_;
+    QWidget* inbox_;
+    QButtonGroup* filters_;
+    QLineEdit* search_;
+    MiniDesignLoading* loading_;
+    MiniDesignNotice* notice_;
+    MiniDesignAction* retry_;
+    MiniDesignNotice* partial_;
+    MiniDesignEmpty* empty_;
+    QListWidget* list_;
+    QPointer<NativeGmailThreadView> thread_;
+};
+
+} // namespace tessary

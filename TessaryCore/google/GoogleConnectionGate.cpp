@@ -1,0 +1,128 @@
+#include "TessaryCore/google/GoogleConnectionGate.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace tessary {
+
+GoogleConnectionGate::GoogleConnectionGate(ConnectionsClient& client, TokenSource tokens,
+                                           GoogleConnectionTarget target, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_tokens(std::move(tokens)), m_target(std::move(target))
+{
+}
+
+QCoro::Task<> GoogleConnectionGate::load(CancellationToken cancel)
+{
+    const auto token = m_tokens();
+    if (!token)
+        co_return;
+    const qint64 own = m_request.advance();
+    const GenerationGuard guard(this, {&m_request});
+    m_loading = true;
+    m_error = false;
+    emit changed();
+
+    std::optional<ServiceConnection> answer;
+    bool failed = false;
+    try {
+        answer = co_await m_client.serviceConnection(m_target.provider, *token);
+    } catch (...) {
+        failed = true;
+    }
+    if (!guard.ownerAlive())
+        co_return;
+    const auto now = m_tokens();
+    if (now && *now == *token && guard.isCurrent() && !cancel.isCancelled()) {
+        if (failed) {
+            m_error = true;
+        } else {
+            m_summary = std::move(answer);
+            m_summaryToken = token;
+        }
+    }
+    if (m_request.isCurrent(own))
+        m_loading = false;
+    emit changed();
+}
+
+QCoro::Task<> GoogleConnectionGate::refresh(CancellationToken cancel)
+{
+    if (!summaryForCurrentToken()) {
+        m_summary.reset();
+        m_summaryToken.reset();
+    }
+    m_request.advance();
+    m_loading = true;
+    m_error = false;
+    emit changed();
+    co_await load(std::move(cancel));
+}
+
+bool GoogleConnectionGate::summaryForCurrentToken() const
+{
+    return m_summaryToken == m_tokens();
+}
+
+bool GoogleConnectionGate::grants() const
+{
+    if (!m_summary || m_summary->status != QStringLiteral("connected") || !m_summary->capabilities)
+        return false;
+    const auto& caps = *m_summary->capabilities;
+    return std::find(caps.begin(), caps.end(), m_target.capability) != caps.end();
+}
+
+bool GoogleConnectionGate::usable() const
+{
+    return m_summary && summaryForCurrentToken() && grants() && m_tokens().has_value();
+}
+
+GoogleConnectionGate::Shows GoogleConnectionGate::shows() const
+{
+    if (usable())
+        return Shows::content;
+    return m_loading ? Shows::skeleton : Shows::connectionPage;
+}
+
+std::optional<QString> GoogleConnectionGate::contentToken() const
+{
+    return usable() ? m_tokens() : std::nullopt;
+}
+
+QString GoogleConnectionGate::contentIdentity() const
+{
+    QString label;
+    if (m_summary)
+        label = m_summary->email.value_or(m_summary->account.value_or(QString()));
+    return label + m_tokens().value_or(QString());
+}
+
+QString GoogleConnectionGate::pageTitle() const
+{
+    if (m_error)
+        return QStringLiteral("Couldn’t check connection");
+    const QString status = m_summary ? m_summary->status : QString();
+    if (status == QStringLiteral("unavailable"))
+        return m_target.name + QStringLiteral(" isn’t available yet");
+    if (status == QStringLiteral("reconnect_required"))
+        return QStringLiteral("Reconnect ") + m_target.name;
+    return QStringLiteral("Connect ") + m_target.name;
+}
+
+QString GoogleConnectionGate::pageMessage() const
+{
+    return m_error ? QStringLiteral("Please try again.") : QStringLiteral("Manage access in Connections.");
+}
+
+bool GoogleConnectionGate::offersManageConnection() const
+{
+    return !(m_summary && m_summary->status == QStringLiteral("unavailable"));
+}
+
+std::optional<MiniAppLoadVisit::Outcome> GoogleConnectionGate::outcome() const
+{
+    const bool failed = m_error && !m_summary;
+    const bool accessRequired = summaryForCurrentToken() && m_summary && !grants();
+    return MiniAppLoadVisit::outcomeFor(false, m_loading, failed, accessRequired, false, false);
+}
+
+} // namespace tessary

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "TessaryCore/analytics/MiniAppLoadVisit.h"
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/connectors/ConnectionsClient.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+// Which provider a Google or Outlook screen reads, the capability it needs and its display name.
+struct GoogleConnectionTarget {
+    QString provider;
+    QString capability;
+    QString name;
+
+    static GoogleConnectionTarget tasks() { return {"google", "tasks", "Google Tasks"}; }
+    static GoogleConnectionTarget gmail() { return {"google", "gmail", "Gmail"}; }
+    static GoogleConnectionTarget calendar() { return {"google", "calendar", "Google Calendar"}; }
+    static GoogleConnectionTarget outlook() { return {"outlook", "calendar", "Outlook"}; }
+};
+
+// The gate in front of a provider screen: it checks the connection for the current session and
+// decides whether the screen's content, a loading placeholder or the connect page shows. Only the
+// newest check for the unchanged session may change what it holds. Main thread only.
+class GoogleConnectionGate : public ChangeNotifier {
+    Q_OBJECT
+public:
+    using TokenSource = std::function<std::optional<QString>()>;
+    enum class Shows { content, skeleton, connectionPage };
+
+    GoogleConnectionGate(ConnectionsClient& client, TokenSource tokens, GoogleConnectionTarget target,
+                         QObject* parent = nullptr);
+
+    const GoogleConnectionTarget& target() const { return m_target; }
+    const std::optional<ServiceConnection>& summary() const { return m_summary; }
+    const std::optional<QString>& summaryToken() const { return m_summaryToken; }
+    bool loading() const { return m_loading; }
+    bool error() const { return m_error; }
+
+    // One connection check (no session: nothing happens).
+    QCoro::Task<> load(CancellationToken cancel = {});
+    // The check run when the gate appears or the session changes: a summary of another session goes first.
+    QCoro::Task<> refresh(CancellationToken cancel = {});
+
+    Shows shows() const;
+    bool usable() const;
+    // The session token handed to the content, and the identity that rebuilds it (account label + token).
+    std::optional<QString> contentToken() const;
+    QString contentIdentity() const;
+    bool showsRefreshBanner() const { return usable() && m_error; }
+    QString skeletonLabel() const { return QStringLiteral("Loading ") + m_target.name; }
+    QString pageTitle() const;
+    QString pageMessage() const;
+    bool tryAgainEnabled() const { return !m_loading; }
+    bool offersManageConnection() const;
+    std::optional<MiniAppLoadVisit::Outcome> outcome() const;
+
+private:
+    bool summaryForCurrentToken() const;
+    bool grants() const;
+
+    ConnectionsClient& m_client;
+    TokenSource m_tokens;
+    GoogleConnectionTarget m_target;
+    std::optional<ServiceConnection> m_summary;
+    std::optional<QString> m_summaryToken;
+    bool m_loading = true;
+    bool m_error = false;
+    Generation m_request;
+};
+
+} // namespace tessary

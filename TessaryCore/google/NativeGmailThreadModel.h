@@ -1,0 +1,72 @@
+#pragma once
+
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/google/GoogleCommunicationClient.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// One Gmail conversation: pages by offset put before what is shown, long bodies extended by
+// "Read rest of message" in the same format only, and a guard that applies only the newest
+// conversation request for the unchanged session. Main thread only.
+class NativeGmailThreadModel : public ChangeNotifier {
+    Q_OBJECT
+public:
+    using TokenSource = std::function<std::optional<QString>()>;
+
+    NativeGmailThreadModel(GoogleCommunicationClient& client, QString id, QString token, QString account,
+                           TokenSource tokens, QObject* parent = nullptr);
+
+    const QString& id() const { return m_id; }
+    const std::optional<NativeGmailThread>& thread() const { return m_thread; }
+    bool loading() const { return m_loading; }
+    const std::optional<QString>& busy() const { return m_busy; }
+    const std::optional<QString>& error() const { return m_error; }
+    // The message as shown: extended by the rests loaded for it.
+    const NativeGmailMessage& shown(const NativeGmailMessage& message) const;
+
+    QCoro::Task<> load(bool more, CancellationToken cancel = {});
+    QCoro::Task<> loadRest(NativeGmailMessage message, CancellationToken cancel = {});
+
+    QString title() const;
+    QString countText() const;
+    bool showsSentinel() const { return m_thread && m_thread->next_offset && !m_error; }
+    bool canReadRest() const { return !m_busy && !m_loading; }
+    QuibbHandoff handoff() const;
+    // The conversation in the mail provider's web interface, on `webHost` (a setting).
+    std::optional<QUrl> webURL(const QUrl& webHost) const;
+
+    static std::vector<NativeGmailMessage> merge(std::vector<NativeGmailMessage> page,
+                                                 std::vector<NativeGmailMessage> shown);
+    static QString senderName(const NativeGmailMessage& message);
+    // "From ", "To " or "Cc " and its addresses; none for a To or Cc line without its header.
+    static std::optional<QString> addressLine(const NativeGmailMessage& message, const QString& key);
+
+private:
+    bool sessionHolds() const;
+
+    GoogleCommunicationClient& m_client;
+    QString m_id;
+    QString m_token;
+    QString m_account;
+    TokenSource m_tokens;
+    std::optional<NativeGmailThread> m_thread;
+    QHash<QString, NativeGmailMessage> m_extra;
+    bool m_loading = false;
+    std::optional<QString> m_busy;
+    std::optional<QString> m_error;
+    Generation m_request;
+};
+
+} // namespace tessary

@@ -1,0 +1,103 @@
+#include "TessaryCore/google/NativeGoogleTaskControl.h"
+
+namespace tessary {
+
+std::shared_ptr<NativeGoogleTaskControl> NativeGoogleTaskControl::create(NativeGoogleTask task,
+                                                                         GoogleCommunicationClient& client)
+{
+    return std::shared_ptr<NativeGoogleTaskControl>(new NativeGoogleTaskControl(std::move(task), client));
+}
+
+NativeGoogleTaskControl::NativeGoogleTaskControl(NativeGoogleTask task, GoogleCommunicationClient& client)
+    : m_task(std::move(task)), m_client(client)
+{
+}
+
+QCoro::Task<> NativeGoogleTaskControl::toggleCompletion(QString listID, QString token)
+{
+    if (m_busy || m_uncertain)
+        co_return;
+    const auto keep = shared_from_this();
+    ++m_revision;
+    m_busy = true;
+    m_notice.reset();
+    emit changed();
+    const auto requested = m_task.status == NativeGoogleTask::Status::needsAction ? NativeGoogleTask::Status::completed
+                                                                                  : NativeGoogleTask::Status::needsAction;
+    try {
+        NativeGoogleTask returned = co_await m_client.updateGoogleTaskStatus(listID, m_task.id, requested, token);
+        // A stored status other than the one asked for is no success of either kind.
+        if (returned.status != requested)
+            m_notice = QStringLiteral("Change not applied.");
+        else if (returned.status == NativeGoogleTask::Status::completed)
+            m_notice = QStringLiteral("Task completed.");
+        else
+            m_notice = QStringLiteral("Task reopened.");
+        m_task = std::move(returned);
+    } catch (...) {
+        m_uncertain = true;
+        m_notice = QStringLiteral("Change unconfirmed.");
+    }
+    m_busy = false;
+    emit changed();
+}
+
+QCoro::Task<> NativeGoogleTaskControl::checkStatus(QString listID, QString token)
+{
+    if (m_busy)
+        co_return;
+    const auto keep = shared_from_this();
+    ++m_revision;
+    m_busy = true;
+    emit changed();
+    try {
+        m_task = co_await m_client.googleTask(listID, m_task.id, token);
+        m_uncertain = false;
+        m_notice = QStringLiteral("Status checked.");
+    } catch (...) {
+        m_notice = QStringLiteral("Couldn’t check status. Try checking again.");
+    }
+    m_busy = false;
+    emit changed();
+}
+
+bool NativeGoogleTaskControl::acceptFetched(const NativeGoogleTask& fetched, std::optional<qint64> recorded)
+{
+    if (m_busy || !recorded || *recorded != m_revision)
+        return false;
+    m_task = fetched;
+    emit changed();
+    return true;
+}
+
+std::shared_ptr<NativeGoogleTaskControl> NativeGoogleTaskControls::control(const NativeGoogleTask& task)
+{
+    auto& slot = m_controls[task.id];
+    if (!slot)
+        slot = NativeGoogleTaskControl::create(task, m_client);
+    return slot;
+}
+
+QHash<QString, qint64> NativeGoogleTaskControls::revisions() const
+{
+    QHash<QString, qint64> out;
+    out.reserve(m_controls.size());
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
+        out.insert(it.key(), it.value()->revision());
+    return out;
+}
+
+void NativeGoogleTaskControls::applyFetched(const std::vector<NativeGoogleTask>& tasks,
+                                            const QHash<QString, qint64>& recorded)
+{
+    for (const auto& task : tasks) {
+        if (const auto existing = m_controls.value(task.id)) {
+            const auto it = recorded.constFind(task.id);
+            existing->acceptFetched(task, it == recorded.cend() ? std::nullopt : std::optional<qint64>(*it));
+        } else {
+            m_controls.insert(task.id, NativeGoogleTaskControl::create(task, m_client));
+        }
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/google/GoogleCommunicationClient.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// The live state of one Google task on screen and its one write, the status change. A change is
+// never optimistic: the task changes only to the copy the backend returns, a failed change stays
+// unconfirmed until a status check reads the task back. Main thread only; made with create() so
+// that a running operation keeps the control alive after its page closed.
+class NativeGoogleTaskControl : public ChangeNotifier, public std::enable_shared_from_this<NativeGoogleTaskControl> {
+    Q_OBJECT
+public:
+    static std::shared_ptr<NativeGoogleTaskControl> create(NativeGoogleTask task, GoogleCommunicationClient& client);
+
+    const NativeGoogleTask& task() const { return m_task; }
+    bool busy() const { return m_busy; }
+    bool uncertain() const { return m_uncertain; }
+    const std::optional<QString>& notice() const { return m_notice; }
+    qint64 revision() const { return m_revision; }
+
+    QCoro::Task<> toggleCompletion(QString listID, QString token);
+    QCoro::Task<> checkStatus(QString listID, QString token);
+
+    // A list reload: the fetched copy replaces the task only while no operation began since `recorded`.
+    bool acceptFetched(const NativeGoogleTask& fetched, std::optional<qint64> recorded);
+
+private:
+    NativeGoogleTaskControl(NativeGoogleTask task, GoogleCommunicationClient& client);
+
+    NativeGoogleTask m_task;
+    GoogleCommunicationClient& m_client;
+    bool m_busy = false;
+    bool m_uncertain = false;
+    std::optional<QString> m_notice;
+    qint64 m_revision = 0;
+};
+
+// One control per task id for as long as a list is shown, shared by its rows and pages.
+class NativeGoogleTaskControls {
+public:
+    explicit NativeGoogleTaskControls(GoogleCommunicationClient& client) : m_client(client) {}
+
+    // The control of the task's id, made from `task` the first time the id is seen.
+    std::shared_ptr<NativeGoogleTaskControl> control(const NativeGoogleTask& task);
+    std::shared_ptr<NativeGoogleTaskControl> find(const QString& id) const { return m_controls.value(id); }
+    // Taken when a list load starts.
+    QHash<QString, qint64> revisions() const;
+    // Applies a fetched page under the revision rule; new ids get a control.
+    void applyFetched(const std::vector<NativeGoogleTask>& tasks, const QHash<QString, qint64>& recorded);
+
+private:
+    GoogleCommunicationClient& m_client;
+    QHash<QString, std::shared_ptr<NativeGoogleTaskControl>> m_controls;
+};
+
+} // namespace tessary

@@ -1,0 +1,229 @@
+#include "TessaryCore/google/NativeOutlookAgendaModel.h"
+
+#include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/google/GoogleCommunicationPresentation.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
+
+namespace tessary {
+
+using P = GoogleCommunicationPresentation;
+
+std::optional<QDateTime> OutlookTimes::date(const QString& text)
+{
+    static const QRegularExpression zoned(QStringLiteral("(?:[Zz]|[+-][0-9]{2}:[0-9]{2})$"));
+    return P::instant(zoned.match(text).hasMatch() ? text : text + QLatin1Char('Z'));
+}
+
+bool OutlookTimes::hasMidnightBounds(const NativeOutlookEvent& event)
+{
+    static const QRegularExpression midnight(QStringLiteral("T00:00:00(?:\\.0+)?(?:Z)?$"));
+    return midnight.match(event.start.dateTime).hasMatch() && midnight.match(event.end.dateTime).hasMatch();
+}
+
+QString OutlookTimes::dayKey(const NativeOutlookEvent& event, const DeviceCalendar& device)
+{
+    if (event.isAllDay.value_or(false))
+        return hasMidnightBounds(event) ? event.start.dateTime.left(10) : QString();
+    const auto start = date(event.start.dateTime);
+    return start ? P::dateKey(*start, device) : QString();
+}
+
+QString OutlookTimes::timeLabel(const NativeOutlookEvent& event, const DeviceCalendar& device)
+{
+    if (event.isAllDay.value_or(false))
+        return QStringLiteral("All day");
+    const auto start = date(event.start.dateTime);
+    if (!start)
+        return QStringLiteral("Time unavailable");
+    QString text = formatShortTime(*start, device.zone, device.locale);
+    if (const auto end = date(event.end.dateTime))
+        text += QStringLiteral(" – ") + formatShortTime(*end, device.zone, device.locale);
+    return text;
+}
+
+QString OutlookTimes::timeColumn(const NativeOutlookEvent& event, const DeviceCalendar& device)
+{
+    if (event.isAllDay.value_or(false))
+        return QStringLiteral("All day");
+    const auto start = date(event.start.dateTime);
+    return start ? formatShortTime(*start, device.zone, device.locale) : QStringLiteral("—");
+}
+
+bool OutlookTimes::precedes(const NativeOutlookEvent& a, const NativeOutlookEvent& b)
+{
+    const bool allDayA = a.isAllDay.value_or(false);
+    const bool allDayB = b.isAllDay.value_or(false);
+    if (allDayA != allDayB)
+        return allDayA;
+    const auto startA = date(a.start.dateTime);
+    const auto startB = date(b.start.dateTime);
+    if (startA && startB)
+        return *startA < *startB;
+    return startA.has_value() && !startB;
+}
+
+NativeOutlookAgendaModel::NativeOutlookAgendaModel(OutlookClient& client, QString token, TokenSource tokens,
+                                                   QDateTime now, DeviceCalendar device, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens)),
+      m_device(std::move(device)), m_day(std::move(now))
+{
+}
+
+void NativeOutlookAgendaModel::setDay(const QDateTime& day)
+{
+    assign(m_day, day);
+}
+
+void NativeOutlookAgendaModel::setQuery(const QString& query)
+{
+    assign(m_query, query);
+}
+
+std::pair<QString, QString> NativeOutlookAgendaModel::weekRange() const
+{
+    return P::range(m_day, 7, m_device);
+}
+
+bool NativeOutlookAgendaModel::sessionHolds() const
+{
+    const auto now = m_tokens();
+    return now && *now == m_token;
+}
+
+QCoro::Task<> NativeOutlookAgendaModel::loadIfNeeded(CancellationToken cancel)
+{
+    if (weekCurrent())
+        co_return;
+    co_await load(false, std::move(cancel));
+}
+
+QCoro::Task<> NativeOutlookAgendaModel::load(bool more, CancellationToken cancel)
+{
+    std::optional<QString> requestCursor;
+    if (more) {
+        if (m_loading || !weekCurrent() || !m_cursor || m_consumedCursors.contains(*m_cursor))
+            co_return;
+        requestCursor = m_cursor;
+    } else {
+        m_consumedCursors.clear();
+    }
+    const auto [start, end] = weekRange();
+    const qint64 own = m_request.advance();
+    const GenerationGuard guard(this, {&m_request});
+    m_loading = true;
+    m_error = false;
+    emit changed();
+
+    std::optional<NativeOutlookPage> page;
+    try {
+        page = co_await m_client.agenda(start, end, requestCursor, m_token);
+    } catch (...) {
+    }
+    if (!guard.ownerAlive())
+        co_return;
+    const bool current = sessionHolds() && guard.isCurrent() && !cancel.isCancelled();
+    if (current && !page) {
+        m_error = true;
+    } else if (current && weekRange().first == start) {
+        if (!more) {
+            m_events.clear();
+            m_ids.clear();
+        }
+        const size_t previous = m_events.size();
+        for (auto& event : page->value) {
+            if (m_ids.contains(event.id))
+                continue;
+            m_ids.insert(event.id);
+            m_events.push_back(std::move(event));
+        }
+        if (requestCursor)
+            m_consumedCursors.insert(*requestCursor);
+        const auto& next = page->cursor;
+        const bool grew = m_events.size() > previous;
+        m_cursor = grew && next && !next->isEmpty() && !m_consumedCursors.contains(*next) ? next : std::nullopt;
+        m_loadedDay = start;
+    }
+    if (m_request.isCurrent(own))
+        m_loading = false;
+    emit changed();
+}
+
+bool NativeOutlookAgendaModel::matches(const NativeOutlookEvent& event) const
+{
+    if (m_query.isEmpty())
+        return true;
+    const QString text = event.subject.value_or(QString()) + QLatin1Char(' ') +
+                         (event.location ? event.location->displayName.value_or(QString()) : QString()) +
+                         QLatin1Char(' ') +
+                         (event.organizer ? event.organizer->emailAddress.name.value_or(QString()) : QString());
+    return m_device.locale.toLower(text).contains(m_device.locale.toLower(m_query));
+}
+
+std::vector<NativeOutlookEvent> NativeOutlookAgendaModel::visibleEvents() const
+{
+    std::vector<NativeOutlookEvent> out;
+    if (!weekCurrent())
+        return out;
+    std::copy_if(m_events.begin(), m_events.end(), std::back_inserter(out),
+                 [this](const NativeOutlookEvent& e) { return matches(e); });
+    std::stable_sort(out.begin(), out.end(), &OutlookTimes::precedes);
+    return out;
+}
+
+std::vector<NativeOutlookAgendaModel::DaySection> NativeOutlookAgendaModel::sections() const
+{
+    std::vector<DaySection> out;
+    QHash<QString, size_t> index;
+    for (auto& event : visibleEvents()) {
+        const QString key = OutlookTimes::dayKey(event, m_device);
+        auto it = index.constFind(key);
+        if (it == index.cend()) {
+            it = index.insert(key, out.size());
+            out.push_back({key, {}});
+        }
+        out[*it].events.push_back(std::move(event));
+    }
+    std::sort(out.begin(), out.end(), [](const DaySection& a, const DaySection& b) { return a.key < b.key; });
+    return out;
+}
+
+QString NativeOutlookAgendaModel::sectionTitle(const QString& key, const DeviceCalendar& device)
+{
+    const auto day = P::day(key, device);
+    return day ? formatMediumDate(*day, device.zone, device.locale)
+               : QStringLiteral("Original calendar dates unavailable");
+}
+
+bool NativeOutlookAgendaModel::showsEmpty() const
+{
+    return weekCurrent() && !m_loading && !m_error && visibleEvents().empty();
+}
+
+QString NativeOutlookAgendaModel::emptyTitle() const
+{
+    return m_query.isEmpty() ? QStringLiteral("Nothing on the calendar") : QStringLiteral("No matching events");
+}
+
+QString NativeOutlookAgendaModel::emptyMessage() const
+{
+    return m_query.isEmpty() ? QStringLiteral("Events for this week will appear here.")
+                             : QStringLiteral("Try another search.");
+}
+
+std::optional<MiniAppLoadVisit::Outcome> NativeOutlookAgendaModel::outcome() const
+{
+    using O = MiniAppLoadVisit::Outcome;
+    if (m_loading)
+        return std::nullopt;
+    if (m_error)
+        return weekCurrent() ? O::partial : O::error;
+    if (weekCurrent())
+        return visibleEvents().empty() ? O::empty : O::ready;
+    return std::nullopt;
+}
+
+} // namespace tessary
