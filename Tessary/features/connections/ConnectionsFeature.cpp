@@ -7,6 +7,9 @@
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 #include "Tessary/features/connections/ui/NativeCustomMCPView.h"
+#include "Tessary/features/connections/ConnectorArtworkCache.h"
+#include "Tessary/features/connections/NativeLauncherModel.h"
+#include "Tessary/features/connections/ui/NativeLauncherView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
@@ -67,6 +70,12 @@ QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoa
         });
     }
     return view;
+}
+
+QWidget* launcher(std::function<void(const NativeConnectorDestination&)> onOpen, QWidget* parent)
+{
+    return new NativeLauncherView(new NativeLauncherModel(store(), tokenOf(parent)), ConnectorArtworkCache::shared(),
+                                  std::move(onOpen), parent);
 }
 
 QWidget* connectionsList(QWidget* parent)

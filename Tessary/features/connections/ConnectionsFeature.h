@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/connectors/ConnectionsModels.h"
+#include "TessaryCore/navigation/NativeConnectorDestination.h"
 
 #include <QString>
 #include <QUuid>
@@ -29,6 +30,9 @@ void install();
 QWidget* connectionsList(QWidget* parent);
 // One provider's connection page.
 QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoad, QWidget* parent);
+
+// The launcher grid of the apps the user can open; a tile opens its destination through `onOpen`.
+QWidget* launcher(std::function<void(const NativeConnectorDestination&)> onOpen, QWidget* parent);
 
 // The screen of one custom MCP server, or the page that adds one (no id).
 QWidget* customMCPScreen(const std::optional<QUuid>& activeID, bool startSignIn, QWidget* parent);
