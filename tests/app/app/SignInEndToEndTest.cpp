@@ -322,7 +322,7 @@ TEST_F(SignInEndToEnd, ANewUserOpensFilesFromTheLauncherAndReopensItAtOnce)
     const auto fileLists = [&] {
         int lists = 0;
         for (const auto& request : server->requests())
-            lists += request.method == "GET" && request.target.startsWith("/api/v1/files") ? 1 : 0;
+            lists += request.method == "GET" && request.target.startsWith("/api/v1/files?") ? 1 : 0;
         return lists;
     };
 
@@ -362,11 +362,16 @@ TEST_F(SignInEndToEnd, ANewUserOpensFilesFromTheLauncherAndReopensItAtOnce)
     modal->closeButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return !modal->isVisible(); }));
     clickFiles();
-    // Resident: the same screen shows at once, with no launch screen.
+    // Resident: the same screen shows at once, with no launch screen, and refreshes once.
     EXPECT_TRUE(modal->isVisible());
     EXPECT_FALSE(modal->launchLayer()->isVisible());
     EXPECT_EQ(window().findChild<NativeFilesView*>(), files);
     EXPECT_TRUE(miniAppReady(files));
+    // It refreshes once: one more request for the list.
+    ASSERT_TRUE(processEventsUntil([&] { return fileLists() >= 2; }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(fileLists(), 2);
 
     app->appState()->signOut();
     ASSERT_TRUE(processEventsUntil([&] { return flowPage<WelcomeSignUpView>() != nullptr; }));
