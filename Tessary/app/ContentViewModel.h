@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/launcher/NativeMiniAppSessions.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSessions.h"
 #include "Tessary/ui/navigation/DesktopMenuCommand.h"
 #include "TessaryCore/navigation/NavigationEntry.h"
 

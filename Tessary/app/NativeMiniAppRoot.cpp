@@ -4,7 +4,6 @@
 #include "Tessary/features/connections/ConnectionsFeature.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/features/calls/ui/NativeSavedLiveDestination.h"
-#include "Tessary/ui/kit/PendingScreen.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/state/AppState.h"
 
@@ -50,8 +49,7 @@ QWidget* contentFor(const NativeConnectorDestination& destination, QWidget* pare
     case Kind::customMCP:
         return ConnectionsFeature::customMCPScreen(destination.mcpID, destination.signIn, parent);
     case Kind::store:
-        // The connector store's screen is not part of this build yet.
-        return new PendingScreen(PendingScreen::unavailableText(), parent);
+        return ConnectionsFeature::connectorStore(parent);
     }
     return nullptr;
 }

@@ -6,6 +6,13 @@
 #include "Tessary/features/dictation/ui/QuilletSettingsView.h"
 #include "Tessary/app/QuilletIntegration.h"
 #include "Tessary/features/connections/ConnectionsFeature.h"
+#include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
+#include "Tessary/ui/miniapp/NativeNotesReader.h"
+#include "Tessary/features/files/ui/NativeFilesView.h"
+#include "Tessary/api/FilesAPI.h"
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+#include "TessaryCore/base/Clock.h"
 #include "Tessary/features/connections/NativeConnectionAuth.h"
 #include "Tessary/features/google/GoogleFeature.h"
 #include "Tessary/features/worktools/WorktoolsFeature.h"
@@ -245,6 +252,26 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
                 return ConnectionsFeature::connectionPage(service, false, parent);
         return nullptr;
     });
+    // The launch screen names and tints an app from the connector catalogue; the notes screens show the
+    // connection page of their provider.
+    NativeMiniAppLaunchScreen::setCatalogue([](const QString& id) -> std::optional<ConnectorPresentation> {
+        const ConnectorCatalog& catalogue = ConnectionsFeature::store().presentation();
+        const auto found = catalogue.find(id);
+        return found == catalogue.end() ? std::nullopt : std::optional(found->second);
+    });
+    // The account's file library, opened from its launcher tile.
+    FeatureScreens::add(FeatureScreen::files, [state = QPointer<AppState>(appState_)](const FeatureScreenContext& context,
+                                                                                    QWidget* parent) -> QWidget* {
+        auto* view = new NativeFilesView(FilesAPI::shared(), state, context.onAsk, Clock::system(), parent);
+        view->setPresented([view] {
+            const NativeMiniAppSession* session = NativeMiniAppSession::of(view);
+            return !session || session->isPresented();
+        });
+        return view;
+    });
+    NativeNotesConnectionSheet::setPageBuilder([](const ConnectionService& service, QWidget* parent) {
+        return ConnectionsFeature::connectionPage(service, false, parent);
+    });
     SettingsRoutes::install(
         {.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) -> QWidget* {
              return companion ? new FennickSettings(companion, parent) : nullptr;
@@ -325,6 +352,14 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
         // Call links opened in the chat: a short link is resolved here, the call sheet covers the chat.
         in.network.resolveShortCallLink = [](QUrl url) { return CallsFeature::resolveShortCallLink(std::move(url)); };
         QPointer<AppState> state(appState_);
+        in.presenters.launchpad = [root](QWidget* parent) {
+            return ConnectionsFeature::launcher(
+                [root](const NativeConnectorDestination& destination) {
+                    if (*root)
+                        (*root)->model().openFromChat(destination);
+                },
+                parent);
+        };
         in.presenters.callCover = [state](const ConversationCallDestination& destination, std::function<void()> done) {
             CallsServices services;
             services.appState = state;

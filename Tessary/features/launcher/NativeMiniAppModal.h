@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/features/launcher/NativeMiniAppSession.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,6 @@
 #include "Tessary/ui/miniapp/MiniAppMarkdown.h"
 
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm-extension_api.h>
-#include <cmark-gfm.h>
+#include "Tessary/ui/miniapp/MiniAppCmark.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,16 +10,6 @@
 namespace tessary::MiniAppMarkdown {
 
 namespace {
-
-struct ParserFree {
-    void operator()(cmark_parser* parser) const { cmark_parser_free(parser); }
-};
-struct NodeFree {
-    void operator()(cmark_node* node) const { cmark_node_free(node); }
-};
-struct IterFree {
-    void operator()(cmark_iter* iter) const { cmark_iter_free(iter); }
-};
 
 void breakRuns(cmark_node* text, int maxRun)
 {
@@ -50,7 +38,7 @@ void removeRawHTML(cmark_node* document, int maxRun)
     // HTML nodes are leaves: gather them first, then cut them out, so the walk never sees a freed node.
     std::vector<cmark_node*> html;
     {
-        std::unique_ptr<cmark_iter, IterFree> iter(cmark_iter_new(document));
+        cmark::Iter iter(cmark_iter_new(document));
         cmark_event_type event;
         while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
             cmark_node* node = cmark_iter_get_node(iter.get());
@@ -71,16 +59,12 @@ void removeRawHTML(cmark_node* document, int maxRun)
 
 std::optional<QString> sanitize(const QString& text, int maxRun)
 {
-    cmark_gfm_core_extensions_ensure_registered();
-    std::unique_ptr<cmark_parser, ParserFree> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
+    const cmark::Parser parser = cmark::parser({"table", "strikethrough", "autolink", "tagfilter", "tasklist"});
     if (!parser)
         return std::nullopt;
-    for (const char* name : {"table", "strikethrough", "autolink", "tagfilter", "tasklist"})
-        if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
-            cmark_parser_attach_syntax_extension(parser.get(), extension);
     const QByteArray bytes = text.toUtf8();
     cmark_parser_feed(parser.get(), bytes.constData(), size_t(bytes.size()));
-    std::unique_ptr<cmark_node, NodeFree> document(cmark_parser_finish(parser.get()));
+    const cmark::Node document(cmark_parser_finish(parser.get()));
     if (!document)
         return std::nullopt;
     removeRawHTML(document.get(), maxRun);

@@ -19,9 +19,7 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm-extension_api.h>
-#include <cmark-gfm.h>
+#include "Tessary/ui/miniapp/MiniAppCmark.h"
 
 #include <memory>
 
@@ -148,16 +146,6 @@ NativeSafeNoteText::Line NativeSafeNoteText::classify(const QString& line)
 
 namespace {
 
-struct ParserFree {
-    void operator()(cmark_parser* parser) const { cmark_parser_free(parser); }
-};
-struct NodeFree {
-    void operator()(cmark_node* node) const { cmark_node_free(node); }
-};
-struct IterFree {
-    void operator()(cmark_iter* iter) const { cmark_iter_free(iter); }
-};
-
 // Only web links without a user name or password stay links in a note.
 bool noteLinkAllowed(const QUrl& url) { return isSafeLink(url); }
 
@@ -174,22 +162,19 @@ QList<NativeSafeNoteText::Run> NativeSafeNoteText::inlineRuns(const QString& mar
     QString text = markdown;
     text.replace(image, QStringLiteral("\\1"));
 
-    cmark_gfm_core_extensions_ensure_registered();
-    std::unique_ptr<cmark_parser, ParserFree> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
+    const cmark::Parser parser = cmark::parser({"strikethrough"});
     if (!parser)
         return {Run{text}};
-    if (cmark_syntax_extension* strike = cmark_find_syntax_extension("strikethrough"))
-        cmark_parser_attach_syntax_extension(parser.get(), strike);
     const QByteArray bytes = (QString(inlineOnly) + text).toUtf8();
     cmark_parser_feed(parser.get(), bytes.constData(), size_t(bytes.size()));
-    std::unique_ptr<cmark_node, NodeFree> document(cmark_parser_finish(parser.get()));
+    const cmark::Node document(cmark_parser_finish(parser.get()));
     if (!document)
         return {Run{text}};
 
     QList<Run> runs;
     Run style;
     QList<std::optional<QUrl>> links;
-    std::unique_ptr<cmark_iter, IterFree> iter(cmark_iter_new(document.get()));
+    cmark::Iter iter(cmark_iter_new(document.get()));
     cmark_event_type event;
     while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
         cmark_node* node = cmark_iter_get_node(iter.get());

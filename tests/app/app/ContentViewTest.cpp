@@ -1,6 +1,6 @@
 #include "Tessary/ui/kit/MiniDesignExitProtection.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppHost.h"
-#include "Tessary/features/launcher/NativeMiniAppSessions.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSessions.h"
 #include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/features/settings/ui/SettingsDestinationView.h"
 #include "Tessary/app/ContentView.h"

@@ -7,7 +7,10 @@
 #include "Tessary/features/chat/ui/ConversationView.h"
 #include "Tessary/features/chat/ui/QuibbHeaderView.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppHost.h"
+#include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
+#include "Tessary/features/connections/ui/NativeLauncherView.h"
+#include "Tessary/features/files/ui/NativeFilesView.h"
 #include "Tessary/features/onboarding/ui/OnboardingFlowView.h"
 #include "Tessary/features/profile/ui/ProfileView.h"
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
@@ -121,6 +124,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window()));
     }
     TessaryWindow& window() { return *app->window(); }
+    // The analytics events of the run: still queued, or received by the stand-in's ingestion.
+    QByteArray seenEvents()
+    {
+        QFile file(PostHogBatchClient::defaultQueueFilePath());
+        QByteArray seen = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        for (const auto& event : server->module<standin::AnalyticsModule>().events())
+            seen += event.event.toUtf8() + ' ';
+        return seen;
+    }
     template <typename Page>
     Page* flowPage()
     {
@@ -176,12 +188,7 @@ TEST_F(SignInEndToEnd, ANewcomerSignsUpAndTheNextLaunchIsStillSignedIn)
 
     // Analytics of the run is on disk or at the stand-in's ingestion service, and nowhere else.
     app.reset();
-    QByteArray seen = [] {
-        QFile file(PostHogBatchClient::defaultQueueFilePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
-    for (const auto& event : server->module<standin::AnalyticsModule>().events())
-        seen += event.event.toUtf8() + ' ';
+    const QByteArray seen = seenEvents();
     EXPECT_TRUE(seen.contains("send_code_tapped")) << seen.constData();
     EXPECT_TRUE(seen.contains("$identify"));
 
@@ -301,6 +308,85 @@ TEST_F(SignInEndToEnd, ANewUserRenamesTheAssistantReadsTheFAQInvitesAFriendAndSi
     EXPECT_FALSE(KeychainStore(memoryKeychain).string(QString::fromLatin1(KeychainStore::authTokenKey)));
 
     qunsetenv("TESSARY_FAQ_URL");
+}
+
+TEST_F(SignInEndToEnd, ANewUserOpensFilesFromTheLauncherAndReopensItAtOnce)
+{
+    launch(&memoryKeychain);
+    signUpThroughTheWindow(QStringLiteral("555 010 4646"));
+    ASSERT_TRUE(processEventsUntil([&] { return flowPage<OnboardingNotificationsView>() != nullptr; }));
+    QTest::mouseClick(flowPage<OnboardingNotificationsView>()->enableButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return window().root() == Root::content; }));
+    auto* content = qobject_cast<ContentView*>(window().rootWidget());
+    ASSERT_TRUE(content);
+    const auto fileLists = [&] {
+        int lists = 0;
+        for (const auto& request : server->requests())
+            lists += request.method == "GET" && request.target.startsWith("/api/v1/files?") ? 1 : 0;
+        return lists;
+    };
+
+    content->menu()->perform(DesktopMenuCommand::apps);
+    NativeLauncherView* launcher = nullptr;
+    const auto clickFiles = [&] {
+        NativeLauncherGrid::Tile files;
+        EXPECT_TRUE(processEventsUntil([&] {
+            launcher = window().findChild<NativeLauncherView*>();
+            if (!launcher || !launcher->isVisible())
+                return false;
+            for (const auto& tile : launcher->grid()->tiles())
+                if (tile.id == u"files")
+                    files = tile;
+            return !files.id.isEmpty();
+        }));
+        QTest::mouseClick(launcher->grid(), Qt::LeftButton, {}, files.frame.center());
+    };
+    clickFiles();
+    NativeMiniAppModalView* modal = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        modal = window().findChild<NativeMiniAppModalView*>();
+        return modal && modal->isVisible();
+    }));
+    // Until the list reports how its load went, the launch screen names the app over it.
+    if (modal->launchLayer()->isVisible()) {
+        EXPECT_EQ(modal->launchScreen()->accessibleName(), QStringLiteral("Opening Files"));
+    }
+    NativeFilesView* files = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        files = window().findChild<NativeFilesView*>();
+        return files && miniAppReady(files);
+    }));
+    EXPECT_FALSE(modal->launchLayer()->isVisible());
+    EXPECT_EQ(fileLists(), 1);
+
+    modal->closeButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !modal->isVisible(); }));
+    clickFiles();
+    // Resident: the same screen shows at once, with no launch screen, and refreshes once.
+    EXPECT_TRUE(modal->isVisible());
+    EXPECT_FALSE(modal->launchLayer()->isVisible());
+    EXPECT_EQ(window().findChild<NativeFilesView*>(), files);
+    EXPECT_TRUE(miniAppReady(files));
+    // It refreshes once: one more request for the list.
+    ASSERT_TRUE(processEventsUntil([&] { return fileLists() >= 2; }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(fileLists(), 2);
+
+    app->appState()->signOut();
+    ASSERT_TRUE(processEventsUntil([&] { return flowPage<WelcomeSignUpView>() != nullptr; }));
+    signUpThroughTheWindow(QStringLiteral("555 010 4747"));
+    ASSERT_TRUE(processEventsUntil([&] { return window().root() == Root::content || flowPage<OnboardingNotificationsView>(); }));
+    if (flowPage<OnboardingNotificationsView>())
+        QTest::mouseClick(flowPage<OnboardingNotificationsView>()->enableButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return window().root() == Root::content; }));
+    content = qobject_cast<ContentView*>(window().rootWidget());
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(content->model().sessions().resident().isEmpty());
+
+    app.reset();
+    const QByteArray seen = seenEvents();
+    EXPECT_TRUE(seen.contains("mini_app_opened")) << seen.constData();
 }
 
 } // namespace

@@ -28,6 +28,8 @@ struct ConversationPresenters {
     std::function<QWidget*(bool cardTemplate, std::function<void()> done)> vaultFlow;
     std::function<QWidget*(const ConversationBrowserDestination&, std::function<void()> done)> browserCover;
     std::function<QWidget*(const ConversationCallDestination&, std::function<void()> done)> callCover;
+    // The launchpad's grid of apps, shown in place of the chat while the launchpad is open.
+    std::function<QWidget*(QWidget* parent)> launchpad;
 };
 
 // Shows what the page asks to present, each driven by one value of the page: the file preview,

@@ -214,7 +214,8 @@ ConversationView::ConversationView(Inputs in, QWidget* parent) : QWidget(parent)
     column->addLayout(bar);
 
     // Over the main layer: the launchpad, the top bar and the drop outline.
-    launchpad_ = new PendingScreen(PendingScreen::unavailableText(), this);
+    launchpad_ = in.presenters.launchpad ? in.presenters.launchpad(this)
+                                         : new PendingScreen(PendingScreen::unavailableText(), this);
     launchpad_->setObjectName(QStringLiteral("launchpad"));
     launchpad_->hide();
     header_ = new QuibbHeaderView({}, page_->effects().capture);

@@ -1,6 +1,6 @@
 #include "Tessary/features/launcher/ui/NativeMiniAppHost.h"
 
-#include "Tessary/features/launcher/NativeMiniAppSessions.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSessions.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QApplication>

@@ -1,37 +1,60 @@
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
 
 #include "Tessary/ui/kit/MiniAppIcon.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeConnector.h"
-#include "Tessary/features/launcher/LauncherStyle.h"
 
 #include <QEvent>
 #include <QPainter>
+#include <QRadialGradient>
+
+#include <cmath>
+#include <numbers>
 
 namespace tessary {
 
 namespace {
-using LauncherStyle::pulseFade;
-using LauncherStyle::pulseGrowth;
-using LauncherStyle::pulseMs;
+
+NativeMiniAppLaunchScreen::Catalogue& catalogue()
+{
+    static NativeMiniAppLaunchScreen::Catalogue installed;
+    return installed;
+}
+
+std::optional<ConnectorPresentation> presentationOf(const QString& id)
+{
+    return catalogue() ? catalogue()(id) : std::nullopt;
+}
+
+std::optional<QString> providerIcon(const QString& id)
+{
+    const auto connector = NativeConnector::find(id);
+    const auto service = connector ? connector->service() : std::nullopt;
+    return service ? std::optional<QString>(service->icon) : std::nullopt;
+}
+
 } // namespace
 
+void NativeMiniAppLaunchScreen::setCatalogue(Catalogue installed) { catalogue() = std::move(installed); }
+
 NativeMiniAppLaunchScreen::NativeMiniAppLaunchScreen(QString appID, QWidget* parent)
-    : QWidget(parent), appID_(std::move(appID)), icon_(std::make_unique<MiniAppIcon>(appID_, iconSide))
+    : QWidget(parent)
+    , appID_(std::move(appID))
+    , canvas_(new WatercolorCanvas(false, this))
+    , icon_(std::make_unique<MiniAppIcon>(appID_, iconSide, providerIcon(appID_)))
 {
     setObjectName(QStringLiteral("mini-app-launch-screen"));
     setAccessibleName(accessibilityLabel(appID_));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-
-    pulse_.setStartValue(0.0);
-    pulse_.setKeyValueAt(0.5, 1.0);
-    pulse_.setEndValue(0.0);
-    pulse_.setDuration(pulseMs);
-    pulse_.setLoopCount(-1);
-    pulse_.setEasingCurve(QEasingCurve::InOutSine);
-    connect(&pulse_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        phase_ = value.toDouble();
-        // Motion can be switched off while the splash shows.
+    // One element: the background is painted, never exposed.
+    canvas_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    canvas_->lower();
+    started_.start();
+    frames_.setInterval(frameMs);
+    frames_.setTimerType(Qt::CoarseTimer);
+    connect(&frames_, &QTimer::timeout, this, [this] {
+        // Motion can be switched off while the screen shows.
         if (Theme::traits().reduceMotion)
             updatePulse();
         update();
@@ -40,10 +63,31 @@ NativeMiniAppLaunchScreen::NativeMiniAppLaunchScreen(QString appID, QWidget* par
 
 NativeMiniAppLaunchScreen::~NativeMiniAppLaunchScreen() = default;
 
+QString NativeMiniAppLaunchScreen::name(const QString& appID)
+{
+    if (const auto presentation = presentationOf(appID))
+        return presentation->name;
+    if (const auto connector = NativeConnector::find(appID))
+        return connector->name;
+    return QStringLiteral("App");
+}
+
 QString NativeMiniAppLaunchScreen::accessibilityLabel(const QString& appID)
 {
-    const auto connector = NativeConnector::find(appID);
-    return QStringLiteral("Opening ") + (connector ? connector->name : QStringLiteral("app"));
+    return QStringLiteral("Opening ") + name(appID);
+}
+
+QColor NativeMiniAppLaunchScreen::tint(const std::optional<ConnectorPresentation>& presentation, const ThemeTraits& traits)
+{
+    const QColor ink = Palette::kitInk().resolved(traits);
+    if (!presentation)
+        return ink;
+    const ConnectorPresentation::Palette& palette = traits.dark ? presentation->dark : presentation->light;
+    if (palette.launch_tint)
+        return colorFromHex(*palette.launch_tint);
+    if (!palette.background.empty() && palette.background.back().toUpper() != u"#FFFFFF")
+        return colorFromHex(palette.background.back());
+    return ink;
 }
 
 bool NativeMiniAppLaunchScreen::shouldPulse(bool reduceMotion, bool visible, bool windowActive)
@@ -51,41 +95,114 @@ bool NativeMiniAppLaunchScreen::shouldPulse(bool reduceMotion, bool visible, boo
     return !reduceMotion && visible && windowActive;
 }
 
+NativeMiniAppLaunchScreen::Frame NativeMiniAppLaunchScreen::frame(double t, bool reduceMotion)
+{
+    Frame f{1, 1, 0, {0.4, 0.4, 0.4}};
+    if (reduceMotion)
+        return f;
+    // The entrance: 0.6 seconds, easing out.
+    const double progress = std::clamp(t / 0.6, 0.0, 1.0);
+    const double eased = 1 - (1 - progress) * (1 - progress);
+    const double pulse = (1 - std::cos(2 * std::numbers::pi * t / 4.6)) / 2;
+    f.iconScale = 0.94 + 0.06 * eased;
+    f.iconOpacity = eased;
+    f.iconDrop = 8 * (1 - eased) - 2 * pulse;
+    for (int i = 0; i < 3; ++i)
+        f.dotOpacity[i] = 0.23 + 0.14 * (1 + std::sin(2 * std::numbers::pi * t / 2.4 - 0.6 * i));
+    return f;
+}
+
 void NativeMiniAppLaunchScreen::updatePulse()
 {
     if (shouldPulse(Theme::traits().reduceMotion, isVisible(), isActiveWindow())) {
-        if (!isPulsing())
-            pulse_.start();
+        if (!frames_.isActive())
+            frames_.start();
         return;
     }
-    stopPulse();
-}
-
-void NativeMiniAppLaunchScreen::stopPulse()
-{
-    if (!isPulsing())
-        return;
-    pulse_.stop();
-    phase_ = 0;
-    update();
+    if (frames_.isActive()) {
+        frames_.stop();
+        update();
+    }
 }
 
 void NativeMiniAppLaunchScreen::paintEvent(QPaintEvent*)
 {
+    const ThemeTraits traits = Theme::traits();
+    const double w = width();
+    const double h = height();
     QPainter p(this);
-    p.fillRect(rect(), Palette::background().current());
-    // The tile is rendered once per theme, not on every frame of the pulse.
-    if (iconPixmap_.isNull() || iconTraits_ != Theme::traits()) {
-        iconTraits_ = Theme::traits();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor tinted = tint(presentationOf(appID_), traits);
+
+    // The glow of the tint behind everything.
+    QRadialGradient glow(QPointF(w / 2, h / 2), 240);
+    QColor inner = tinted;
+    inner.setAlphaF(traits.dark ? 0.08 : 0.045);
+    QColor outer = tinted;
+    outer.setAlphaF(0);
+    glow.setColorAt(0, inner);
+    glow.setColorAt(1, outer);
+    p.fillRect(rect(), glow);
+
+    const Frame f = frame(started_.elapsed() / 1000.0, traits.reduceMotion);
+    // The tile is rendered once per theme, not on every frame.
+    if (iconPixmap_.isNull() || iconTraits_ != traits) {
+        iconTraits_ = traits;
         iconPixmap_ = icon_->grab();
     }
-    const QPixmap& icon = iconPixmap_;
-    const double scale = 1.0 + pulseGrowth * phase_;
+    const QFont nameFont = MiniDesignText::font(TextStyle::title2, QFont::Medium);
+    const QFontMetricsF nameMetrics(nameFont);
+    const double nameHeight = nameMetrics.height();
+    const double groupHeight = iconSide + 28 + nameHeight + 23 + 3;
+    const double top = 0.44 * h - groupHeight / 2;
+
+    // The artwork, with its shadow of the tint.
+    p.save();
+    p.translate(w / 2, top + iconSide / 2.0 + f.iconDrop);
+    p.scale(f.iconScale, f.iconScale);
+    p.setOpacity(f.iconOpacity);
+    QColor shadow = tinted;
+    shadow.setAlphaF(0.12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(shadow);
+    p.drawRoundedRect(QRectF(-iconSide / 2.0, -iconSide / 2.0 + 8, iconSide, iconSide), 20, 20);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setOpacity(1.0 - pulseFade * phase_);
-    p.translate(QRectF(rect()).center());
-    p.scale(scale, scale);
-    p.drawPixmap(QRectF(-iconSide / 2.0, -iconSide / 2.0, iconSide, iconSide), icon, QRectF(icon.rect()));
+    p.drawPixmap(QRectF(-iconSide / 2.0, -iconSide / 2.0, iconSide, iconSide), iconPixmap_, QRectF(iconPixmap_.rect()));
+    p.restore();
+
+    // The name, as given: never looked up for translation.
+    QFont spaced = nameFont;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    p.setFont(spaced);
+    p.setPen(Palette::primaryText().resolved(traits));
+    const QRectF nameRect(24, top + iconSide + 28, std::max(0.0, w - 48), nameHeight);
+    p.drawText(nameRect, Qt::AlignHCenter | Qt::AlignVCenter,
+               QFontMetricsF(spaced).elidedText(name(appID_), Qt::ElideRight, nameRect.width()));
+
+    // Three dots, 5 points apart.
+    const double dotsTop = nameRect.bottom() + 23;
+    const QColor dotColour = Palette::secondaryText().resolved(traits);
+    for (int i = 0; i < 3; ++i) {
+        QColor dot = dotColour;
+        dot.setAlphaF(f.dotOpacity[i]);
+        p.setBrush(dot);
+        p.drawEllipse(QRectF(w / 2 - 5.5 - 3 + i * 8, dotsTop, 3, 3));
+    }
+
+    // The footer.
+    QFont footer = MiniDesignText::systemFont(10, QFont::Normal);
+    footer.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    p.setFont(footer);
+    QColor footerColour = dotColour;
+    footerColour.setAlphaF(0.65);
+    p.setPen(footerColour);
+    p.drawText(QRectF(0, 0, w, h - 30), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("with quibb"));
+}
+
+void NativeMiniAppLaunchScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    canvas_->setGeometry(rect());
 }
 
 void NativeMiniAppLaunchScreen::showEvent(QShowEvent* event)
@@ -97,8 +214,7 @@ void NativeMiniAppLaunchScreen::showEvent(QShowEvent* event)
 void NativeMiniAppLaunchScreen::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    // A minimised window still counts as visible here; hidden is hidden.
-    stopPulse();
+    updatePulse();
 }
 
 bool NativeMiniAppLaunchScreen::event(QEvent* event)

@@ -3,7 +3,7 @@
 #include "Tessary/ui/kit/MiniDesignExitProtection.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
-#include "Tessary/features/launcher/NativeMiniAppSession.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/features/launcher/NativeMiniAppModal.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"

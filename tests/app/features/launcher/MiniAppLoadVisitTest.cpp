@@ -1,4 +1,4 @@
-#include "Tessary/features/launcher/NativeMiniAppSession.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "tests/support/RecordingAnalytics.h"
 
 #include <gtest/gtest.h>

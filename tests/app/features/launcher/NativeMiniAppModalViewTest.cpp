@@ -1,6 +1,6 @@
 #include "Tessary/ui/kit/MiniDesignExitProtection.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
-#include "Tessary/features/launcher/NativeMiniAppSession.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/features/launcher/NativeMiniAppModal.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
 

@@ -1,4 +1,4 @@
-#include "Tessary/features/launcher/NativeMiniAppSession.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 
 #include "TessaryCore/analytics/Analytics.h"
 #include "TessaryCore/base/Clock.h"

@@ -1,4 +1,4 @@
-#include "Tessary/features/launcher/NativeMiniAppSessions.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSessions.h"
 
 namespace tessary {
 
