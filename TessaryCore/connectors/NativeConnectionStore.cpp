@@ -178,7 +178,7 @@ void NativeConnectionStore::watchStatuses()
 QString NativeConnectionStore::disconnectWarning(const ConnectionService& service) const
 {
     static const QString deviceEnding = QStringLiteral(
-        " stored in Quibb will be deleted and future uploads will stop. Your iPhone data and existing conversation "
+        " stored in Quibb will be deleted and future uploads will stop. Your Desktop data and existing conversation "
         "history will remain.");
     if (service.provider == u"native-contacts")
         return QStringLiteral("Synced contacts") + deviceEnding;

@@ -27,7 +27,7 @@ TEST_F(AppStore, SectionsSearchStatusesAndActions)
     QStringList titles;
     for (const auto& s : sections)
         titles << s.title;
-    EXPECT_EQ(titles, (QStringList{"On your iPhone", "Google apps", "More apps", "Already added"}));
+    EXPECT_EQ(titles, (QStringList{"On your Desktop", "Google apps", "More apps", "Already added"}));
     ASSERT_EQ(sections.back().entries.size(), 1u);
     const auto gmail = sections.back().entries[0];
     EXPECT_EQ(gmail.service.name, QStringLiteral("Gmail"));

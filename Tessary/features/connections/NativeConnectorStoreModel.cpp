@@ -57,7 +57,7 @@ bool NativeConnectorStoreModel::showsCustomMCP(const QString& query) const
 
 std::vector<NativeConnectorStoreModel::Section> NativeConnectorStoreModel::sections(const QString& query) const
 {
-    Section device{QStringLiteral("On your iPhone"), {}};
+    Section device{QStringLiteral("On your Desktop"), {}};
     Section google{QStringLiteral("Google apps"), {}};
     Section more{QStringLiteral("More apps"), {}};
     Section already{QStringLiteral("Already added"), {}};
@@ -124,7 +124,7 @@ QString NativeConnectorStoreModel::useWithQuibb(const QString& provider)
         return QStringLiteral("Add this app with your Google account. You can choose more Google apps during setup or "
                               "add them later.");
     if (provider == u"native-contacts" || provider == u"apple-health")
-        return QStringLiteral("Share the data you choose from your iPhone.");
+        return QStringLiteral("Share the data you choose from your Desktop.");
     return QStringLiteral("Add this app to use it with Quibb. You choose what access to allow.");
 }
 
