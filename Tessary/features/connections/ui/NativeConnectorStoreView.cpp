@@ -155,7 +155,7 @@ void NativeConnectorStoreView::perform(const Entry& entry)
             return;
         auto* sheet = new ConnectionSheet(entry.service.name, this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
-        // The address book and Apple Health have no set-up screen in this build.
+        // The address book and Desktop Health have no set-up screen in this build.
         sheet->setPage(!entry.service.onDevice() && setupPage_ ? setupPage_(entry.service, sheet) : nullptr);
         sheet_ = sheet;
         // However the sheet goes, the statuses are read again.

@@ -372,7 +372,7 @@ void NativeLauncherView::showManagement()
     const auto service = app->service();
     auto* sheet = new ConnectionSheet(service ? service->name : app->name, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    // The address book and Apple Health have no management page in this build.
+    // The address book and Desktop Health have no management page in this build.
     if (service && !service->onDevice() && managePage_)
         sheet->setPage(managePage_(model_->store().presentedService(*service), sheet));
     else
