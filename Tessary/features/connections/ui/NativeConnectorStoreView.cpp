@@ -101,6 +101,9 @@ NativeConnectorStoreView::NativeConnectorStoreView(NativeConnectionStore& store,
     connect(&store_, &ChangeNotifier::changed, this, queue);
     connect(&store_.customMCP(), &ChangeNotifier::changed, this, queue);
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
+    // The search belongs to the list: a detail or the custom server screen pushed over it has none.
+    connect(stack_, &QStackedWidget::currentChanged, this,
+            [this] { search_->setVisible(stack_->currentWidget() == list_); });
     rebuild();
     refresh();
 }
