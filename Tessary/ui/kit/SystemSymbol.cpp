@@ -887,7 +887,7 @@ void SystemSymbol::paint(QPainter& painter, const QRectF& box, const QString& na
 QIcon SystemSymbol::icon(const QString& name, const QColor& colour, double points)
 {
     // Drawn at twice the size so it stays sharp on high-density screens.
-    const int px = int(std::ceil(side(points)));
+    const int px = int(std::ceil(side(points) - 1e-6)); // a size made by points() stays whole
     QPixmap pm(px * 2, px * 2);
     pm.setDevicePixelRatio(2);
     pm.fill(Qt::transparent);
