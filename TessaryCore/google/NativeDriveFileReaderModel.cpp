@@ -27,6 +27,8 @@ QCoro::Task<> Model::loadDetails(CancellationToken cancel)
     std::optional<NativeGoogleFile> file;
     std::exception_ptr failure;
     try {
+        if (!NativeGoogleFilesInput::validID(m_id))
+            throw APIError::invalidURL();
         file = co_await m_client.driveFile(m_id, m_token);
     } catch (...) {
         failure = std::current_exception();
@@ -66,6 +68,8 @@ QCoro::Task<> Model::loadPreview(NativeGoogleFile file, CancellationToken cancel
     std::optional<NativeDrivePreview> preview;
     std::exception_ptr failure;
     try {
+        if (!NativeGoogleFilesInput::validID(m_id))
+            throw APIError::invalidURL();
         preview = co_await m_client.drivePreview(m_id, m_token);
     } catch (...) {
         failure = std::current_exception();

@@ -1,6 +1,7 @@
 #include "TessaryCore/google/NativeGoogleDocumentReaderModel.h"
 
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
+#include "TessaryCore/net/APIError.h"
 
 namespace tessary {
 
@@ -21,6 +22,8 @@ QCoro::Task<> Model::load(CancellationToken cancel)
     std::optional<NativeGoogleDocument> document;
     std::exception_ptr failure;
     try {
+        if (!NativeGoogleFilesInput::validID(m_id))
+            throw APIError::invalidURL();
         document = co_await m_client.document(m_id, m_token);
     } catch (...) {
         failure = std::current_exception();
