@@ -10,6 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -102,6 +105,10 @@ BENCHMARK(BM_GoogleFilesRowsForAPage)->Unit(benchmark::kMicrosecond);
 
 std::size_t heapInUse()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator keeps its own books; malloc's are empty under it.
+    return __sanitizer_get_current_allocated_bytes();
+#endif
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
@@ -123,7 +130,7 @@ BENCHMARK(BM_GoogleFilesHeapPerRow)->Unit(benchmark::kMillisecond)->Iterations(3
 
 std::vector<NativeGoogleDocument::Element> document(int elements)
 {
-    std::vector<NativeGoogleDocument::Element> out(size_t(elements));
+    std::vector<NativeGoogleDocument::Element> out(static_cast<std::size_t>(elements));
     for (int i = 0; i < elements; ++i) {
         NativeGoogleDocument::Element::Run run;
         run.textRun = NativeGoogleDocument::Element::Run::TextRun{

@@ -222,6 +222,11 @@ TEST(GoogleFilesScreen, FailuresShowTheBlockAndAccessLossTheReconnectBlock)
     ASSERT_TRUE(waitUntil([&] { return library->connectBlock()->isVisible(); }));
     EXPECT_EQ(library->connectBlock()->titleView()->text(), QStringLiteral("Reconnect Google Sheets"));
     EXPECT_FALSE(library->failure()->isVisible());
+
+    // The Refresh key loads again at once, with no pause.
+    const auto checks = s.client.checks.size();
+    QTest::keyClick(library, Qt::Key_F5);
+    EXPECT_EQ(s.client.checks.size(), checks + 1);
 }
 
 TEST(GoogleFilesScreen, TheDriveReaderShowsDetailsAndTheCutPreview)

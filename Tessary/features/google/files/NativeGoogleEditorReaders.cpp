@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -29,19 +30,6 @@ namespace tessary {
 namespace {
 
 using Content = NativeGoogleDocumentContent;
-
-QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, bool secondary = false,
-                  QFont::Weight weight = QFont::Normal)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(MiniDesignText::font(style, weight));
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (secondary)
-        label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
 
 // Line breaks inside a row stay inside its block; the one that ends a paragraph goes.
 QString inline_(QString text)
@@ -800,6 +788,33 @@ void NativeGoogleSlidesReaderView::render()
         thumbnailHolder_->layout()->addWidget(thumbnail_);
         thumbnail_->show();
     }
+}
+
+void NativeGoogleDocumentReaderView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Refresh)) {
+        model_.load();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NativeGoogleSheetReaderView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Refresh)) {
+        model_.load();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NativeGoogleSlidesReaderView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Refresh)) {
+        model_.load();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace tessary

@@ -73,6 +73,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The Refresh key stands for pulling the page down.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void render();
@@ -166,6 +168,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The Refresh key stands for pulling the page down.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void render();
@@ -242,6 +246,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The Refresh key stands for pulling the page down.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void render();

@@ -6,9 +6,11 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -27,17 +29,6 @@ namespace {
 QFont blockTitleFont()
 {
     return MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold);
-}
-
-QLabel* plainLabel(const QString& text, TextStyle style, QWidget* parent, bool secondary = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(MiniDesignText::font(style));
-    if (secondary)
-        label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
 }
 
 const QString chipLabels[] = {QStringLiteral("All types"), QStringLiteral("Folders"), QStringLiteral("Documents"),
@@ -109,7 +100,7 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
     auto* layout = new QVBoxLayout(this);
 
     auto* bar = new QHBoxLayout;
-    title_ = plainLabel(model_.folderName().value_or(NativeGoogleFileKinds::title(kind)), TextStyle::title2, this);
+    title_ = textLabel(model_.folderName().value_or(NativeGoogleFileKinds::title(kind)), TextStyle::title2, this);
     bar->addWidget(title_, 1);
     options_ = new QToolButton(this);
     options_->setText(QStringLiteral("…"));
@@ -134,7 +125,7 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { model_.setSearch(text); });
     layout->addWidget(search_);
 
-    email_ = plainLabel(QString(), TextStyle::caption, this, true);
+    email_ = textLabel(QString(), TextStyle::caption, this, true);
     layout->addWidget(email_);
 
     const QString symbol = NativeGoogleFileKinds::symbol(kind);
@@ -171,7 +162,7 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
     missingDriveBlock_ = new QWidget(this);
     {
         auto* block = new QVBoxLayout(missingDriveBlock_);
-        missingDrive_ = plainLabel(model_.missingDriveMessage(), TextStyle::body, missingDriveBlock_);
+        missingDrive_ = textLabel(model_.missingDriveMessage(), TextStyle::body, missingDriveBlock_);
         block->addWidget(missingDrive_);
         auto* manage = new QPushButton(QStringLiteral("Manage Google access"), missingDriveBlock_);
         connect(manage, &QPushButton::clicked, this, [this] {
@@ -220,14 +211,14 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
 
     empty_ = new MiniDesignEmpty(symbol, model_.emptyTitle(), model_.emptyMessage(), std::nullopt, blockTitleFont(), this);
     layout->addWidget(empty_);
-    incomplete_ = plainLabel(QStringLiteral("Google returned partial search results. Refine your search."),
+    incomplete_ = textLabel(QStringLiteral("Google returned partial search results. Refine your search."),
                              TextStyle::footnote, this, true);
     layout->addWidget(incomplete_);
-    sample_ = plainLabel(QStringLiteral("Sample data"), TextStyle::footnote, this, true);
+    sample_ = textLabel(QStringLiteral("Sample data"), TextStyle::footnote, this, true);
     layout->addWidget(sample_);
-    loadingMore_ = plainLabel(QStringLiteral("Loading more files…"), TextStyle::footnote, this, true);
+    loadingMore_ = textLabel(QStringLiteral("Loading more files…"), TextStyle::footnote, this, true);
     layout->addWidget(loadingMore_);
-    updating_ = plainLabel(QStringLiteral("Updating files"), TextStyle::footnote, this, true);
+    updating_ = textLabel(QStringLiteral("Updating files"), TextStyle::footnote, this, true);
     layout->addWidget(updating_);
     failure_ = new NativeGoogleFilesFailure([this] { model_.retry(); },
                                             [this] {
@@ -254,6 +245,15 @@ void NativeGoogleFileLibraryView::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         model_.disappear();
+}
+
+void NativeGoogleFileLibraryView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Refresh)) {
+        reload();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void NativeGoogleFileLibraryView::reload()
@@ -305,6 +305,15 @@ void NativeGoogleFileLibraryView::render()
     updating_->setVisible(model_.showsUpdating());
     failure_->setVisible(model_.showsFailure());
     failure_->setMessage(model_.error().value_or(QString()));
+
+    // The mini app hears of each new outcome of its load.
+    const auto outcome = model_.outcome();
+    if (outcome != reported_) {
+        reported_ = outcome;
+        if (outcome)
+            if (MiniAppLoadRecorder* recorder = MiniAppLoadRecorder::of(this))
+                recorder->record(*outcome);
+    }
 
     // The load-more row at the end asks once the list has laid out.
     QMetaObject::invokeMethod(this, &NativeGoogleFileLibraryView::loadMoreAtEnd, Qt::QueuedConnection);

@@ -92,6 +92,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The Refresh key stands for pulling the list down.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void render();
@@ -106,6 +108,7 @@ private:
     const std::vector<NativeGoogleFile>* shownRows_ = nullptr;
     size_t shownCount_ = 0;
     QPointer<QWidget> openLinkSheet_;
+    std::optional<MiniAppLoadVisit::Outcome> reported_;
 
     QLabel* title_;
     QLineEdit* search_;

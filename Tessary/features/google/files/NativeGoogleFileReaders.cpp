@@ -13,25 +13,13 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace tessary {
 
 namespace {
-
-QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, bool secondary = false,
-                  QFont::Weight weight = QFont::Normal)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(MiniDesignText::font(style, weight));
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (secondary)
-        label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
 
 QLabel* sectionTitle(const QString& text, QWidget* parent)
 {
@@ -190,6 +178,13 @@ void NativeDriveFileReaderView::render()
     if (bytes)
         size_->setText(QStringLiteral("Size: ") + QLocale().formattedDataSize(*bytes, 1, QLocale::DataSizeSIFormat));
     access_->setText(QStringLiteral("Access: ") + NativeDriveFileReaderModel::access(*file));
+}
+
+void NativeDriveFileReaderView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Refresh))
+        return refresh();
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace tessary

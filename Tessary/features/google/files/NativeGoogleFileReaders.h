@@ -53,6 +53,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The Refresh key stands for pulling the page down.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void render();

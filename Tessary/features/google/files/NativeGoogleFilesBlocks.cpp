@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "TessaryCore/google/NativeGoogleFileRowPresentation.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -38,6 +39,18 @@ QColor secondary(const QPalette& palette)
 }
 
 } // namespace
+
+QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, bool secondary, QFont::Weight weight)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(MiniDesignText::font(style, weight));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
 
 NativeGoogleFilesSkeleton::NativeGoogleFilesSkeleton(QWidget* parent) : QWidget(parent)
 {

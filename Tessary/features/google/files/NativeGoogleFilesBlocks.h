@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/ui/kit/MiniDesignText.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/google/NativeGoogleFileModels.h"
 
@@ -17,6 +18,10 @@ namespace tessary {
 class MiniDesignAction;
 class MiniDesignLoading;
 class MiniDesignNotice;
+
+// Backend text as plain, selectable, wrapping text in a kit style.
+QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, bool secondary = false,
+                  QFont::Weight weight = QFont::Normal);
 
 // The placeholder every Google files screen shows while its first load runs.
 class NativeGoogleFilesSkeleton : public QWidget {
