@@ -1,4 +1,9 @@
+#include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/ConnectionsModule.h"
 #include "StandInBackend/modules/GoogleFilesModule.h"
+#include "Tessary/api/APIClient.h"
+#include "Tessary/api/GoogleFilesAPI.h"
+#include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
 #include "Tessary/features/google/files/NativeGoogleEditorReaders.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "TessaryCore/base/ManualClock.h"
@@ -7,6 +12,9 @@
 #include "tests/support/Wait.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QListView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -197,6 +205,37 @@ TEST_F(GoogleFilesSlidesScreen, TheChosenSlidesPictureIsFetchedWithoutTheSession
     flush();
     ASSERT_TRUE(waitUntil([&] { return view.thumbnail()->unavailable()->isVisible(); }));
     EXPECT_FALSE(view.thumbnail()->showsImage());
+}
+
+TEST_F(GoogleFilesSlidesScreen, DriveAgainstTheStandInListsPagesAndEntersFolders)
+{
+    APIClient api(baseUrl);
+    GoogleFilesAPI files(api);
+    const QString token = server->accounts().signIn(QStringLiteral("+15550188"));
+    server->module<standin::ConnectionsModule>().setConnection(
+        *server->accounts().userForToken(token), QStringLiteral("google"),
+        QJsonObject{{"status", "connected"}, {"capabilities", QJsonArray{"drive"}}});
+    ManualClock clock;
+    clock.setAutoAdvance(true);
+    std::unique_ptr<QWidget> root(makeGoogleFilesScreen({&files, &clock, token, {}, {}}, NativeGoogleFileKind::drive, 0));
+    auto* navigation = static_cast<NativeGoogleFilesNavigation*>(root.get());
+    root->resize(480, 700);
+    root->show();
+    auto* library = qobject_cast<NativeGoogleFileLibraryView*>(navigation->top());
+    ASSERT_TRUE(library);
+    // The first page fits no screen: rows come in pages as the list is scrolled.
+    ASSERT_TRUE(waitUntil([&] { return library->listModel()->rowCount() >= 52; }));
+    EXPECT_EQ(library->listModel()->index(0).data().toString(), QStringLiteral("Folders"));
+    EXPECT_TRUE(library->listModel()->index(1).data().toString().startsWith(QStringLiteral("Projects 1")));
+    library->list()->scrollToBottom();
+    ASSERT_TRUE(waitUntil([&] { return library->listModel()->rowCount() >= 102; }));
+
+    library->open(1);
+    auto* folder = navigation->top()->findChild<NativeGoogleFileLibraryView*>();
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(waitUntil([&] { return folder->listModel()->rowCount() > 2; }));
+    EXPECT_EQ(folder->title()->text(), QStringLiteral("Projects 1"));
+    EXPECT_TRUE(server->requests().last().target.contains("folder=folder-0&kind=all"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 
 #include <QButtonGroup>
@@ -230,6 +231,8 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
     layout->addStretch(0);
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleFileLibraryView::render);
+    // Shown again in its session: the first page loads at once.
+    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { model_.load(QString(), cancel); });
     render();
 }
 
