@@ -4,6 +4,7 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/GoogleFilesAPI.h"
 #include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
+#include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
 #include "Tessary/features/google/files/NativeGoogleEditorReaders.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "TessaryCore/base/ManualClock.h"
@@ -151,9 +152,9 @@ TEST(GoogleFilesReaders, TheSheetAppliesATypedRangeAndShowsItsValues)
     EXPECT_EQ(r.asked[0].source->range, QStringLiteral("'O''Brien'!B2:D10")) << "the applied range, not the typed one";
 }
 
-class GoogleFilesSlidesScreen : public StandInFixture {};
+class GoogleFilesStandIn : public StandInFixture {};
 
-TEST_F(GoogleFilesSlidesScreen, TheChosenSlidesPictureIsFetchedWithoutTheSession)
+TEST_F(GoogleFilesStandIn, TheChosenSlidesPictureIsFetchedWithoutTheSession)
 {
     Reader r;
     NativeGoogleSlidesReaderView view(r.context(), QStringLiteral("deck"));
@@ -207,7 +208,7 @@ TEST_F(GoogleFilesSlidesScreen, TheChosenSlidesPictureIsFetchedWithoutTheSession
     EXPECT_FALSE(view.thumbnail()->showsImage());
 }
 
-TEST_F(GoogleFilesSlidesScreen, DriveAgainstTheStandInListsPagesAndEntersFolders)
+TEST_F(GoogleFilesStandIn, DriveAgainstTheStandInListsPagesAndEntersFolders)
 {
     APIClient api(baseUrl);
     GoogleFilesAPI files(api);
@@ -236,6 +237,35 @@ TEST_F(GoogleFilesSlidesScreen, DriveAgainstTheStandInListsPagesAndEntersFolders
     ASSERT_TRUE(waitUntil([&] { return folder->listModel()->rowCount() > 2; }));
     EXPECT_EQ(folder->title()->text(), QStringLiteral("Projects 1"));
     EXPECT_TRUE(server->requests().last().target.contains("folder=folder-0&kind=all"));
+}
+
+TEST_F(GoogleFilesStandIn, RepeatedAndEndlessTokensFromTheStandInNeverLoopOnTheirOwn)
+{
+    APIClient api(baseUrl);
+    GoogleFilesAPI files(api);
+    const QString token = server->accounts().signIn(QStringLiteral("+15550189"));
+    server->module<standin::ConnectionsModule>().setConnection(
+        *server->accounts().userForToken(token), QStringLiteral("google"),
+        QJsonObject{{"status", "connected"}, {"capabilities", QJsonArray{"drive"}}});
+    auto& module = server->module<standin::GoogleFilesModule>();
+    module.repeatedToken = QStringLiteral("p50");
+    ManualClock clock;
+    clock.setAutoAdvance(true);
+    NativeGoogleFileLibraryModel library(files, clock, NativeGoogleFileKind::drive, token);
+    library.appear();
+    ASSERT_TRUE(waitUntil([&] { return !library.loading() && library.rows().size() == 50; }));
+    library.loadMore();
+    ASSERT_TRUE(waitUntil([&] { return !library.loading() && library.rows().size() > 50; }));
+    EXPECT_FALSE(library.moreToken()) << "the token came again: paging ends";
+
+    // Tokens that never end are followed only as the user asks, one page each time.
+    module.repeatedToken.reset();
+    module.endlessPages = true;
+    library.refreshFiles();
+    ASSERT_TRUE(waitUntil([&] { return !library.loading() && library.moreToken(); }));
+    const qsizetype sent = server->requests().size();
+    flush();
+    EXPECT_EQ(server->requests().size(), sent) << "nothing is fetched unasked";
 }
 
 } // namespace
