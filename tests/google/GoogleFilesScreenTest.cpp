@@ -201,6 +201,17 @@ TEST(GoogleFilesScreen, DocsWithoutDriveOffersOnlyTheLinkWhichOpensTheReader)
     EXPECT_EQ(s.navigation->depth(), 2) << "the reader replaced the sheet";
     s.navigation->pop();
     EXPECT_FALSE(library->model().selection());
+
+    // Access lost while a reader is open closes it with the selection.
+    library->model().openByLink(QStringLiteral("doc_2"));
+    ASSERT_TRUE(waitUntil([&] { return s.navigation->depth() == 2; }));
+    library->model().load(QString());
+    s.grant({QStringLiteral("docs")});
+    library->model().load(QString());
+    s.client.checks.back().fail(APIError::httpError(403, QString()));
+    flush();
+    EXPECT_FALSE(library->model().selection());
+    EXPECT_EQ(s.navigation->depth(), 1);
 }
 
 TEST(GoogleFilesScreen, FailuresShowTheBlockAndAccessLossTheReconnectBlock)

@@ -309,6 +309,25 @@ void NativeGoogleFileLibraryView::render()
     failure_->setVisible(model_.showsFailure());
     failure_->setMessage(model_.error().value_or(QString()));
 
+    // The sheet and the reader follow the model: a link opened closes the sheet and opens the
+    // reader; losing access closes both.
+    const auto showing = [this](const QPointer<QWidget>& page) {
+        QWidget* top = navigation_ ? navigation_->top() : nullptr;
+        return page && top && (top == page || top->isAncestorOf(page));
+    };
+    if (!model_.openLink() && openLinkSheet_) {
+        const bool top = showing(openLinkSheet_);
+        openLinkSheet_ = nullptr;
+        if (top)
+            navigation_->pop();
+    }
+    if (model_.selection() && !reader_)
+        openReader(*model_.selection());
+    if (!model_.selection() && showing(reader_)) {
+        reader_ = nullptr;
+        navigation_->pop();
+    }
+
     // The mini app hears of each new outcome of its load.
     const auto outcome = model_.outcome();
     if (outcome != reported_) {
@@ -349,12 +368,17 @@ void NativeGoogleFileLibraryView::open(int row)
 
 void NativeGoogleFileLibraryView::openReader(const QString& id)
 {
-    model_.setSelection(id);
+    if (!navigation_)
+        return;
     QPointer<NativeGoogleFileLibraryView> self(this);
-    navigation_->push(makeGoogleFileReader(context_, model_.kind(), id), [self] {
-        if (self)
-            self->model_.setSelection(std::nullopt);
+    reader_ = makeGoogleFileReader(context_, model_.kind(), id);
+    navigation_->push(reader_, [self] {
+        if (!self)
+            return;
+        self->reader_ = nullptr;
+        self->model_.setSelection(std::nullopt);
     });
+    model_.setSelection(id);
 }
 
 void NativeGoogleFileLibraryView::presentOpenLink()
@@ -366,9 +390,8 @@ void NativeGoogleFileLibraryView::presentOpenLink()
     auto* sheet = new NativeGoogleOpenLinkView(
         model_.kind(),
         [self](const QString& id) {
-            if (!self)
-                return;
-            self->model_.openByLink(id);
+            if (self)
+                self->model_.openByLink(id);
         },
         [self] {
             if (self)
@@ -378,17 +401,6 @@ void NativeGoogleFileLibraryView::presentOpenLink()
     navigation_->push(sheet, [self] {
         if (self)
             self->model_.setOpenLink(false);
-    });
-    // The model closes the sheet: after a link opens, or when access goes.
-    connect(&model_, &ChangeNotifier::changed, sheet, [self, sheet] {
-        if (!self || self->model_.openLink() || self->navigation_->top() == nullptr)
-            return;
-        QWidget* top = self->navigation_->top();
-        if (top == sheet || top->isAncestorOf(sheet)) {
-            self->navigation_->pop();
-            if (self->model_.selection())
-                self->openReader(*self->model_.selection());
-        }
     });
 }
 

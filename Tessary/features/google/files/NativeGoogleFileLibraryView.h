@@ -108,6 +108,7 @@ private:
     const std::vector<NativeGoogleFile>* shownRows_ = nullptr;
     size_t shownCount_ = 0;
     QPointer<QWidget> openLinkSheet_;
+    QPointer<QWidget> reader_;
     std::optional<MiniAppLoadVisit::Outcome> reported_;
 
     QLabel* title_;
