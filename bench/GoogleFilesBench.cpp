@@ -3,11 +3,14 @@
 // row takes; and the rows of a 100,000-element document against a 200-element one.
 #include "BenchRatio.h"
 
+#include "Tessary/features/google/files/NativeGoogleEditorReaders.h"
 #include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
 #include "TessaryCore/google/NativeGoogleDocumentContent.h"
 #include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)
@@ -148,5 +151,32 @@ void BM_GoogleDocumentRows(benchmark::State& state)
     });
 }
 BENCHMARK(BM_GoogleDocumentRows)->Unit(benchmark::kMicrosecond);
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "tessary_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return existing;
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// What the window's thread does at once for a document: its rows and the first slice laid out.
+void BM_GoogleDocumentFirstSlice(benchmark::State& state)
+{
+    application();
+    NativeGoogleDocumentContentView view;
+    view.resize(600, 800);
+    bench::ratioOf(state, 200, 100000, document, [&view](const auto& elements) {
+        view.setContent(NativeGoogleDocumentContent::build(elements));
+        benchmark::DoNotOptimize(view.document()->blockCount());
+    });
+}
+BENCHMARK(BM_GoogleDocumentFirstSlice)->Unit(benchmark::kMicrosecond);
 
 } // namespace
