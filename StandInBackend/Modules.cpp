@@ -9,6 +9,7 @@
 #include "StandInBackend/modules/DeviceModule.h"
 #include "StandInBackend/modules/DictationSettingsModule.h"
 #include "StandInBackend/modules/FilesModule.h"
+#include "StandInBackend/modules/GoogleFilesModule.h"
 #include "StandInBackend/modules/GoogleModule.h"
 #include "StandInBackend/modules/GitHubModule.h"
 #include "StandInBackend/modules/LinearModule.h"
@@ -39,6 +40,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<InvitesModule>());
     // Before the connections module, whose provider routes sit on the same prefix.
     server.addModule(std::make_unique<GoogleModule>());
+    server.addModule(std::make_unique<GoogleFilesModule>());
     server.addModule(std::make_unique<ConnectionsModule>());
     server.addModule(std::make_unique<SupportModule>());
     server.addModule(std::make_unique<MondayModule>());
