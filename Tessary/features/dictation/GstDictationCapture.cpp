@@ -187,7 +187,10 @@ QCoro::Task<> GstDictationCapture::record(QString path, Chunks chunks)
         g_object_set(encode, "bitrate", 64000, nullptr);
         g_object_set(file, "location", path.toUtf8().constData(), nullptr);
         gst_bin_add_many(GST_BIN(pipeline), src, convert, encode, mux, file, nullptr);
-        if (!gst_element_link_many(src, convert, encode, mux, file, nullptr) || !setState(pipeline, GST_STATE_PLAYING)) {
+        // Not waited for: the file's pipeline settles only once the first samples reach it, which happens
+        // after this returns; waiting here held every recording back by the full timeout.
+        if (!gst_element_link_many(src, convert, encode, mux, file, nullptr)
+            || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
             gst_element_set_state(pipeline, GST_STATE_NULL);
             gst_object_unref(pipeline);
             return false;
