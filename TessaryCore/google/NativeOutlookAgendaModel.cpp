@@ -45,6 +45,31 @@ QString OutlookTimes::timeLabel(const NativeOutlookEvent& event, const DeviceCal
     return text;
 }
 
+QString OutlookTimes::dateLabel(const NativeOutlookEvent& event, const DeviceCalendar& device)
+{
+    const QString unavailable = QStringLiteral("Original calendar dates unavailable");
+    if (event.isAllDay.value_or(false)) {
+        if (!hasMidnightBounds(event))
+            return unavailable;
+        const auto first = P::day(event.start.dateTime, device);
+        const auto end = P::day(event.end.dateTime, device);
+        if (!first || !end)
+            return unavailable;
+        const QDate lastDate = end->toTimeZone(device.zone).date().addDays(-1);
+        if (!lastDate.isValid())
+            return unavailable;
+        const QString firstText = formatMediumDate(*first, device.zone, device.locale);
+        if (lastDate == first->toTimeZone(device.zone).date())
+            return firstText;
+        const QDateTime last = lastDate.startOfDay(device.zone).addSecs(12 * 3600);
+        return firstText + QStringLiteral(" \u2013 ") + formatMediumDate(last, device.zone, device.locale);
+    }
+    const auto start = date(event.start.dateTime);
+    if (!start)
+        return QStringLiteral("Date unavailable");
+    return device.locale.toString(start->toTimeZone(device.zone).date(), QLocale::LongFormat);
+}
+
 QString OutlookTimes::timeColumn(const NativeOutlookEvent& event, const DeviceCalendar& device)
 {
     if (event.isAllDay.value_or(false))
