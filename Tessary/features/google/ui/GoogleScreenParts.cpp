@@ -9,7 +9,14 @@ namespace tessary {
 
 ApplicationForeground::ApplicationForeground() : state_(QGuiApplication::applicationState())
 {
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &ApplicationForeground::announce);
+    followApplication(true);
+}
+
+void ApplicationForeground::followApplication(bool follow)
+{
+    disconnect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &ApplicationForeground::announce);
+    if (follow)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &ApplicationForeground::announce);
 }
 
 ApplicationForeground& ApplicationForeground::shared()

@@ -20,6 +20,8 @@ public:
     static ApplicationForeground& shared();
     // Announces a new application state; only a change into the active state counts.
     void announce(Qt::ApplicationState state);
+    // Whether the application's own state changes are announced (tests announce their own).
+    void followApplication(bool follow);
 
 signals:
     void activated();
