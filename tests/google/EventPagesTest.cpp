@@ -302,6 +302,9 @@ TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
     ASSERT_EQ(client.events.size(), 1u);
     EXPECT_EQ(client.events[0].get<1>(), QStringLiteral("ev9"));
     EXPECT_EQ(view->outcome(), MiniAppLoadVisit::Outcome::ready);
+    client.weeks[0].answer({});
+    client.events[0].failStatus(500);
+    ASSERT_TRUE(waitUntil([&] { return pages.top()->findChild<NativeCalendarEventView*>()->model().error(); }));
 }
 
 } // namespace

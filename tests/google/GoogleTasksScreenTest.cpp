@@ -167,6 +167,8 @@ TEST(TasksScreen, TheGateChecksAgainOnlyWhenTheApplicationReturnsToTheForeground
     ASSERT_EQ(s.connections.checks.size(), 2u) << "one check per return";
     s.connections.checks[1].answer(granting("tasks"));
     ASSERT_TRUE(waitUntil([&] { return s.screen() != nullptr; }));
+    s.google.listPages.at(0).answer({});
+    ASSERT_TRUE(waitUntil([&] { return s.screen()->model().loaded(); }));
 }
 
 class TasksAtTheStandIn : public StandInFixture {
