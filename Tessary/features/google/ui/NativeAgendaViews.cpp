@@ -321,6 +321,14 @@ NativeCalendarAgendaView::NativeCalendarAgendaView(GoogleCommunicationClient& cl
     row->addStretch();
     row->addWidget(newEvent_);
     header_->addLayout(row);
+    calendarNotice_ = new MiniDesignNotice(QStringLiteral("Calendar choices unavailable"),
+                                           QStringLiteral("Try again to refresh your calendars."),
+                                           QStringLiteral("exclamationmark.circle"), this);
+    retryCalendars_ = new MiniDesignAction(QStringLiteral("Retry calendars"), std::nullopt,
+                                           MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                           [this] { model_.loadCalendars(); }, this);
+    header_->addWidget(calendarNotice_);
+    header_->addWidget(retryCalendars_);
     if (appState)
         connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
             if (field == AppState::Field::assistantPreferences)
@@ -401,6 +409,8 @@ void NativeCalendarAgendaView::render()
         }
         sections.push_back(std::move(section));
     }
+    calendarNotice_->setVisible(model_.calendarError());
+    retryCalendars_->setVisible(model_.calendarError());
     newEvent_->setVisible(model_.writable());
     newEvent_->setAccessibleName(QStringLiteral("New event with ") +
                                  (appState_ ? appState_->assistantPreferences().name : QStringLiteral("Quibb")));

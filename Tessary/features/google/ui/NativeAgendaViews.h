@@ -158,6 +158,7 @@ public:
     NativeCalendarAgendaModel& model() { return model_; }
     QComboBox* chooser() const { return chooser_; }
     QPushButton* newEvent() const { return newEvent_; }
+    MiniDesignNotice* calendarNotice() const { return calendarNotice_; }
 
 private:
     void dayChanged(const QDateTime& day) override;
@@ -178,6 +179,8 @@ private:
     KeyedTask task_;
     QComboBox* chooser_;
     QPushButton* newEvent_;
+    MiniDesignNotice* calendarNotice_;
+    MiniDesignAction* retryCalendars_;
 };
 
 } // namespace tessary
