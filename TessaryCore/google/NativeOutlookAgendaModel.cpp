@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <tuple>
 #include <iterator>
 
 namespace tessary {
@@ -193,9 +194,26 @@ std::vector<NativeOutlookEvent> NativeOutlookAgendaModel::visibleEvents() const
     std::vector<NativeOutlookEvent> out;
     if (!weekCurrent())
         return out;
-    std::copy_if(m_events.begin(), m_events.end(), std::back_inserter(out),
-                 [this](const NativeOutlookEvent& e) { return matches(e); });
-    std::stable_sort(out.begin(), out.end(), &OutlookTimes::precedes);
+    // Each start is read once, not at every comparison; the order is the one precedes() gives.
+    struct Keyed {
+        bool timed;
+        bool unread;
+        qint64 msecs;
+        const NativeOutlookEvent* event;
+    };
+    std::vector<Keyed> keyed;
+    for (const auto& e : m_events) {
+        if (!matches(e))
+            continue;
+        const auto start = OutlookTimes::date(e.start.dateTime);
+        keyed.push_back({!e.isAllDay.value_or(false), !start, start ? start->toMSecsSinceEpoch() : 0, &e});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.timed, a.unread, a.msecs) < std::tie(b.timed, b.unread, b.msecs);
+    });
+    out.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        out.push_back(*k.event);
     return out;
 }
 
