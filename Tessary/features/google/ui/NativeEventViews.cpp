@@ -5,8 +5,10 @@
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -103,6 +105,22 @@ QWidget* NativeEventPage::section(const QString& title)
     return box;
 }
 
+QWidget* NativeEventPage::symbolLine(const QString& symbol, const QString& text)
+{
+    auto* row = new QWidget(content_);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(row);
+    const double points = 13;
+    const int side = int(SystemSymbol::side(points));
+    icon->setPixmap(SystemSymbol::icon(symbol, row->palette().color(QPalette::WindowText), points).pixmap(side, side));
+    layout->addWidget(icon);
+    QLabel* label = line(text);
+    label->setParent(row);
+    layout->addWidget(label, 1);
+    return row;
+}
+
 namespace {
 
 QLabel* titleLine(QLabel* label)
@@ -159,7 +177,7 @@ void NativeOutlookEventView::render()
     if (s.zone)
         layout->addWidget(line(*s.zone, true, true));
     if (s.location)
-        layout->addWidget(line(QStringLiteral("📍 ") + *s.location));
+        layout->addWidget(symbolLine(QStringLiteral("mappin"), *s.location));
     if (s.response)
         layout->addWidget(line(*s.response));
     layout->addWidget(new AskQuibbButton(appState_.data(), std::nullopt, [this] {
@@ -248,7 +266,7 @@ void NativeCalendarEventView::render()
     for (qsizetype i = 0; i < time.size(); ++i)
         layout->addWidget(line(time[i], i == 2, i == 2));
     if (event->location && !event->location->isEmpty())
-        layout->addWidget(line(QStringLiteral("📍 ") + *event->location));
+        layout->addWidget(symbolLine(QStringLiteral("mappin"), *event->location));
     if (const auto url = M::meetingURL(*event)) {
         join_ = new MiniDesignAction(QStringLiteral("Join meeting"), QStringLiteral("video"),
                                      MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,

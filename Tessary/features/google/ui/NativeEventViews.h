@@ -40,6 +40,8 @@ protected:
 
     QLabel* line(const QString& text, bool secondary = false, bool caption = false, bool selectable = false);
     QWidget* section(const QString& title);
+    // A line led by a symbol of the kit ("mappin" before a place).
+    QWidget* symbolLine(const QString& symbol, const QString& text);
 
 private:
     CancellationToken appearance_;
