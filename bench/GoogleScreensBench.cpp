@@ -1,7 +1,8 @@
 // The Google screens' models as the user's data grows: a next page of 50 tasks merged into a list of
 // 100 and of 10,000 tasks, and 50 conversations into an inbox of 100 and of 10,000 rows (both should
 // cost the same: ids are kept in a set, never scanned); the Google Calendar week grouped by day and
-// the Outlook week searched and grouped at 1,000 and 10,000 events (sorting: within 12 times).
+// the Outlook week searched and grouped at 1,000 and 10,000 events (sorting: within 12 times); and the
+// heap a loaded inbox row and a loaded task (with its control) hold.
 #include "BenchRatio.h"
 
 #include "TessaryCore/google/NativeCalendarAgendaModel.h"
@@ -10,6 +11,8 @@
 #include "TessaryCore/google/NativeOutlookAgendaModel.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <memory>
 #include <random>
@@ -194,5 +197,38 @@ void BM_OutlookWeekSearchedByDay(benchmark::State& state)
     });
 }
 BENCHMARK(BM_OutlookWeekSearchedByDay)->Unit(benchmark::kMicrosecond);
+
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Heap per row of a first page of 10,000, the answer's own records included.
+template <typename Make>
+void heapPerRow(benchmark::State& state, const char* counter, Make make)
+{
+    double heap = 0;
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        auto loaded = make(10000);
+        const std::size_t after = heapInUse();
+        benchmark::DoNotOptimize(loaded);
+        heap = double(after - before) / 10000;
+    }
+    state.counters[counter] = heap;
+}
+
+void BM_InboxRowHeap(benchmark::State& state)
+{
+    heapPerRow(state, "heap_per_row", inbox);
+}
+BENCHMARK(BM_InboxRowHeap)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_TaskRowHeap(benchmark::State& state)
+{
+    heapPerRow(state, "heap_per_task", taskList);
+}
+BENCHMARK(BM_TaskRowHeap)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
