@@ -307,5 +307,40 @@ TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
     ASSERT_TRUE(waitUntil([&] { return pages.top()->findChild<NativeCalendarEventView*>()->model().error(); }));
 }
 
+TEST(AgendaScreens, AnOutlookRowOpensItsEventWhichHandsItselfToTheChat)
+{
+    FakeOutlookClient client;
+    std::vector<QuibbHandoff> asked;
+    GooglePageStack pages;
+    auto* view = new NativeOutlookAgendaView(
+        client, tok, QStringLiteral("me@x.test"), [] { return std::optional<QString>(tok); }, newYork,
+        [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), newYork.zone); }, &pages, nullptr,
+        [&](const QuibbHandoff& h) { asked.push_back(h); });
+    pages.setRoot(view);
+    pages.resize(400, 800);
+    pages.show();
+    NativeOutlookEvent e = outlookEvent("2026-01-05T14:00:00", "2026-01-05T15:00:00", false);
+    e.id = QStringLiteral("AAMk/1=");
+    e.subject = QStringLiteral("Review");
+    client.agendas.at(0).answer({{e}, std::nullopt});
+    ASSERT_TRUE(waitUntil([&] { return view->list()->count() == 2; }));
+    EXPECT_EQ(view->outcome(), MiniAppLoadVisit::Outcome::ready);
+    view->open(1);
+    ASSERT_EQ(client.events.size(), 1u);
+    EXPECT_EQ(client.events[0].get<0>(), QStringLiteral("AAMk/1=")) << "the page reads the event itself, by id";
+    auto* page = pages.top()->findChild<NativeOutlookEventView*>();
+    ASSERT_TRUE(page);
+    client.events[0].answer(e);
+    ASSERT_TRUE(waitUntil([&] { return page->model().event().has_value(); }));
+    for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(page) && b->text().startsWith(QStringLiteral("Ask ")))
+            b->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Outlook: Review"));
+    EXPECT_EQ(asked[0].behavior, QuibbHandoff::Behavior::holdQuestion);
+    pages.back();
+    EXPECT_EQ(pages.depth(), 1);
+}
+
 } // namespace
 } // namespace tessary::test
