@@ -2,6 +2,7 @@
 #include "Tessary/features/google/ui/NativeEventViews.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "tests/google/FakeTaskClients.h"
 #include "tests/support/Wait.h"
@@ -332,9 +333,14 @@ TEST(AgendaScreens, AnOutlookRowOpensItsEventWhichHandsItselfToTheChat)
     ASSERT_TRUE(page);
     client.events[0].answer(e);
     ASSERT_TRUE(waitUntil([&] { return page->model().event().has_value(); }));
-    for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
-        if (b->isVisibleTo(page) && b->text().startsWith(QStringLiteral("Ask ")))
-            b->click();
+    const auto ask = [page]() -> AskQuibbButton* {
+        for (AskQuibbButton* b : page->findChildren<AskQuibbButton*>())
+            if (b->isVisibleTo(page))
+                return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return ask() != nullptr; }));
+    ask()->click();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, QStringLiteral("Outlook: Review"));
     EXPECT_EQ(asked[0].behavior, QuibbHandoff::Behavior::holdQuestion);

@@ -8,6 +8,7 @@
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
 #include "Tessary/features/google/ui/NativeGoogleTasksView.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "tests/google/FakeTaskClients.h"
@@ -131,8 +132,8 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     EXPECT_TRUE(rowStarting(collection->list(), QStringLiteral("▸ Completed (1)")));
     EXPECT_FALSE(rowStarting(collection->list(), QStringLiteral("✓ Call"))) << "the group starts collapsed";
 
-    for (QAbstractButton* b : parentDetail->findChildren<QAbstractButton*>())
-        if (b->isVisibleTo(parentDetail) && b->text().startsWith(QStringLiteral("Ask ")))
+    for (AskQuibbButton* b : parentDetail->findChildren<AskQuibbButton*>())
+        if (b->isVisibleTo(parentDetail))
             b->click();
     ASSERT_EQ(s.asked.size(), 1u);
     EXPECT_EQ(s.asked[0].source->id, QStringLiteral("t1"));
