@@ -9,7 +9,7 @@ std::shared_ptr<NativeGoogleTaskControl> NativeGoogleTaskControl::create(NativeG
 }
 
 NativeGoogleTaskControl::NativeGoogleTaskControl(NativeGoogleTask task, GoogleCommunicationClient& client)
-    : m_task(std::move(task)), m_client(client)
+    : m_task(std::move(task)), m_client(client), m_madeAt(++s_moments)
 {
 }
 
@@ -19,6 +19,7 @@ QCoro::Task<> NativeGoogleTaskControl::toggleCompletion(QString listID, QString 
         co_return;
     const auto keep = shared_from_this();
     ++m_revision;
+    m_operatedAt = ++s_moments;
     m_busy = true;
     m_notice.reset();
     emit changed();
@@ -48,6 +49,7 @@ QCoro::Task<> NativeGoogleTaskControl::checkStatus(QString listID, QString token
         co_return;
     const auto keep = shared_from_this();
     ++m_revision;
+    m_operatedAt = ++s_moments;
     m_busy = true;
     emit changed();
     try {
@@ -72,10 +74,30 @@ bool NativeGoogleTaskControl::acceptFetched(const NativeGoogleTask& fetched, std
 
 std::shared_ptr<NativeGoogleTaskControl> NativeGoogleTaskControls::control(const NativeGoogleTask& task)
 {
-    auto& slot = m_controls[task.id];
-    if (!slot)
-        slot = NativeGoogleTaskControl::create(task, m_client);
-    return slot;
+    if (auto found = m_controls.value(task.id))
+        return found;
+    return make(task);
+}
+
+std::shared_ptr<NativeGoogleTaskControl> NativeGoogleTaskControls::make(const NativeGoogleTask& task)
+{
+    auto made = NativeGoogleTaskControl::create(task, m_client);
+    m_controls.insert(task.id, made);
+    if (m_onCreated)
+        m_onCreated(made);
+    return made;
+}
+
+void NativeGoogleTaskControls::applyFetchedSince(const std::vector<NativeGoogleTask>& tasks, qint64 moment)
+{
+    for (const auto& task : tasks) {
+        if (const auto existing = m_controls.value(task.id)) {
+            if (!existing->busy() && !existing->changedSince(moment))
+                existing->acceptFetched(task, existing->revision());
+        } else {
+            make(task);
+        }
+    }
 }
 
 QHash<QString, qint64> NativeGoogleTaskControls::revisions() const
@@ -95,7 +117,7 @@ void NativeGoogleTaskControls::applyFetched(const std::vector<NativeGoogleTask>&
             const auto it = recorded.constFind(task.id);
             existing->acceptFetched(task, it == recorded.cend() ? std::nullopt : std::optional<qint64>(*it));
         } else {
-            m_controls.insert(task.id, NativeGoogleTaskControl::create(task, m_client));
+            make(task);
         }
     }
 }

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,6 +36,12 @@ public:
     // A list reload: the fetched copy replaces the task only while no operation began since `recorded`.
     bool acceptFetched(const NativeGoogleTask& fetched, std::optional<qint64> recorded);
 
+    // A point in the order in which controls are made and their operations accepted (main thread).
+    // A load that takes one when it starts can tell, without a snapshot of every revision, which
+    // controls were made or operated on since: the same answer the revision rule gives.
+    static qint64 moment() { return s_moments; }
+    bool changedSince(qint64 moment) const { return m_madeAt > moment || m_operatedAt > moment; }
+
 private:
     NativeGoogleTaskControl(NativeGoogleTask task, GoogleCommunicationClient& client);
 
@@ -43,12 +51,21 @@ private:
     bool m_uncertain = false;
     std::optional<QString> m_notice;
     qint64 m_revision = 0;
+    qint64 m_madeAt;
+    qint64 m_operatedAt = 0;
+    static inline qint64 s_moments = 0;
 };
 
 // One control per task id for as long as a list is shown, shared by its rows and pages.
 class NativeGoogleTaskControls {
 public:
     explicit NativeGoogleTaskControls(GoogleCommunicationClient& client) : m_client(client) {}
+
+    // Told of every control made here, so a holder can follow its changes.
+    void setOnCreated(std::function<void(const std::shared_ptr<NativeGoogleTaskControl>&)> onCreated)
+    {
+        m_onCreated = std::move(onCreated);
+    }
 
     // The control of the task's id, made from `task` the first time the id is seen.
     std::shared_ptr<NativeGoogleTaskControl> control(const NativeGoogleTask& task);
@@ -57,10 +74,15 @@ public:
     QHash<QString, qint64> revisions() const;
     // Applies a fetched page under the revision rule; new ids get a control.
     void applyFetched(const std::vector<NativeGoogleTask>& tasks, const QHash<QString, qint64>& recorded);
+    // The same rule for a load that started at `moment`, in time of the page's size.
+    void applyFetchedSince(const std::vector<NativeGoogleTask>& tasks, qint64 moment);
 
 private:
+    std::shared_ptr<NativeGoogleTaskControl> make(const NativeGoogleTask& task);
+
     GoogleCommunicationClient& m_client;
     QHash<QString, std::shared_ptr<NativeGoogleTaskControl>> m_controls;
+    std::function<void(const std::shared_ptr<NativeGoogleTaskControl>&)> m_onCreated;
 };
 
 } // namespace tessary

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <tuple>
 #include <iterator>
 
 namespace tessary {
@@ -43,6 +44,31 @@ QString OutlookTimes::timeLabel(const NativeOutlookEvent& event, const DeviceCal
     if (const auto end = date(event.end.dateTime))
         text += QStringLiteral(" – ") + formatShortTime(*end, device.zone, device.locale);
     return text;
+}
+
+QString OutlookTimes::dateLabel(const NativeOutlookEvent& event, const DeviceCalendar& device)
+{
+    const QString unavailable = QStringLiteral("Original calendar dates unavailable");
+    if (event.isAllDay.value_or(false)) {
+        if (!hasMidnightBounds(event))
+            return unavailable;
+        const auto first = P::day(event.start.dateTime, device);
+        const auto end = P::day(event.end.dateTime, device);
+        if (!first || !end)
+            return unavailable;
+        const QDate lastDate = end->toTimeZone(device.zone).date().addDays(-1);
+        if (!lastDate.isValid())
+            return unavailable;
+        const QString firstText = formatMediumDate(*first, device.zone, device.locale);
+        if (lastDate == first->toTimeZone(device.zone).date())
+            return firstText;
+        const QDateTime last = lastDate.startOfDay(device.zone).addSecs(12 * 3600);
+        return firstText + QStringLiteral(" \u2013 ") + formatMediumDate(last, device.zone, device.locale);
+    }
+    const auto start = date(event.start.dateTime);
+    if (!start)
+        return QStringLiteral("Date unavailable");
+    return device.locale.toString(start->toTimeZone(device.zone).date(), QLocale::LongFormat);
 }
 
 QString OutlookTimes::timeColumn(const NativeOutlookEvent& event, const DeviceCalendar& device)
@@ -168,9 +194,26 @@ std::vector<NativeOutlookEvent> NativeOutlookAgendaModel::visibleEvents() const
     std::vector<NativeOutlookEvent> out;
     if (!weekCurrent())
         return out;
-    std::copy_if(m_events.begin(), m_events.end(), std::back_inserter(out),
-                 [this](const NativeOutlookEvent& e) { return matches(e); });
-    std::stable_sort(out.begin(), out.end(), &OutlookTimes::precedes);
+    // Each start is read once, not at every comparison; the order is the one precedes() gives.
+    struct Keyed {
+        bool timed;
+        bool unread;
+        qint64 msecs;
+        const NativeOutlookEvent* event;
+    };
+    std::vector<Keyed> keyed;
+    for (const auto& e : m_events) {
+        if (!matches(e))
+            continue;
+        const auto start = OutlookTimes::date(e.start.dateTime);
+        keyed.push_back({!e.isAllDay.value_or(false), !start, start ? start->toMSecsSinceEpoch() : 0, &e});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.timed, a.unread, a.msecs) < std::tie(b.timed, b.unread, b.msecs);
+    });
+    out.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        out.push_back(*k.event);
     return out;
 }
 

@@ -26,6 +26,8 @@ struct OutlookTimes {
     // The day an event is listed under ("yyyy-MM-dd"), or empty when its dates cannot be trusted.
     static QString dayKey(const NativeOutlookEvent& event, const DeviceCalendar& device = {});
     static QString timeLabel(const NativeOutlookEvent& event, const DeviceCalendar& device = {});
+    // The event's day or days (all-day), or its start's complete date.
+    static QString dateLabel(const NativeOutlookEvent& event, const DeviceCalendar& device = {});
     // The row's time column: "All day", the short start time, or an em dash.
     static QString timeColumn(const NativeOutlookEvent& event, const DeviceCalendar& device = {});
     static bool precedes(const NativeOutlookEvent& a, const NativeOutlookEvent& b);

@@ -8,6 +8,7 @@
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
 #include "Tessary/features/google/ui/NativeGmailView.h"
+#include "Tessary/features/google/ui/NativeGoogleTasksView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
@@ -57,13 +58,33 @@ QWidget* gmail(Services services, QWidget* parent)
                  parent);
 }
 
+QWidget* tasks(Services services, QWidget* parent)
+{
+    GoogleCommunicationClient* google = services.google;
+    AppState* appState = services.appState;
+    auto tokens = services.tokens;
+    auto onAsk = services.onAsk;
+    return gated(services, GoogleConnectionTarget::tasks(),
+                 [google, appState, tokens, onAsk](const QString& token, const ServiceConnection&, QWidget* holder) {
+                     return new NativeGoogleTaskListsView(*google, token, tokens, appState, onAsk, DeviceCalendar{},
+                                                          holder);
+                 },
+                 parent);
+}
+
 QWidget* calendar(Services services, QWidget* parent)
 {
     GoogleCommunicationClient* google = services.google;
+    AppState* appState = services.appState;
     auto tokens = services.tokens;
+    auto onAsk = services.onAsk;
     return gated(services, GoogleConnectionTarget::calendar(),
-                 [google, tokens](const QString& token, const ServiceConnection&, QWidget* holder) {
-                     return new NativeCalendarAgendaView(*google, token, tokens, DeviceCalendar{}, now, holder);
+                 [google, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection,
+                                                   QWidget* holder) {
+                     auto* pages = new GooglePageStack(holder);
+                     pages->setRoot(new NativeCalendarAgendaView(*google, token, tokens, DeviceCalendar{}, now, pages,
+                                                                 connection.email.value_or(QString()), appState, onAsk));
+                     return pages;
                  },
                  parent);
 }
@@ -71,11 +92,16 @@ QWidget* calendar(Services services, QWidget* parent)
 QWidget* outlook(Services services, QWidget* parent)
 {
     OutlookClient* client = services.outlook;
+    AppState* appState = services.appState;
     auto tokens = services.tokens;
+    auto onAsk = services.onAsk;
     return gated(services, GoogleConnectionTarget::outlook(),
-                 [client, tokens](const QString& token, const ServiceConnection& connection, QWidget* holder) {
-                     return new NativeOutlookAgendaView(*client, token, connection.account.value_or(QString()), tokens,
-                                                        DeviceCalendar{}, now, holder);
+                 [client, appState, tokens, onAsk](const QString& token, const ServiceConnection& connection,
+                                                   QWidget* holder) {
+                     auto* pages = new GooglePageStack(holder);
+                     pages->setRoot(new NativeOutlookAgendaView(*client, token, connection.account.value_or(QString()),
+                                                                tokens, DeviceCalendar{}, now, pages, appState, onAsk));
+                     return pages;
                  },
                  parent);
 }
@@ -100,7 +126,8 @@ void install()
 {
     using Build = QWidget* (*)(Services, QWidget*);
     const std::pair<FeatureScreen, Build> screens[] = {
-        {FeatureScreen::gmail, &gmail}, {FeatureScreen::calendar, &calendar}, {FeatureScreen::outlook, &outlook}};
+        {FeatureScreen::gmail, &gmail}, {FeatureScreen::calendar, &calendar}, {FeatureScreen::outlook, &outlook},
+        {FeatureScreen::googleTasks, &tasks}};
     for (const auto& [screen, build] : screens) {
         FeatureScreens::add(screen, [build](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
             const ScreenEnvironment* env = ScreenEnvironment::of(parent);

@@ -34,6 +34,7 @@ void install();
 
 // The gated Gmail screen on `services`.
 QWidget* gmail(Services services, QWidget* parent);
+QWidget* tasks(Services services, QWidget* parent);
 QWidget* calendar(Services services, QWidget* parent);
 QWidget* outlook(Services services, QWidget* parent);
 

@@ -58,6 +58,8 @@ GoogleConnectionGateView::GoogleConnectionGateView(ConnectionsClient& client, Go
     stack_->addWidget(holder_);
 
     connect(&gate_, &ChangeNotifier::changed, this, &GoogleConnectionGateView::render);
+    // Back in the foreground, the connection is checked again; leaving starts nothing.
+    onForeground(this, [this] { gate_.load(); });
     render();
 }
 
@@ -94,6 +96,8 @@ void GoogleConnectionGateView::render()
     }
     banner_->setVisible(gate_.showsRefreshBanner());
     tryAgain_->setEnabled(gate_.tryAgainEnabled());
+    // Only missing access and a failed check; usable content reports its own outcome.
+    report_.report(this, gate_.outcome());
 }
 
 } // namespace tessary

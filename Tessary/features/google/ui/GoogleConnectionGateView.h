@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "TessaryCore/google/GoogleConnectionGate.h"
 
 #include <QPointer>
@@ -52,6 +53,7 @@ private:
     QPointer<QWidget> content_;
     QString identity_;
     QLabel* banner_;
+    GoogleOutcomeReport report_;
 };
 
 } // namespace tessary

@@ -1,5 +1,7 @@
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
 
+#include "Tessary/features/google/ui/NativeEventViews.h"
+#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -8,7 +10,12 @@
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 #include "TessaryCore/google/NativeAgendaWeek.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +27,7 @@
 namespace tessary {
 
 NativeAgendaWeekPicker::NativeAgendaWeekPicker(DeviceCalendar device, std::function<QDateTime()> now, QWidget* parent)
-    : QWidget(parent), device_(std::move(device)), now_(std::move(now)), date_(now_())
+    : QWidget(parent), device_(std::move(device)), now_(std::move(now)), date_(now_()), choosing_(this)
 {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -30,10 +37,39 @@ NativeAgendaWeekPicker::NativeAgendaWeekPicker(DeviceCalendar device, std::funct
     today_ = new QPushButton(QStringLiteral("Today"), this);
     next_ = new QPushButton(QStringLiteral("›"), this);
     next_->setAccessibleName(QStringLiteral("Next week"));
+    menu_ = new QToolButton(this);
+    menu_->setText(QStringLiteral("⌄"));
+    menu_->setAccessibleName(QStringLiteral("Choose calendar date"));
+    menu_->setPopupMode(QToolButton::InstantPopup);
+    menu_->setMinimumSize(36, 44);
+    auto* menu = new QMenu(menu_);
+    menu->addAction(QStringLiteral("Previous week"), this, [this] { choose(NativeAgendaWeek::moved(date_, -1, device_)); });
+    menu->addAction(QStringLiteral("Next week"), this, [this] { choose(NativeAgendaWeek::moved(date_, 1, device_)); });
+    menu->addAction(QStringLiteral("Choose date"), this, [this] { setChoosingDate(true); });
+    menu_->setMenu(menu);
     top->addWidget(month_, 1);
     top->addWidget(previous_);
     top->addWidget(today_);
     top->addWidget(next_);
+    top->addWidget(menu_);
+
+    // The date sheet: a calendar that writes the chosen day as it changes, keeping the time of day.
+    sheet_ = new QDialog(this);
+    sheet_->setWindowTitle(QStringLiteral("Choose date"));
+    auto* sheetLayout = new QVBoxLayout(sheet_);
+    calendar_ = new QCalendarWidget(sheet_);
+    calendar_->setAccessibleName(QStringLiteral("Choose date"));
+    sheetLayout->addWidget(calendar_);
+    auto* done = new QDialogButtonBox(sheet_);
+    done->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole);
+    sheetLayout->addWidget(done);
+    connect(done, &QDialogButtonBox::accepted, this, [this] { setChoosingDate(false); });
+    connect(sheet_, &QDialog::rejected, this, [this] { setChoosingDate(false); });
+    connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate day) {
+        const QDateTime local = date_.toTimeZone(device_.zone);
+        if (day != local.date())
+            choose(QDateTime(day, local.time(), device_.zone));
+    });
     layout->addLayout(top);
     auto* strip = new QHBoxLayout;
     strip->setSpacing(0);
@@ -55,6 +91,18 @@ NativeAgendaWeekPicker::NativeAgendaWeekPicker(DeviceCalendar device, std::funct
     connect(next_, &QPushButton::clicked, this, [this] { choose(NativeAgendaWeek::moved(date_, 1, device_)); });
     connect(today_, &QPushButton::clicked, this, [this] { choose(now_()); });
     render();
+}
+
+void NativeAgendaWeekPicker::setChoosingDate(bool choosing)
+{
+    if (!choosing_.set(choosing))
+        return;
+    if (choosing_.value()) {
+        calendar_->setSelectedDate(date_.toTimeZone(device_.zone).date());
+        sheet_->show();
+    } else {
+        sheet_->hide();
+    }
 }
 
 void NativeAgendaWeekPicker::setDate(const QDateTime& date)
@@ -114,6 +162,8 @@ NativeAgendaView::NativeAgendaView(DeviceCalendar device, std::function<QDateTim
         layout->addWidget(w);
     layout->addWidget(list_, 1);
     layout->addWidget(footer_);
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { open(list_->row(item)); });
+    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { open(list_->row(item)); });
     connect(picker_, &NativeAgendaWeekPicker::dateChosen, this, [this](const QDateTime& day) { dayChanged(day); });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { queryChanged(text, false); });
     connect(search_, &QLineEdit::returnPressed, this, [this] { queryChanged(search_->text(), true); });
@@ -137,17 +187,36 @@ void NativeAgendaView::draw(bool skeleton, bool error, bool retryEnabled, bool e
         font.setBold(true);
         header->setFont(font);
         header->setFlags(Qt::ItemIsEnabled);
-        for (const auto& row : section.rows)
-            new QListWidgetItem(row.title + u'\n' + row.detail, list_);
+        for (const auto& row : section.rows) {
+            auto* item = new QListWidgetItem(row.title + u'\n' + row.detail, list_);
+            item->setData(Qt::UserRole, row.id);
+        }
     }
     footer_->setText(footer.join(u'\n'));
     footer_->setVisible(!footer.isEmpty());
 }
 
+void NativeAgendaView::open(int row)
+{
+    const QListWidgetItem* item = list_->item(row);
+    const QString id = item ? item->data(Qt::UserRole).toString() : QString();
+    GooglePageStack* stack = GooglePageStack::of(this);
+    if (!id.isEmpty() && stack)
+        stack->push(eventPage(id));
+}
+
+void NativeAgendaView::report(std::optional<MiniAppLoadVisit::Outcome> outcome)
+{
+    outcome_ = outcome;
+    report_.report(this, outcome);
+}
+
 NativeOutlookAgendaView::NativeOutlookAgendaView(OutlookClient& client, QString token, QString account,
                                                  NativeOutlookAgendaModel::TokenSource tokens, DeviceCalendar device,
-                                                 std::function<QDateTime()> now, QWidget* parent)
-    : NativeAgendaView(device, now, QStringLiteral("Loading agenda"), parent),
+                                                 std::function<QDateTime()> now, QWidget* parent, AppState* appState,
+                                                 std::function<void(const QuibbHandoff&)> onAsk)
+    : NativeAgendaView(device, now, QStringLiteral("Loading agenda"), parent), client_(client), token_(token),
+      tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
       model_(client, std::move(token), std::move(tokens), now(), device)
 {
     search_->setPlaceholderText(QStringLiteral("Search loaded events"));
@@ -164,8 +233,14 @@ NativeOutlookAgendaView::NativeOutlookAgendaView(OutlookClient& client, QString 
     picker_->setDate(model_.day());
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeOutlookAgendaView::loadMoreAtEnd);
     connect(&model_, &ChangeNotifier::changed, this, &NativeOutlookAgendaView::render);
+    onForeground(this, [this] { model_.load(false); });
     render();
     runKeyed();
+}
+
+QWidget* NativeOutlookAgendaView::eventPage(const QString& id)
+{
+    return new NativeOutlookEventView(client_, id, token_, tokens_, appState_.data(), onAsk_, device_);
 }
 
 void NativeOutlookAgendaView::runKeyed()
@@ -202,7 +277,7 @@ void NativeOutlookAgendaView::render()
             if (e.isCancelled.value_or(false))
                 detail += QStringLiteral("\nCanceled");
             // Subjects are shown as text, whatever markup they hold.
-            section.rows.push_back({e.subject.value_or(QStringLiteral("Untitled event")), detail});
+            section.rows.push_back({e.id, e.subject.value_or(QStringLiteral("Untitled event")), detail});
         }
         sections.push_back(std::move(section));
     }
@@ -211,6 +286,7 @@ void NativeOutlookAgendaView::render()
         footer << QStringLiteral("Search covers loaded events.");
     draw(model_.showsSkeleton(), model_.error(), !model_.loading(), model_.showsEmpty(), model_.emptyTitle(),
          model_.emptyMessage(), sections, footer);
+    report(model_.outcome());
     // The end of the list on screen asks for the next page, once the list has laid out.
     QMetaObject::invokeMethod(this, &NativeOutlookAgendaView::loadMoreAtEnd, Qt::QueuedConnection);
 }
@@ -225,14 +301,39 @@ void NativeOutlookAgendaView::loadMoreAtEnd()
 NativeCalendarAgendaView::NativeCalendarAgendaView(GoogleCommunicationClient& client, QString token,
                                                    NativeCalendarAgendaModel::TokenSource tokens,
                                                    DeviceCalendar device, std::function<QDateTime()> now,
-                                                   QWidget* parent)
-    : NativeAgendaView(device, now, QStringLiteral("Loading events"), parent),
+                                                   QWidget* parent, QString account, AppState* appState,
+                                                   std::function<void(const QuibbHandoff&)> onAsk)
+    : NativeAgendaView(device, now, QStringLiteral("Loading events"), parent), client_(client), token_(token),
+      account_(std::move(account)), tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
       model_(client, std::move(token), std::move(tokens), now(), device)
 {
     search_->setPlaceholderText(QStringLiteral("Search calendar"));
+    auto* row = new QHBoxLayout;
     chooser_ = new QComboBox(this);
     chooser_->setAccessibleName(QStringLiteral("Calendar"));
-    header_->addWidget(chooser_);
+    newEvent_ = new QPushButton(QStringLiteral("+"), this);
+    newEvent_->setFixedSize(44, 44);
+    connect(newEvent_, &QPushButton::clicked, this, [this] {
+        if (onAsk_)
+            onAsk_(model_.newEventHandoff());
+    });
+    row->addWidget(chooser_);
+    row->addStretch();
+    row->addWidget(newEvent_);
+    header_->addLayout(row);
+    calendarNotice_ = new MiniDesignNotice(QStringLiteral("Calendar choices unavailable"),
+                                           QStringLiteral("Try again to refresh your calendars."),
+                                           QStringLiteral("exclamationmark.circle"), this);
+    retryCalendars_ = new MiniDesignAction(QStringLiteral("Retry calendars"), std::nullopt,
+                                           MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                           [this] { model_.loadCalendars(); }, this);
+    header_->addWidget(calendarNotice_);
+    header_->addWidget(retryCalendars_);
+    if (appState)
+        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
+            if (field == AppState::Field::assistantPreferences)
+                render();
+        });
     connect(chooser_, &QComboBox::activated, this, [this](int index) {
         model_.setCalendarID(chooser_->itemData(index).toString());
         runKeyed();
@@ -241,9 +342,24 @@ NativeCalendarAgendaView::NativeCalendarAgendaView(GoogleCommunicationClient& cl
     notice_->messageView()->setText(QStringLiteral("Try again to see the latest events."));
     picker_->setDate(model_.day());
     connect(&model_, &ChangeNotifier::changed, this, &NativeCalendarAgendaView::render);
+    onForeground(this, [this] { reloadAll(); });
     render();
     model_.loadCalendars();
     runKeyed();
+}
+
+QCoro::Task<> NativeCalendarAgendaView::reloadAll()
+{
+    QPointer<NativeCalendarAgendaView> self(this);
+    co_await model_.loadCalendars();
+    if (self)
+        co_await model_.loadEvents();
+}
+
+QWidget* NativeCalendarAgendaView::eventPage(const QString& id)
+{
+    return new NativeCalendarEventView(client_, model_.calendarID(), id, token_, account_, model_.writable(), tokens_,
+                                       appState_.data(), onAsk_, device_);
 }
 
 void NativeCalendarAgendaView::runKeyed()
@@ -289,12 +405,18 @@ void NativeCalendarAgendaView::render()
             QString detail = GoogleCommunicationPresentation::calendarTime(e, device_);
             if (e.location)
                 detail += QStringLiteral(" · ") + *e.location;
-            section.rows.push_back({e.title.value_or(QStringLiteral("Untitled event")), detail});
+            section.rows.push_back({e.id, e.title.value_or(QStringLiteral("Untitled event")), detail});
         }
         sections.push_back(std::move(section));
     }
+    calendarNotice_->setVisible(model_.calendarError());
+    retryCalendars_->setVisible(model_.calendarError());
+    newEvent_->setVisible(model_.writable());
+    newEvent_->setAccessibleName(QStringLiteral("New event with ") +
+                                 (appState_ ? appState_->assistantPreferences().name : QStringLiteral("Quibb")));
     draw(model_.showsSkeleton(), model_.error(), !model_.loading(), model_.showsEmpty(), model_.emptyTitle(),
          model_.emptyMessage(), sections, model_.timeZoneNote());
+    report(model_.outcome());
 }
 
 } // namespace tessary

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "Tessary/features/google/ui/GoogleScreenParts.h"
+#include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/google/NativeCalendarAgendaModel.h"
 #include "TessaryCore/google/NativeOutlookAgendaModel.h"
 
+#include <QCoroTask>
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
+class QCalendarWidget;
 class QComboBox;
+class QDialog;
+class QToolButton;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -20,6 +28,7 @@ class QVBoxLayout;
 
 namespace tessary {
 
+class AppState;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
@@ -37,6 +46,13 @@ public:
     QPushButton* previousWeek() const { return previous_; }
     QPushButton* nextWeek() const { return next_; }
     QPushButton* today() const { return today_; }
+    // "Choose calendar date": previous and next week, and "Choose date" for the date sheet.
+    QToolButton* dateMenu() const { return menu_; }
+    bool choosingDate() const { return choosing_.value(); }
+    // Refused while the mini app is put away.
+    void setChoosingDate(bool choosing);
+    QDialog* dateSheet() const { return sheet_; }
+    QCalendarWidget* calendar() const { return calendar_; }
 
 signals:
     void dateChosen(const QDateTime& date);
@@ -53,6 +69,10 @@ private:
     QPushButton* today_;
     QPushButton* next_;
     std::vector<QPushButton*> days_;
+    QToolButton* menu_;
+    NativeMiniAppPresentation<bool> choosing_;
+    QDialog* sheet_;
+    QCalendarWidget* calendar_;
 };
 
 // A week agenda, Outlook's or Google Calendar's: the strip, search, day sections and the states.
@@ -60,6 +80,7 @@ class NativeAgendaView : public QWidget {
     Q_OBJECT
 public:
     struct Row {
+        QString id;
         QString title;
         QString detail;
     };
@@ -71,6 +92,9 @@ public:
     QListWidget* list() const { return list_; }
     NativeAgendaWeekPicker* picker() const { return picker_; }
     MiniDesignNotice* notice() const { return notice_; }
+    const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
+    // Opens the event of a list row, when the row is one.
+    void open(int row);
 
 protected:
     NativeAgendaView(DeviceCalendar device, std::function<QDateTime()> now, const QString& loadingTitle, QWidget* parent);
@@ -79,6 +103,9 @@ protected:
     virtual void dayChanged(const QDateTime& day) = 0;
     virtual void queryChanged(const QString& query, bool submitted) = 0;
     virtual void retry() = 0;
+    // The event's page, given to the screen's page stack.
+    virtual QWidget* eventPage(const QString& id) = 0;
+    void report(std::optional<MiniAppLoadVisit::Outcome> outcome);
 
     DeviceCalendar device_;
     QVBoxLayout* header_;
@@ -90,6 +117,8 @@ protected:
     MiniDesignEmpty* empty_;
     QListWidget* list_;
     QLabel* footer_;
+    GoogleOutcomeReport report_;
+    std::optional<MiniAppLoadVisit::Outcome> outcome_;
 };
 
 class NativeOutlookAgendaView : public NativeAgendaView {
@@ -97,17 +126,24 @@ class NativeOutlookAgendaView : public NativeAgendaView {
 public:
     NativeOutlookAgendaView(OutlookClient& client, QString token, QString account,
                             NativeOutlookAgendaModel::TokenSource tokens, DeviceCalendar device,
-                            std::function<QDateTime()> now, QWidget* parent = nullptr);
+                            std::function<QDateTime()> now, QWidget* parent = nullptr, AppState* appState = nullptr,
+                            std::function<void(const QuibbHandoff&)> onAsk = {});
     NativeOutlookAgendaModel& model() { return model_; }
 
 private:
     void dayChanged(const QDateTime& day) override;
     void queryChanged(const QString& query, bool submitted) override;
     void retry() override;
+    QWidget* eventPage(const QString& id) override;
     void render();
     void runKeyed();
     void loadMoreAtEnd();
 
+    OutlookClient& client_;
+    QString token_;
+    NativeOutlookAgendaModel::TokenSource tokens_;
+    QPointer<AppState> appState_;
+    std::function<void(const QuibbHandoff&)> onAsk_;
     NativeOutlookAgendaModel model_;
     KeyedTask task_;
 };
@@ -117,20 +153,34 @@ class NativeCalendarAgendaView : public NativeAgendaView {
 public:
     NativeCalendarAgendaView(GoogleCommunicationClient& client, QString token,
                              NativeCalendarAgendaModel::TokenSource tokens, DeviceCalendar device,
-                             std::function<QDateTime()> now, QWidget* parent = nullptr);
+                             std::function<QDateTime()> now, QWidget* parent = nullptr, QString account = {},
+                             AppState* appState = nullptr, std::function<void(const QuibbHandoff&)> onAsk = {});
     NativeCalendarAgendaModel& model() { return model_; }
     QComboBox* chooser() const { return chooser_; }
+    QPushButton* newEvent() const { return newEvent_; }
+    MiniDesignNotice* calendarNotice() const { return calendarNotice_; }
 
 private:
     void dayChanged(const QDateTime& day) override;
     void queryChanged(const QString& query, bool submitted) override;
     void retry() override;
+    QWidget* eventPage(const QString& id) override;
+    QCoro::Task<> reloadAll();
     void render();
     void runKeyed();
 
+    GoogleCommunicationClient& client_;
+    QString token_;
+    QString account_;
+    NativeCalendarAgendaModel::TokenSource tokens_;
+    QPointer<AppState> appState_;
+    std::function<void(const QuibbHandoff&)> onAsk_;
     NativeCalendarAgendaModel model_;
     KeyedTask task_;
     QComboBox* chooser_;
+    QPushButton* newEvent_;
+    MiniDesignNotice* calendarNotice_;
+    MiniDesignAction* retryCalendars_;
 };
 
 } // namespace tessary

@@ -297,6 +297,7 @@ void NativeGmailInboxView::render()
             item->setFont(font);
         }
     }
+    report_.report(this, model_.outcome());
     // The end of the list on screen asks for the next page, once the list has laid out.
     QMetaObject::invokeMethod(this, &NativeGmailInboxView::loadMoreAtEnd, Qt::QueuedConnection);
 }

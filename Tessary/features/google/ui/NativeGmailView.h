@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/NativeGmailInboxModel.h"
@@ -104,6 +105,7 @@ private:
     MiniDesignEmpty* empty_;
     QListWidget* list_;
     QPointer<NativeGmailThreadView> thread_;
+    GoogleOutcomeReport report_;
 };
 
 } // namespace tessary

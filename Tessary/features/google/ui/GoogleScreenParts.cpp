@@ -1,0 +1,106 @@
+#include "Tessary/features/google/ui/GoogleScreenParts.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+ApplicationForeground::ApplicationForeground() : state_(QGuiApplication::applicationState())
+{
+    followApplication(true);
+}
+
+void ApplicationForeground::followApplication(bool follow)
+{
+    disconnect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &ApplicationForeground::announce);
+    if (follow)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &ApplicationForeground::announce);
+}
+
+ApplicationForeground& ApplicationForeground::shared()
+{
+    static ApplicationForeground* foreground = new ApplicationForeground;
+    return *foreground;
+}
+
+void ApplicationForeground::announce(Qt::ApplicationState state)
+{
+    const bool entered = state == Qt::ApplicationActive && state_ != Qt::ApplicationActive;
+    state_ = state;
+    if (entered)
+        emit activated();
+}
+
+void GoogleOutcomeReport::report(const QObject* screen, std::optional<MiniAppLoadVisit::Outcome> outcome)
+{
+    if (outcome == m_last)
+        return;
+    m_last = outcome;
+    if (outcome)
+        if (MiniAppLoadRecorder* recorder = MiniAppLoadRecorder::of(screen))
+            recorder->record(*outcome);
+}
+
+void onForeground(QWidget* screen, std::function<void()> action)
+{
+    QObject::connect(&ApplicationForeground::shared(), &ApplicationForeground::activated, screen,
+                     [screen, action = std::move(action)] {
+                         if (screen->isVisible())
+                             action();
+                     });
+}
+
+GooglePageStack::GooglePageStack(QWidget* parent) : QStackedWidget(parent) {}
+
+void GooglePageStack::setRoot(QWidget* root)
+{
+    while (count() > 0) {
+        QWidget* old = widget(0);
+        removeWidget(old);
+        old->deleteLater();
+    }
+    addWidget(root);
+}
+
+void GooglePageStack::push(QWidget* page)
+{
+    auto* holder = new QWidget(this);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* backButton = new QPushButton(QStringLiteral("Back"), holder);
+    backButton->setObjectName(QStringLiteral("back"));
+    connect(backButton, &QPushButton::clicked, this, &GooglePageStack::back);
+    layout->addWidget(backButton, 0, Qt::AlignLeft);
+    page->setParent(holder);
+    layout->addWidget(page, 1);
+    addWidget(holder);
+    setCurrentWidget(holder);
+}
+
+void GooglePageStack::back()
+{
+    if (count() < 2)
+        return;
+    QWidget* page = widget(count() - 1);
+    setCurrentIndex(count() - 2);
+    removeWidget(page);
+    page->hide();
+    page->deleteLater();
+}
+
+GooglePageStack* GooglePageStack::of(const QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* stack = qobject_cast<GooglePageStack*>(w))
+            return stack;
+    return nullptr;
+}
+
+bool atEnd(const QScrollBar* bar)
+{
+    return bar->value() == bar->maximum();
+}
+
+} // namespace tessary

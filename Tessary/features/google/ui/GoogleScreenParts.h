@@ -1,0 +1,68 @@
+#pragma once
+
+#include "TessaryCore/analytics/MiniAppLoadRecorder.h"
+
+#include <QObject>
+#include <QStackedWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollBar;
+
+namespace tessary {
+
+// The desktop's "the scene became active": the application coming back to the foreground. One
+// shared object follows the application's state; tests drive it through announce().
+class ApplicationForeground : public QObject {
+    Q_OBJECT
+public:
+    static ApplicationForeground& shared();
+    // Announces a new application state; only a change into the active state counts.
+    void announce(Qt::ApplicationState state);
+    // Whether the application's own state changes are announced (tests announce their own).
+    void followApplication(bool follow);
+
+signals:
+    void activated();
+
+private:
+    ApplicationForeground();
+    Qt::ApplicationState state_;
+};
+
+// Tells the mini app a screen sits in how its load went, each time that changes to a known outcome.
+class GoogleOutcomeReport {
+public:
+    void report(const QObject* screen, std::optional<MiniAppLoadVisit::Outcome> outcome);
+
+private:
+    std::optional<MiniAppLoadVisit::Outcome> m_last;
+};
+
+// Runs `action` whenever the application returns to the foreground while `screen` is on screen.
+void onForeground(QWidget* screen, std::function<void()> action);
+
+// The pages of a Google screen: the root, and the pages opened from it, each with a way back.
+// Leaving a page discards it.
+class GooglePageStack : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit GooglePageStack(QWidget* parent = nullptr);
+
+    void setRoot(QWidget* root);
+    // Opens a page over the current one.
+    void push(QWidget* page);
+    // Leaves the page on top.
+    void back();
+    int depth() const { return count(); }
+    QWidget* top() const { return currentWidget(); }
+
+    // The stack a widget sits in, or nullptr.
+    static GooglePageStack* of(const QWidget* widget);
+};
+
+// Whether a list's end is in view, so its next page should load.
+bool atEnd(const QScrollBar* bar);
+
+} // namespace tessary

@@ -1,0 +1,317 @@
+#include "Tessary/features/google/ui/NativeEventViews.h"
+
+#include "Tessary/platform/URLOpener.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+NativeEventPage::NativeEventPage(const QString& loadingLabel, const QString& failureText, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
+    outer->addWidget(page);
+    content_ = new QWidget(page);
+    contentLayout_ = new QVBoxLayout(content_);
+    contentLayout_->setContentsMargins(0, 0, 0, 0);
+    contentLayout_->setSpacing(16);
+    skeleton_ = new MiniDesignLoading(loadingLabel, 4, page);
+    failure_ = new QLabel(failureText, page);
+    failure_->setWordWrap(true);
+    tryAgain_ = new QPushButton(QStringLiteral("Try again"), page);
+    tryAgain_->setFlat(true);
+    connect(tryAgain_, &QPushButton::clicked, this, [this] { load({}); });
+    page->column()->addWidget(content_);
+    page->column()->addWidget(skeleton_);
+    page->column()->addWidget(failure_);
+    page->column()->addWidget(tryAgain_, 0, Qt::AlignLeft);
+    page->column()->addStretch();
+}
+
+void NativeEventPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    appearance_.cancel();
+    appearance_ = CancellationToken();
+    load(appearance_);
+}
+
+void NativeEventPage::hideEvent(QHideEvent* event)
+{
+    appearance_.cancel();
+    QWidget::hideEvent(event);
+}
+
+QVBoxLayout* NativeEventPage::freshContent()
+{
+    // Later: the button that asked for this redraw may be among them.
+    while (QLayoutItem* item = contentLayout_->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    return contentLayout_;
+}
+
+void NativeEventPage::drawStates(bool skeleton, bool error)
+{
+    skeleton_->setVisible(skeleton);
+    failure_->setVisible(error);
+    tryAgain_->setVisible(error);
+}
+
+QLabel* NativeEventPage::line(const QString& text, bool secondary, bool caption, bool selectable)
+{
+    // Event texts come from other people: never read as markup.
+    auto* label = new QLabel(text, content_);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (selectable)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    if (caption) {
+        QFont font = label->font();
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QWidget* NativeEventPage::section(const QString& title)
+{
+    auto* box = new QWidget(content_);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    auto* heading = new QLabel(title, box);
+    QFont font = heading->font();
+    font.setBold(true);
+    heading->setFont(font);
+    layout->addWidget(heading);
+    return box;
+}
+
+QWidget* NativeEventPage::symbolLine(const QString& symbol, const QString& text)
+{
+    auto* row = new QWidget(content_);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(row);
+    const double points = 13;
+    const int side = int(SystemSymbol::side(points));
+    icon->setPixmap(SystemSymbol::icon(symbol, row->palette().color(QPalette::WindowText), points).pixmap(side, side));
+    layout->addWidget(icon);
+    QLabel* label = line(text);
+    label->setParent(row);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+namespace {
+
+QLabel* titleLine(QLabel* label)
+{
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    label->setFont(font);
+    return label;
+}
+
+QString assistantName(const AppState* appState)
+{
+    return appState ? appState->assistantPreferences().name : QStringLiteral("Quibb");
+}
+
+} // namespace
+
+// ---- Outlook ----
+
+NativeOutlookEventView::NativeOutlookEventView(OutlookClient& client, QString id, QString token,
+                                               NativeOutlookEventModel::TokenSource tokens, AppState* appState,
+                                               EventAskAction onAsk, DeviceCalendar device, QWidget* parent)
+    : NativeEventPage(QStringLiteral("Loading Outlook event"),
+                      QStringLiteral("This event couldn’t be opened. It may have moved or access may have changed."),
+                      parent),
+      model_(client, std::move(id), std::move(token), std::move(tokens), device), appState_(appState),
+      onAsk_(std::move(onAsk)), device_(std::move(device))
+{
+    connect(&model_, &ChangeNotifier::changed, this, &NativeOutlookEventView::render);
+    render();
+}
+
+void NativeOutlookEventView::load(CancellationToken cancel)
+{
+    model_.load(std::move(cancel));
+}
+
+void NativeOutlookEventView::render()
+{
+    drawStates(model_.showsSkeleton(), model_.error());
+    QVBoxLayout* layout = freshContent();
+    const auto& event = model_.event();
+    if (!event)
+        return;
+    const auto s = NativeOutlookEventModel::summary(*event, device_);
+    layout->addWidget(titleLine(line(s.title, false, false, true)));
+    if (s.canceled)
+        layout->addWidget(line(QStringLiteral("Canceled event"), true));
+    if (s.occurrence)
+        layout->addWidget(line(QStringLiteral("Recurring event · This occurrence"), true, true));
+    layout->addWidget(line(s.date));
+    layout->addWidget(line(s.time, true));
+    if (s.zone)
+        layout->addWidget(line(*s.zone, true, true));
+    if (s.location)
+        layout->addWidget(symbolLine(QStringLiteral("mappin"), *s.location));
+    if (s.response)
+        layout->addWidget(line(*s.response));
+    layout->addWidget(new AskQuibbButton(appState_.data(), std::nullopt, [this] {
+        if (onAsk_ && model_.event())
+            onAsk_(NativeOutlookEventModel::handoff(*model_.event(), device_));
+    }, content()));
+
+    const QString description = NativeOutlookEventModel::plainText(*event);
+    if (!description.isEmpty()) {
+        QWidget* box = section(QStringLiteral("Description"));
+        box->layout()->addWidget(line(description, false, false, true));
+        layout->addWidget(box);
+    }
+    const auto personRows = [this](QWidget* box, const NativeOutlookEvent::Person& person) {
+        const auto p = NativeOutlookEventModel::person(person);
+        box->layout()->addWidget(line(p.name, false, false, true));
+        if (p.address)
+            box->layout()->addWidget(line(*p.address, true, true, true));
+        if (p.response)
+            box->layout()->addWidget(line(*p.response, true, true));
+    };
+    if (event->organizer) {
+        QWidget* box = section(QStringLiteral("Organizer"));
+        personRows(box, *event->organizer);
+        layout->addWidget(box);
+    }
+    if (event->attendees && !event->attendees->empty()) {
+        QWidget* box = section(QStringLiteral("Guests"));
+        for (const auto& person : *event->attendees)
+            personRows(box, person);
+        layout->addWidget(box);
+    }
+}
+
+// ---- Google Calendar ----
+
+NativeCalendarEventView::NativeCalendarEventView(GoogleCommunicationClient& client, QString calendarID, QString id,
+                                                 QString token, QString account, bool writable,
+                                                 NativeCalendarEventModel::TokenSource tokens, AppState* appState,
+                                                 EventAskAction onAsk, DeviceCalendar device, OpenURL openURL,
+                                                 QWidget* parent)
+    : NativeEventPage(QStringLiteral("Loading event"),
+                      QStringLiteral("Couldn’t load this event. It may have changed or access may have been removed."),
+                      parent),
+      model_(client, std::move(calendarID), std::move(id), std::move(token), std::move(account), writable,
+             std::move(tokens), device),
+      appState_(appState), onAsk_(std::move(onAsk)), device_(std::move(device)), openURL_(std::move(openURL))
+{
+    if (!openURL_)
+        openURL_ = [](const QUrl& url) { URLOpener::open(url); };
+    connect(&model_, &ChangeNotifier::changed, this, &NativeCalendarEventView::render);
+    // The edit and reply labels follow the assistant's name.
+    if (appState)
+        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
+            if (field == AppState::Field::assistantPreferences)
+                render();
+        });
+    render();
+}
+
+MiniDesignAction* NativeCalendarEventView::joinMeeting() const
+{
+    return join_;
+}
+
+void NativeCalendarEventView::load(CancellationToken cancel)
+{
+    model_.load(std::move(cancel));
+}
+
+void NativeCalendarEventView::render()
+{
+    using M = NativeCalendarEventModel;
+    drawStates(model_.showsSkeleton(), model_.error());
+    QVBoxLayout* layout = freshContent();
+    join_ = nullptr;
+    const auto& event = model_.event();
+    if (!event)
+        return;
+    layout->addWidget(titleLine(line(M::title(*event), false, false, true)));
+    if (M::canceled(*event))
+        layout->addWidget(line(QStringLiteral("Canceled"), true));
+    if (M::recurring(*event))
+        layout->addWidget(line(QStringLiteral("Recurring event"), true, true));
+    const QStringList time = M::timeBlock(*event, device_);
+    for (qsizetype i = 0; i < time.size(); ++i)
+        layout->addWidget(line(time[i], i == 2, i == 2));
+    if (event->location && !event->location->isEmpty())
+        layout->addWidget(symbolLine(QStringLiteral("mappin"), *event->location));
+    if (const auto url = M::meetingURL(*event)) {
+        join_ = new MiniDesignAction(QStringLiteral("Join meeting"), QStringLiteral("video"),
+                                     MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                     [this, url = *url] { openURL_(url); }, content());
+        layout->addWidget(join_);
+    }
+    auto* ask = new AskQuibbButton(appState_.data(), std::nullopt, [this] {
+        if (onAsk_)
+            onAsk_(model_.handoff(M::Ask::question));
+    }, content());
+    ask->setEnabled(model_.attachable());
+    layout->addWidget(ask);
+    if (!model_.attachable()) {
+        layout->addWidget(line(QStringLiteral("This event can be read here, but cannot be attached to chat."), true, true));
+    } else {
+        const QString name = assistantName(appState_.data());
+        const auto plain = [this, layout](const QString& text, M::Ask kind) {
+            auto* button = new QPushButton(text, content());
+            button->setFlat(true);
+            connect(button, &QPushButton::clicked, this, [this, kind] {
+                if (onAsk_)
+                    onAsk_(model_.handoff(kind));
+            });
+            layout->addWidget(button, 0, Qt::AlignLeft);
+        };
+        if (model_.offersEdit())
+            plain(QStringLiteral("Edit with ") + name, M::Ask::edit);
+        if (model_.offersReply(*event))
+            plain(QStringLiteral("RSVP with ") + name, M::Ask::reply);
+    }
+    if (event->description && !event->description->isEmpty()) {
+        QWidget* box = section(QStringLiteral("Description"));
+        box->layout()->addWidget(line(M::descriptionText(*event->description), false, false, true));
+        layout->addWidget(box);
+    }
+    if (event->attendees && !event->attendees->empty()) {
+        QWidget* box = section(QStringLiteral("Guests"));
+        for (const auto& attendee : *event->attendees) {
+            const auto g = M::guest(attendee);
+            box->layout()->addWidget(line(g.email, false, false, true));
+            if (g.response)
+                box->layout()->addWidget(line(*g.response, true, true));
+        }
+        layout->addWidget(box);
+    }
+}
+
+} // namespace tessary

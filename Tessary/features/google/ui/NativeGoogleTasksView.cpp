@@ -1,0 +1,489 @@
+#include "Tessary/features/google/ui/NativeGoogleTasksView.h"
+
+#include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
+#include "TessaryCore/google/GoogleCommunicationPresentation.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+using Status = NativeGoogleTask::Status;
+
+QFont serifTitle()
+{
+    QFont font(QStringLiteral("serif"));
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+MiniDesignAction* secondaryAction(const QString& title, std::function<void()> action, QWidget* parent)
+{
+    return new MiniDesignAction(title, std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+                                std::nullopt, std::move(action), parent);
+}
+
+// Layout items are removed and their widgets deleted later: a button that asked for the redraw may be one.
+void clearLayout(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+}
+
+constexpr int taskRole = Qt::UserRole;
+constexpr int completedToggleRole = Qt::UserRole + 1;
+constexpr int progressRole = Qt::UserRole + 2;
+
+} // namespace
+
+// ---- one task's page ----
+
+NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(GoogleCommunicationClient& client, QString listID,
+                                                       std::shared_ptr<NativeGoogleTaskControl> control, QString token,
+                                                       NativeGoogleTaskDetailModel::TokenSource tokens,
+                                                       NativeGoogleParentTaskModel::ControlFor controlFor,
+                                                       AppState* appState, TaskAskAction onAsk, DeviceCalendar device,
+                                                       QWidget* parent)
+    : QWidget(parent), client_(client), tokens_(tokens), controlFor_(std::move(controlFor)), appState_(appState),
+      onAsk_(std::move(onAsk)), device_(device),
+      model_(client, std::move(listID), std::move(control), std::move(token), std::move(tokens), std::move(device))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
+    outer->addWidget(page);
+    QVBoxLayout* column = page->column();
+
+    title_ = new QLabel(page);
+    title_->setTextFormat(Qt::PlainText);
+    title_->setWordWrap(true);
+    title_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont titleFont = title_->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    title_->setFont(titleFont);
+    state_ = new QLabel(page);
+    facts_ = new QWidget(page);
+    factsLayout_ = new QVBoxLayout(facts_);
+    factsLayout_->setContentsMargins(0, 0, 0, 0);
+    notes_ = new QLabel(page);
+    notes_->setTextFormat(Qt::PlainText);
+    notes_->setWordWrap(true);
+    notes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_ = secondaryAction(QString(), [this] { model_.changeStatus(); }, page);
+    notice_ = new QLabel(page);
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setAccessibleDescription(QStringLiteral("Updates frequently"));
+    check_ = secondaryAction(QString(), [this] { model_.checkStatus(); }, page);
+    auto* ask = new AskQuibbButton(appState, std::nullopt, [this] {
+        if (onAsk_)
+            onAsk_(model_.handoff());
+    }, page);
+    parentLink_ = new QPushButton(QStringLiteral("View parent task"), page);
+    connect(parentLink_, &QPushButton::clicked, this, &NativeGoogleTaskDetailView::openParent);
+    error_ = new MiniDesignNotice(QStringLiteral("Task couldn’t refresh"),
+                                  QStringLiteral("Current details couldn’t load. Previously loaded values remain available."),
+                                  QStringLiteral("checklist"), page);
+    retry_ = secondaryAction(QStringLiteral("Try again"), [this] { model_.refresh(); }, page);
+
+    auto* section = new QWidget(page);
+    auto* sectionLayout = new QVBoxLayout(section);
+    sectionLayout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : {static_cast<QWidget*>(title_), static_cast<QWidget*>(state_), facts_,
+                       static_cast<QWidget*>(notes_), static_cast<QWidget*>(status_), static_cast<QWidget*>(notice_),
+                       static_cast<QWidget*>(check_), static_cast<QWidget*>(ask)})
+        sectionLayout->addWidget(w);
+    column->addWidget(new MiniAppSection(std::nullopt, section, page));
+    column->addWidget(parentLink_, 0, Qt::AlignLeft);
+    column->addWidget(error_);
+    column->addWidget(retry_);
+    column->addStretch();
+
+    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleTaskDetailView::render);
+    render();
+}
+
+void NativeGoogleTaskDetailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Each appearance reads the task again; leaving the page drops that read.
+    appearance_.cancel();
+    appearance_ = CancellationToken();
+    model_.refresh(appearance_);
+}
+
+void NativeGoogleTaskDetailView::hideEvent(QHideEvent* event)
+{
+    appearance_.cancel();
+    QWidget::hideEvent(event);
+}
+
+void NativeGoogleTaskDetailView::render()
+{
+    const auto& control = *model_.control();
+    const NativeGoogleTask& task = control.task();
+    title_->setText(model_.title());
+    state_->setText(model_.stateText());
+    clearLayout(factsLayout_);
+    if (const auto due = model_.scheduledDate())
+        factsLayout_->addWidget(new MiniAppFact(QStringLiteral("Scheduled date"), *due, facts_));
+    if (const auto done = model_.completedDate())
+        factsLayout_->addWidget(new MiniAppFact(QStringLiteral("Completed"), *done, facts_));
+    notes_->setVisible(task.notes.has_value());
+    notes_->setText(task.notes.value_or(QString()));
+    status_->setTitle(model_.statusButtonTitle());
+    status_->setEnabled(model_.statusButtonEnabled());
+    notice_->setVisible(control.notice().has_value());
+    notice_->setText(control.notice().value_or(QString()));
+    check_->setVisible(control.uncertain());
+    check_->setTitle(model_.checkButtonTitle());
+    check_->setEnabled(!control.busy());
+    parentLink_->setVisible(task.parent.has_value());
+    error_->setVisible(model_.error());
+    retry_->setVisible(model_.error());
+}
+
+void NativeGoogleTaskDetailView::openParent()
+{
+    const auto parent = model_.control()->task().parent;
+    GooglePageStack* stack = GooglePageStack::of(this);
+    if (!parent || !stack)
+        return;
+    stack->push(new NativeGoogleParentTaskView(client_, model_.listID(), *parent, model_.token(), tokens_, controlFor_, appState_.data(), onAsk_, device_));
+}
+
+// ---- the parent's page ----
+
+NativeGoogleParentTaskView::NativeGoogleParentTaskView(GoogleCommunicationClient& client, QString listID, QString id,
+                                                       QString token, NativeGoogleParentTaskModel::TokenSource tokens,
+                                                       NativeGoogleParentTaskModel::ControlFor controlFor,
+                                                       AppState* appState, TaskAskAction onAsk, DeviceCalendar device,
+                                                       QWidget* parent)
+    : QWidget(parent), client_(client), listID_(listID), token_(token), tokens_(tokens), controlFor_(controlFor),
+      appState_(appState), onAsk_(std::move(onAsk)), device_(std::move(device)),
+      model_(client, std::move(listID), std::move(id), std::move(token), std::move(tokens), std::move(controlFor))
+{
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(20, 20, 20, 20);
+    loading_ = new MiniDesignLoading(QStringLiteral("Loading parent task"), 4, this);
+    error_ = new MiniDesignNotice(QStringLiteral("Parent task couldn’t load"),
+                                  QStringLiteral("Check your connection and try again."), QStringLiteral("checklist"),
+                                  this);
+    retry_ = secondaryAction(QStringLiteral("Try again"), [this] { model_.load(); }, this);
+    layout_->addWidget(loading_);
+    layout_->addWidget(error_);
+    layout_->addWidget(retry_);
+    layout_->addStretch();
+    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleParentTaskView::render);
+    render();
+}
+
+void NativeGoogleParentTaskView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    appearance_.cancel();
+    appearance_ = CancellationToken();
+    model_.load(appearance_);
+}
+
+void NativeGoogleParentTaskView::hideEvent(QHideEvent* event)
+{
+    appearance_.cancel();
+    QWidget::hideEvent(event);
+}
+
+void NativeGoogleParentTaskView::render()
+{
+    const bool shown = model_.control() != nullptr;
+    loading_->setVisible(!shown && !model_.error());
+    error_->setVisible(!shown && model_.error());
+    retry_->setVisible(!shown && model_.error());
+    if (shown && !detail_) {
+        layout_->setContentsMargins(0, 0, 0, 0);
+        detail_ = new NativeGoogleTaskDetailView(client_, listID_, model_.control(), token_, tokens_, controlFor_,
+                                                 appState_.data(), onAsk_, device_, this);
+        layout_->insertWidget(0, detail_, 1);
+    }
+}
+
+// ---- the tasks of one list ----
+
+NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(GoogleCommunicationClient& client,
+                                                               NativeGoogleTaskList list, QString token,
+                                                               NativeGoogleTaskCollectionModel::TokenSource tokens,
+                                                               AppState* appState, TaskAskAction onAsk,
+                                                               DeviceCalendar device, QWidget* parent)
+    : QWidget(parent), client_(client), tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
+      device_(std::move(device)), model_(client, std::move(list), std::move(token), std::move(tokens))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    search_ = new QLineEdit(this);
+    search_->setPlaceholderText(QStringLiteral("Search loaded tasks"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, &model_, &NativeGoogleTaskCollectionModel::setQuery);
+    note_ = new QLabel(QStringLiteral("Search and completion groups cover loaded tasks."), this);
+    loading_ = new MiniDesignLoading(QStringLiteral("Loading tasks"), 4, this);
+    notice_ = new MiniDesignNotice(QString(), QString(), QStringLiteral("checklist"), this);
+    retry_ = secondaryAction(QStringLiteral("Try again"), [this] { model_.load(false); }, this);
+    empty_ = new MiniDesignEmpty(QStringLiteral("checklist"), QString(), QStringLiteral("Try another search or task list."),
+                                 std::nullopt, serifTitle(), this);
+    list_ = new QListWidget(this);
+    list_->setWordWrap(true);
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { open(list_->row(item)); });
+    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { open(list_->row(item)); });
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGoogleTaskCollectionView::loadMoreAtEnd);
+    for (QWidget* w : {static_cast<QWidget*>(search_), static_cast<QWidget*>(note_), static_cast<QWidget*>(loading_),
+                       static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_), static_cast<QWidget*>(empty_)})
+        layout->addWidget(w);
+    layout->addWidget(list_, 1);
+
+    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleTaskCollectionView::render);
+    onForeground(this, [this] { model_.load(false); });
+    render();
+    model_.loadIfNeeded(appearance_);
+}
+
+void NativeGoogleTaskCollectionView::render()
+{
+    const auto groups = model_.groups();
+    note_->setVisible(model_.showsNote());
+    loading_->setVisible(model_.showsSkeleton());
+    notice_->setVisible(model_.error());
+    retry_->setVisible(model_.error());
+    notice_->titleView()->setText(model_.noticeTitle());
+    notice_->messageView()->setText(model_.noticeMessage());
+    empty_->setVisible(model_.showsEmpty(groups));
+    empty_->titleView()->setText(model_.emptyTitle());
+
+    const int scroll = list_->verticalScrollBar()->value();
+    list_->clear();
+    const auto row = [this](const NativeGoogleTaskControl& control) {
+        const NativeGoogleTask& task = control.task();
+        const bool done = task.status == Status::completed;
+        QString text = (done ? QStringLiteral("✓ ") : QStringLiteral("○ ")) +
+                       task.title.value_or(QStringLiteral("Untitled task"));
+        if (const auto due = GoogleCommunicationPresentation::dayLabel(task.due, device_))
+            text += u'\n' + QStringLiteral("    ") + *due;
+        if (control.uncertain())
+            text += QStringLiteral("\nChange unconfirmed · Check status");
+        auto* item = new QListWidgetItem(text, list_);
+        item->setData(taskRole, task.id);
+        QFont font = list_->font();
+        font.setStrikeOut(done);
+        item->setFont(font);
+    };
+    for (const auto& control : groups.open)
+        row(*control);
+    if (!groups.completed.empty()) {
+        auto* toggle = new QListWidgetItem(
+            (model_.showCompleted() ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) +
+                NativeGoogleTaskCollectionModel::completedLabel(qsizetype(groups.completed.size())),
+            list_);
+        toggle->setData(completedToggleRole, true);
+        QFont font = list_->font();
+        font.setBold(true);
+        toggle->setFont(font);
+        if (model_.showCompleted())
+            for (const auto& control : groups.completed)
+                row(*control);
+    }
+    if (model_.showsProgressRow()) {
+        auto* progress = new QListWidgetItem(QStringLiteral("Loading more tasks…"), list_);
+        progress->setData(progressRole, true);
+        progress->setFlags(Qt::ItemIsEnabled);
+    }
+    list_->verticalScrollBar()->setValue(scroll);
+    outcome_ = model_.outcome();
+    report_.report(this, outcome_);
+    // The progress row on screen asks for the next page, once the list has laid out.
+    QMetaObject::invokeMethod(this, &NativeGoogleTaskCollectionView::loadMoreAtEnd, Qt::QueuedConnection);
+}
+
+void NativeGoogleTaskCollectionView::loadMoreAtEnd()
+{
+    if (model_.showsProgressRow() && !model_.loading() && isVisible() && atEnd(list_->verticalScrollBar()))
+        model_.load(true);
+}
+
+void NativeGoogleTaskCollectionView::open(int row)
+{
+    QListWidgetItem* item = list_->item(row);
+    if (!item)
+        return;
+    if (item->data(completedToggleRole).toBool()) {
+        model_.setShowCompleted(!model_.showCompleted());
+        return;
+    }
+    const auto control = model_.find(item->data(taskRole).toString());
+    GooglePageStack* stack = GooglePageStack::of(this);
+    if (!control || !stack)
+        return;
+    QPointer<NativeGoogleTaskCollectionModel> collection(&model_);
+    GoogleCommunicationClient* client = &client_;
+    NativeGoogleParentTaskModel::ControlFor controlFor = [collection, client](const NativeGoogleTask& task) {
+        return collection ? collection->control(task) : NativeGoogleTaskControl::create(task, *client);
+    };
+    stack->push(new NativeGoogleTaskDetailView(client_, model_.list().id, control, model_.token(), tokens_,
+                                               std::move(controlFor), appState_.data(), onAsk_, device_));
+}
+
+// ---- the screen ----
+
+NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& client, QString token,
+                                                     NativeGoogleTaskListsModel::TokenSource tokens,
+                                                     AppState* appState, TaskAskAction onAsk, DeviceCalendar device,
+                                                     QWidget* parent)
+    : QWidget(parent), client_(client), token_(token), tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
+      device_(std::move(device)), model_(client, std::move(token), std::move(tokens)), choosing_(this)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    pages_ = new GooglePageStack(this);
+    outer->addWidget(pages_);
+    faces_ = new QStackedWidget(pages_);
+    pages_->setRoot(faces_);
+
+    main_ = new QWidget(faces_);
+    auto* layout = new QVBoxLayout(main_);
+    auto* header = new QHBoxLayout;
+    chooserButton_ = new QPushButton(main_);
+    chooserButton_->setFlat(true);
+    chooserButton_->setAccessibleName(QStringLiteral("Task list"));
+    QFont headerFont = chooserButton_->font();
+    headerFont.setBold(true);
+    headerFont.setPointSizeF(headerFont.pointSizeF() * 1.4);
+    chooserButton_->setFont(headerFont);
+    connect(chooserButton_, &QPushButton::clicked, this, [this] { setChoosingList(true); });
+    refresh_ = new QPushButton(QStringLiteral("Refresh task lists"), main_);
+    connect(refresh_, &QPushButton::clicked, this, [this] { model_.load(false); });
+    header->addWidget(chooserButton_);
+    header->addStretch();
+    header->addWidget(refresh_);
+    layout->addLayout(header);
+    notice_ = new MiniDesignNotice(QStringLiteral("Task lists couldn’t refresh"),
+                                   QStringLiteral("Previously loaded tasks remain available."),
+                                   QStringLiteral("checklist"), main_);
+    retry_ = secondaryAction(QStringLiteral("Try again"), [this] { model_.load(false); }, main_);
+    layout->addWidget(notice_);
+    layout->addWidget(retry_);
+    area_ = new QVBoxLayout;
+    loading_ = new MiniDesignLoading(QStringLiteral("Loading task lists"), 4, main_);
+    empty_ = new MiniDesignEmpty(QStringLiteral("checklist"), QStringLiteral("No task lists yet"),
+                                 QStringLiteral("Task lists shared with Quibb will appear here."), std::nullopt,
+                                 serifTitle(), main_);
+    area_->addWidget(loading_);
+    area_->addWidget(empty_);
+    layout->addLayout(area_, 1);
+    faces_->addWidget(main_);
+
+    chooser_ = new QWidget(faces_);
+    auto* chooserLayout = new QVBoxLayout(chooser_);
+    auto* bar = new QHBoxLayout;
+    auto* close = new QPushButton(QStringLiteral("Close"), chooser_);
+    connect(close, &QPushButton::clicked, this, [this] { setChoosingList(false); });
+    bar->addWidget(close);
+    bar->addStretch();
+    bar->addWidget(new QLabel(QStringLiteral("Task lists"), chooser_));
+    bar->addStretch();
+    chooserLayout->addLayout(bar);
+    chooserList_ = new QListWidget(chooser_);
+    connect(chooserList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        model_.select(item->data(Qt::UserRole).toString());
+        setChoosingList(false);
+    });
+    connect(chooserList_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGoogleTaskListsView::loadMoreAtEnd);
+    chooserProgress_ = new QLabel(QStringLiteral("Loading more lists…"), chooser_);
+    chooserError_ = new MiniDesignNotice(QStringLiteral("Task lists couldn’t load"),
+                                         QStringLiteral("Check your connection and try again."),
+                                         QStringLiteral("checklist"), chooser_);
+    chooserRetry_ = secondaryAction(QStringLiteral("Try again"), [this] { model_.load(false); }, chooser_);
+    chooserLayout->addWidget(chooserList_, 1);
+    chooserLayout->addWidget(chooserProgress_);
+    chooserLayout->addWidget(chooserError_);
+    chooserLayout->addWidget(chooserRetry_);
+    faces_->addWidget(chooser_);
+
+    connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleTaskListsView::render);
+    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { model_.load(false, cancel); });
+    render();
+    model_.loadIfNeeded();
+}
+
+void NativeGoogleTaskListsView::setChoosingList(bool choosing)
+{
+    // Refused while the mini app is put away.
+    if (choosing_.set(choosing))
+        render();
+}
+
+void NativeGoogleTaskListsView::render()
+{
+    const auto selected = model_.selected();
+    chooserButton_->setVisible(!model_.lists().empty());
+    chooserButton_->setText(model_.headerTitle() + QStringLiteral(" ▾"));
+    chooserButton_->setAccessibleDescription(model_.headerValue());
+    refresh_->setEnabled(!model_.loading());
+    notice_->setVisible(model_.error());
+    retry_->setVisible(model_.error());
+
+    // Another list gets a collection with fresh state; the same one keeps its own.
+    if (collection_ && (!selected || collection_->model().list().id != selected->id)) {
+        collection_->hide();
+        collection_->deleteLater();
+        collection_ = nullptr;
+    }
+    if (selected && !collection_) {
+        collection_ = new NativeGoogleTaskCollectionView(client_, *selected, token_, tokens_, appState_.data(), onAsk_,
+                                                         device_, main_);
+        area_->insertWidget(0, collection_, 1);
+    }
+    loading_->setVisible(!selected && model_.showsSkeleton());
+    empty_->setVisible(model_.showsEmpty());
+
+    chooserList_->clear();
+    for (const auto& list : model_.lists()) {
+        const bool chosen = selected && selected->id == list.id;
+        auto* item = new QListWidgetItem(list.title + (chosen ? QStringLiteral("  ✓") : QString()), chooserList_);
+        item->setData(Qt::UserRole, list.id);
+        item->setSelected(chosen);
+    }
+    chooserProgress_->setVisible(model_.showsProgressRow());
+    chooserError_->setVisible(model_.error());
+    chooserRetry_->setVisible(model_.error());
+    faces_->setCurrentWidget(choosing_.value() ? chooser_ : main_);
+
+    outcome_ = model_.outcome();
+    report_.report(this, outcome_);
+    QMetaObject::invokeMethod(this, &NativeGoogleTaskListsView::loadMoreAtEnd, Qt::QueuedConnection);
+}
+
+void NativeGoogleTaskListsView::loadMoreAtEnd()
+{
+    // Further lists load as the chooser's end comes into view.
+    if (choosing_.value() && model_.showsProgressRow() && !model_.loading() && atEnd(chooserList_->verticalScrollBar()))
+        model_.load(true);
+}
+
+} // namespace tessary

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "Tessary/features/google/ui/GoogleScreenParts.h"
+#include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/google/NativeGoogleTasksModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace tessary {
+
+class AppState;
+class MiniAppFact;
+class MiniDesignAction;
+class MiniDesignEmpty;
+class MiniDesignLoading;
+class MiniDesignNotice;
+
+using TaskAskAction = std::function<void(const QuibbHandoff&)>;
+
+// One task's page, drawn from its shared control; re-reads the task each time it comes on screen.
+class NativeGoogleTaskDetailView : public QWidget {
+    Q_OBJECT
+public:
+    NativeGoogleTaskDetailView(GoogleCommunicationClient& client, QString listID,
+                               std::shared_ptr<NativeGoogleTaskControl> control, QString token,
+                               NativeGoogleTaskDetailModel::TokenSource tokens,
+                               NativeGoogleParentTaskModel::ControlFor controlFor, AppState* appState,
+                               TaskAskAction onAsk, DeviceCalendar device, QWidget* parent = nullptr);
+
+    NativeGoogleTaskDetailModel& model() { return model_; }
+    MiniDesignAction* statusButton() const { return status_; }
+    MiniDesignAction* checkButton() const { return check_; }
+    QLabel* notice() const { return notice_; }
+    QPushButton* parentLink() const { return parentLink_; }
+    MiniDesignNotice* errorNotice() const { return error_; }
+    QLabel* titleLabel() const { return title_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void render();
+    void openParent();
+
+    GoogleCommunicationClient& client_;
+    NativeGoogleTaskDetailModel::TokenSource tokens_;
+    NativeGoogleParentTaskModel::ControlFor controlFor_;
+    QPointer<AppState> appState_;
+    TaskAskAction onAsk_;
+    DeviceCalendar device_;
+    NativeGoogleTaskDetailModel model_;
+    CancellationToken appearance_;
+    QLabel* title_;
+    QLabel* state_;
+    QWidget* facts_;
+    QVBoxLayout* factsLayout_;
+    QLabel* notes_;
+    MiniDesignAction* status_;
+    QLabel* notice_;
+    MiniDesignAction* check_;
+    QPushButton* parentLink_;
+    MiniDesignNotice* error_;
+    MiniDesignAction* retry_;
+};
+
+// The page behind "View parent task": a skeleton until the parent is read, then its task page.
+class NativeGoogleParentTaskView : public QWidget {
+    Q_OBJECT
+public:
+    NativeGoogleParentTaskView(GoogleCommunicationClient& client, QString listID, QString id, QString token,
+                               NativeGoogleParentTaskModel::TokenSource tokens,
+                               NativeGoogleParentTaskModel::ControlFor controlFor, AppState* appState,
+                               TaskAskAction onAsk, DeviceCalendar device, QWidget* parent = nullptr);
+
+    NativeGoogleParentTaskModel& model() { return model_; }
+    NativeGoogleTaskDetailView* detail() const { return detail_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void render();
+
+    GoogleCommunicationClient& client_;
+    QString listID_;
+    QString token_;
+    NativeGoogleParentTaskModel::TokenSource tokens_;
+    NativeGoogleParentTaskModel::ControlFor controlFor_;
+    QPointer<AppState> appState_;
+    TaskAskAction onAsk_;
+    DeviceCalendar device_;
+    NativeGoogleParentTaskModel model_;
+    CancellationToken appearance_;
+    QVBoxLayout* layout_;
+    MiniDesignLoading* loading_;
+    MiniDesignNotice* error_;
+    MiniDesignAction* retry_;
+    QPointer<NativeGoogleTaskDetailView> detail_;
+};
+
+// The tasks of one list: search, open tasks, the completed group, paging at the end; a row opens
+// its task's page.
+class NativeGoogleTaskCollectionView : public QWidget {
+    Q_OBJECT
+public:
+    NativeGoogleTaskCollectionView(GoogleCommunicationClient& client, NativeGoogleTaskList list, QString token,
+                                   NativeGoogleTaskCollectionModel::TokenSource tokens, AppState* appState,
+                                   TaskAskAction onAsk, DeviceCalendar device, QWidget* parent = nullptr);
+
+    NativeGoogleTaskCollectionModel& model() { return model_; }
+    QListWidget* list() const { return list_; }
+    QLineEdit* search() const { return search_; }
+    MiniDesignNotice* notice() const { return notice_; }
+    MiniDesignEmpty* empty() const { return empty_; }
+    QLabel* note() const { return note_; }
+    const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
+    // Opens the page of the task at `row` of the list, when that row is a task.
+    void open(int row);
+
+private:
+    void render();
+    void loadMoreAtEnd();
+
+    GoogleCommunicationClient& client_;
+    NativeGoogleTaskCollectionModel::TokenSource tokens_;
+    QPointer<AppState> appState_;
+    TaskAskAction onAsk_;
+    DeviceCalendar device_;
+    NativeGoogleTaskCollectionModel model_;
+    CancellationToken appearance_;
+    GoogleOutcomeReport report_;
+    std::optional<MiniAppLoadVisit::Outcome> outcome_;
+    QLineEdit* search_;
+    QLabel* note_;
+    MiniDesignLoading* loading_;
+    MiniDesignNotice* notice_;
+    MiniDesignAction* retry_;
+    MiniDesignEmpty* empty_;
+    QListWidget* list_;
+};
+
+// The Tasks screen inside its gate: the task lists, the chooser and the chosen list's tasks.
+class NativeGoogleTaskListsView : public QWidget {
+    Q_OBJECT
+public:
+    NativeGoogleTaskListsView(GoogleCommunicationClient& client, QString token,
+                              NativeGoogleTaskListsModel::TokenSource tokens, AppState* appState, TaskAskAction onAsk,
+                              DeviceCalendar device = {}, QWidget* parent = nullptr);
+
+    NativeGoogleTaskListsModel& model() { return model_; }
+    QPushButton* chooserButton() const { return chooserButton_; }
+    QPushButton* refreshButton() const { return refresh_; }
+    MiniDesignNotice* notice() const { return notice_; }
+    MiniDesignEmpty* empty() const { return empty_; }
+    NativeGoogleTaskCollectionView* collection() const { return collection_; }
+    GooglePageStack* pages() const { return pages_; }
+    // The chooser of lists.
+    QWidget* chooser() const { return chooser_; }
+    QListWidget* chooserList() const { return chooserList_; }
+    bool choosingList() const { return choosing_.value(); }
+    void setChoosingList(bool choosing);
+    const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
+
+private:
+    void render();
+    void loadMoreAtEnd();
+
+    GoogleCommunicationClient& client_;
+    QString token_;
+    NativeGoogleTaskListsModel::TokenSource tokens_;
+    QPointer<AppState> appState_;
+    TaskAskAction onAsk_;
+    DeviceCalendar device_;
+    NativeGoogleTaskListsModel model_;
+    NativeMiniAppPresentation<bool> choosing_;
+    GoogleOutcomeReport report_;
+    std::optional<MiniAppLoadVisit::Outcome> outcome_;
+    GooglePageStack* pages_;
+    QStackedWidget* faces_;
+    QWidget* main_;
+    QPushButton* chooserButton_;
+    QPushButton* refresh_;
+    MiniDesignNotice* notice_;
+    MiniDesignAction* retry_;
+    QVBoxLayout* area_;
+    MiniDesignLoading* loading_;
+    MiniDesignEmpty* empty_;
+    QPointer<NativeGoogleTaskCollectionView> collection_;
+    QWidget* chooser_;
+    QListWidget* chooserList_;
+    QLabel* chooserProgress_;
+    MiniDesignNotice* chooserError_;
+    MiniDesignAction* chooserRetry_;
+};
+
+} // namespace tessary

@@ -1,0 +1,446 @@
+#include "TessaryCore/google/NativeGoogleTasksModel.h"
+
+#include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/google/GoogleCommunicationPresentation.h"
+
+namespace tessary {
+
+using P = GoogleCommunicationPresentation;
+using Status = NativeGoogleTask::Status;
+
+bool NativeOrderedIDs::append(const QString& id)
+{
+    if (m_seen.contains(id))
+        return false;
+    m_seen.insert(id);
+    m_ids.push_back(id);
+    return true;
+}
+
+void NativeOrderedIDs::clear()
+{
+    m_ids.clear();
+    m_seen.clear();
+}
+
+std::optional<QString> nextPageToken(const std::optional<QString>& offered, qsizetype before, qsizetype after,
+                                     const QSet<QString>& consumed)
+{
+    if (after > before && offered && !offered->isEmpty() && !consumed.contains(*offered))
+        return offered;
+    return std::nullopt;
+}
+
+namespace {
+
+bool holds(const std::function<std::optional<QString>()>& tokens, const QString& token)
+{
+    const auto now = tokens();
+    return now && *now == token;
+}
+
+} // namespace
+
+// ---- task lists ----
+
+NativeGoogleTaskListsModel::NativeGoogleTaskListsModel(GoogleCommunicationClient& client, QString token,
+                                                       TokenSource tokens, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens))
+{
+}
+
+bool NativeGoogleTaskListsModel::sessionHolds() const
+{
+    return holds(m_tokens, m_token);
+}
+
+std::optional<NativeGoogleTaskList> NativeGoogleTaskListsModel::selected() const
+{
+    if (!m_selected)
+        return std::nullopt;
+    for (const auto& list : m_lists)
+        if (list.id == *m_selected)
+            return list;
+    return std::nullopt;
+}
+
+void NativeGoogleTaskListsModel::select(const QString& id)
+{
+    assign(m_selected, std::optional<QString>(id));
+}
+
+QCoro::Task<> NativeGoogleTaskListsModel::loadIfNeeded(CancellationToken cancel)
+{
+    if (m_loaded)
+        co_return;
+    co_await load(false, std::move(cancel));
+}
+
+QCoro::Task<> NativeGoogleTaskListsModel::load(bool more, CancellationToken cancel)
+{
+    std::optional<QString> pageToken;
+    if (more) {
+        if (m_loading || !m_next || m_consumed.contains(*m_next))
+            co_return;
+        pageToken = m_next;
+    } else {
+        // A full reload starts even while a load runs; that load's answer is dropped below.
+        m_consumed.clear();
+    }
+    const qint64 own = m_request.advance();
+    const GenerationGuard guard(this, {&m_request});
+    m_loading = true;
+    m_error = false;
+    emit changed();
+
+    std::optional<NativeGoogleTaskPage<NativeGoogleTaskList>> page;
+    try {
+        page = co_await m_client.googleTaskLists(pageToken, m_token);
+    } catch (...) {
+    }
+    if (!guard.ownerAlive())
+        co_return;
+    if (sessionHolds() && guard.isCurrent() && !cancel.isCancelled()) {
+        if (!page) {
+            m_error = true;
+        } else {
+            if (!more) {
+                m_lists.clear();
+                m_ids.clear();
+            }
+            const qsizetype before = m_ids.size();
+            if (page->items)
+                for (auto& list : *page->items)
+                    if (m_ids.append(list.id))
+                        m_lists.push_back(std::move(list));
+            if (pageToken)
+                m_consumed.insert(*pageToken);
+            m_next = nextPageToken(page->nextPageToken, before, m_ids.size(), m_consumed);
+            m_loaded = true;
+            if (!m_selected || !m_ids.contains(*m_selected))
+                m_selected = m_lists.empty() ? std::nullopt : std::optional<QString>(m_lists.front().id);
+        }
+    }
+    if (m_request.isCurrent(own))
+        m_loading = false;
+    emit changed();
+}
+
+QString NativeGoogleTaskListsModel::headerTitle() const
+{
+    const auto list = selected();
+    return list ? list->title : QStringLiteral("Task lists");
+}
+
+QString NativeGoogleTaskListsModel::headerValue() const
+{
+    const auto list = selected();
+    return list ? list->title : QStringLiteral("Choose a list");
+}
+
+std::optional<MiniAppLoadVisit::Outcome> NativeGoogleTaskListsModel::outcome() const
+{
+    using O = MiniAppLoadVisit::Outcome;
+    if (m_loading)
+        return std::nullopt;
+    if (m_error)
+        return m_loaded ? O::partial : O::error;
+    if (m_loaded && m_lists.empty())
+        return O::empty;
+    return std::nullopt;
+}
+
+// ---- the tasks of one list ----
+
+NativeGoogleTaskCollectionModel::NativeGoogleTaskCollectionModel(GoogleCommunicationClient& client,
+                                                                 NativeGoogleTaskList list, QString token,
+                                                                 TokenSource tokens, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_list(std::move(list)), m_token(std::move(token)),
+      m_tokens(std::move(tokens)), m_controls(client)
+{
+    // A change made on a task's page redraws its row.
+    m_controls.setOnCreated([this](const Control& made) {
+        connect(made.get(), &ChangeNotifier::changed, this, &ChangeNotifier::changed);
+    });
+}
+
+bool NativeGoogleTaskCollectionModel::sessionHolds() const
+{
+    return holds(m_tokens, m_token);
+}
+
+void NativeGoogleTaskCollectionModel::setQuery(const QString& query)
+{
+    assign(m_query, query);
+}
+
+void NativeGoogleTaskCollectionModel::setShowCompleted(bool show)
+{
+    assign(m_showCompleted, show);
+}
+
+NativeGoogleTaskCollectionModel::Control NativeGoogleTaskCollectionModel::control(const NativeGoogleTask& task)
+{
+    return m_controls.control(task);
+}
+
+bool NativeGoogleTaskCollectionModel::matchesQuery(const NativeGoogleTask& task) const
+{
+    if (m_query.isEmpty())
+        return true;
+    const QString text = task.title.value_or(QString()) + u' ' + task.notes.value_or(QString());
+    return text.contains(m_query, Qt::CaseInsensitive);
+}
+
+std::vector<NativeGoogleTaskCollectionModel::Control> NativeGoogleTaskCollectionModel::visibleControls() const
+{
+    std::vector<Control> out;
+    out.reserve(m_ids.ids().size());
+    for (const QString& id : m_ids.ids())
+        if (Control c = m_controls.find(id); c && matchesQuery(c->task()))
+            out.push_back(std::move(c));
+    return out;
+}
+
+NativeGoogleTaskCollectionModel::Groups NativeGoogleTaskCollectionModel::groups() const
+{
+    Groups out;
+    for (auto& c : visibleControls())
+        (c->task().status == Status::completed ? out.completed : out.open).push_back(std::move(c));
+    return out;
+}
+
+QCoro::Task<> NativeGoogleTaskCollectionModel::loadIfNeeded(CancellationToken cancel)
+{
+    if (m_loaded)
+        co_return;
+    co_await load(false, std::move(cancel));
+}
+
+QCoro::Task<> NativeGoogleTaskCollectionModel::load(bool more, CancellationToken cancel)
+{
+    std::optional<QString> pageToken;
+    if (more) {
+        if (m_loading || !m_next || m_consumed.contains(*m_next))
+            co_return;
+        pageToken = m_next;
+    } else {
+        m_consumed.clear();
+    }
+    const qint64 started = NativeGoogleTaskControl::moment();
+    const qint64 own = m_request.advance();
+    const GenerationGuard guard(this, {&m_request});
+    m_loading = true;
+    m_error = false;
+    emit changed();
+
+    std::optional<NativeGoogleTaskPage<NativeGoogleTask>> page;
+    try {
+        page = co_await m_client.googleTasks(m_list.id, pageToken, m_token);
+    } catch (...) {
+    }
+    if (!guard.ownerAlive())
+        co_return;
+    if (sessionHolds() && guard.isCurrent() && !cancel.isCancelled()) {
+        if (!page) {
+            m_error = true;
+        } else {
+            const std::vector<NativeGoogleTask> items = page->items.value_or(std::vector<NativeGoogleTask>{});
+            {
+                // Rows redraw once for the whole page, not once per task it touches.
+                const QSignalBlocker quiet(this);
+                m_controls.applyFetchedSince(items, started);
+            }
+            if (!more)
+                m_ids.clear();
+            const qsizetype before = m_ids.size();
+            for (const auto& task : items)
+                m_ids.append(task.id);
+            if (pageToken)
+                m_consumed.insert(*pageToken);
+            m_next = nextPageToken(page->nextPageToken, before, m_ids.size(), m_consumed);
+            m_loaded = true;
+        }
+    }
+    if (m_request.isCurrent(own))
+        m_loading = false;
+    emit changed();
+}
+
+QString NativeGoogleTaskCollectionModel::noticeTitle() const
+{
+    return m_ids.size() ? QStringLiteral("Tasks couldn’t refresh") : QStringLiteral("Tasks couldn’t load");
+}
+
+QString NativeGoogleTaskCollectionModel::noticeMessage() const
+{
+    return m_ids.size() ? QStringLiteral("Previously loaded tasks remain available.")
+                        : QStringLiteral("Check your connection and try again.");
+}
+
+bool NativeGoogleTaskCollectionModel::showsEmpty(const Groups& groups) const
+{
+    return groups.open.empty() && groups.completed.empty() && !m_loading && !m_error;
+}
+
+QString NativeGoogleTaskCollectionModel::emptyTitle() const
+{
+    return m_next ? QStringLiteral("No matches among loaded tasks") : QStringLiteral("No matching tasks");
+}
+
+QString NativeGoogleTaskCollectionModel::completedLabel(qsizetype count)
+{
+    return QStringLiteral("Completed (") + QString::number(count) + u')';
+}
+
+std::optional<MiniAppLoadVisit::Outcome> NativeGoogleTaskCollectionModel::outcome() const
+{
+    using O = MiniAppLoadVisit::Outcome;
+    if (m_loading)
+        return std::nullopt;
+    if (m_error)
+        return m_loaded ? O::partial : O::error;
+    if (m_loaded)
+        return m_ids.size() ? O::ready : O::empty;
+    return std::nullopt;
+}
+
+// ---- one task's page ----
+
+NativeGoogleTaskDetailModel::NativeGoogleTaskDetailModel(GoogleCommunicationClient& client, QString listID,
+                                                         Control control, QString token, TokenSource tokens,
+                                                         DeviceCalendar device, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_listID(std::move(listID)), m_control(std::move(control)),
+      m_token(std::move(token)), m_tokens(std::move(tokens)), m_device(std::move(device))
+{
+    connect(m_control.get(), &ChangeNotifier::changed, this, &ChangeNotifier::changed);
+}
+
+bool NativeGoogleTaskDetailModel::sessionHolds() const
+{
+    return holds(m_tokens, m_token);
+}
+
+QCoro::Task<> NativeGoogleTaskDetailModel::refresh(CancellationToken cancel)
+{
+    if (m_control->busy())
+        co_return;
+    const qint64 revision = m_control->revision();
+    const Control control = m_control;
+    const GenerationGuard owner(this, {});
+    std::optional<NativeGoogleTask> read;
+    try {
+        read = co_await m_client.googleTask(m_listID, control->task().id, m_token);
+    } catch (...) {
+    }
+    if (!owner.ownerAlive() || !sessionHolds() || cancel.isCancelled())
+        co_return;
+    if (!read) {
+        assign(m_error, true);
+        co_return;
+    }
+    // A change or check begun meanwhile wins over this copy; the error stays as it was then.
+    if (control->acceptFetched(*read, revision))
+        assign(m_error, false);
+}
+
+QCoro::Task<> NativeGoogleTaskDetailModel::changeStatus()
+{
+    if (!sessionHolds())
+        co_return;
+    const Control control = m_control;
+    co_await control->toggleCompletion(m_listID, m_token);
+}
+
+QCoro::Task<> NativeGoogleTaskDetailModel::checkStatus()
+{
+    if (!sessionHolds())
+        co_return;
+    const Control control = m_control;
+    co_await control->checkStatus(m_listID, m_token);
+}
+
+QuibbHandoff NativeGoogleTaskDetailModel::handoff() const
+{
+    const NativeGoogleTask& task = m_control->task();
+    QuibbHandoff h;
+    h.question = QStringLiteral("Help me with this Google Task.");
+    h.title = task.title.value_or(QStringLiteral("Google Task"));
+    QuibbSourceReference source;
+    source.source = QuibbSourceReference::Source::tasks;
+    source.id = task.id;
+    source.listID = m_listID;
+    h.source = std::move(source);
+    h.behavior = QuibbHandoff::Behavior::holdQuestion;
+    return h;
+}
+
+QString NativeGoogleTaskDetailModel::title() const
+{
+    return m_control->task().title.value_or(QStringLiteral("Untitled task"));
+}
+
+QString NativeGoogleTaskDetailModel::stateText() const
+{
+    return m_control->task().status == Status::completed ? QStringLiteral("Completed") : QStringLiteral("To do");
+}
+
+std::optional<QString> NativeGoogleTaskDetailModel::scheduledDate() const
+{
+    return P::dayLabel(m_control->task().due, m_device);
+}
+
+std::optional<QString> NativeGoogleTaskDetailModel::completedDate() const
+{
+    const auto at = P::instant(m_control->task().completed);
+    if (!at)
+        return std::nullopt;
+    return formatMediumDate(*at, m_device.zone, m_device.locale);
+}
+
+QString NativeGoogleTaskDetailModel::statusButtonTitle() const
+{
+    if (m_control->busy())
+        return QStringLiteral("Updating…");
+    return m_control->task().status == Status::completed ? QStringLiteral("Reopen task")
+                                                         : QStringLiteral("Complete task");
+}
+
+bool NativeGoogleTaskDetailModel::statusButtonEnabled() const
+{
+    return !m_control->busy() && !m_control->uncertain() && !m_error;
+}
+
+QString NativeGoogleTaskDetailModel::checkButtonTitle() const
+{
+    return m_control->busy() ? QStringLiteral("Checking…") : QStringLiteral("Check status");
+}
+
+// ---- the parent's page ----
+
+NativeGoogleParentTaskModel::NativeGoogleParentTaskModel(GoogleCommunicationClient& client, QString listID,
+                                                         QString id, QString token, TokenSource tokens,
+                                                         ControlFor controlFor, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_listID(std::move(listID)), m_id(std::move(id)),
+      m_token(std::move(token)), m_tokens(std::move(tokens)), m_controlFor(std::move(controlFor))
+{
+}
+
+QCoro::Task<> NativeGoogleParentTaskModel::load(CancellationToken cancel)
+{
+    const GenerationGuard owner(this, {});
+    std::optional<NativeGoogleTask> read;
+    try {
+        read = co_await m_client.googleTask(m_listID, m_id, m_token);
+    } catch (...) {
+    }
+    if (!owner.ownerAlive() || !holds(m_tokens, m_token) || cancel.isCancelled())
+        co_return;
+    if (read)
+        m_control = m_controlFor(*read);
+    else
+        m_error = true;
+    emit changed();
+}
+
+} // namespace tessary

@@ -1,0 +1,234 @@
+// The Google screens' models as the user's data grows: a next page of 50 tasks merged into a list of
+// 100 and of 10,000 tasks, and 50 conversations into an inbox of 100 and of 10,000 rows (both should
+// cost the same: ids are kept in a set, never scanned); the Google Calendar week grouped by day and
+// the Outlook week searched and grouped at 1,000 and 10,000 events (sorting: within 12 times); and the
+// heap a loaded inbox row and a loaded task (with its control) hold.
+#include "BenchRatio.h"
+
+#include "TessaryCore/google/NativeCalendarAgendaModel.h"
+#include "TessaryCore/google/NativeGmailInboxModel.h"
+#include "TessaryCore/google/NativeGoogleTasksModel.h"
+#include "TessaryCore/google/NativeOutlookAgendaModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <memory>
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+using namespace tessary;
+
+constexpr int pageSize = 50;
+const QString token = QStringLiteral("tok");
+const DeviceCalendar newYork{QTimeZone(QByteArrayLiteral("America/New_York")), QLocale(QLocale::English, QLocale::UnitedStates)};
+const QDateTime weekOf(QDate(2024, 3, 6), QTime(9, 0), newYork.zone);
+
+// Answers at once: a first page of `first` items, and the same next page of 50 new ones after it.
+class ReadyClient : public GoogleCommunicationClient, public OutlookClient {
+public:
+    int first = 0;
+    std::vector<NativeCalendarEvent> week;
+
+    QCoro::Task<NativeGoogleTaskPage<NativeGoogleTaskList>> googleTaskLists(std::optional<QString>, QString) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<NativeGoogleTaskPage<NativeGoogleTask>> googleTasks(QString, std::optional<QString> pageToken,
+                                                                    QString) override
+    {
+        std::vector<NativeGoogleTask> items;
+        const bool more = pageToken.has_value();
+        for (int i = 0; i < (more ? pageSize : first); ++i) {
+            NativeGoogleTask task;
+            task.id = (more ? QStringLiteral("next-") : QStringLiteral("task-")) + QString::number(i);
+            task.title = QStringLiteral("Task %1").arg(i);
+            items.push_back(std::move(task));
+        }
+        co_return NativeGoogleTaskPage<NativeGoogleTask>{std::move(items), QStringLiteral("page-2")};
+    }
+    QCoro::Task<NativeGoogleTask> googleTask(QString, QString, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<NativeGoogleTask> updateGoogleTaskStatus(QString, QString, NativeGoogleTask::Status, QString) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<NativeGmailSearch> gmailMessages(QString, std::optional<QString> pageToken, QString) override
+    {
+        std::vector<NativeGmailMessage> messages;
+        const bool more = pageToken.has_value();
+        for (int i = 0; i < (more ? pageSize : first); ++i) {
+            NativeGmailMessage m;
+            m.id = QStringLiteral("m") + QString::number(i);
+            m.thread_id = (more ? QStringLiteral("next-") : QStringLiteral("thread-")) + QString::number(i);
+            m.subject = QStringLiteral("Subject %1").arg(i);
+            messages.push_back(std::move(m));
+        }
+        co_return NativeGmailSearch{std::move(messages), QStringLiteral("page-2"), false};
+    }
+    QCoro::Task<NativeGmailThread> gmailThread(QString, qint64, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<NativeGmailMessage> gmailMessage(QString, qint64, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<std::vector<NativeCalendarInfo>> calendars(QString) override { co_return {}; }
+    QCoro::Task<std::vector<NativeCalendarEvent>> calendarEvents(QString, QString, QString, QString, QString) override
+    {
+        co_return week;
+    }
+    QCoro::Task<NativeCalendarEvent> googleCalendarEvent(QString, QString, QString) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<NativeOutlookPage> agenda(QString, QString, std::optional<QString>, QString) override
+    {
+        NativeOutlookPage page;
+        for (const auto& e : week) {
+            NativeOutlookEvent o;
+            o.id = e.id;
+            o.subject = e.title;
+            o.start.dateTime = e.start.value_or(QString());
+            o.isAllDay = e.start && e.start->size() == 10;
+            if (o.isAllDay.value_or(false))
+                o.start.dateTime += QStringLiteral("T00:00:00.0000000");
+            page.value.push_back(std::move(o));
+        }
+        co_return page;
+    }
+    QCoro::Task<NativeOutlookEvent> outlookEvent(QString, QString) override { throw std::logic_error("unused"); }
+};
+
+std::optional<QString> session()
+{
+    return token;
+}
+
+template <typename Model>
+struct Loaded {
+    std::unique_ptr<ReadyClient> client = std::make_unique<ReadyClient>();
+    std::unique_ptr<Model> model;
+};
+
+Loaded<NativeGoogleTaskCollectionModel> taskList(int size)
+{
+    Loaded<NativeGoogleTaskCollectionModel> l;
+    l.client->first = size;
+    l.model = std::make_unique<NativeGoogleTaskCollectionModel>(*l.client, NativeGoogleTaskList{"L", "List"}, token,
+                                                                &session);
+    l.model->load(false);
+    return l;
+}
+
+void BM_TaskNextPageMerge(benchmark::State& state)
+{
+    tessary::bench::ratioOf(
+        state, 100, 10000, taskList, [](auto& l) { l.model->load(true); }, [](auto& l) { l.model->load(false); });
+}
+BENCHMARK(BM_TaskNextPageMerge)->Unit(benchmark::kMicrosecond);
+
+Loaded<NativeGmailInboxModel> inbox(int size)
+{
+    Loaded<NativeGmailInboxModel> l;
+    l.client->first = size;
+    l.model = std::make_unique<NativeGmailInboxModel>(*l.client, token, &session);
+    l.model->load(false);
+    return l;
+}
+
+void BM_InboxNextPageMerge(benchmark::State& state)
+{
+    tessary::bench::ratioOf(
+        state, 100, 10000, inbox, [](auto& l) { l.model->load(true); }, [](auto& l) { l.model->load(false); });
+}
+BENCHMARK(BM_InboxNextPageMerge)->Unit(benchmark::kMicrosecond);
+
+std::vector<NativeCalendarEvent> week(int count)
+{
+    std::mt19937 random(7);
+    std::vector<NativeCalendarEvent> events(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        NativeCalendarEvent& e = events[static_cast<std::size_t>(i)];
+        e.id = QString::number(i);
+        e.title = QStringLiteral("Meeting %1").arg(i % 97);
+        const int day = 6 + int(random() % 7);
+        if (random() % 10 == 0)
+            e.start = QStringLiteral("2024-03-%1").arg(day, 2, 10, QLatin1Char('0'));
+        else
+            e.start = QStringLiteral("2024-03-%1T%2:%3:00Z")
+                          .arg(day, 2, 10, QLatin1Char('0'))
+                          .arg(int(random() % 24), 2, 10, QLatin1Char('0'))
+                          .arg(int(random() % 60), 2, 10, QLatin1Char('0'));
+    }
+    return events;
+}
+
+Loaded<NativeCalendarAgendaModel> calendarWeek(int size)
+{
+    Loaded<NativeCalendarAgendaModel> l;
+    l.client->week = week(size);
+    l.model = std::make_unique<NativeCalendarAgendaModel>(*l.client, token, &session, weekOf, newYork);
+    l.model->loadEvents();
+    return l;
+}
+
+void BM_CalendarWeekByDay(benchmark::State& state)
+{
+    tessary::bench::ratioOf(state, 1000, 10000, calendarWeek, [](auto& l) {
+        auto sections = l.model->sections();
+        benchmark::DoNotOptimize(sections);
+    });
+}
+BENCHMARK(BM_CalendarWeekByDay)->Unit(benchmark::kMicrosecond);
+
+Loaded<NativeOutlookAgendaModel> outlookWeek(int size)
+{
+    Loaded<NativeOutlookAgendaModel> l;
+    l.client->week = week(size);
+    l.model = std::make_unique<NativeOutlookAgendaModel>(*l.client, token, &session, weekOf, newYork);
+    l.model->load(false);
+    l.model->setQuery(QStringLiteral("meeting 4"));
+    return l;
+}
+
+void BM_OutlookWeekSearchedByDay(benchmark::State& state)
+{
+    tessary::bench::ratioOf(state, 1000, 10000, outlookWeek, [](auto& l) {
+        auto sections = l.model->sections();
+        benchmark::DoNotOptimize(sections);
+    });
+}
+BENCHMARK(BM_OutlookWeekSearchedByDay)->Unit(benchmark::kMicrosecond);
+
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Heap per row of a first page of 10,000, the answer's own records included.
+template <typename Make>
+void heapPerRow(benchmark::State& state, const char* counter, Make make)
+{
+    double heap = 0;
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        auto loaded = make(10000);
+        const std::size_t after = heapInUse();
+        benchmark::DoNotOptimize(loaded);
+        heap = double(after - before) / 10000;
+    }
+    state.counters[counter] = heap;
+}
+
+void BM_InboxRowHeap(benchmark::State& state)
+{
+    heapPerRow(state, "heap_per_row", inbox);
+}
+BENCHMARK(BM_InboxRowHeap)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_TaskRowHeap(benchmark::State& state)
+{
+    heapPerRow(state, "heap_per_task", taskList);
+}
+BENCHMARK(BM_TaskRowHeap)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
