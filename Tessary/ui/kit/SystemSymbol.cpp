@@ -619,6 +619,17 @@ QHash<QString, Glyph> drawings()
         circle(g.cut, 0.5, 0.5, 0.12);
     }
     {
+        // A map pin: a round head narrowing to a point, with a hole.
+        Glyph& g = add("mappin");
+        g.body.moveTo(0.5, 0.94);
+        g.body.cubicTo(0.36, 0.7, 0.2, 0.56, 0.2, 0.38);
+        g.body.cubicTo(0.2, 0.2, 0.34, 0.06, 0.5, 0.06);
+        g.body.cubicTo(0.66, 0.06, 0.8, 0.2, 0.8, 0.38);
+        g.body.cubicTo(0.8, 0.56, 0.64, 0.7, 0.5, 0.94);
+        g.body.closeSubpath();
+        circle(g.cut, 0.5, 0.37, 0.1);
+    }
+    {
         Glyph& g = add("heart");
         g.body.moveTo(0.5, 0.86);
         g.body.cubicTo(0.18, 0.64, 0.06, 0.46, 0.1, 0.32);

@@ -2,7 +2,7 @@
 
 #include "Tessary/features/calls/CallsFeature.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
-#include "Tessary/features/calls/ui/LoadOutcomeReport.h"
+#include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 

@@ -53,7 +53,7 @@ private:
     QPointer<QWidget> content_;
     QString identity_;
     QLabel* banner_;
-    GoogleOutcomeReport report_;
+    LoadOutcomeReport report_;
 };
 
 } // namespace tessary

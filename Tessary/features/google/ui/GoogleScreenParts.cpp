@@ -33,16 +33,6 @@ void ApplicationForeground::announce(Qt::ApplicationState state)
         emit activated();
 }
 
-void GoogleOutcomeReport::report(const QObject* screen, std::optional<MiniAppLoadVisit::Outcome> outcome)
-{
-    if (outcome == m_last)
-        return;
-    m_last = outcome;
-    if (outcome)
-        if (MiniAppLoadRecorder* recorder = MiniAppLoadRecorder::of(screen))
-            recorder->record(*outcome);
-}
-
 void onForeground(QWidget* screen, std::function<void()> action)
 {
     QObject::connect(&ApplicationForeground::shared(), &ApplicationForeground::activated, screen,

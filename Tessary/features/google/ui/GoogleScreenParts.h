@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TessaryCore/analytics/MiniAppLoadRecorder.h"
+#include "TessaryCore/analytics/LoadOutcomeReport.h"
 
 #include <QObject>
 #include <QStackedWidget>
@@ -29,15 +29,6 @@ signals:
 private:
     ApplicationForeground();
     Qt::ApplicationState state_;
-};
-
-// Tells the mini app a screen sits in how its load went, each time that changes to a known outcome.
-class GoogleOutcomeReport {
-public:
-    void report(const QObject* screen, std::optional<MiniAppLoadVisit::Outcome> outcome);
-
-private:
-    std::optional<MiniAppLoadVisit::Outcome> m_last;
 };
 
 // Runs `action` whenever the application returns to the foreground while `screen` is on screen.

@@ -117,7 +117,7 @@ protected:
     MiniDesignEmpty* empty_;
     QListWidget* list_;
     QLabel* footer_;
-    GoogleOutcomeReport report_;
+    LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
 };
 

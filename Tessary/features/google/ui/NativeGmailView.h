@@ -105,7 +105,7 @@ private:
     MiniDesignEmpty* empty_;
     QListWidget* list_;
     QPointer<NativeGmailThreadView> thread_;
-    GoogleOutcomeReport report_;
+    LoadOutcomeReport report_;
 };
 
 } // namespace tessary

@@ -142,7 +142,7 @@ private:
     DeviceCalendar device_;
     NativeGoogleTaskCollectionModel model_;
     CancellationToken appearance_;
-    GoogleOutcomeReport report_;
+    LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
     QLineEdit* search_;
     QLabel* note_;
@@ -187,7 +187,7 @@ private:
     DeviceCalendar device_;
     NativeGoogleTaskListsModel model_;
     NativeMiniAppPresentation<bool> choosing_;
-    GoogleOutcomeReport report_;
+    LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
     GooglePageStack* pages_;
     QStackedWidget* faces_;

@@ -27,7 +27,7 @@ const char* const kUsedNames[] = {
     "circle", "circle.circle", "circle.lefthalf.filled", "ellipsis.circle", "app", "app.connected.to.app.below.fill",
     "arrow.up.right", "arrow.triangle.pull", "book.closed", "envelope.badge", "icloud.slash", "rectangle.slash",
     "rectangle.3.group", "rectangle.on.rectangle", "square.stack.3d.up", "tablecells", "line.3.horizontal.decrease",
-    "slider.horizontal.3", "personalhotspot.slash", "wallet.bifold", "heart", "powerplug",
+    "slider.horizontal.3", "personalhotspot.slash", "wallet.bifold", "heart", "powerplug", "mappin",
     "play.fill", "pause.fill", "gobackward.10", "goforward.10", "delete.left", "circle.grid.3x3.fill",
     "phone.badge.waveform",
 };
