@@ -398,16 +398,19 @@ Response GoogleModule::search(const Request& request)
     if (offset < 0)
         return Response::error(400, QStringLiteral("Unknown page token."));
     bool unreadOnly = false;
+    bool attachmentsOnly = false;
     QStringList words;
     for (const QString& word : request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded).split(u' ', Qt::SkipEmptyParts)) {
         if (word.compare(QLatin1StringView("is:unread"), Qt::CaseInsensitive) == 0)
             unreadOnly = true;
-        else
+        else if (word.compare(QLatin1StringView("has:attachment"), Qt::CaseInsensitive) == 0)
+            attachmentsOnly = true;
+        else if (word.compare(QLatin1StringView("in:inbox"), Qt::CaseInsensitive) != 0) // every thread is in the inbox
             words << word;
     }
     std::vector<QJsonObject> matches;
     for (int k = 0; k < threadCount; ++k) {
-        if (unreadOnly && !unread(k))
+        if ((unreadOnly && !unread(k)) || (attachmentsOnly && k % 5 != 0))
             continue;
         const int last = threadSize(k) - 1;
         const QString text = subjectOf(k) + u' ' + QString::fromLatin1(senders[std::size_t(k + last) % senders.size()].second);

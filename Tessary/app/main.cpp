@@ -7,6 +7,7 @@
 #include "TessaryCore/base/PreviewCopies.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <cstdio>
 
@@ -34,6 +35,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
     tessary::EmbeddedWeb::prepareBeforeApplication();
     QApplication app(argc, argv);
+    // A session without a language (the C locale) names days with digits: US English reads better.
+    if (QLocale().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication::setApplicationName(QStringLiteral("Tessary"));
     QApplication::setOrganizationName(QStringLiteral("Tessary"));
     QApplication::setOrganizationDomain(QStringLiteral("tessaryhq.com"));

@@ -175,6 +175,12 @@ TEST_F(GoogleCommunicationAPITest, GmailSearchThreadsAndBodiesInParts)
         EXPECT_TRUE(message.provider_result->labelIds->front() == u"UNREAD");
         EXPECT_TRUE(message.subject->contains(QStringLiteral("Invoice")));
     }
+    // The screens' own mailbox filters.
+    EXPECT_EQ(runTask(google->gmailMessages(QStringLiteral("in:inbox"), std::nullopt, token)).messages.size(), 25u);
+    const NativeGmailSearch attached = runTask(google->gmailMessages(QStringLiteral("has:attachment"), std::nullopt, token));
+    ASSERT_FALSE(attached.messages.empty());
+    for (const NativeGmailMessage& message : attached.messages)
+        EXPECT_TRUE(message.attachments && !message.attachments->empty());
 
     // Conversation 0 is long and written in HTML.
     const NativeGmailThread thread = runTask(google->gmailThread(QStringLiteral("t0"), 0, token));
