@@ -9,7 +9,7 @@
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
-#include "Tessary/state/AppState.h"
+#include "Tessary/state/AssistantName.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 #include <QButtonGroup>
@@ -310,8 +310,7 @@ void NativeLinearView::render()
             rows.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more issues")});
     } else {
         visibleProjects_ = linearVisibleProjects(projects, query_);
-        const AppState* state = session_.appState();
-        const QString askLabel = AskQuibbButton::label(std::nullopt, state ? state->assistantPreferences().name : QStringLiteral("Quibb"));
+        const QString askLabel = AskQuibbButton::label(std::nullopt, assistantName(session_.appState()));
         for (const size_t i : visibleProjects_) {
             const NativeLinearProject& p = projects[i];
             WorkToolRow row{.kind = WorkToolRow::Kind::entry, .title = p.name, .lines = {p.status.name},
