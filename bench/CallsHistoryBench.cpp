@@ -76,8 +76,9 @@ void BM_CallsHistoryOrderAndGroup(benchmark::State& state)
     for (int i = 0; i < state.range(0); ++i)
         calls.push_back(call(i));
     for (auto _ : state) {
-        const auto rows = NativeCallRow::ordered(calls, {}, QString(), QStringLiteral("Quibb"));
-        benchmark::DoNotOptimize(NativeCallDay::grouped(rows, kNow, QTimeZone::utc()));
+        // The list model hands its rows over to the grouping, as here.
+        auto rows = NativeCallRow::ordered(calls, {}, QString(), QStringLiteral("Quibb"));
+        benchmark::DoNotOptimize(NativeCallDay::grouped(std::move(rows), kNow, QTimeZone::utc()));
     }
 }
 BENCHMARK(BM_CallsHistoryOrderAndGroup)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -159,8 +160,8 @@ void BM_CallsHistoryOrderLinear(benchmark::State& state)
             return lists;
         },
         [](std::unique_ptr<Lists>& lists) {
-            const auto rows = NativeCallRow::ordered(lists->calls, lists->voices, QString(), QStringLiteral("Quibb"));
-            benchmark::DoNotOptimize(NativeCallDay::grouped(rows, kNow, QTimeZone::utc()));
+            auto rows = NativeCallRow::ordered(lists->calls, lists->voices, QString(), QStringLiteral("Quibb"));
+            benchmark::DoNotOptimize(NativeCallDay::grouped(std::move(rows), kNow, QTimeZone::utc()));
         });
 }
 BENCHMARK(BM_CallsHistoryOrderLinear)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -256,26 +256,38 @@ std::size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
+// The heap a conversation of `count` messages holds once every row has been on screen: the
+// messages, their rows and the layouts kept of them.
+std::size_t heapOfShown(int count)
+{
+    const std::size_t before = heapInUse();
+    auto shown = show(count);
+    // Every row comes on screen once, from the end to the first message.
+    for (double offset = shown->view->maxOffset(); offset > 0; offset -= 600) {
+        shown->view->verticalScrollBar()->setValue(int(offset));
+        paint(*shown);
+    }
+    return heapInUse() - before;
+}
+
 // The heap of a loaded message: the message, its row and, once it has been on screen, its layout.
+// bytes_per_message shares out what does not grow with the conversation as well (the canvas, the
+// bounded cache of laid-out texts); marginal_bytes_per_message is what one more message adds,
+// from the same at a tenth of the length.
 void HeapPerLoadedMessage(benchmark::State& state)
 {
     application();
     const int count = int(state.range(0));
     double perMessage = 0;
+    double marginal = 0;
     for (auto _ : state) {
-        const std::size_t before = heapInUse();
-        auto shown = show(count);
-        // Every row comes on screen once, from the end to the first message.
-        for (double offset = shown->view->maxOffset(); offset > 0; offset -= 600) {
-            shown->view->verticalScrollBar()->setValue(int(offset));
-            paint(*shown);
-        }
-        perMessage = double(heapInUse() - before) / count;
-        state.PauseTiming();
-        shown.reset();
-        state.ResumeTiming();
+        const std::size_t full = heapOfShown(count);
+        const std::size_t tenth = heapOfShown(count / 10);
+        perMessage = double(full) / count;
+        marginal = (double(full) - double(tenth)) / (count - count / 10);
     }
     state.counters["bytes_per_message"] = perMessage;
+    state.counters["marginal_bytes_per_message"] = marginal;
 }
 
 } // namespace

@@ -89,41 +89,47 @@ std::vector<NativeCallRow> NativeCallRow::ordered(const std::vector<SavedPhoneCa
                                                   const std::vector<NativeVoiceSummary>& voice, const QString& query,
                                                   const QString& assistant)
 {
-    std::vector<NativeCallRow> rows;
-    rows.reserve(phone.size() + voice.size());
-    for (const SavedPhoneCall& call : phone)
-        rows.push_back(phoneRow(call));
-    const std::size_t phoneRows = rows.size();
-    for (const NativeVoiceSummary& summary : voice) {
-        const QString searchText = assistant + u' ' + summary.preview.value_or(QString());
-        if (query.isEmpty() || searchText.contains(query, Qt::CaseInsensitive))
-            rows.push_back(voiceRow(summary, assistant));
-    }
-    // An absent date counts as the distant past. The keys are read once, not at every comparison.
+    // The order is found on small keys read once from the sources; each row is then built once, in
+    // its place. An absent date counts as the distant past.
     struct Key {
         bool active;
         bool dated;
         qint64 msecs;
-        qsizetype index;
+        qsizetype index; // into `phone`, or past its end into `kept`
     };
     std::vector<Key> keys;
-    keys.reserve(rows.size());
-    for (qsizetype i = 0; i < qsizetype(rows.size()); ++i) {
-        const NativeCallRow& row = rows[size_t(i)];
-        keys.push_back(Key{row.active, row.date.has_value(), row.date ? row.date->toMSecsSinceEpoch() : 0, i});
+    keys.reserve(phone.size() + voice.size());
+    for (qsizetype i = 0; i < qsizetype(phone.size()); ++i) {
+        const SavedPhoneCall& call = phone[size_t(i)];
+        keys.push_back(Key{call.isActive(), true, call.createdAt.toMSecsSinceEpoch(), i}); // its row is always dated
     }
-    const auto before = [&rows](const Key& a, const Key& b) {
+    // The voice rows that match, built now: their dates are read from text.
+    std::vector<NativeCallRow> kept;
+    for (const NativeVoiceSummary& summary : voice) {
+        const QString searchText = assistant + u' ' + summary.preview.value_or(QString());
+        if (!query.isEmpty() && !searchText.contains(query, Qt::CaseInsensitive))
+            continue;
+        kept.push_back(voiceRow(summary, assistant));
+        const NativeCallRow& row = kept.back();
+        keys.push_back(Key{row.active, row.date.has_value(), row.date ? row.date->toMSecsSinceEpoch() : 0,
+                           qsizetype(phone.size() + kept.size() - 1)});
+    }
+    const auto idOf = [&](const Key& key) -> const QString& {
+        return key.index < qsizetype(phone.size()) ? phone[size_t(key.index)].callID
+                                                   : kept[size_t(key.index) - phone.size()].id;
+    };
+    const auto before = [&idOf](const Key& a, const Key& b) {
         if (a.active != b.active)
             return a.active;
         if (a.dated == b.dated && a.msecs == b.msecs)
-            return codePointLess(rows[size_t(a.index)].id, rows[size_t(b.index)].id);
+            return codePointLess(idOf(a), idOf(b));
         if (!a.dated || !b.dated)
             return a.dated;
         return a.msecs > b.msecs;
     };
     // Each source arrives newest first already: sorted only where it is not, the two then merge in
     // one pass, so the usual list costs time in proportion to its length.
-    const auto middle = keys.begin() + qsizetype(phoneRows);
+    const auto middle = keys.begin() + qsizetype(phone.size());
     for (const auto& [from, to] : {std::pair{keys.begin(), middle}, std::pair{middle, keys.end()}}) {
         if (!std::is_sorted(from, to, before))
             std::stable_sort(from, to, before);
@@ -131,16 +137,24 @@ std::vector<NativeCallRow> NativeCallRow::ordered(const std::vector<SavedPhoneCa
     std::vector<Key> merged;
     merged.reserve(keys.size());
     std::merge(keys.begin(), middle, middle, keys.end(), std::back_inserter(merged), before);
-    keys = std::move(merged);
-    std::vector<NativeCallRow> sorted;
-    sorted.reserve(rows.size());
-    for (const Key& key : keys)
-        sorted.push_back(std::move(rows[size_t(key.index)]));
-    rows = std::move(sorted);
+    std::vector<NativeCallRow> rows;
+    rows.reserve(merged.size());
+    for (const Key& key : merged) {
+        if (key.index < qsizetype(phone.size()))
+            rows.push_back(phoneRow(phone[size_t(key.index)]));
+        else
+            rows.push_back(std::move(kept[size_t(key.index) - phone.size()]));
+    }
     return rows;
 }
 
 std::vector<NativeCallDay> NativeCallDay::grouped(const std::vector<NativeCallRow>& rows, const QDateTime& now,
+                                                  const QTimeZone& zone, const QLocale& locale)
+{
+    return grouped(std::vector<NativeCallRow>(rows), now, zone, locale);
+}
+
+std::vector<NativeCallDay> NativeCallDay::grouped(std::vector<NativeCallRow>&& rows, const QDateTime& now,
                                                   const QTimeZone& zone, const QLocale& locale)
 {
     const QDate today = now.toTimeZone(zone).date();
@@ -148,28 +162,43 @@ std::vector<NativeCallDay> NativeCallDay::grouped(const std::vector<NativeCallRo
     std::vector<NativeCallDay> days;
     // Day → its position in `days`; undated rows gather under the invalid date.
     QHash<QDate, size_t> index;
-    for (const NativeCallRow& row : rows) {
-        const QDate day = row.date ? row.date->toTimeZone(zone).date() : QDate();
-        const auto found = index.constFind(day);
-        if (found != index.cend()) {
-            days[*found].rows.push_back(row);
-            continue;
-        }
-        NativeCallDay entry;
+    // The day of the row before, as an interval of instants: rows come by time, so most rows fall
+    // in it and need no conversion to the zone.
+    qint64 dayStart = 0;
+    qint64 dayEnd = 0;
+    size_t dayAt = 0;
+    for (NativeCallRow& row : rows) {
         if (row.date) {
-            entry.id = day.startOfDay(zone);
-            if (day == today)
-                entry.title = QStringLiteral("Today");
-            else if (day == yesterday)
-                entry.title = QStringLiteral("Yesterday");
-            else
-                entry.title = formatMediumDate(*entry.id, zone, locale);
-        } else {
-            entry.title = QStringLiteral("Date unavailable");
+            const qint64 msecs = row.date->toMSecsSinceEpoch();
+            if (msecs >= dayStart && msecs < dayEnd) {
+                days[dayAt].rows.push_back(std::move(row));
+                continue;
+            }
         }
-        entry.rows.push_back(row);
-        index.insert(day, days.size());
-        days.push_back(std::move(entry));
+        const QDate day = row.date ? row.date->toTimeZone(zone).date() : QDate();
+        auto found = index.constFind(day);
+        if (found == index.cend()) {
+            NativeCallDay entry;
+            if (row.date) {
+                entry.id = day.startOfDay(zone);
+                if (day == today)
+                    entry.title = QStringLiteral("Today");
+                else if (day == yesterday)
+                    entry.title = QStringLiteral("Yesterday");
+                else
+                    entry.title = formatMediumDate(*entry.id, zone, locale);
+            } else {
+                entry.title = QStringLiteral("Date unavailable");
+            }
+            found = index.insert(day, days.size());
+            days.push_back(std::move(entry));
+        }
+        if (row.date) {
+            dayAt = *found;
+            dayStart = days[dayAt].id->toMSecsSinceEpoch();
+            dayEnd = day.addDays(1).startOfDay(zone).toMSecsSinceEpoch();
+        }
+        days[*found].rows.push_back(std::move(row));
     }
     return days;
 }

@@ -52,6 +52,8 @@ struct NativeCallDay {
     // "Today", "Yesterday", the medium date, or "Date unavailable".
     static std::vector<NativeCallDay> grouped(const std::vector<NativeCallRow>& rows, const QDateTime& now,
                                               const QTimeZone& zone, const QLocale& locale = QLocale());
+    static std::vector<NativeCallDay> grouped(std::vector<NativeCallRow>&& rows, const QDateTime& now,
+                                              const QTimeZone& zone, const QLocale& locale = QLocale());
 };
 
 } // namespace tessary

@@ -55,9 +55,10 @@ std::vector<NativeCallsListModel::Item> NativeCallsListModel::itemsFor(const Nat
                                                                        const QLocale& locale) const
 {
     std::vector<Item> items;
-    const std::vector<NativeCallRow> visible = store.visibleRows();
-    std::vector<NativeCallDay> days = NativeCallDay::grouped(visible, now, zone, locale);
-    items.reserve(visible.size() + days.size() + 8);
+    std::vector<NativeCallRow> visible = store.visibleRows();
+    const size_t rows = visible.size();
+    std::vector<NativeCallDay> days = NativeCallDay::grouped(std::move(visible), now, zone, locale);
+    items.reserve(rows + days.size() + 8);
     for (NativeCallDay& day : days) {
         Item header;
         header.kind = Kind::day;
@@ -67,7 +68,7 @@ std::vector<NativeCallsListModel::Item> NativeCallsListModel::itemsFor(const Nat
         for (NativeCallRow& row : day.rows)
             items.push_back(rowItem(store, std::move(row), zone, locale));
     }
-    for (Item& block : blocksFor(store, visible.empty()))
+    for (Item& block : blocksFor(store, rows == 0))
         items.push_back(std::move(block));
     return items;
 }

@@ -1,5 +1,6 @@
 #include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/kit/MiniDesignFact.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
@@ -36,8 +37,10 @@ struct ReaderBlocksTest : ::testing::Test {
 TEST_F(ReaderBlocksTest, AskButtonFollowsTheAssistantsNameUnlessGivenATitle)
 {
     int asked = 0;
-    AskQuibbButton ask(state.get(), std::nullopt, [&] { ++asked; });
-    AskQuibbButton titled(state.get(), QStringLiteral("Ask about this file"), {});
+    AskQuibbButton ask(assistantName(state.get()), std::nullopt, [&] { ++asked; });
+    AskQuibbButton titled(assistantName(state.get()), QStringLiteral("Ask about this file"), {});
+    for (AskQuibbButton* button : {&ask, &titled})
+        followAssistantName(state.get(), button, [button](const QString& name) { button->setAssistantName(name); });
     EXPECT_EQ(ask.text(), QStringLiteral("Ask Quibb"));
     EXPECT_EQ(ask.accessibleName(), QStringLiteral("Ask Quibb"));
 
@@ -52,7 +55,15 @@ TEST_F(ReaderBlocksTest, AskButtonFollowsTheAssistantsNameUnlessGivenATitle)
     ask.click();
     EXPECT_EQ(asked, 1);
     // Without an app state (a screen outside the shell) it uses the default name.
-    EXPECT_EQ(AskQuibbButton(nullptr, std::nullopt, {}).text(), QStringLiteral("Ask Quibb"));
+    EXPECT_EQ(AskQuibbButton(assistantName(nullptr), std::nullopt, {}).text(), QStringLiteral("Ask Quibb"));
+    // A button that is gone is no longer told.
+    {
+        AskQuibbButton gone(assistantName(state.get()), std::nullopt, {});
+        followAssistantName(state.get(), &gone, [&gone](const QString& name) { gone.setAssistantName(name); });
+    }
+    renamed.name = QStringLiteral("Wren");
+    state->setAssistantPreferences(renamed);
+    EXPECT_EQ(ask.text(), QStringLiteral("Ask Wren"));
 }
 
 TEST_F(ReaderBlocksTest, SectionsFactsAndFootnotes)

@@ -84,6 +84,33 @@ protected:
     std::vector<QUrl> opened;
 };
 
+// Each first screen reads its list on showing, sends nothing while put away, and reads the list
+// again when the mini app is shown again.
+TEST_F(WorkToolAppsOverHTTP, AFirstScreenShownAgainReadsItsListAgain)
+{
+    const auto answered = [](QWidget* page) {
+        if (auto* boards = qobject_cast<NativeMondayView*>(page))
+            return boards->outcome().has_value();
+        if (auto* issues = qobject_cast<NativeLinearView*>(page))
+            return issues->outcome().has_value();
+        if (auto* home = qobject_cast<NativeGitHubView*>(page))
+            return home->outcome().has_value();
+        return false;
+    };
+    for (const char* id : {"monday", "linear", "github"}) {
+        SCOPED_TRACE(id);
+        WorkToolStack* stack = open(id);
+        QWidget* root = stack->top();
+        ASSERT_TRUE(waitUntil([&] { return answered(root); }));
+        const auto sent = server->requests().size();
+        window->hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(server->requests().size(), sent);
+        window->show();
+        EXPECT_TRUE(waitUntil([&] { return server->requests().size() > sent; }));
+    }
+}
+
 TEST_F(WorkToolAppsOverHTTP, MondaySearchBoardStatusItemAndTheLinkOut)
 {
     WorkToolStack* stack = open("monday");

@@ -1,8 +1,11 @@
 #include "Tessary/features/chat/ConversationTimelineModel.h"
 
+#include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/conversation/ConversationDatePresentation.h"
 #include "TessaryCore/conversation/ConversationTimeline.h"
+#include "TessaryCore/json/JsonCodec.h"
 
+#include <QHashFunctions>
 #include <QSet>
 #include <QTimeZone>
 
@@ -16,14 +19,34 @@ namespace {
 using Change = ConversationTimelineRowChange;
 using Field = ConversationStore::Field;
 
-// Rows keep their place by display id: a draft and the backend's copy of it are one row.
-bool sameRow(const ConversationMessage& a, const ConversationMessage& b)
+// The fields of a message that ShownMessage does not keep, so that two messages with one digest
+// are (all but surely) alike in them. Files, hand-offs and chips, rare, go in as their JSON.
+size_t restDigest(const ConversationMessage& m)
 {
-    if (a.clientTurnID && b.clientTurnID)
-        return *a.clientTurnID == *b.clientTurnID;
-    if (!a.clientTurnID && !b.clientTurnID)
-        return a.id == b.id;
-    return a.displayID() == b.displayID();
+    const QtPrivate::QHashCombine combine;
+    size_t seed = 0;
+    const auto add = [&](const auto& value) { seed = combine(seed, value); };
+    add(m.attachments.size());
+    for (const ConversationFile& file : m.attachments)
+        add(json::encodeBytes(file));
+    add(int(m.delivery));
+    add(m.localAttachments.size());
+    for (const ConversationPreparedImage& image : m.localAttachments) {
+        add(image.id);
+        add(image.data);
+        add(image.mimeType);
+        add(image.filename);
+        add(image.pixelWidth);
+        add(image.pixelHeight);
+    }
+    add(m.localContext.has_value());
+    if (m.localContext)
+        add(json::encodeBytes(*m.localContext));
+    add(m.context.has_value());
+    if (m.context)
+        add(json::encodeBytes(*m.context));
+    add(m.fromPublication);
+    return seed;
 }
 
 bool sameDay(const QDateTime& a, const QDateTime& b)
@@ -33,14 +56,39 @@ bool sameDay(const QDateTime& a, const QDateTime& b)
 
 } // namespace
 
+ConversationTimelineModel::ShownMessage ConversationTimelineModel::ShownMessage::of(const ConversationMessage& m)
+{
+    return {m.id, m.clientTurnID, m.createdAt, m.turnID, m.role, m.status, m.phase, m.content, restDigest(m)};
+}
+
+bool ConversationTimelineModel::ShownMessage::sameRow(const ConversationMessage& message) const
+{
+    if (clientTurnID && message.clientTurnID)
+        return *clientTurnID == *message.clientTurnID;
+    if (!clientTurnID && !message.clientTurnID)
+        return id == message.id;
+    return (clientTurnID ? uuidUpper(*clientTurnID) : id) == message.displayID();
+}
+
+bool ConversationTimelineModel::ShownMessage::shows(const ConversationMessage& m) const
+{
+    return id == m.id && clientTurnID == m.clientTurnID && createdAt == m.createdAt && turnID == m.turnID
+           && role == m.role && status == m.status && phase == m.phase && content == m.content
+           && rest == restDigest(m);
+}
+
 ConversationTimelineModel::ConversationTimelineModel(ConversationScreenStore& store, QObject* parent)
     : QAbstractListModel(parent), store_(store)
 {
-    shown_ = store_.messages();
-    for (size_t i = 0; i < shown_.size(); ++i)
+    const auto& messages = store_.messages();
+    shown_.reserve(messages.size());
+    revisions_.reserve(messages.size());
+    for (const ConversationMessage& message : messages) {
+        shown_.push_back(ShownMessage::of(message));
         revisions_.push_back(nextRevision_++);
-    if (!shown_.empty())
-        lastShown_ = shown_.back();
+    }
+    if (!messages.empty())
+        lastShown_ = messages.back();
     rebuildAnchors();
     markedFirst_ = markedLast_ = -1;
     headCount_ = headRows();
@@ -229,23 +277,31 @@ void ConversationTimelineModel::rowsChanged(ConversationStore::Field field, Conv
 void ConversationTimelineModel::messagesChanged()
 {
     const auto& now = store_.messages();
-    const std::vector<Change> changes = announced_.empty()
-                                            ? rowChanges<ConversationMessage>(shown_, now, sameRow)
-                                            : std::exchange(announced_, {});
-    // Keep the copy in step by the same changes, copying only what changed.
+    std::vector<Change> changes;
+    if (announced_.empty()) {
+        changes = rowChanges(
+            std::span<const ShownMessage>(shown_), std::span<const ConversationMessage>(now),
+            [](const ShownMessage& shown, const ConversationMessage& m) { return shown.sameRow(m); }, 0,
+            [](const ShownMessage& shown, const ConversationMessage& m) { return shown.shows(m); });
+    } else {
+        changes = std::exchange(announced_, {});
+    }
+    // What was shown follows the changes only: an edit nobody names is found by a later comparison.
     for (const Change& c : changes) {
+        const auto from = now.begin() + c.first;
         switch (c.kind) {
         case Change::Kind::inserted:
-            shown_.insert(shown_.begin() + c.first, now.begin() + c.first, now.begin() + c.first + c.count);
+            shown_.insert(shown_.begin() + c.first, size_t(c.count), {});
+            [[fallthrough]];
+        case Change::Kind::changed:
+            std::transform(from, from + c.count, shown_.begin() + c.first, &ShownMessage::of);
             break;
         case Change::Kind::removed:
             shown_.erase(shown_.begin() + c.first, shown_.begin() + c.first + c.count);
             break;
-        case Change::Kind::changed:
-            std::copy(now.begin() + c.first, now.begin() + c.first + c.count, shown_.begin() + c.first);
-            break;
         case Change::Kind::reset:
-            shown_ = now;
+            shown_.resize(now.size());
+            std::transform(now.begin(), now.end(), shown_.begin(), &ShownMessage::of);
             break;
         }
     }

@@ -70,8 +70,8 @@ signals:
 private:
     void storeChanged(ConversationStore::Field field);
     void rowsChanged(ConversationStore::Field field, ConversationRowChange change);
-    // Applies the rows the store named; a store that named none is compared with a copy of what
-    // was shown, which costs a pass over every message.
+    // Applies the rows the store named; for a store that named none each message is compared
+    // with what was shown of it, which costs a pass over every message.
     void messagesChanged();
     // Finds the cards of each message again; the rows whose cards changed are marked.
     void rebuildAnchors();
@@ -81,8 +81,28 @@ private:
     int headRows() const;
     void touchRows(int first, int last);
 
+    // What the model last announced of a message: which row it is, its texts (shared with the
+    // store's, so an edit there makes another string and comparing costs no reading of text) and a
+    // digest of its rarer parts. Everything else is read from the store.
+    struct ShownMessage {
+        QString id;
+        std::optional<QUuid> clientTurnID;
+        std::optional<QString> createdAt;
+        std::optional<QString> turnID;
+        QString role;
+        std::optional<QString> status;
+        std::optional<QString> phase;
+        std::vector<ConversationContent> content;
+        size_t rest = 0;
+
+        static ShownMessage of(const ConversationMessage& message);
+        // Rows keep their place by display id: a draft and the backend's copy of it are one row.
+        bool sameRow(const ConversationMessage& message) const;
+        bool shows(const ConversationMessage& message) const;
+    };
+
     ConversationScreenStore& store_;
-    std::vector<ConversationMessage> shown_;
+    std::vector<ShownMessage> shown_;
     std::vector<ConversationRowChange> announced_; // named by the store since its last change of messages
     std::map<QString, std::vector<ConversationVoiceTranscript>> callAnchors_;
     std::map<QString, std::vector<ConversationBrowser>> browserAnchors_;

@@ -1,6 +1,5 @@
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 
-#include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignFact.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
 
@@ -32,21 +31,14 @@ MiniAppFact::MiniAppFact(const QString& title, const QString& value, QWidget* pa
 
 MiniAppFootnote::MiniAppFootnote(const QString& text, QWidget* parent) : MiniDesignFooter(text, false, parent) {}
 
-AskQuibbButton::AskQuibbButton(AppState* appState, std::optional<QString> title, std::function<void()> action,
-                               QWidget* parent)
-    : MiniDesignAction(label(title, appState ? appState->assistantPreferences().name : AssistantPreferences{}.name),
-                       QStringLiteral("sparkle"), MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
-                       std::move(action), parent)
-    , appState_(appState)
+AskQuibbButton::AskQuibbButton(const QString& assistantName, std::optional<QString> title,
+                               std::function<void()> action, QWidget* parent)
+    : MiniDesignAction(label(title, assistantName), QStringLiteral("sparkle"), MiniDesignActionKind::primary, false,
+                       std::nullopt, std::nullopt, std::move(action), parent)
     , title_(std::move(title))
 {
     setObjectName(QStringLiteral("ask-quibb"));
-    refresh();
-    if (appState)
-        connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
-            if (field == AppState::Field::assistantPreferences)
-                refresh();
-        });
+    setAssistantName(assistantName);
 }
 
 QString AskQuibbButton::label(const std::optional<QString>& title, const QString& assistantName)
@@ -54,10 +46,9 @@ QString AskQuibbButton::label(const std::optional<QString>& title, const QString
     return title ? *title : QStringLiteral("Ask ") + assistantName;
 }
 
-void AskQuibbButton::refresh()
+void AskQuibbButton::setAssistantName(const QString& name)
 {
-    const QString text =
-        label(title_, appState_ ? appState_->assistantPreferences().name : AssistantPreferences{}.name);
+    const QString text = label(title_, name);
     setTitle(text);
     setAccessibleName(text);
 }

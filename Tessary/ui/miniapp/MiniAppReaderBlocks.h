@@ -4,7 +4,6 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignFooter.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -12,7 +11,6 @@
 
 namespace tessary {
 
-class AppState;
 class MiniDesignFact;
 class MiniDesignSection;
 
@@ -54,21 +52,20 @@ public:
 };
 
 // The button that asks the assistant about what is on screen. Reads "Ask " and the assistant's
-// current name unless given a title, and follows a change of the name at once. It hands nothing
+// name unless given a title; the caller hands in the name and each change of it. It hands nothing
 // to the chat itself: the screen's action decides what goes.
 class AskQuibbButton : public MiniDesignAction {
     Q_OBJECT
 public:
-    AskQuibbButton(AppState* appState, std::optional<QString> title, std::function<void()> action,
+    AskQuibbButton(const QString& assistantName, std::optional<QString> title, std::function<void()> action,
                    QWidget* parent = nullptr);
+
+    void setAssistantName(const QString& name);
 
     // The label for a title and the assistant's name.
     static QString label(const std::optional<QString>& title, const QString& assistantName);
 
 private:
-    void refresh();
-
-    QPointer<AppState> appState_;
     std::optional<QString> title_;
 };
 

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -22,11 +23,12 @@ struct ConversationRowChange {
 
 // How the rows from `offset` on went from `before` to `after`: one run of inserted or removed
 // rows between a common head and tail (rows matched by `sameRow`), then the matched rows whose
-// content differs. Anything else replaces them all: a reset, or below an untouched `offset`
-// their removal and insertion. Nothing when the rows are equal.
-template <typename T, typename SameRow>
-std::vector<ConversationRowChange> rowChanges(std::span<const T> before, std::span<const T> after, SameRow sameRow,
-                                              qsizetype offset = 0)
+// content differs (by `same`). Anything else replaces them all: a reset, or below an untouched
+// `offset` their removal and insertion. Nothing when the rows are equal. `before` may keep less
+// of a row than `after` has, as long as `sameRow` and `same` can compare the two.
+template <typename T, typename U, typename SameRow, typename Same = std::equal_to<>>
+std::vector<ConversationRowChange> rowChanges(std::span<const T> before, std::span<const U> after, SameRow sameRow,
+                                              qsizetype offset = 0, Same same = {})
 {
     using Kind = ConversationRowChange::Kind;
     const auto oldCount = static_cast<qsizetype>(before.size());
@@ -63,11 +65,11 @@ std::vector<ConversationRowChange> rowChanges(std::span<const T> before, std::sp
             changes.push_back({Kind::changed, offset + row, 1});
     };
     for (qsizetype row = 0; row < head; ++row) {
-        if (!(before[std::size_t(row)] == after[std::size_t(row)]))
+        if (!same(before[std::size_t(row)], after[std::size_t(row)]))
             changed(row);
     }
     for (qsizetype row = newCount - tail; row < newCount; ++row) {
-        if (!(before[std::size_t(row - newCount + oldCount)] == after[std::size_t(row)]))
+        if (!same(before[std::size_t(row - newCount + oldCount)], after[std::size_t(row)]))
             changed(row);
     }
     return changes;

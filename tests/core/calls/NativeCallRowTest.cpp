@@ -192,5 +192,29 @@ TEST(NativeCallDay, GroupsRowsIntoDaysOfTheGivenZone)
     EXPECT_TRUE(NativeCallDay::grouped({}, now, kZone).empty());
 }
 
+// Rows come newest first, most on the day of the row before: a day's bounds are instants in the
+// zone, so the day the clocks spring forward (23 hours in New York) keeps its rows and no more.
+TEST(NativeCallDay, ADayShortenedByTheClockChangeHoldsItsOwnRows)
+{
+    const QDateTime now = at(12, 12);
+    const std::vector<SavedPhoneCall> calls{
+        phone("after-midnight", at(10, 0, 30)),
+        phone("late", at(9, 23, 30)),
+        phone("after-the-change", at(9, 3, 30)),
+        phone("before-the-change", at(9, 1, 30)),
+        phone("day-before", at(8, 23, 59)),
+    };
+    std::vector<std::pair<QString, std::vector<QString>>> shown;
+    for (const NativeCallDay& day : NativeCallDay::grouped(NativeCallRow::ordered(calls, {}, QString(), QStringLiteral("Quibb")),
+                                                           now, kZone, QLocale(QLocale::English, QLocale::UnitedStates)))
+        shown.emplace_back(day.title, ids(day.rows));
+    const std::vector<std::pair<QString, std::vector<QString>>> expected{
+        {"Mar 10, 2025", {"after-midnight"}},
+        {"Mar 9, 2025", {"late", "after-the-change", "before-the-change"}},
+        {"Mar 8, 2025", {"day-before"}},
+    };
+    EXPECT_EQ(shown, expected);
+}
+
 } // namespace
 } // namespace tessary::test

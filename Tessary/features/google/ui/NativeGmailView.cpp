@@ -2,6 +2,7 @@
 
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -91,10 +92,12 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
     footer_ = new QWidget(body);
     auto* footerLayout = new QVBoxLayout(footer_);
     footerLayout->setContentsMargins(0, 0, 0, 0);
-    footerLayout->addWidget(new AskQuibbButton(appState, std::nullopt, [this] {
+    auto* ask = new AskQuibbButton(assistantName(appState), std::nullopt, [this] {
         if (onAsk_)
             onAsk_(model_.handoff());
-    }, footer_));
+    }, footer_);
+    followAssistantName(appState, ask, [ask](const QString& name) { ask->setAssistantName(name); });
+    footerLayout->addWidget(ask);
     openWeb_ = new MiniDesignAction(QStringLiteral("Open in Gmail"), QStringLiteral("arrow.up.right"),
                                     MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt, [this] {
                                         if (const auto url = model_.webURL(webHost()))

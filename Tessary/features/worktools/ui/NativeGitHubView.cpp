@@ -79,7 +79,7 @@ NativeGitHubView::NativeGitHubView(WorkToolsSession& session, QWidget* parent)
     layout->addWidget(list_, 1);
     blocks_ = new WorkToolBlocks({tr("Loading repositories"), tr("Couldn’t load"), tr("Try again"), QStringLiteral("folder"),
                                   tr("No repositories returned"), tr("Repositories available to this connection appear here.")},
-                                 [this] { load(false, false); }, this);
+                                 [this] { refresh(); }, this);
     layout->addWidget(blocks_);
     connect(store_, &ChangeNotifier::changed, this, &NativeGitHubView::render);
     connect(list_, &WorkToolList::rowActivated, this, [this](int tag) {
@@ -99,7 +99,7 @@ NativeGitHubView::NativeGitHubView(WorkToolsSession& session, QWidget* parent)
     render();
 }
 
-QString NativeGitHubView::requestKey() const
+QString NativeGitHubView::readKey() const
 {
     return NativeGitHubCollectionStore::requestKey(session_.tokenText(), NativeGitHubKind::repositories,
                                                    QStringLiteral("involved"), QStringLiteral("open"));
@@ -112,33 +112,9 @@ void NativeGitHubView::load(bool more, bool skipIfLoaded, CancellationToken canc
                      skipIfLoaded, std::move(cancel));
 }
 
-void NativeGitHubView::runKeyed()
+void NativeGitHubView::read(bool again, CancellationToken cancel)
 {
-    if (isVisible() && task_.moveTo(session_.tokenText()))
-        load(false, true, task_.token());
-}
-
-void NativeGitHubView::refresh()
-{
-    load(false, false);
-}
-
-void NativeGitHubView::reopened()
-{
-    load(false, false);
-}
-
-void NativeGitHubView::showEvent(QShowEvent* event)
-{
-    WorkToolPage::showEvent(event);
-    task_.stop();
-    runKeyed();
-}
-
-void NativeGitHubView::hideEvent(QHideEvent* event)
-{
-    WorkToolPage::hideEvent(event);
-    task_.stop();
+    load(false, !again, std::move(cancel));
 }
 
 void NativeGitHubView::render()
@@ -169,7 +145,7 @@ void NativeGitHubView::render()
     const bool loading = store_->loading();
     blocks_->showForList(loading, items.empty(), store_->error());
 
-    const bool current = store_->loadedKey() == requestKey();
+    const bool current = store_->loadedKey() == readKey();
     std::optional<MiniAppLoadVisit::Outcome> outcome;
     if (!loading) {
         if (store_->accessRevoked())
@@ -247,7 +223,7 @@ NativeGitHubCollectionView::NativeGitHubCollectionView(NativeGitHubKind kind, Wo
     const QString lower = NativeGitHubKinds::title(kind_).toLower();
     blocks_ = new WorkToolBlocks({tr("Loading ") + lower, tr("Couldn’t load"), tr("Try again"), NativeGitHubKinds::symbol(kind_),
                                   tr("No ") + lower + tr(" returned"), tr("Change the filters or check again later.")},
-                                 [this] { load(false, false); }, this);
+                                 [this] { refresh(); }, this);
     layout->addWidget(blocks_);
     connect(store_, &ChangeNotifier::changed, this, &NativeGitHubCollectionView::render);
     connect(list_, &WorkToolList::rowActivated, this, &NativeGitHubCollectionView::openItem);
@@ -288,28 +264,14 @@ void NativeGitHubCollectionView::load(bool more, bool skipIfLoaded, Cancellation
         store_->load(kind_, scope_, state_, *token, more, skipIfLoaded, std::move(cancel));
 }
 
-void NativeGitHubCollectionView::runKeyed()
+QString NativeGitHubCollectionView::readKey() const
 {
-    if (isVisible() && task_.moveTo(session_.tokenText() + u':' + scope_ + u':' + state_))
-        load(false, true, task_.token());
+    return NativeGitHubCollectionStore::requestKey(session_.tokenText(), kind_, scope_, state_);
 }
 
-void NativeGitHubCollectionView::refresh()
+void NativeGitHubCollectionView::read(bool again, CancellationToken cancel)
 {
-    load(false, false);
-}
-
-void NativeGitHubCollectionView::showEvent(QShowEvent* event)
-{
-    WorkToolPage::showEvent(event);
-    task_.stop();
-    runKeyed();
-}
-
-void NativeGitHubCollectionView::hideEvent(QHideEvent* event)
-{
-    WorkToolPage::hideEvent(event);
-    task_.stop();
+    load(false, !again, std::move(cancel));
 }
 
 void NativeGitHubCollectionView::render()

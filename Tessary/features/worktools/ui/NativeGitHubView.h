@@ -4,7 +4,6 @@
 #include "Tessary/features/worktools/ui/WorkToolDetailPage.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/worktools/NativeGitHubCollectionStore.h"
 
 #include <functional>
@@ -32,7 +31,6 @@ public:
     NativeGitHubView(WorkToolsSession& session, QWidget* parent = nullptr);
 
     QString title() const override { return tr("GitHub"); }
-    void reopened() override;
 
     NativeGitHubCollectionStore& store() const { return *store_; }
     WorkToolList* list() const { return list_; }
@@ -42,16 +40,13 @@ public:
 
     void openCollection(NativeGitHubKind kind);
     void openRepository(int index);
-    void refresh();
-    QString requestKey() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    QString readKey() const override;
+    void read(bool again, CancellationToken cancel) override;
 
 private:
     void load(bool more, bool skipIfLoaded, CancellationToken cancel = {});
-    void runKeyed();
     void render();
 
     WorkToolsSession& session_;
@@ -60,7 +55,6 @@ private:
     QLineEdit* search_;
     WorkToolList* list_;
     WorkToolBlocks* blocks_;
-    KeyedTask task_;
     WorkToolOutcome outcome_;
 };
 
@@ -84,15 +78,13 @@ public:
     void setScope(const QString& scope);
     void setState(const QString& state);
     void openItem(int index);
-    void refresh();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    QString readKey() const override;
+    void read(bool again, CancellationToken cancel) override;
 
 private:
     void load(bool more, bool skipIfLoaded, CancellationToken cancel = {});
-    void runKeyed();
     void render();
 
     NativeGitHubKind kind_;
@@ -107,7 +99,6 @@ private:
     QComboBox* statePicker_ = nullptr;
     WorkToolList* list_;
     WorkToolBlocks* blocks_;
-    KeyedTask task_;
     AccessLostEdge accessLost_;
 };
 

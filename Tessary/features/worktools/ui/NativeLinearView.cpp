@@ -4,12 +4,12 @@
 #include "Tessary/features/worktools/WorkToolsStyle.h"
 #include "Tessary/features/worktools/ui/WorkToolList.h"
 #include "Tessary/features/worktools/ui/WorkToolReader.h"
+#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
-#include "Tessary/state/AppState.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
 #include <QButtonGroup>
@@ -138,7 +138,7 @@ NativeLinearView::NativeLinearView(WorkToolsSession& session, QWidget* parent)
     blocks_ = new WorkToolBlocks({tr("Loading Linear"), tr("Couldn’t load Linear"), tr("Try again"),
                                   QStringLiteral("magnifyingglass"), tr("No matches"),
                                   tr("Try another search, project, or status.")},
-                                 [this] { load(false, false); }, this);
+                                 [this] { refresh(); }, this);
     layout->addWidget(blocks_);
 
     connect(store_, &ChangeNotifier::changed, this, &NativeLinearView::render);
@@ -157,7 +157,7 @@ NativeLinearView::NativeLinearView(WorkToolsSession& session, QWidget* parent)
     render();
 }
 
-QString NativeLinearView::loadKey() const
+QString NativeLinearView::readKey() const
 {
     return projectsView_ ? NativeLinearStore::requestKey(session_.tokenText(), {}, {})
                          : NativeLinearStore::requestKey(session_.tokenText(), project_, status_);
@@ -230,33 +230,9 @@ void NativeLinearView::load(bool more, bool skipIfLoaded, CancellationToken canc
                  std::move(cancel));
 }
 
-void NativeLinearView::runKeyed()
+void NativeLinearView::read(bool again, CancellationToken cancel)
 {
-    if (isVisible() && task_.moveTo(loadKey()))
-        load(false, true, task_.token());
-}
-
-void NativeLinearView::refresh()
-{
-    load(false, false);
-}
-
-void NativeLinearView::reopened()
-{
-    load(false, false);
-}
-
-void NativeLinearView::showEvent(QShowEvent* event)
-{
-    WorkToolPage::showEvent(event);
-    task_.stop();
-    runKeyed();
-}
-
-void NativeLinearView::hideEvent(QHideEvent* event)
-{
-    WorkToolPage::hideEvent(event);
-    task_.stop();
+    load(false, !again, std::move(cancel));
 }
 
 void NativeLinearView::tokenChanged()
@@ -310,8 +286,7 @@ void NativeLinearView::render()
             rows.push_back({.kind = WorkToolRow::Kind::paging, .title = tr("Loading more issues")});
     } else {
         visibleProjects_ = linearVisibleProjects(projects, query_);
-        const AppState* state = session_.appState();
-        const QString askLabel = AskQuibbButton::label(std::nullopt, state ? state->assistantPreferences().name : QStringLiteral("Quibb"));
+        const QString askLabel = AskQuibbButton::label(std::nullopt, assistantName(session_.appState()));
         for (const size_t i : visibleProjects_) {
             const NativeLinearProject& p = projects[i];
             WorkToolRow row{.kind = WorkToolRow::Kind::entry, .title = p.name, .lines = {p.status.name},
@@ -337,7 +312,7 @@ void NativeLinearView::render()
     blocks_->show(loading && issues.empty() && projects.empty(), store_->error(), true,
                   !loading && !store_->error() && visibleEmpty);
 
-    const bool current = store_->loadedKey() == loadKey();
+    const bool current = store_->loadedKey() == readKey();
     std::optional<MiniAppLoadVisit::Outcome> outcome;
     if (!loading) {
         if (store_->error())

@@ -3,7 +3,6 @@
 #include "Tessary/features/worktools/ui/WorkToolBlocks.h"
 #include "Tessary/features/worktools/ui/WorkToolDetailPage.h"
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/worktools/NativeLinearSections.h"
 #include "TessaryCore/worktools/NativeLinearStores.h"
 
@@ -38,7 +37,6 @@ public:
     NativeLinearView(WorkToolsSession& session, QWidget* parent = nullptr);
 
     QString title() const override { return projectsView_ ? tr("Projects") : tr("Issues"); }
-    void reopened() override;
 
     NativeLinearStore& store() const { return *store_; }
     WorkToolList* list() const { return list_; }
@@ -59,19 +57,16 @@ public:
     void setProject(const QString& id);
     void setStatus(const QString& status);
     void setQuery(const QString& query);
-    void refresh();
     void openIssue(int index);
     void showProjectIssues(int index);
-    QString loadKey() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    QString readKey() const override;
+    void read(bool again, CancellationToken cancel) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void load(bool more, bool skipIfLoaded, CancellationToken cancel = {});
-    void runKeyed();
     void render();
     void tokenChanged();
     void projectAction(int index, int action);
@@ -94,7 +89,6 @@ private:
     WorkToolBlocks* blocks_;
     std::vector<NativeLinearSection> sections_;
     std::vector<size_t> visibleProjects_;
-    KeyedTask task_;
     WorkToolOutcome outcome_;
     bool syncing_ = false;
 };

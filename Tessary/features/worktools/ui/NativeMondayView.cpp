@@ -61,21 +61,19 @@ NativeMondayView::NativeMondayView(WorkToolsSession& session, QWidget* parent)
     blocks_ = new WorkToolBlocks({tr("Loading Monday"), tr("Couldn’t load"), tr("Try again"),
                                   QStringLiteral("rectangle.3.group"), tr("No boards on this page"),
                                   tr("Try another board name.")},
-                                 [this] { load(false); }, this);
+                                 [this] { refresh(); }, this);
     layout->addWidget(blocks_);
     connect(store_, &ChangeNotifier::changed, this, &NativeMondayView::render);
     connect(list_, &WorkToolList::rowActivated, this, &NativeMondayView::openBoard);
-    connect(list_, &WorkToolList::pagingShown, this, [this] {
-        paging_.moveTo(store_->cursor().value_or(QString()));
-        load(true, paging_.token());
-    });
+    connect(list_, &WorkToolList::pagingShown, this,
+            [this] { load(true, pageToken(store_->cursor().value_or(QString()))); });
     connect(&session_, &WorkToolsSession::tokenChanged, this, &NativeMondayView::tokenChanged);
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
     connect(refreshKey, &QShortcut::activated, this, &NativeMondayView::refresh);
     render();
 }
 
-QString NativeMondayView::requestKey() const
+QString NativeMondayView::readKey() const
 {
     return NativeMondayBoardsStore::requestKey(session_.tokenText(), query_);
 }
@@ -88,36 +86,10 @@ void NativeMondayView::load(bool more, CancellationToken cancel)
     store_->load(*token, query_, more, std::move(cancel));
 }
 
-void NativeMondayView::runKeyed()
+void NativeMondayView::read(bool again, CancellationToken cancel)
 {
-    if (!isVisible())
-        return;
-    if (task_.moveTo(requestKey()) && store_->loadedKey() != requestKey())
-        load(false, task_.token());
-}
-
-void NativeMondayView::refresh()
-{
-    load(false);
-}
-
-void NativeMondayView::reopened()
-{
-    load(false);
-}
-
-void NativeMondayView::showEvent(QShowEvent* event)
-{
-    WorkToolPage::showEvent(event);
-    task_.stop();
-    runKeyed();
-}
-
-void NativeMondayView::hideEvent(QHideEvent* event)
-{
-    WorkToolPage::hideEvent(event);
-    task_.stop();
-    paging_.stop();
+    if (again || store_->loadedKey() != readKey())
+        load(false, std::move(cancel));
 }
 
 void NativeMondayView::tokenChanged()
@@ -149,7 +121,7 @@ void NativeMondayView::render()
     const bool loading = store_->loading();
     blocks_->showForList(loading, boards.empty(), store_->error());
 
-    const bool current = store_->loadedKey() == requestKey();
+    const bool current = store_->loadedKey() == readKey();
     std::optional<MiniAppLoadVisit::Outcome> outcome;
     if (!loading) {
         if (store_->error())
@@ -230,7 +202,7 @@ NativeMondayBoardView::NativeMondayBoardView(NativeMondayBoard board, WorkToolsS
     blocks_ = new WorkToolBlocks({tr("Loading Monday"), tr("Couldn’t load"), tr("Try again"),
                                   QStringLiteral("line.3.horizontal.decrease"), tr("No matching items"),
                                   tr("Try another item name or status.")},
-                                 [this] { load(false); }, this);
+                                 [this] { refresh(); }, this);
     layout->addWidget(blocks_);
     connect(picker_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!syncingPicker_ && index >= 0)
@@ -238,10 +210,8 @@ NativeMondayBoardView::NativeMondayBoardView(NativeMondayBoard board, WorkToolsS
     });
     connect(store_, &ChangeNotifier::changed, this, &NativeMondayBoardView::render);
     connect(list_, &WorkToolList::rowActivated, this, &NativeMondayBoardView::openItem);
-    connect(list_, &WorkToolList::pagingShown, this, [this] {
-        paging_.moveTo(store_->cursor().value_or(QString()));
-        load(true, paging_.token());
-    });
+    connect(list_, &WorkToolList::pagingShown, this,
+            [this] { load(true, pageToken(store_->cursor().value_or(QString()))); });
     connect(&session_, &WorkToolsSession::tokenChanged, this, &NativeMondayBoardView::tokenChanged);
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
     connect(refreshKey, &QShortcut::activated, this, &NativeMondayBoardView::refresh);
@@ -278,33 +248,15 @@ void NativeMondayBoardView::load(bool more, CancellationToken cancel)
     store_->load(board_.id, *token, query_, status_, more, std::move(cancel));
 }
 
-void NativeMondayBoardView::runKeyed()
+QString NativeMondayBoardView::readKey() const
 {
-    if (!isVisible())
-        return;
-    const QString key = session_.tokenText() + u':' + query_ + u':' + status_;
-    const QString request = NativeMondayBoardStore::requestKey(session_.tokenText(), board_.id, query_, status_);
-    if (task_.moveTo(key) && store_->loadedKey() != request)
-        load(false, task_.token());
+    return NativeMondayBoardStore::requestKey(session_.tokenText(), board_.id, query_, status_);
 }
 
-void NativeMondayBoardView::refresh()
+void NativeMondayBoardView::read(bool again, CancellationToken cancel)
 {
-    load(false);
-}
-
-void NativeMondayBoardView::showEvent(QShowEvent* event)
-{
-    WorkToolPage::showEvent(event);
-    task_.stop();
-    runKeyed();
-}
-
-void NativeMondayBoardView::hideEvent(QHideEvent* event)
-{
-    WorkToolPage::hideEvent(event);
-    task_.stop();
-    paging_.stop();
+    if (again || store_->loadedKey() != readKey())
+        load(false, std::move(cancel));
 }
 
 void NativeMondayBoardView::tokenChanged()

@@ -3,7 +3,6 @@
 #include "Tessary/features/worktools/ui/WorkToolBlocks.h"
 #include "Tessary/features/worktools/ui/WorkToolDetailPage.h"
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
-#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/worktools/NativeMondayStores.h"
 
 #include <functional>
@@ -25,7 +24,6 @@ public:
     NativeMondayView(WorkToolsSession& session, QWidget* parent = nullptr);
 
     QString title() const override { return tr("Boards"); }
-    void reopened() override;
 
     NativeMondayBoardsStore& store() const { return *store_; }
     const QString& query() const { return query_; }
@@ -34,17 +32,14 @@ public:
     WorkToolBlocks* blocks() const { return blocks_; }
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_.last(); }
 
-    void refresh();
     void openBoard(int index);
-    QString requestKey() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    QString readKey() const override;
+    void read(bool again, CancellationToken cancel) override;
 
 private:
     void load(bool more, CancellationToken cancel = {});
-    void runKeyed();
     void render();
     void tokenChanged();
 
@@ -54,8 +49,6 @@ private:
     QLineEdit* search_;
     WorkToolList* list_;
     WorkToolBlocks* blocks_;
-    KeyedTask task_;
-    KeyedTask paging_;
     WorkToolOutcome outcome_;
 };
 
@@ -76,18 +69,16 @@ public:
     const QString& status() const { return status_; }
 
     void setStatus(const QString& status);
-    void refresh();
     void openItem(int index);
     // The picker's choices: "All statuses" (""), the board's labels, and a selection they lack.
     std::vector<std::pair<QString, QString>> statusChoices() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    QString readKey() const override;
+    void read(bool again, CancellationToken cancel) override;
 
 private:
     void load(bool more, CancellationToken cancel = {});
-    void runKeyed();
     void render();
     void tokenChanged();
     void loseAccessFromItem();
@@ -103,8 +94,6 @@ private:
     QComboBox* picker_;
     WorkToolList* list_;
     WorkToolBlocks* blocks_;
-    KeyedTask task_;
-    KeyedTask paging_;
     AccessLostEdge accessLost_;
     bool syncingPicker_ = false;
 };

@@ -2,8 +2,6 @@
 
 #include "Tessary/features/worktools/ui/WorkToolReader.h"
 
-#include <QHideEvent>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,25 +42,17 @@ void WorkToolDetailPage::rebuild()
     column->addStretch(1);
 }
 
-void WorkToolDetailPage::runKeyed()
+QString WorkToolDetailPage::readKey() const
 {
-    if (!isVisible() || !task_.moveTo(session_.tokenText() + u':' + QString::number(revision_)))
-        return;
-    if (const auto token = session_.token())
-        startLoad(*token, task_.token());
+    return session_.tokenText() + u':' + QString::number(revision_);
 }
 
-void WorkToolDetailPage::showEvent(QShowEvent* event)
+void WorkToolDetailPage::read(bool again, CancellationToken cancel)
 {
-    WorkToolPage::showEvent(event);
-    task_.stop();
-    runKeyed();
-}
-
-void WorkToolDetailPage::hideEvent(QHideEvent* event)
-{
-    WorkToolPage::hideEvent(event);
-    task_.stop();
+    if (again)
+        retry();
+    else if (const auto token = session_.token())
+        startLoad(*token, std::move(cancel));
 }
 
 } // namespace tessary

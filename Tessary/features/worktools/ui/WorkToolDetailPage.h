@@ -3,7 +3,6 @@
 #include "Tessary/features/worktools/WorkToolsSession.h"
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
 #include "TessaryCore/base/CancellationToken.h"
-#include "TessaryCore/base/KeyedTask.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -33,10 +32,9 @@ protected:
     virtual void build(QVBoxLayout* column) = 0;
     // Asks for the page to be built again.
     void render();
-    void runKeyed();
 
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    QString readKey() const override;
+    void read(bool again, CancellationToken cancel) override;
 
     WorkToolsSession& session_;
 
@@ -44,7 +42,6 @@ private:
     void rebuild();
 
     int revision_ = 0;
-    KeyedTask task_;
     bool rebuildPending_ = false;
     QWidget* content_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "Tessary/features/worktools/ui/WorkToolReader.h"
 
+#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppMarkdownReader.h"
@@ -53,7 +54,8 @@ QWidget* text(QVBoxLayout* section, const QString& text, bool secondary, bool la
 
 QWidget* askButton(QVBoxLayout* section, AppState* appState, std::function<void()> action)
 {
-    auto* button = new AskQuibbButton(appState, std::nullopt, std::move(action));
+    auto* button = new AskQuibbButton(assistantName(appState), std::nullopt, std::move(action));
+    followAssistantName(appState, button, [button](const QString& name) { button->setAssistantName(name); });
     section->addWidget(button);
     return button;
 }

@@ -16,6 +16,32 @@
 
 namespace tessary {
 
+void WorkToolPage::runKeyed()
+{
+    if (isVisible() && task_.moveTo(readKey()))
+        read(false, task_.token());
+}
+
+CancellationToken WorkToolPage::pageToken(const QString& cursor)
+{
+    paging_.moveTo(cursor);
+    return paging_.token();
+}
+
+void WorkToolPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    task_.stop();
+    runKeyed();
+}
+
+void WorkToolPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    task_.stop();
+    paging_.stop();
+}
+
 WorkToolStack::WorkToolStack(WorkToolPage* root, QString manageLabel, std::function<QWidget*(QWidget*)> manage,
                              QWidget* parent)
     : QWidget(parent), makeManage_(std::move(manage))
@@ -120,7 +146,7 @@ void WorkToolStack::showEvent(QShowEvent* event)
     // Shown again after the mini app was put away: the first screen refreshes once.
     if (std::exchange(wasHidden_, false))
         if (auto* root = qobject_cast<WorkToolPage*>(pages_->widget(0)))
-            root->reopened();
+            root->refresh();
 }
 
 void WorkToolStack::hideEvent(QHideEvent* event)

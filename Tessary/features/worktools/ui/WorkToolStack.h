@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TessaryCore/base/KeyedTask.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -12,8 +14,9 @@ class QToolButton;
 
 namespace tessary {
 
-// A page of a work-tool mini app: its title, whether the back control may show, and what it does
-// when the mini app is shown again.
+// A page of a work-tool mini app: its title, whether the back control may show, and the read of
+// what it shows. While the page is visible the read follows its key: a new key cancels the read in
+// flight and starts another; hiding the page cancels its reads, and showing it reads the key anew.
 class WorkToolPage : public QWidget {
     Q_OBJECT
 public:
@@ -21,11 +24,29 @@ public:
     virtual QString title() const = 0;
     // False while the page must not be left (a status change in flight).
     virtual bool allowsBack() const { return true; }
-    // The mini app was put away and is shown again.
-    virtual void reopened() {}
+    // Reads the first page again whatever is loaded: the refresh key, the mini app shown again.
+    void refresh() { read(true, {}); }
 
 signals:
     void barChanged();
+
+protected:
+    // What the page reads now: the account and the filters it shows.
+    virtual QString readKey() const = 0;
+    // Starts the read of the first page. A keyed read (`again` false) may keep what is loaded for
+    // the key and stops when `cancel` fires; a read again has no token.
+    virtual void read(bool again, CancellationToken cancel) = 0;
+    // Moves the read to the current key while the page is visible.
+    void runKeyed();
+    // The token for reading the page after `cursor`; it fires when the page hides or another page is read.
+    CancellationToken pageToken(const QString& cursor);
+
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    KeyedTask task_;
+    KeyedTask paging_;
 };
 
 // The navigation stack of one work-tool mini app: the first screen with pages pushed over it, under
