@@ -1,5 +1,6 @@
 #include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
 
+#include "Tessary/features/google/calendar/QuibbCalendarScenePhase.h"
 #include "Tessary/features/google/calendar/QuibbCalendarStyle.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/state/AppState.h"
@@ -122,11 +123,7 @@ NativeQuibbCalendarDetail::NativeQuibbCalendarDetail(QuibbCalendarClient& client
     page_->column()->addStretch();
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeQuibbCalendarDetail::render);
-    // Coming back to the application reads the event again.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            model_.load();
-    });
+    onReturnToApplication(this, [this] { model_.load(); });
     if (appState)
         connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
             if (field == AppState::Field::token)

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
 #include "Tessary/features/google/calendar/QuibbCalendarRow.h"
+#include "Tessary/features/google/calendar/QuibbCalendarScenePhase.h"
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -188,10 +189,7 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
     page_->column()->addStretch();
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeQuibbCalendarView::render);
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            model_.load();
-    });
+    onReturnToApplication(this, [this] { model_.load(); });
     if (services_.appState)
         connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
             if (field != AppState::Field::token)
@@ -324,6 +322,7 @@ void NativeQuibbCalendarView::open(const QString& eventID)
 
 void NativeQuibbCalendarView::back()
 {
+    detail_ = nullptr;
     while (pages_->count() > 1) {
         QWidget* page = pages_->widget(pages_->count() - 1);
         pages_->removeWidget(page);
