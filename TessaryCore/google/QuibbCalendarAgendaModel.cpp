@@ -22,31 +22,29 @@ QuibbCalendarAgendaModel::QuibbCalendarAgendaModel(QuibbCalendarClient& client, 
 {
 }
 
-void QuibbCalendarAgendaModel::setDay(const QDateTime& day)
+template <typename T>
+void QuibbCalendarAgendaModel::refilter(T& slot, T value)
 {
-    if (day == m_day)
+    if (slot == value)
         return;
-    m_day = day;
+    slot = std::move(value);
     regroup();
     emit changed();
+}
+
+void QuibbCalendarAgendaModel::setDay(const QDateTime& day)
+{
+    refilter(m_day, day);
 }
 
 void QuibbCalendarAgendaModel::setInvitationsOnly(bool on)
 {
-    if (on == m_invitationsOnly)
-        return;
-    m_invitationsOnly = on;
-    regroup();
-    emit changed();
+    refilter(m_invitationsOnly, on);
 }
 
 void QuibbCalendarAgendaModel::setSearch(const QString& text)
 {
-    if (text == m_search)
-        return;
-    m_search = text;
-    regroup();
-    emit changed();
+    refilter(m_search, text);
 }
 
 QString QuibbCalendarAgendaModel::loadKey() const

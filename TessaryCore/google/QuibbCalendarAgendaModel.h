@@ -92,6 +92,8 @@ private:
     void apply(std::vector<QuibbCalendarEvent> events, const QString& recurringThrough, const QString& key);
     // Filters and groups the loaded week again, for a new week, mode or search.
     void regroup();
+    template <typename T>
+    void refilter(T& slot, T value);
     QDate weekStartDay() const;
 
     QuibbCalendarClient& m_client;

@@ -1,6 +1,6 @@
 #include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
 
-#include "Tessary/features/google/calendar/QuibbCalendarScenePhase.h"
+#include "Tessary/features/google/calendar/QuibbCalendarReloads.h"
 #include "Tessary/features/google/calendar/QuibbCalendarStyle.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/state/AppState.h"
@@ -124,6 +124,7 @@ NativeQuibbCalendarDetail::NativeQuibbCalendarDetail(QuibbCalendarClient& client
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeQuibbCalendarDetail::render);
     onReturnToApplication(this, [this] { model_.load(); });
+    onRefreshKey(this, [this] { model_.load(); });
     if (appState)
         connect(appState, &AppState::didChange, this, [this](AppState::Field field) {
             if (field == AppState::Field::token)

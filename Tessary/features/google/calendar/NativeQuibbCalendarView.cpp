@@ -2,7 +2,7 @@
 
 #include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
 #include "Tessary/features/google/calendar/QuibbCalendarRow.h"
-#include "Tessary/features/google/calendar/QuibbCalendarScenePhase.h"
+#include "Tessary/features/google/calendar/QuibbCalendarReloads.h"
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -190,6 +190,7 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeQuibbCalendarView::render);
     onReturnToApplication(this, [this] { model_.load(); });
+    onRefreshKey(page_, [this] { model_.load(); });
     if (services_.appState)
         connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
             if (field != AppState::Field::token)

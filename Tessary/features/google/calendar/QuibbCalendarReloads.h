@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QGuiApplication>
-#include <QObject>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QWidget>
 
 #include <functional>
 
@@ -20,6 +22,13 @@ inline void onReturnToApplication(QObject* owner, std::function<void()> reload)
                              reload();
                          seenActive = true;
                      });
+}
+
+// The Refresh key reloads what `page` shows while it is on screen; it stands in for pulling the list down.
+inline void onRefreshKey(QWidget* page, std::function<void()> reload)
+{
+    auto* key = new QShortcut(QKeySequence::Refresh, page);
+    QObject::connect(key, &QShortcut::activated, page, std::move(reload));
 }
 
 } // namespace tessary
