@@ -46,8 +46,16 @@ std::vector<QuibbCalendarEvent> events(int count, int firstID)
 
 struct MergeSubject {
     QuibbCalendarMerge held;
-    QuibbCalendarMerge pristine;
+    std::vector<QuibbCalendarEvent> base;
     std::vector<QuibbCalendarEvent> page;
+
+    // A week as reading it leaves one: grown as pages came, with room to spare.
+    void reset()
+    {
+        held = QuibbCalendarMerge();
+        held.reserve(qsizetype(base.size() * 2 + page.size()));
+        held.add(base);
+    }
 };
 
 void BM_AssistantCalendarMergePage(benchmark::State& state)
@@ -56,16 +64,16 @@ void BM_AssistantCalendarMergePage(benchmark::State& state)
         state, 100, 10000,
         [](int held) {
             auto subject = std::make_unique<MergeSubject>();
-            subject->pristine.add(events(held, 0));
-            subject->held = subject->pristine;
+            subject->base = events(held, 0);
             subject->page = events(100, held - 50); // half of it already held
+            subject->reset();
             return subject;
         },
         [](auto& subject) {
             subject->held.add(subject->page);
             benchmark::DoNotOptimize(subject->held.events().size());
         },
-        [](auto& subject) { subject->held = subject->pristine; });
+        [](auto& subject) { subject->reset(); });
 }
 BENCHMARK(BM_AssistantCalendarMergePage)->Unit(benchmark::kMicrosecond);
 

@@ -8,13 +8,18 @@ namespace tessary {
 
 void QuibbCalendarMerge::add(std::vector<QuibbCalendarEvent> events)
 {
-    m_events.reserve(m_events.size() + events.size());
     for (QuibbCalendarEvent& event : events) {
         const qsizetype before = m_seen.size();
         m_seen.insert(event.eventID);
         if (m_seen.size() != before)
             m_events.push_back(std::move(event));
     }
+}
+
+void QuibbCalendarMerge::reserve(qsizetype count)
+{
+    m_events.reserve(std::size_t(count));
+    m_seen.reserve(count);
 }
 
 std::vector<QuibbCalendarEvent> QuibbCalendarMerge::take()

@@ -20,6 +20,8 @@ namespace tessary {
 class QuibbCalendarMerge {
 public:
     void add(std::vector<QuibbCalendarEvent> events);
+    // Room for `count` events in all, so adding up to that many moves nothing.
+    void reserve(qsizetype count);
     const std::vector<QuibbCalendarEvent>& events() const { return m_events; }
     std::vector<QuibbCalendarEvent> take();
 
