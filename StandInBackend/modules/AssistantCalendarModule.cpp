@@ -23,17 +23,14 @@ QString idOf(const char* name, QDate date)
     return QString::fromLatin1(name) + u'-' + date.toString(QStringLiteral("yyyyMMdd"));
 }
 
-QString at(QDate date, int hour, int minute)
-{
-    return formatInternetDateTime(QDateTime(date, QTime(hour, minute), newYork));
-}
-
+// Starts on the hour in New York and lasts `minutes`.
 QJsonObject timed(const char* name, QDate date, const char* title, int hour, int minutes)
 {
+    const QDateTime start(date, QTime(hour, 0), newYork);
     return QJsonObject{{"event_id", idOf(name, date)},
                        {"title", QString::fromLatin1(title)},
-                       {"start_at", at(date, hour, 0)},
-                       {"end_at", at(date, hour, minutes)},
+                       {"start_at", formatInternetDateTime(start)},
+                       {"end_at", formatInternetDateTime(start.addSecs(qint64(minutes) * 60))},
                        {"all_day", false},
                        {"status", "confirmed"}};
 }

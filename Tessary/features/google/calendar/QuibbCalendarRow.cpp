@@ -38,7 +38,9 @@ QuibbCalendarRow::QuibbCalendarRow(Lines lines, QWidget* parent) : QWidget(paren
     layout->setContentsMargins(0, 3, 0, 3);
     layout->setSpacing(12);
     auto* time = new MiniDesignLabel(lines_.time, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
-    time->setMinimumWidth(46);
+    // One line, as wide as the time needs and never under 46 points.
+    time->setWordWrap(false);
+    time->setMinimumWidth(std::max(46, time->fontMetrics().horizontalAdvance(lines_.time) + 2));
     time->setAlignment(Qt::AlignRight | Qt::AlignTop);
     time->setContentsMargins(0, 13, 0, 0);
     layout->addWidget(time, 0, Qt::AlignTop);

@@ -24,6 +24,7 @@ const char* const kUsedNames[] = {
     "person.crop.circle", "bell", "sparkle", "questionmark.circle", "play.circle", "stop.circle",
     "checkmark.circle.fill", "qrcode", "safari", "wifi.exclamationmark",
     "desktopcomputer", "iphone", "lock", "house", "globe", "gearshape", "gift", "airplane", "clock",
+    "arrow.up.right", "repeat", "mappin",
 };
 
 constexpr int kMargin = 2;
