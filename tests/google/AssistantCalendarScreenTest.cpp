@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -185,6 +186,31 @@ TEST_F(AssistantCalendarScreenTest, ShowsTheFailureBlockTheSetUpCardOrTheUnavail
     texts = shownTexts(view.get());
     EXPECT_TRUE(texts.contains(QStringLiteral("Calendar isn’t available yet")));
     EXPECT_FALSE(texts.contains(QStringLiteral("A calendar for your assistant")));
+}
+
+TEST_F(AssistantCalendarScreenTest, ComingBackToTheApplicationReadsTheWeekAgain)
+{
+    open();
+    connections.checks[0].answer(ServiceConnection{QStringLiteral("connected")});
+    ASSERT_TRUE(waitUntil([&] { return client.agendas.size() == 1; }));
+    client.agendas[0].answer({{quibbEvent("focus", "2024-03-07T14:00:00Z", "Morning focus")}, std::nullopt,
+                              QStringLiteral("2024-06-01T00:00:00Z")});
+    ASSERT_TRUE(waitUntil([&] { return !view->model().loading(); }));
+    // Whatever the first activation did, each return to the application afterwards reads again.
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    const size_t before = connections.checks.size();
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(connections.checks.size(), before);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_EQ(connections.checks.size(), before + 1);
+    EXPECT_FALSE(view->loadingView()->isVisibleTo(view.get())) << "a reload of the week on screen keeps its rows";
+    EXPECT_TRUE(shownTexts(view->rows()).contains(QStringLiteral("Morning focus")));
+    connections.checks.back().answer(ServiceConnection{QStringLiteral("connected")});
+    ASSERT_TRUE(waitUntil([&] { return client.agendas.size() == 2; }));
+    client.agendas.back().answer({{}, std::nullopt, QStringLiteral("2024-06-01T00:00:00Z")});
+    ASSERT_TRUE(waitUntil([&] { return !view->model().loading(); }));
+    EXPECT_EQ(view->emptyLabel()->text(), QStringLiteral("No events this week."));
+    EXPECT_TRUE(view->emptyLabel()->isVisibleTo(view.get()));
 }
 
 TEST_F(AssistantCalendarScreenTest, TheEventPageWordsAFailureAndKeepsTheEventOnAFailedRefresh)
