@@ -1,5 +1,6 @@
 #include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
 #include "Tessary/features/google/calendar/NativeQuibbCalendarView.h"
+#include "Tessary/features/google/calendar/QuibbCalendarRow.h"
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -252,6 +253,26 @@ TEST_F(AssistantCalendarScreenTest, TheEventPageWordsAFailureAndKeepsTheEventOnA
     texts = shownTexts(&detail);
     EXPECT_TRUE(texts.contains(QStringLiteral("Untitled event")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Event unavailable")));
+}
+
+TEST(AssistantCalendarRow, StacksTheTimeAboveTheCardAtAccessibilitySizes)
+{
+    for (const auto& [size, stacked] : {std::pair{DynamicTypeSize::large, false}, std::pair{DynamicTypeSize::accessibility1, true}}) {
+        QuibbCalendarRow row({QStringLiteral("9:00 AM"), QStringLiteral("Standup"), true, QStringLiteral("Room 4"), true,
+                              std::nullopt},
+                             size);
+        row.resize(400, row.sizeHint().height());
+        row.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(row.stacked(), stacked);
+        const QLabel* time = nullptr;
+        for (const QLabel* label : row.findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("9:00 AM"))
+                time = label;
+        ASSERT_NE(time, nullptr);
+        EXPECT_EQ(time->geometry().bottom() < row.titleView()->mapTo(&row, QPoint(0, 0)).y(), stacked);
+        EXPECT_TRUE(shownTexts(&row).contains(QStringLiteral("Needs your response")));
+    }
 }
 
 } // namespace

@@ -32,18 +32,19 @@ QWidget* symbolLine(const QString& symbol, const QString& text, const DynamicCol
 
 } // namespace
 
-QuibbCalendarRow::QuibbCalendarRow(Lines lines, QWidget* parent) : QWidget(parent), lines_(std::move(lines))
+QuibbCalendarRow::QuibbCalendarRow(Lines lines, DynamicTypeSize size, QWidget* parent)
+    : QWidget(parent), lines_(std::move(lines)), stacked_(MiniDesignText::isAccessibilitySize(size))
 {
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QBoxLayout(stacked_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
     layout->setContentsMargins(0, 3, 0, 3);
     layout->setSpacing(12);
     auto* time = new MiniDesignLabel(lines_.time, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
     // One line, as wide as the time needs and never under 46 points.
     time->setWordWrap(false);
     time->setMinimumWidth(std::max(46, time->fontMetrics().horizontalAdvance(lines_.time) + 2));
-    time->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    time->setContentsMargins(0, 13, 0, 0);
-    layout->addWidget(time, 0, Qt::AlignTop);
+    time->setAlignment((stacked_ ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop);
+    time->setContentsMargins(0, stacked_ ? 0 : 13, 0, 0);
+    layout->addWidget(time, 0, stacked_ ? Qt::AlignLeft : Qt::AlignTop);
 
     card_ = new QWidget(this);
     auto* column = new QVBoxLayout(card_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/ui/kit/MiniDesignText.h"
 #include "TessaryCore/google/QuibbCalendarModels.h"
 
 #include <QWidget>
@@ -22,7 +23,10 @@ public:
         std::optional<QString> timeRange;
     };
 
-    explicit QuibbCalendarRow(Lines lines, QWidget* parent = nullptr);
+    // At the accessibility text sizes the time goes above the card.
+    explicit QuibbCalendarRow(Lines lines, DynamicTypeSize size = DynamicTypeSize::large, QWidget* parent = nullptr);
+
+    bool stacked() const { return stacked_; }
 
     const Lines& lines() const { return lines_; }
     MiniDesignLabel* titleView() const { return title_; }
@@ -32,6 +36,7 @@ protected:
 
 private:
     Lines lines_;
+    bool stacked_;
     QWidget* card_;
     MiniDesignLabel* title_;
 };
