@@ -154,6 +154,13 @@ protected:
     std::optional<QString> session = QStringLiteral("tok");
     QuibbCalendarAgendaModel model{client, connections, [this] { return session; }, clock, newYork};
 
+    void TearDown() override
+    {
+        failUnanswered(client.agendas);
+        failUnanswered(connections.checks);
+        QCoreApplication::processEvents();
+    }
+
     // Starts a load and answers the connection "connected" and the agenda with one page.
     void loadWeek(std::vector<QuibbCalendarEvent> events, QString through = QStringLiteral("2024-06-01T00:00:00Z"))
     {

@@ -67,6 +67,14 @@ protected:
         view->show();
     }
 
+    void TearDown() override
+    {
+        failUnanswered(client.agendas);
+        failUnanswered(client.events);
+        failUnanswered(connections.checks);
+        QCoreApplication::processEvents();
+    }
+
     static QuibbCalendarEvent invitation()
     {
         QuibbCalendarEvent e = quibbEvent("invite-1", "2024-03-06T20:00:00Z", "<b>Quarterly</b> planning");

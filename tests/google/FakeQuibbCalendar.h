@@ -32,6 +32,15 @@ public:
     }
 };
 
+// Ends every request still held, so no waiting frame outlives its test.
+template <typename T, typename... Arguments>
+void failUnanswered(std::vector<HeldRequest<T, Arguments...>>& held)
+{
+    for (auto& request : held)
+        if (!request.pending->settled())
+            request.fail(APIError::networkError({}));
+}
+
 inline QuibbCalendarEvent quibbEvent(QString id, QString startAt, QString title = {})
 {
     QuibbCalendarEvent event;
