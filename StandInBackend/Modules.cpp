@@ -10,6 +10,7 @@
 #include "StandInBackend/modules/DeviceModule.h"
 #include "StandInBackend/modules/DictationSettingsModule.h"
 #include "StandInBackend/modules/FilesModule.h"
+#include "StandInBackend/modules/GoogleFilesModule.h"
 #include "StandInBackend/modules/GoogleModule.h"
 #include "StandInBackend/modules/GitHubModule.h"
 #include "StandInBackend/modules/LinearModule.h"
@@ -41,6 +42,7 @@ void installModules(StandInServer& server)
     // Before the connections module, whose provider routes sit on the same prefix.
     server.addModule(std::make_unique<GoogleModule>());
     server.addModule(std::make_unique<AssistantCalendarModule>());
+    server.addModule(std::make_unique<GoogleFilesModule>());
     server.addModule(std::make_unique<ConnectionsModule>());
     server.addModule(std::make_unique<SupportModule>());
     server.addModule(std::make_unique<MondayModule>());

@@ -137,6 +137,23 @@ void picture(benchmark::State& state, const QByteArray& bytes, PicturePurpose pu
 void preview(benchmark::State& state, const QString& name, const QByteArray& bytes)
 {
     QTemporaryDir folder;
+    // The first window of the process loads fonts and plug-ins; a small text takes that cost first, so
+    // the figure is the file's own.
+    static const bool warmed = [&folder] {
+        application();
+        const QString small = folder.filePath(QStringLiteral("warm-up.txt"));
+        HostileMedia::write(small, QByteArray("warm up\n"));
+        ConversationPreviewWindow warm(small, std::function<void()>{});
+        warm.show();
+        bool ready = false;
+        QObject::connect(&warm, &ConversationPreviewWindow::contentReady, &warm, [&] { ready = true; });
+        QDeadlineTimer deadline(10000);
+        while (!ready && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        warm.repaint();
+        return ready;
+    }();
+    (void)warmed;
     const QString path = folder.filePath(name);
     HostileMedia::write(path, bytes);
     state.counters["file_MB"] = double(bytes.size()) / 1e6;

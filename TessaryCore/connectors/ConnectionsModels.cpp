@@ -85,14 +85,14 @@ const std::vector<ConnectionService>& ConnectionService::others()
 const ConnectionService& ConnectionService::native()
 {
     static const ConnectionService entry =
-        service("native-contacts", "native-contacts", "Apple Contacts", "Find people you know", false);
+        service("native-contacts", "native-contacts", "Desktop Contacts", "Find people you know", false);
     return entry;
 }
 
 const ConnectionService& ConnectionService::health()
 {
     static const ConnectionService entry =
-        service("apple-health", "apple-health", "Apple Health", "Health records and summaries", false);
+        service("apple-health", "apple-health", "Desktop Health", "Health records and summaries", false);
     return entry;
 }
 

@@ -74,8 +74,8 @@ std::vector<NativeConnector> NativeConnector::connected()
         if (s.provider != u"link")
             list.push_back({s.id, s.name, QStringLiteral("app")});
     list.push_back(make("wallet", "Link", "wallet.bifold"));
-    list.push_back(make("health", "Apple Health", "heart"));
-    list.push_back(make("iphone-contacts", "Apple Contacts", "person.crop.rectangle"));
+    list.push_back(make("health", "Desktop Health", "heart"));
+    list.push_back(make("iphone-contacts", "Desktop Contacts", "person.crop.rectangle"));
     list.push_back(make("google-contacts", "Google Contacts", "person.crop.rectangle"));
     return list;
 }

@@ -71,7 +71,7 @@ TEST(AppIcons, TheArtIsChosenByIdAndProviderInItsFixedOrder)
     EXPECT_TRUE(source.asked.isEmpty());
     EXPECT_EQ(qAlpha(drawn(QStringLiteral("settings"), none, nullptr).pixel(0, 0)), 0) << "rounded corners";
 
-    // Glyph tiles: the green bank of "money", the pink heart of Apple Health, on their gradients.
+    // Glyph tiles: the green bank of "money", the pink heart of Desktop Health, on their gradients.
     const QImage money = drawn(QStringLiteral("money"), QStringLiteral("link"), nullptr);
     EXPECT_TRUE(near(money.pixelColor(20, 8), QColor("#8be98b"), 40));
     const QImage moneyDark = drawn(QStringLiteral("money"), QStringLiteral("link"), nullptr, {.dark = true});

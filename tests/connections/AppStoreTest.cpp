@@ -112,6 +112,7 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
     view->inspect(NativeConnectorStoreModel::Entry{gmail});
     ASSERT_TRUE(view->detailPage());
     EXPECT_TRUE(view->detailPage()->findChild<QWidget*>(QStringLiteral("store-manage-connection")));
+    EXPECT_FALSE(view->findChild<QLineEdit*>(QStringLiteral("store-search"))->isVisible()) << "the search is the list's";
     view->perform(NativeConnectorStoreModel::Entry{*std::find_if(
         ConnectionService::all().begin(), ConnectionService::all().end(),
         [](const ConnectionService& s) { return s.id == u"github"; })});
@@ -119,6 +120,7 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
     current = QStringLiteral("another-account");
     view->tokenChanged();
     EXPECT_FALSE(view->detailPage());
+    EXPECT_TRUE(view->findChild<QLineEdit*>(QStringLiteral("store-search"))->isVisible());
     ASSERT_TRUE(waitUntil([&] { return view->setupSheet() == nullptr; }));
 
     current = token;

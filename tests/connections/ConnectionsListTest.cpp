@@ -37,7 +37,7 @@ TEST_F(ConnectionsList, ServicesSitUnderTheirTabsByState)
     EXPECT_TRUE(connected.sections.empty());
     EXPECT_TRUE(connected.welcome);
     EXPECT_EQ(connected.welcomeMessage, QStringLiteral("Connect the apps you use with Wren."));
-    EXPECT_EQ(names(list.present(false).sections.at(0)), (QStringList{"Apple Contacts", "Apple Health"}))
+    EXPECT_EQ(names(list.present(false).sections.at(0)), (QStringList{"Desktop Contacts", "Desktop Health"}))
         << "device syncs follow their own state";
     EXPECT_EQ(list.loadOutcome(), MiniAppLoadVisit::Outcome::ready);
 
@@ -54,14 +54,14 @@ TEST_F(ConnectionsList, ServicesSitUnderTheirTabsByState)
     ASSERT_EQ(names(connected.sections[0]), (QStringList{"Notion"}));
     EXPECT_EQ(connected.sections[0].rows[0].secondLine, QStringLiteral("Reconnect needed"));
     EXPECT_EQ(connected.sections[0].rows[0].trailing, QStringLiteral("Reconnect"));
-    EXPECT_EQ(names(connected.sections[1]), (QStringList{"Apple Contacts", "GitHub", "Gmail", "Google Calendar"}));
+    EXPECT_EQ(names(connected.sections[1]), (QStringList{"Desktop Contacts", "GitHub", "Gmail", "Google Calendar"}));
     EXPECT_EQ(connected.sections[1].rows[0].secondLine, QStringLiteral("1 contacts"));
     EXPECT_FALSE(connected.sections[1].rows[1].secondLine) << "a detail of spaces shows no second line";
 
     const auto available = list.present(false);
     ASSERT_EQ(available.sections.size(), 2u);
     EXPECT_EQ(available.sections[0].title, QStringLiteral("On this device"));
-    EXPECT_EQ(names(available.sections[0]), (QStringList{"Apple Health"}));
+    EXPECT_EQ(names(available.sections[0]), (QStringList{"Desktop Health"}));
     const QStringList more = names(available.sections[1]);
     EXPECT_TRUE(more.contains(QStringLiteral("Google Drive")));
     EXPECT_FALSE(more.contains(QStringLiteral("Gmail")) || more.contains(QStringLiteral("Natural")))

@@ -3,6 +3,7 @@
 #include "Tessary/features/connections/ConnectorArtworkCache.h"
 #include "tests/connections/ConnectionsFixture.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,10 +86,22 @@ TEST_F(Launcher, TilesFollowTheLauncherIdsSearchAndCustomServers)
     loadingModel->rememberIn(defaults.get(), [&] { return account; });
     ConnectorArtworkCache artwork;
     NativeLauncherView view(loadingModel, artwork, {});
+    const auto asked = requestsTo("GET", "/api/v1/connections/summary").size();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requestsTo("GET", "/api/v1/connections/summary").size(), asked) << "the grid asks when it comes into view";
+    view.show();
     ASSERT_TRUE(loadingStore.loading());
     view.grid()->relayout();
     EXPECT_EQ(view.grid()->tiles().size(), 4u);
     EXPECT_TRUE(view.grid()->tiles()[0].placeholder);
+
+    // A connection made while the grid was hidden shows when it comes back.
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/api/v1/connections/summary").size() > asked; }));
+    ASSERT_TRUE(waitUntil([&] { return !loadingStore.loading(); }));
+    view.hide();
+    module().setConnection(user, QStringLiteral("notion"), QJsonObject{{"status", "connected"}});
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return ids(loadingModel->launcherConnectors()).contains(QStringLiteral("notion")); }));
 }
 
 TEST_F(Launcher, DisconnectingFromATileAsksThenRemovesItAndTheBackendSawIt)

@@ -30,6 +30,25 @@ TEST(NativeMiniAppLaunchScreen, IsOneElementNamedAfterTheApp)
     }
 }
 
+TEST(NativeMiniAppLaunchScreen, TheNameAndFooterShowOverTheBackground)
+{
+    NativeMiniAppLaunchScreen screen(QStringLiteral("connector-store"));
+    screen.resize(400, 600);
+    const QImage image = screen.grab().toImage();
+    // Text is the only ink in the middle of the light page (the washes keep to the corners): count it in the
+    // name's band and the footer's.
+    const auto inkIn = [&](int top, int bottom) {
+        int dark = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = image.width() / 3; x < 2 * image.width() / 3; ++x)
+                dark += qGray(image.pixel(x, y)) < 215 ? 1 : 0;
+        return dark;
+    };
+    const int nameTop = int(0.44 * 600);
+    EXPECT_GT(inkIn(nameTop, nameTop + 60), 20) << "the app's name";
+    EXPECT_GT(inkIn(600 - 50, 600 - 28), 5) << "the footer";
+}
+
 TEST(NativeMiniAppLaunchScreen, TheCatalogueNamesAndTintsTheApp)
 {
     ConnectorPresentation gmail;

@@ -12,20 +12,20 @@
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 #include "Tessary/features/connections/ui/NativeCustomMCPView.h"
-#include "Tessary/features/connections/ConnectorArtworkCache.h"
-#include "Tessary/features/connections/NativeLauncherModel.h"
-#include "Tessary/features/connections/ui/NativeLauncherView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/connectors/NativeConnector.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <memory>
 
 namespace tessary::ConnectionsFeature {
 
@@ -52,6 +52,42 @@ std::function<std::optional<QString>()> tokenOf(const QWidget* parent)
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
     QPointer<AppState> state(env ? env->appState() : nullptr);
     return [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; };
+}
+
+// Runs `then` with the state once the widget sits under the chat root: at once when it already does,
+// otherwise on its first show there.
+void whenInEnvironment(QWidget* widget, std::function<void(AppState*)> then)
+{
+    class Watcher : public QObject {
+    public:
+        Watcher(QWidget* widget, std::function<void(AppState*)> then) : QObject(widget), then_(std::move(then))
+        {
+            widget->installEventFilter(this);
+        }
+        bool tryNow(QWidget* widget)
+        {
+            const ScreenEnvironment* env = ScreenEnvironment::of(widget);
+            if (!env || !env->appState())
+                return false;
+            widget->removeEventFilter(this);
+            then_(env->appState());
+            deleteLater();
+            return true;
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
+                tryNow(static_cast<QWidget*>(watched));
+            return false;
+        }
+
+    private:
+        std::function<void(AppState*)> then_;
+    };
+    auto* watcher = new Watcher(widget, std::move(then));
+    watcher->tryNow(widget);
 }
 
 } // namespace
@@ -118,17 +154,27 @@ QWidget* customMCPScreen(const std::optional<QUuid>& activeID, bool startSignIn,
 
 QWidget* launcher(std::function<void(const NativeConnectorDestination&)> onOpen, QWidget* parent)
 {
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
-    auto* model = new NativeLauncherModel(store(), tokenOf(parent));
+    // The chat builds its launchpad before it joins the window: the state is looked up from where the grid
+    // sits each time it is needed, not once at construction.
+    auto where = std::make_shared<QPointer<QWidget>>(parent);
+    auto stateOf = [where]() -> AppState* {
+        const ScreenEnvironment* env = *where ? ScreenEnvironment::of(where->data()) : nullptr;
+        return env ? env->appState() : nullptr;
+    };
+    auto* model = new NativeLauncherModel(store(), [stateOf]() -> std::optional<QString> {
+        AppState* state = stateOf();
+        return state ? state->token() : std::nullopt;
+    });
     // The next launch of the same account shows as many placeholders as it last showed tiles.
-    model->rememberIn(&privateSettings(), [state]() -> std::optional<QUuid> {
+    model->rememberIn(&privateSettings(), [stateOf]() -> std::optional<QUuid> {
+        AppState* state = stateOf();
         return state ? state->userID() : std::nullopt;
     });
     auto* view = new NativeLauncherView(
         model, ConnectorArtworkCache::shared(), std::move(onOpen),
         [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); }, parent);
-    if (state) {
+    *where = view;
+    whenInEnvironment(view, [view](AppState* state) {
         QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
             if (field != AppState::Field::token)
                 return;
@@ -138,7 +184,7 @@ QWidget* launcher(std::function<void(const NativeConnectorDestination&)> onOpen,
             view->model().resetManagement();
             view->model().refreshConnections();
         });
-    }
+    });
     return view;
 }
 

@@ -157,7 +157,7 @@ void NativeLauncherModel::disconnect(const NativeConnector& app)
     const ConnectionService target = *service;
     m_runner->run(
         [this, target](AccountGuard guard) -> QCoro::Task<> {
-            // The address book and Apple Health are synced by the device, which this build has not.
+            // The address book and Desktop Health are synced by the device, which this build has not.
             if (target.onDevice())
                 throw std::runtime_error("no device sync");
             co_await m_store.client().disconnect(target, guard.token());

@@ -3,6 +3,8 @@
 #include "Tessary/api/AssistantCalendarAPI.h"
 #include "Tessary/api/ConnectionsAPI.h"
 #include "Tessary/api/GoogleCommunicationAPI.h"
+#include "Tessary/api/GoogleFilesAPI.h"
+#include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
 #include "Tessary/api/OutlookAPI.h"
 #include "Tessary/features/google/calendar/NativeQuibbCalendarView.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
@@ -96,6 +98,22 @@ QWidget* outlook(Services services, QWidget* parent)
                  parent);
 }
 
+// Google Drive, Docs, Sheets and Slides.
+void installFiles()
+{
+    const std::pair<FeatureScreen, NativeGoogleFileKind> libraries[] = {
+        {FeatureScreen::drive, NativeGoogleFileKind::drive}, {FeatureScreen::docs, NativeGoogleFileKind::docs},
+        {FeatureScreen::sheets, NativeGoogleFileKind::sheets}, {FeatureScreen::slides, NativeGoogleFileKind::slides}};
+    for (const auto& [screen, kind] : libraries) {
+        FeatureScreens::add(screen, [kind](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
+            const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+            NativeGoogleFilesContext files{&GoogleFilesAPI::shared(), &Clock::system(), context.token, context.onAsk,
+                                           context.onGoogleManage, {}, env ? env->appState() : nullptr};
+            return makeGoogleFilesScreen(std::move(files), kind, context.externalRefresh, parent);
+        });
+    }
+}
+
 void install()
 {
     using Build = QWidget* (*)(Services, QWidget*);
@@ -118,6 +136,7 @@ void install()
             return build(std::move(services), parent);
         });
     }
+    installFiles();
 }
 
 } // namespace tessary::GoogleFeature

@@ -59,6 +59,12 @@ void arc(QPainterPath& p, double x, double y, double radius, double start, doubl
     p.arcTo(box, start, sweep);
 }
 
+QPainterPath region(QPainterPath p)
+{
+    p.setFillRule(Qt::WindingFill);
+    return p;
+}
+
 QPainterPath turned(const QPainterPath& p, double degrees, double scale = 1)
 {
     return QTransform().translate(0.5, 0.5).rotate(degrees).scale(scale, scale).translate(-0.5, -0.5).map(p);
@@ -108,6 +114,49 @@ void picture(QPainterPath& p, const QRectF& frame)
     };
     polyline(p, {at(0.02, 0.86), at(0.32, 0.5), at(0.56, 0.78), at(0.7, 0.62), at(0.98, 0.9)});
     p.addEllipse(at(0.72, 0.3), frame.width() * 0.07, frame.width() * 0.07);
+}
+
+// The rounded square of an app's tile.
+void appTile(QPainterPath& p) { roundedBox(p, 0.12, 0.12, 0.76, 0.76, 0.2); }
+
+// A play triangle of the given height, balanced on its centroid at (x, y).
+void playMark(QPainterPath& p, double x, double y, double height)
+{
+    const double w = height * 0.8;
+    polyline(p, {{x - w / 3, y - height / 2}, {x + 2 * w / 3, y}, {x - w / 3, y + height / 2}}, true);
+}
+
+// Two links of a chain, end to end across the square.
+QPainterPath chain()
+{
+    QPainterPath p;
+    roundedBox(p, 0.06, 0.36, 0.5, 0.28, 0.14);
+    roundedBox(p, 0.44, 0.36, 0.5, 0.28, 0.14);
+    return p;
+}
+
+// A circular arrow turning clockwise from its head at the top.
+QPainterPath clockwiseArrow()
+{
+    QPainterPath p;
+    arc(p, 0.5, 0.55, 0.33, 30, -300);
+    polyline(p, {{0.4, 0.1}, {0.54, 0.22}, {0.4, 0.34}});
+    return p;
+}
+
+// An envelope in `b`: the box as body, the flap as its mark.
+void envelope(Glyph& g, const QRectF& b)
+{
+    roundedBox(g.body, b.left(), b.top(), b.width(), b.height(), 0.08);
+    polyline(g.cut, {{b.left() + 0.02, b.top() + 0.04}, {b.center().x(), b.top() + b.height() / 2 + 0.04},
+                     {b.right() - 0.02, b.top() + 0.04}});
+}
+
+// A closed book standing upright, its spine on the left.
+void closedBook(Glyph& g)
+{
+    roundedBox(g.body, 0.2, 0.08, 0.62, 0.84, 0.06);
+    segment(g.cut, 0.32, 0.08, 0.32, 0.92);
 }
 
 void mic(Glyph& g)
@@ -163,8 +212,24 @@ QHash<QString, Glyph> drawings()
     plusMark(add("plus").detail, 0.5, 0.5, 0.32);
     for (const double x : {0.2, 0.5, 0.8})
         circle(add("ellipsis").dots, x, 0.5, 0.075);
-    for (const double y : {0.28, 0.5, 0.72})
-        segment(add("line.3.horizontal").detail, 0.16, y, 0.84, y);
+    for (const bool decrease : {false, true}) {
+        Glyph& g = add(decrease ? "line.3.horizontal.decrease" : "line.3.horizontal");
+        for (const auto& [y, inset] : {std::pair{0.28, 0.16}, std::pair{0.5, 0.28}, std::pair{0.72, 0.4}})
+            segment(g.detail, decrease ? inset : 0.16, y, decrease ? 1 - inset : 0.84, y);
+    }
+    {
+        Glyph& g = add("slider.horizontal.3");
+        for (const auto& [y, knob] : {std::pair{0.24, 0.66}, std::pair{0.5, 0.32}, std::pair{0.76, 0.56}}) {
+            segment(g.detail, 0.1, y, 0.9, y);
+            circle(g.dots, knob, y, 0.1);
+        }
+    }
+    {
+        Glyph& g = add("pause");
+        roundedBox(g.dots, 0.24, 0.16, 0.16, 0.68, 0.05);
+        roundedBox(g.dots, 0.6, 0.16, 0.16, 0.68, 0.05);
+    }
+    playMark(add("play").body, 0.47, 0.5, 0.68);
     {
         const double half[] = {0.1, 0.24, 0.38, 0.2, 0.3, 0.12};
         Glyph& g = add("waveform");
@@ -172,11 +237,11 @@ QHash<QString, Glyph> drawings()
             segment(g.detail, 0.14 + i * 0.144, 0.5 - half[i], 0.14 + i * 0.144, 0.5 + half[i]);
     }
     roundedBox(add("stop").body, 0.22, 0.22, 0.56, 0.56, 0.08);
-    {
-        Glyph& g = add("square.grid.3x3");
+    for (const bool round : {false, true}) {
+        Glyph& g = add(round ? "circle.grid.3x3" : "square.grid.3x3");
         for (const double x : {0.1, 0.39, 0.68})
             for (const double y : {0.1, 0.39, 0.68})
-                roundedBox(g.dots, x, y, 0.22, 0.22, 0.05);
+                roundedBox(g.dots, x, y, 0.22, 0.22, round ? 0.11 : 0.05);
     }
 
     // Chevrons and arrows.
@@ -190,20 +255,38 @@ QHash<QString, Glyph> drawings()
     add("arrow.up").detail = up;
     add("arrow.down").detail = turned(up, 180);
     {
-        Glyph& g = add("arrow.clockwise");
-        arc(g.detail, 0.5, 0.55, 0.33, 30, -300);
-        polyline(g.detail, {{0.4, 0.1}, {0.54, 0.22}, {0.4, 0.34}});
+        Glyph& g = add("arrow.up.right");
+        segment(g.detail, 0.2, 0.8, 0.78, 0.22);
+        polyline(g.detail, {{0.34, 0.22}, {0.78, 0.22}, {0.78, 0.66}});
+    }
+    add("arrow.clockwise").detail = clockwiseArrow();
+    for (const bool forward : {true, false}) {
+        // The arrow round the number of seconds skipped.
+        Glyph& g = add(forward ? "goforward.10" : "gobackward.10");
+        g.detail = forward ? clockwiseArrow() : QTransform(-1, 0, 0, 1, 1, 0).map(clockwiseArrow());
+        // The figures take a finer pen than the arrow, or they close up inside it.
+        QPainterPath ten;
+        polyline(ten, {{0.32, 0.47}, {0.38, 0.42}, {0.38, 0.68}});
+        ten.addEllipse(QRectF(0.49, 0.42, 0.16, 0.26));
+        QPainterPathStroker figures(QPen(Qt::black, 0.06, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.dots = figures.createStroke(ten);
+    }
+    {
+        Glyph& g = add("arrow.triangle.pull");
+        for (const auto& [x, y] : {std::pair{0.24, 0.2}, std::pair{0.24, 0.8}, std::pair{0.76, 0.8}})
+            circle(g.body, x, y, 0.1);
+        segment(g.detail, 0.24, 0.3, 0.24, 0.7);
+        g.detail.moveTo(0.76, 0.7);
+        g.detail.lineTo(0.76, 0.36);
+        g.detail.quadTo(0.76, 0.2, 0.6, 0.2);
+        g.detail.lineTo(0.46, 0.2);
+        polyline(g.detail, {{0.56, 0.1}, {0.46, 0.2}, {0.56, 0.3}});
     }
     {
         Glyph& g = add("arrow.up.forward.app");
         polyline(g.detail, {{0.46, 0.16}, {0.14, 0.16}, {0.14, 0.86}, {0.84, 0.86}, {0.84, 0.54}});
         segment(g.detail, 0.44, 0.56, 0.86, 0.14);
         polyline(g.detail, {{0.58, 0.14}, {0.86, 0.14}, {0.86, 0.42}});
-    }
-    {
-        Glyph& g = add("arrow.up.right");
-        segment(g.detail, 0.2, 0.8, 0.8, 0.2);
-        polyline(g.detail, {{0.36, 0.2}, {0.8, 0.2}, {0.8, 0.64}});
     }
     {
         Glyph& g = add("repeat");
@@ -247,15 +330,42 @@ QHash<QString, Glyph> drawings()
         segment(g.cut, 0.5, 0.38, 0.5, 0.6);
         point(g.cut, 0.5, 0.71);
     }
+    circle(add("circle").body, 0.5, 0.5, 0.4);
+    {
+        Glyph& g = add("circle.circle");
+        circle(g.body, 0.5, 0.5, 0.4);
+        circle(g.cut, 0.5, 0.5, 0.15);
+    }
+    {
+        Glyph& g = add("circle.lefthalf.filled");
+        circle(g.body, 0.5, 0.5, 0.4);
+        g.dots.moveTo(0.5, 0.1);
+        g.dots.arcTo(QRectF(0.1, 0.1, 0.8, 0.8), 90, 180);
+        g.dots.closeSubpath();
+    }
+    {
+        Glyph& g = add("ellipsis.circle");
+        circle(g.body, 0.5, 0.5, 0.42);
+        for (const double x : {0.3, 0.5, 0.7})
+            circle(g.cut, x, 0.5, 0.025);
+    }
     {
         Glyph& g = add("clock");
         circle(g.body, 0.5, 0.5, 0.4);
         polyline(g.cut, {{0.5, 0.26}, {0.5, 0.5}, {0.67, 0.6}});
     }
+    appTile(add("app").body);
     {
         Glyph& g = add("plus.app");
-        roundedBox(g.body, 0.12, 0.12, 0.76, 0.76, 0.2);
+        appTile(g.body);
         plusMark(g.cut, 0.5, 0.5, 0.18);
+    }
+    {
+        // One app above, linked to another below it.
+        Glyph& g = add("app.connected.to.app.below");
+        roundedBox(g.body, 0.08, 0.08, 0.38, 0.38, 0.1);
+        roundedBox(g.body, 0.54, 0.54, 0.38, 0.38, 0.1);
+        polyline(g.detail, {{0.27, 0.46}, {0.27, 0.73}, {0.54, 0.73}});
     }
     {
         Glyph& g = add("person.crop.rectangle");
@@ -264,8 +374,7 @@ QHash<QString, Glyph> drawings()
         g.cut.moveTo(0.28, 0.84);
         g.cut.cubicTo(0.3, 0.58, 0.7, 0.58, 0.72, 0.84);
     }
-    for (const char* name : {"message", "bubble.left"})
-        add(name).body = bubble(QRectF(0.08, 0.14, 0.84, 0.6), 0.18);
+    add("bubble.left").body = bubble(QRectF(0.08, 0.14, 0.84, 0.6), 0.18);
     {
         Glyph& g = add("text.bubble");
         g.body = bubble(QRectF(0.08, 0.14, 0.84, 0.6), 0.18);
@@ -286,8 +395,8 @@ QHash<QString, Glyph> drawings()
     }
 
     // Pages, pictures and things on paper.
-    for (const char* name : {"doc", "doc.text"}) {
-        Glyph& g = add(name);
+    {
+        Glyph& g = add("doc.text");
         page(g.body, 0.22, 0.1, 0.78, 0.9, 0.2);
         segment(g.cut, 0.34, 0.5, 0.66, 0.5);
         segment(g.cut, 0.34, 0.66, 0.66, 0.66);
@@ -319,6 +428,37 @@ QHash<QString, Glyph> drawings()
         roundedBox(g.body, 0.38, 0.3, 0.5, 0.62, 0.08);
     }
     {
+        Glyph& g = add("rectangle.on.rectangle");
+        roundedBox(g.behind, 0.06, 0.14, 0.64, 0.48, 0.08);
+        roundedBox(g.body, 0.28, 0.36, 0.66, 0.5, 0.08);
+    }
+    {
+        Glyph& g = add("rectangle.slash");
+        roundedBox(g.body, 0.08, 0.2, 0.84, 0.6, 0.1);
+        segment(g.slash, 0.16, 0.1, 0.84, 0.9);
+    }
+    {
+        // A tall panel beside two short ones.
+        Glyph& g = add("rectangle.3.group");
+        roundedBox(g.body, 0.08, 0.16, 0.38, 0.68, 0.08);
+        roundedBox(g.body, 0.54, 0.16, 0.38, 0.3, 0.08);
+        roundedBox(g.body, 0.54, 0.54, 0.38, 0.3, 0.08);
+    }
+    {
+        // Layers seen from above: the top one whole, the two under it as edges.
+        Glyph& g = add("square.stack.3d.up");
+        polyline(g.body, {{0.5, 0.1}, {0.9, 0.32}, {0.5, 0.54}, {0.1, 0.32}}, true);
+        polyline(g.detail, {{0.1, 0.5}, {0.5, 0.72}, {0.9, 0.5}});
+        polyline(g.detail, {{0.1, 0.68}, {0.5, 0.9}, {0.9, 0.68}});
+    }
+    {
+        Glyph& g = add("tablecells");
+        roundedBox(g.body, 0.08, 0.16, 0.84, 0.68, 0.08);
+        segment(g.cut, 0.08, 0.5, 0.92, 0.5);
+        segment(g.cut, 0.36, 0.16, 0.36, 0.84);
+        segment(g.cut, 0.64, 0.16, 0.64, 0.84);
+    }
+    {
         Glyph& g = add("photo");
         roundedBox(g.body, 0.08, 0.18, 0.84, 0.64, 0.1);
         picture(g.cut, QRectF(0.1, 0.26, 0.8, 0.5));
@@ -329,10 +469,16 @@ QHash<QString, Glyph> drawings()
         roundedBox(g.body, 0.24, 0.32, 0.72, 0.56, 0.08);
         picture(g.cut, QRectF(0.26, 0.4, 0.68, 0.42));
     }
+    envelope(add("envelope"), QRectF(0.1, 0.22, 0.8, 0.56));
     {
-        Glyph& g = add("envelope");
-        roundedBox(g.body, 0.1, 0.22, 0.8, 0.56, 0.08);
-        polyline(g.cut, {{0.12, 0.26}, {0.5, 0.54}, {0.88, 0.26}});
+        // The envelope sits behind a solid badge at its top right corner.
+        Glyph& g = add("envelope.badge");
+        Glyph letter;
+        envelope(letter, QRectF(0.06, 0.3, 0.76, 0.52));
+        g.behind = letter.body;
+        g.behind.addPath(letter.cut);
+        circle(g.body, 0.8, 0.24, 0.12);
+        circle(g.dots, 0.8, 0.24, 0.12);
     }
     {
         Glyph& g = add("calendar");
@@ -358,12 +504,11 @@ QHash<QString, Glyph> drawings()
         clip.lineTo(0.32, 0.76);
         g.detail = turned(clip, 40, 1.12);
     }
+    add("link").detail = turned(chain(), -45);
     {
-        // Two links of a chain, end to end along the rising diagonal.
-        QPainterPath chain;
-        roundedBox(chain, 0.06, 0.36, 0.5, 0.28, 0.14);
-        roundedBox(chain, 0.44, 0.36, 0.5, 0.28, 0.14);
-        add("link").detail = turned(chain, -45);
+        Glyph& g = add("personalhotspot.slash");
+        g.detail = chain();
+        segment(g.slash, 0.16, 0.12, 0.84, 0.88);
     }
     {
         Glyph& g = add("pencil");
@@ -396,6 +541,18 @@ QHash<QString, Glyph> drawings()
     }
     add("phone").body = handset();
     add("phone.down").body = turned(handset(), 135, 0.88);
+    {
+        Glyph& g = add("phone.badge.waveform");
+        g.body = QTransform::fromTranslate(0, 0.25).scale(0.75, 0.75).map(handset());
+        for (const auto& [x, half] : {std::pair{0.66, 0.07}, std::pair{0.78, 0.15}, std::pair{0.9, 0.09}})
+            segment(g.detail, x, 0.24 - half, x, 0.24 + half);
+    }
+    {
+        Glyph& g = add("delete.left");
+        polyline(g.body, {{0.06, 0.5}, {0.3, 0.2}, {0.92, 0.2}, {0.92, 0.8}, {0.3, 0.8}}, true);
+        segment(g.cut, 0.48, 0.38, 0.72, 0.62);
+        segment(g.cut, 0.72, 0.38, 0.48, 0.62);
+    }
 
     // Devices.
     {
@@ -474,6 +631,43 @@ QHash<QString, Glyph> drawings()
         circle(g.cut, 0.5, 0.5, 0.12);
     }
     {
+        Glyph& g = add("heart");
+        g.body.moveTo(0.5, 0.86);
+        g.body.cubicTo(0.18, 0.64, 0.06, 0.46, 0.1, 0.32);
+        g.body.cubicTo(0.14, 0.12, 0.42, 0.1, 0.5, 0.3);
+        g.body.cubicTo(0.58, 0.1, 0.86, 0.12, 0.9, 0.32);
+        g.body.cubicTo(0.94, 0.46, 0.82, 0.64, 0.5, 0.86);
+        g.body.closeSubpath();
+    }
+    {
+        Glyph& g = add("wallet.bifold");
+        roundedBox(g.body, 0.08, 0.2, 0.84, 0.62, 0.1);
+        polyline(g.cut, {{0.92, 0.38}, {0.66, 0.38}, {0.58, 0.44}, {0.58, 0.58}, {0.66, 0.64}, {0.92, 0.64}});
+        point(g.cut, 0.72, 0.51);
+    }
+    {
+        Glyph& g = add("powerplug");
+        g.body.moveTo(0.22, 0.3);
+        g.body.lineTo(0.78, 0.3);
+        g.body.lineTo(0.78, 0.46);
+        g.body.cubicTo(0.78, 0.62, 0.64, 0.7, 0.5, 0.7);
+        g.body.cubicTo(0.36, 0.7, 0.22, 0.62, 0.22, 0.46);
+        g.body.closeSubpath();
+        segment(g.detail, 0.38, 0.1, 0.38, 0.3);
+        segment(g.detail, 0.62, 0.1, 0.62, 0.3);
+        segment(g.detail, 0.5, 0.7, 0.5, 0.92);
+    }
+    {
+        Glyph& g = add("icloud.slash");
+        QPainterPath cloud;
+        circle(cloud, 0.28, 0.58, 0.16);
+        circle(cloud, 0.5, 0.44, 0.22);
+        circle(cloud, 0.74, 0.57, 0.17);
+        cloud.addRect(QRectF(0.28, 0.56, 0.46, 0.18));
+        g.body = region(cloud).simplified();
+        segment(g.slash, 0.16, 0.12, 0.84, 0.88);
+    }
+    {
         Glyph& g = add("gift");
         g.body.addRect(QRectF(0.1, 0.3, 0.8, 0.18));
         g.body.addRect(QRectF(0.16, 0.48, 0.68, 0.42));
@@ -537,7 +731,7 @@ QHash<QString, Glyph> drawings()
     {
         Glyph& g = add("play.circle");
         circle(g.body, 0.5, 0.5, 0.42);
-        polyline(g.cut, {{0.42, 0.33}, {0.68, 0.5}, {0.42, 0.67}}, true);
+        playMark(g.cut, 0.51, 0.5, 0.34);
     }
     {
         Glyph& g = add("stop.circle");
@@ -579,10 +773,10 @@ QHash<QString, Glyph> drawings()
                           {0.66, 0.78}, {0.92, 0.78}, {0.92, 0.16}, {0.66, 0.16}}, true);
         segment(g.cut, 0.5, 0.24, 0.5, 0.86);
     }
+    closedBook(add("book.closed"));
     {
         Glyph& g = add("text.book.closed");
-        roundedBox(g.body, 0.2, 0.08, 0.62, 0.84, 0.06);
-        segment(g.cut, 0.32, 0.08, 0.32, 0.92);
+        closedBook(g);
         segment(g.cut, 0.44, 0.3, 0.7, 0.3);
         segment(g.cut, 0.44, 0.44, 0.7, 0.44);
     }
@@ -610,17 +804,21 @@ QHash<QString, Glyph> drawings()
     return all;
 }
 
+// Names the kit draws exactly as another.
+QString drawnAs(const QString& base)
+{
+    static const QHash<QString, QString> aliases{
+        {QStringLiteral("message"), QStringLiteral("bubble.left")},
+        {QStringLiteral("doc"), QStringLiteral("doc.text")},
+    };
+    return aliases.value(base, base);
+}
+
 const Glyph* drawing(const QString& base)
 {
     static const QHash<QString, Glyph> all = drawings();
     const auto found = all.constFind(base);
     return found == all.constEnd() ? nullptr : &*found;
-}
-
-QPainterPath region(QPainterPath p)
-{
-    p.setFillRule(Qt::WindingFill);
-    return p;
 }
 
 // Ink is worked out on a square this many units wide: curves are flattened to within half a unit.
@@ -671,8 +869,8 @@ void SystemSymbol::paint(QPainter& painter, const QRectF& box, const QString& na
     const double s = side(points);
     const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
     const double width = std::max(1.2, points * (bold ? 0.12 : 0.09));
-    const QString base = name.endsWith(QStringLiteral(".fill")) ? name.chopped(5) : name;
-    const bool filled = base != name;
+    const bool filled = name.endsWith(QStringLiteral(".fill"));
+    const QString base = drawnAs(filled ? name.chopped(5) : name);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
 
@@ -701,7 +899,7 @@ void SystemSymbol::paint(QPainter& painter, const QRectF& box, const QString& na
 QIcon SystemSymbol::icon(const QString& name, const QColor& colour, double points)
 {
     // Drawn at twice the size so it stays sharp on high-density screens.
-    const int px = int(std::ceil(side(points)));
+    const int px = int(std::ceil(side(points) - 1e-6)); // a size made by points() stays whole
     QPixmap pm(px * 2, px * 2);
     pm.setDevicePixelRatio(2);
     pm.fill(Qt::transparent);

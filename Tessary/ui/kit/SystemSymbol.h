@@ -17,6 +17,8 @@ struct SystemSymbol {
     static QIcon icon(const QString& name, const QColor& colour, double points);
     // The square a glyph of that point size occupies.
     static double side(double points) { return points * 1.15; }
+    // The point size whose glyph fills a square of `side`.
+    static double points(double side) { return side / 1.15; }
 };
 
 } // namespace tessary

@@ -1,7 +1,10 @@
 #include "Tessary/ui/kit/TextPreviewView.h"
 
+#include <QMimeData>
 #include <QTextCursor>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace tessary {
 
@@ -31,6 +34,8 @@ void TextPreviewView::setPreviewText(QString text)
     ++generation_;
     text_ = std::move(text);
     at_ = 0;
+    run_ = 0;
+    addedBreaks_.clear();
     clear();
     appendSlice();
 }
@@ -40,7 +45,24 @@ void TextPreviewView::appendSlice()
     const qsizetype end = sliceEnd(text_, at_);
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QStringView(text_).sliced(at_, end - at_).toString());
+    const qsizetype base = cursor.position();
+    const QStringView slice = QStringView(text_).sliced(at_, end - at_);
+    QString shown;
+    shown.reserve(slice.size() + slice.size() / longLineRun + 1);
+    for (qsizetype i = 0; i < slice.size(); ++i) {
+        const QChar c = slice[i];
+        if (c == u'\n') {
+            run_ = 0;
+        } else if (run_ >= longLineRun && !c.isLowSurrogate()) {
+            addedBreaks_.push_back(base + shown.size());
+            shown += u'\n';
+            run_ = 0;
+        }
+        shown += c;
+        if (c != u'\n')
+            ++run_;
+    }
+    cursor.insertText(shown);
     at_ = end;
     if (isComplete()) {
         emit completed();
@@ -50,6 +72,24 @@ void TextPreviewView::appendSlice()
         if (generation == generation_)
             appendSlice();
     });
+}
+
+qsizetype TextPreviewView::textPosition(qsizetype position) const
+{
+    const auto before = std::lower_bound(addedBreaks_.begin(), addedBreaks_.end(), position) - addedBreaks_.begin();
+    return position - before;
+}
+
+QMimeData* TextPreviewView::createMimeDataFromSelection() const
+{
+    const QTextCursor selection = textCursor();
+    if (addedBreaks_.empty() || !selection.hasSelection())
+        return QPlainTextEdit::createMimeDataFromSelection();
+    const qsizetype from = textPosition(selection.selectionStart());
+    const qsizetype to = textPosition(selection.selectionEnd());
+    auto* data = new QMimeData;
+    data->setText(text_.mid(from, to - from));
+    return data;
 }
 
 } // namespace tessary

@@ -10,6 +10,7 @@
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
+#include "StandInBackend/modules/ConnectionsModule.h"
 #include "Tessary/features/files/ui/NativeFilesView.h"
 #include "Tessary/features/onboarding/ui/OnboardingFlowView.h"
 #include "Tessary/features/profile/ui/ProfileView.h"
@@ -51,6 +52,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QJsonObject>
 #include <QTest>
 
 namespace tessary::test {
@@ -326,8 +328,21 @@ TEST_F(SignInEndToEnd, ANewUserOpensFilesFromTheLauncherAndReopensItAtOnce)
         return lists;
     };
 
+    // A provider the account connected elsewhere has its tile on the chat's launchpad.
+    ASSERT_TRUE(app->appState()->userID());
+    server->module<standin::ConnectionsModule>().setConnection(*app->appState()->userID(), QStringLiteral("monday"),
+                                                               QJsonObject{{"status", "connected"}});
     content->menu()->perform(DesktopMenuCommand::apps);
     NativeLauncherView* launcher = nullptr;
+    EXPECT_TRUE(processEventsUntil([&] {
+        launcher = window().findChild<NativeLauncherView*>();
+        if (!launcher || !launcher->isVisible())
+            return false;
+        for (const auto& tile : launcher->grid()->tiles())
+            if (tile.id == u"monday")
+                return true;
+        return false;
+    }));
     const auto clickFiles = [&] {
         NativeLauncherGrid::Tile files;
         EXPECT_TRUE(processEventsUntil([&] {

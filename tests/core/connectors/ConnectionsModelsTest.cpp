@@ -92,7 +92,7 @@ TEST(ConnectionService, TablesPathsNamesAndOrders)
         providers.push_back(QString::fromLatin1(p));
     EXPECT_EQ(ConnectionService::providers(), providers);
 
-    const QStringList expected{"Apple Contacts", "Apple Health",   "GitHub",        "Gmail",         "Google Calendar",
+    const QStringList expected{"Desktop Contacts", "Desktop Health",   "GitHub",        "Gmail",         "Google Calendar",
                                "Google Contacts", "Google Docs",   "Google Drive",  "Google Sheets", "Google Slides",
                                "Google Tasks",    "Granola",       "Linear",        "Link",          "Monday",
                                "Natural",         "Notion",        "Outlook",       "QuickBooks",    "Todoist"};

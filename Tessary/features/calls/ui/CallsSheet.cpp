@@ -1,6 +1,6 @@
 #include "Tessary/features/calls/ui/CallsSheet.h"
 
-#include "Tessary/features/calls/ui/CallsGlyphs.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
@@ -33,7 +33,7 @@ CallsSheet::CallsSheet(const QString& title, const QString& buttonLabel, const Q
     if (glyph.isEmpty()) {
         button->setText(buttonLabel);
     } else {
-        button->setIcon(CallsGlyphs::icon(glyph, Palette::primaryText().current(), 18));
+        button->setIcon(SystemSymbol::icon(glyph, Palette::primaryText().current(), SystemSymbol::points(18)));
         button->setToolTip(buttonLabel);
     }
     button_ = button;

@@ -1,9 +1,9 @@
 #include "Tessary/features/calls/ui/ConversationCallContent.h"
 
 #include "Tessary/features/calls/CallsStyle.h"
-#include "Tessary/features/calls/ui/CallsGlyphs.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
@@ -95,8 +95,8 @@ protected:
             painter.drawEllipse(rect());
         }
         const double inset = side_ * (disc_ ? 0.3 : 0.15);
-        CallsGlyphs::paint(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), glyph_,
-                           Palette::primaryText().current());
+        const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        SystemSymbol::paint(painter, box, glyph_, Palette::primaryText().current(), SystemSymbol::points(box.height()));
     }
 
 private:
@@ -497,7 +497,7 @@ void ConversationCallContent::build()
     headlineLayout->setContentsMargins(0, 0, 0, 0);
     headlineLayout->setSpacing(10);
     checkmark_ = new QLabel(headlineRow_);
-    checkmark_->setPixmap(CallsGlyphs::icon(QStringLiteral("checkmark"), Palette::success().current(), 18).pixmap(18, 18));
+    checkmark_->setPixmap(SystemSymbol::icon(QStringLiteral("checkmark"), Palette::success().current(), SystemSymbol::points(18)).pixmap(18, 18));
     checkmark_->setContentsMargins(0, 3, 0, 0);
     QFont headlineFont = MiniDesignText::font(TextStyle::title2, QFont::DemiBold);
     headline_ = textLabel(headlineFont, Palette::primaryText(), headlineRow_, true);
@@ -550,7 +550,7 @@ void ConversationCallContent::build()
     scroll_->setWidget(readableWidth(page, MiniDesignPageLayout::reader));
 
     auto* jump = new QPushButton(QStringLiteral("Jump to latest"), this);
-    jump->setIcon(CallsGlyphs::icon(QStringLiteral("arrow.down"), Palette::primaryText().current(), 14));
+    jump->setIcon(SystemSymbol::icon(QStringLiteral("arrow.down"), Palette::primaryText().current(), SystemSymbol::points(14)));
     jump->setFont(MiniDesignText::font(TextStyle::subheadline));
     jump->setCursor(Qt::PointingHandCursor);
     jump->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"

@@ -1,13 +1,13 @@
 #include "Tessary/features/calls/ui/NativeCallsView.h"
 
 #include "Tessary/features/calls/CallsStyle.h"
-#include "Tessary/features/calls/ui/CallsGlyphs.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
 #include "Tessary/features/calls/ui/ConversationCallSheet.h"
 #include "TessaryCore/calls/NativeCallsListModel.h"
 #include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
 #include "Tessary/features/calls/ui/NativePhoneKeypad.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -131,8 +131,9 @@ private:
         const QRectF subtitle(text.left(), heading.bottom() + 5, text.width(), QFontMetricsF(subtitleFont).height());
         painter.drawText(subtitle, Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetricsF(subtitleFont).elidedText(item.text.subtitle, Qt::ElideRight, subtitle.width()));
-        CallsGlyphs::paint(painter, QRectF(box.right() - chevron, box.center().y() - chevron / 2, chevron, chevron),
-                           QStringLiteral("chevron.right"), Palette::tertiaryText().current());
+        SystemSymbol::paint(painter, QRectF(box.right() - chevron, box.center().y() - chevron / 2, chevron, chevron),
+                            QStringLiteral("chevron.right"), Palette::tertiaryText().current(),
+                            SystemSymbol::points(chevron));
     }
 
     NativeCallsListModel& model_;
@@ -176,13 +177,13 @@ NativeCallsView::NativeCallsView(std::function<void()> onStartLive, std::functio
     barLayout->addStretch(1);
     auto* keypad = new QPushButton(bar);
     keypad->setFlat(true);
-    keypad->setIcon(CallsGlyphs::icon(QStringLiteral("circle.grid.3x3.fill"), Palette::primaryText().current(), 18));
+    keypad->setIcon(SystemSymbol::icon(QStringLiteral("circle.grid.3x3.fill"), Palette::primaryText().current(), SystemSymbol::points(18)));
     keypad->setAccessibleName(QStringLiteral("Keypad"));
     keypad->setToolTip(QStringLiteral("Keypad"));
     connect(keypad, &QPushButton::clicked, this, &NativeCallsView::pressKeypad);
     auto* live = new QPushButton(bar);
     live->setFlat(true);
-    live->setIcon(CallsGlyphs::icon(QStringLiteral("phone.badge.waveform"), Palette::primaryText().current(), 18));
+    live->setIcon(SystemSymbol::icon(QStringLiteral("phone.badge.waveform"), Palette::primaryText().current(), SystemSymbol::points(18)));
     connect(live, &QPushButton::clicked, this, &NativeCallsView::pressStartLive);
     barLayout->addWidget(keypad);
     barLayout->addWidget(live);
@@ -256,7 +257,7 @@ NativeCallsView::NativeCallsView(std::function<void()> onStartLive, std::functio
     liveLayout->setContentsMargins(0, 0, 0, 0);
     auto* back = new QPushButton(QStringLiteral("Calls"), livePage_);
     back->setFlat(true);
-    back->setIcon(CallsGlyphs::icon(QStringLiteral("chevron.left"), Palette::primaryText().current(), 14));
+    back->setIcon(SystemSymbol::icon(QStringLiteral("chevron.left"), Palette::primaryText().current(), SystemSymbol::points(14)));
     connect(back, &QPushButton::clicked, this, [this] { store_->closeLive(); });
     liveLayout->addWidget(back, 0, Qt::AlignLeft);
     pages_->addWidget(livePage_);

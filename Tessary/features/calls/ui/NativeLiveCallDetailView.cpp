@@ -1,9 +1,9 @@
 #include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
 
-#include "Tessary/features/calls/ui/CallsGlyphs.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/platform/media/TextPreview.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -54,7 +54,7 @@ QPushButton* rowButton(const QString& text, const QString& glyph, QWidget* paren
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setMinimumHeight(44);
-    button->setIcon(CallsGlyphs::icon(glyph, Palette::primaryText().current(), 16));
+    button->setIcon(SystemSymbol::icon(glyph, Palette::primaryText().current(), SystemSymbol::points(16)));
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; }"));
     button->setCursor(Qt::PointingHandCursor);
     return button;

@@ -1,8 +1,8 @@
 #include "Tessary/features/calls/ui/NativePhoneKeypad.h"
 
 #include "Tessary/features/calls/CallsStyle.h"
-#include "Tessary/features/calls/ui/CallsGlyphs.h"
 #include "Tessary/platform/Pasteboard.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignFooter.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
@@ -83,8 +83,8 @@ void NativePhoneKey::paintEvent(QPaintEvent*)
     const QColor ink = Palette::primaryText().current();
     if (title_.isEmpty()) {
         const double glyph = side * 0.36;
-        CallsGlyphs::paint(painter, QRectF(circle.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
-                           QStringLiteral("delete.left"), ink);
+        SystemSymbol::paint(painter, QRectF(circle.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
+                            QStringLiteral("delete.left"), ink, SystemSymbol::points(glyph));
         return;
     }
     QFont titleFont = MiniDesignText::font(TextStyle::largeTitle);

@@ -23,7 +23,7 @@ public:
     const NativeConnectionsListModel& model() const { return model_; }
     bool connectedTab() const { return connectedTab_; }
     void setConnectedTab(bool connected);
-    // The store, the contact sync and Apple Health again, for the current account.
+    // The store, the contact sync and Desktop Health again, for the current account.
     void refresh();
     // The connection page of a service, opened over the list; back returns to the list.
     void open(const ConnectionService& service);

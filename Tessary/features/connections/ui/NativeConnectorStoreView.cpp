@@ -101,6 +101,9 @@ NativeConnectorStoreView::NativeConnectorStoreView(NativeConnectionStore& store,
     connect(&store_, &ChangeNotifier::changed, this, queue);
     connect(&store_.customMCP(), &ChangeNotifier::changed, this, queue);
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
+    // The search belongs to the list: a detail or the custom server screen pushed over it has none.
+    connect(stack_, &QStackedWidget::currentChanged, this,
+            [this] { search_->setVisible(stack_->currentWidget() == list_); });
     rebuild();
     refresh();
 }
@@ -155,7 +158,7 @@ void NativeConnectorStoreView::perform(const Entry& entry)
             return;
         auto* sheet = new ConnectionSheet(entry.service.name, this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
-        // The address book and Apple Health have no set-up screen in this build.
+        // The address book and Desktop Health have no set-up screen in this build.
         sheet->setPage(!entry.service.onDevice() && setupPage_ ? setupPage_(entry.service, sheet) : nullptr);
         sheet_ = sheet;
         // However the sheet goes, the statuses are read again.

@@ -1,4 +1,6 @@
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
+
+#include <QShowEvent>
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 #include "Tessary/features/connections/ui/ConnectionSheet.h"
 
@@ -16,6 +18,7 @@
 
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -291,7 +294,14 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
     });
     connect(grid_, &NativeLauncherGrid::contextRequested, this, &NativeLauncherView::showMenu);
     refreshFooter();
-    model_->refreshConnections();
+}
+
+void NativeLauncherView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window restored by the desktop is not the grid appearing again.
+    if (!event->spontaneous())
+        model_->refreshConnections();
 }
 
 void NativeLauncherView::openTile(const QString& id)
@@ -362,7 +372,7 @@ void NativeLauncherView::showManagement()
     const auto service = app->service();
     auto* sheet = new ConnectionSheet(service ? service->name : app->name, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    // The address book and Apple Health have no management page in this build.
+    // The address book and Desktop Health have no management page in this build.
     if (service && !service->onDevice() && managePage_)
         sheet->setPage(managePage_(model_->store().presentedService(*service), sheet));
     else

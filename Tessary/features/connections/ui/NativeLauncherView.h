@@ -100,6 +100,10 @@ public:
     // The management sheet on screen, if any.
     QDialog* managementSheet() const { return sheet_; }
 
+protected:
+    // Each time the grid comes into view it asks for the account's current connections.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refreshFooter();
     void showMenu(const QString& id, const QPoint& globalPos);

@@ -42,14 +42,10 @@ void NativeMiniAppLaunchScreen::setCatalogue(Catalogue installed) { catalogue() 
 NativeMiniAppLaunchScreen::NativeMiniAppLaunchScreen(QString appID, QWidget* parent)
     : QWidget(parent)
     , appID_(std::move(appID))
-    , canvas_(new WatercolorCanvas(false, this))
     , icon_(std::make_unique<MiniAppIcon>(appID_, iconSide, providerIcon(appID_)))
 {
     setObjectName(QStringLiteral("mini-app-launch-screen"));
     setAccessibleName(accessibilityLabel(appID_));
-    // One element: the background is painted, never exposed.
-    canvas_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    canvas_->lower();
     started_.start();
     frames_.setInterval(frameMs);
     frames_.setTimerType(Qt::CoarseTimer);
@@ -133,6 +129,8 @@ void NativeMiniAppLaunchScreen::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor tinted = tint(presentationOf(appID_), traits);
+    // The background is painted here, not by a child: a child would cover everything painted below.
+    WatercolorCanvas::paint(p, rect(), false, traits);
 
     // The glow of the tint behind everything.
     QRadialGradient glow(QPointF(w / 2, h / 2), 240);
@@ -197,12 +195,6 @@ void NativeMiniAppLaunchScreen::paintEvent(QPaintEvent*)
     footerColour.setAlphaF(0.65);
     p.setPen(footerColour);
     p.drawText(QRectF(0, 0, w, h - 30), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("with quibb"));
-}
-
-void NativeMiniAppLaunchScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    canvas_->setGeometry(rect());
 }
 
 void NativeMiniAppLaunchScreen::showEvent(QShowEvent* event)

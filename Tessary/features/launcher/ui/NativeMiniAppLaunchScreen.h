@@ -16,7 +16,6 @@
 namespace tessary {
 
 class MiniAppIcon;
-class WatercolorCanvas;
 
 // The branded screen a mini app shows while it loads for the first time: its artwork fading and
 // growing in and then floating gently, its name, three softly pulsing dots and a small footer, over
@@ -58,7 +57,6 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -67,7 +65,6 @@ private:
     void updatePulse();
 
     QString appID_;
-    WatercolorCanvas* canvas_;
     // Never shown itself: drawn into this widget, which stays one element.
     std::unique_ptr<MiniAppIcon> icon_;
     QPixmap iconPixmap_;

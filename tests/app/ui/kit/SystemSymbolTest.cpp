@@ -24,7 +24,13 @@ const char* const kUsedNames[] = {
     "person.crop.circle", "bell", "sparkle", "questionmark.circle", "play.circle", "stop.circle",
     "checkmark.circle.fill", "qrcode", "safari", "wifi.exclamationmark",
     "desktopcomputer", "iphone", "lock", "house", "globe", "gearshape", "gift", "airplane", "clock",
-    "arrow.up.right", "repeat", "mappin",
+    "circle", "circle.circle", "circle.lefthalf.filled", "ellipsis.circle", "app", "app.connected.to.app.below.fill",
+    "arrow.up.right", "arrow.triangle.pull", "book.closed", "envelope.badge", "icloud.slash", "rectangle.slash",
+    "rectangle.3.group", "rectangle.on.rectangle", "square.stack.3d.up", "tablecells", "line.3.horizontal.decrease",
+    "slider.horizontal.3", "personalhotspot.slash", "wallet.bifold", "heart", "powerplug",
+    "play.fill", "pause.fill", "gobackward.10", "goforward.10", "delete.left", "circle.grid.3x3.fill",
+    "phone.badge.waveform",
+    "repeat", "mappin",
 };
 
 constexpr int kMargin = 2;

@@ -1,7 +1,10 @@
 #include "Tessary/ui/kit/TextPreviewView.h"
 #include "tests/support/Wait.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -62,6 +65,32 @@ TEST(TextPreviewView, FillsASliceATurnAndEndsWithTheWholeText)
     view.setPreviewText(QString());
     EXPECT_TRUE(view.isComplete());
     EXPECT_TRUE(view.toPlainText().isEmpty());
+}
+
+TEST(TextPreviewView, ALongLineIsShownInBlocksAndCopiedAsItWas)
+{
+    TextPreviewView view;
+    // A minified line with a surrogate pair just at a run's end, then a short line.
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const QString line = QString(TextPreviewView::longLineRun - 1, u'a') + pair
+                         + QString(3 * TextPreviewView::sliceCharacters, u'b');
+    const QString text = line + QStringLiteral("\nend");
+    view.setPreviewText(text);
+    ASSERT_TRUE(test::waitUntil([&] { return view.isComplete(); }));
+    EXPECT_GE(view.document()->blockCount(), int(line.size() / TextPreviewView::longLineRun));
+    for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next())
+        EXPECT_LE(b.length() - 1, TextPreviewView::longLineRun + 1) << "no block grows past the run";
+
+    view.selectAll();
+    view.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text) << "the added breaks are not the text's";
+    // A selection from inside the long line into the next one.
+    QTextCursor part(view.document());
+    part.setPosition(10);
+    part.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    view.setTextCursor(part);
+    view.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text.mid(10));
 }
 
 } // namespace

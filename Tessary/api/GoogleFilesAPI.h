@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Tessary/api/APIClient.h"
+#include "TessaryCore/google/GoogleFilesClient.h"
+
+namespace tessary {
+
+// The Google files libraries and readers over the application's transport, under
+// "/api/v1/connections/google". Answers stay within the client's size and time limits.
+class GoogleFilesAPI : public GoogleFilesClient {
+public:
+    explicit GoogleFilesAPI(APIClient& api) : api_(api) {}
+    static GoogleFilesAPI& shared();
+
+    QCoro::Task<ServiceConnection> capabilities(QString token) override;
+    QCoro::Task<NativeGoogleFilePage> files(NativeGoogleFileKind kind, QString query, QString pageToken,
+                                            QString folder, QString filter, QString token) override;
+    QCoro::Task<NativeGoogleFile> driveFile(QString id, QString token) override;
+    QCoro::Task<NativeDrivePreview> drivePreview(QString id, QString token) override;
+    QCoro::Task<NativeGoogleDocument> document(QString id, QString token) override;
+    QCoro::Task<NativeGoogleWorkbook> workbook(QString id, QString token) override;
+    QCoro::Task<NativeGoogleSheetValues> values(QString id, QString tab, QString cells, QString token) override;
+    QCoro::Task<NativeGooglePresentation> presentation(QString id, QString token) override;
+    QCoro::Task<NativeGoogleSlideThumbnail> thumbnail(QString id, QString pageID, QString token) override;
+
+private:
+    template <typename T>
+    QCoro::Task<T> read(QString path, APIClient::QueryItems items, QString token);
+
+    APIClient& api_;
+};
+
+} // namespace tessary

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/google/NativeDriveFileReaderModel.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace tessary {
+
+class MiniAppDetailPage;
+class MiniDesignAction;
+class NativeGoogleFilesFailure;
+class NativeGoogleFilesSkeleton;
+class TextPreviewView;
+
+// The reader of the library's kind for one file id; the file's type plays no part.
+QWidget* makeGoogleFileReader(const NativeGoogleFilesContext& context, NativeGoogleFileKind kind, const QString& id,
+                              QWidget* parent = nullptr);
+
+// The document, sheet and slides readers.
+QWidget* makeEditorReader(const NativeGoogleFilesContext& context, NativeGoogleFileKind kind, const QString& id,
+                          QWidget* parent = nullptr);
+
+// One Drive file: name and type, the text preview, size and edit access, ask and open in Drive.
+class NativeDriveFileReaderView : public QWidget {
+    Q_OBJECT
+public:
+    NativeDriveFileReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent = nullptr);
+
+    NativeDriveFileReaderModel& model() { return model_; }
+    QLabel* name() const { return name_; }
+    QLabel* type() const { return type_; }
+    QWidget* sections() const { return sections_; }
+    TextPreviewView* previewText() const { return previewText_; }
+    QLabel* coverage() const { return coverage_; }
+    QLabel* truncatedNote() const { return truncated_; }
+    QLabel* previewUnavailable() const { return unavailable_; }
+    QWidget* previewFailure() const { return previewFailure_; }
+    QLabel* loadingPreview() const { return loadingPreview_; }
+    QLabel* sizeFact() const { return size_; }
+    QLabel* accessFact() const { return access_; }
+    MiniDesignAction* openInDrive() const { return openInDrive_; }
+    MiniDesignAction* ask() const { return ask_; }
+    NativeGoogleFilesSkeleton* skeleton() const { return skeleton_; }
+    NativeGoogleFilesFailure* failure() const { return failure_; }
+    // Pull to refresh.
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // The Refresh key stands for pulling the page down.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void render();
+
+    NativeGoogleFilesContext context_;
+    NativeDriveFileReaderModel model_;
+    KeyedTask task_;
+    QString shownPreview_;
+    QWidget* sections_;
+    QLabel* name_;
+    QLabel* type_;
+    MiniDesignAction* ask_;
+    MiniDesignAction* openInDrive_;
+    TextPreviewView* previewText_;
+    QLabel* coverage_;
+    QLabel* truncated_;
+    QLabel* unavailable_;
+    QWidget* previewFailure_;
+    QLabel* loadingPreview_;
+    QLabel* size_;
+    QLabel* access_;
+    NativeGoogleFilesSkeleton* skeleton_;
+    NativeGoogleFilesFailure* failure_;
+};
+
+} // namespace tessary

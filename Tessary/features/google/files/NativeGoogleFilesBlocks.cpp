@@ -1,0 +1,279 @@
+#include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
+
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "TessaryCore/google/NativeGoogleFileRowPresentation.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+using Row = NativeGoogleFileRowPresentation;
+
+constexpr int markWidth = 36;
+constexpr int markHeight = 42;
+constexpr int padding = 13;
+constexpr int spacing = 14;
+
+QFont nameFont()
+{
+    return MiniDesignText::font(TextStyle::body, QFont::DemiBold);
+}
+
+QFont captionFont()
+{
+    return MiniDesignText::font(TextStyle::caption);
+}
+
+QColor secondary(const QPalette& palette)
+{
+    return palette.color(QPalette::PlaceholderText);
+}
+
+} // namespace
+
+QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, bool secondary, QFont::Weight weight)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(MiniDesignText::font(style, weight));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+NativeGoogleFilesSkeleton::NativeGoogleFilesSkeleton(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    loading_ = new MiniDesignLoading(QStringLiteral("Loading files"), 4, this);
+    layout->addWidget(loading_);
+}
+
+NativeGoogleFilesFailure::NativeGoogleFilesFailure(std::function<void()> retry, std::function<void()> onManage,
+                                                   QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(16);
+    layout->setAlignment(Qt::AlignHCenter);
+    notice_ = new MiniDesignNotice(QStringLiteral("Files couldn’t load"), QString(), QStringLiteral("doc.badge.ellipsis"), this);
+    retry_ = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::primary, false,
+                                  std::nullopt, std::nullopt, std::move(retry), this);
+    manage_ = new MiniDesignAction(QStringLiteral("Manage Google access"), std::nullopt, MiniDesignActionKind::secondary,
+                                   false, std::nullopt, std::nullopt, std::move(onManage), this);
+    layout->addWidget(notice_);
+    layout->addWidget(retry_);
+    layout->addWidget(manage_);
+}
+
+void NativeGoogleFilesFailure::setMessage(const QString& message)
+{
+    notice_->messageView()->setText(message);
+}
+
+void NativeGoogleFileMark::paint(QPainter& painter, const QRectF& frame, const NativeGoogleFile& file)
+{
+    const Row::Mark mark = Row::mark(file);
+    if (mark.asset) {
+        // The app's own artwork for the three editors: a page in the editor's colour.
+        const QColor colour = mark.name == u"connection-docs"     ? QColor(0x42, 0x85, 0xF4)
+                              : mark.name == u"connection-sheets" ? QColor(0x0F, 0x9D, 0x58)
+                                                                  : QColor(0xF4, 0xB4, 0x00);
+        const QRectF page = QRectF(0, 0, 28, 36).translated(frame.center() - QPointF(14, 18));
+        QPainterPath path;
+        path.addRoundedRect(page, 4, 4);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(path, colour);
+        painter.setPen(QPen(Qt::white, 2));
+        for (int line = 0; line < 3; ++line) {
+            const double y = page.top() + 14 + line * 6;
+            painter.drawLine(QPointF(page.left() + 6, y), QPointF(page.right() - 6, y));
+        }
+        painter.restore();
+        return;
+    }
+    const QColor tint = mark.tint == Row::Tint::red ? QColor(0xFF, 0x3B, 0x30) : QColor(0x00, 0x7A, 0xFF);
+    SystemSymbol::paint(painter, frame, mark.name, tint, MiniDesignText::pointSize(TextStyle::title2));
+}
+
+// ---- list model ----
+
+NativeGoogleFileListModel::NativeGoogleFileListModel(bool split, QObject* parent)
+    : QAbstractListModel(parent), split_(split)
+{
+}
+
+void NativeGoogleFileListModel::sync(const std::vector<NativeGoogleFile>* rows, bool appended, const QString& filesHeader)
+{
+    const bool headerChanged = filesHeader != filesHeader_;
+    filesHeader_ = filesHeader;
+    if (!rows || !appended || rows != rows_ || rows->size() < synced_) {
+        beginResetModel();
+        rows_ = rows;
+        folders_.clear();
+        others_.clear();
+        synced_ = 0;
+        endResetModel();
+    }
+    if (!rows_)
+        return;
+    // Only the rows past the ones shown are looked at.
+    std::vector<int> newFolders;
+    std::vector<int> newOthers;
+    for (size_t i = synced_; i < rows_->size(); ++i) {
+        if (split_ && (*rows_)[i].isFolder())
+            newFolders.push_back(int(i));
+        else
+            newOthers.push_back(int(i));
+    }
+    synced_ = rows_->size();
+    if (!newFolders.empty()) {
+        const int first = folders_.empty() ? 0 : folderSectionSize();
+        const int count = int(newFolders.size()) + (folders_.empty() ? 1 : 0);
+        beginInsertRows({}, first, first + count - 1);
+        folders_.insert(folders_.end(), newFolders.begin(), newFolders.end());
+        endInsertRows();
+    }
+    if (!newOthers.empty()) {
+        const int first = rowCount();
+        beginInsertRows({}, first, first + int(newOthers.size()) - 1);
+        others_.insert(others_.end(), newOthers.begin(), newOthers.end());
+        endInsertRows();
+    }
+    if (headerChanged && rowCount() > 0) {
+        const int header = folderSectionSize();
+        emit dataChanged(index(header), index(header));
+    }
+}
+
+int NativeGoogleFileListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !rows_)
+        return 0;
+    // The files section keeps its header also when only folders are listed.
+    return folderSectionSize() + 1 + int(others_.size());
+}
+
+int NativeGoogleFileListModel::at(int row) const
+{
+    const int folderSize = folderSectionSize();
+    if (row < folderSize)
+        return row == 0 ? -1 : folders_[size_t(row - 1)];
+    if (row == folderSize)
+        return -2;
+    return others_[size_t(row - folderSize - 1)];
+}
+
+const NativeGoogleFile* NativeGoogleFileListModel::file(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    const int i = at(row);
+    return i < 0 ? nullptr : &(*rows_)[size_t(i)];
+}
+
+QVariant NativeGoogleFileListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const int i = at(index.row());
+    if (i < 0) {
+        const QString header = i == -1 ? QStringLiteral("Folders") : filesHeader_;
+        if (role == Qt::DisplayRole || role == headerRole)
+            return header;
+        return {};
+    }
+    const NativeGoogleFile& f = (*rows_)[size_t(i)];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return Row::name(f) + u'\n' + Row::metadata(f, device_);
+    case metadataRole:
+        return Row::date(f, device_).value_or(QString());
+    case fileRole:
+        return i;
+    default:
+        return {};
+    }
+}
+
+// ---- row painting ----
+
+bool NativeGoogleFileRowDelegate::oneLine(const QFontMetrics& metrics, const QString& type, const QString& date, int width)
+{
+    if (date.isEmpty())
+        return true;
+    return metrics.horizontalAdvance(type + QStringLiteral(" · ") + date) + 10 <= width;
+}
+
+QSize NativeGoogleFileRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (index.data(NativeGoogleFileListModel::headerRole).isValid())
+        return QSize(option.rect.width(), QFontMetrics(nameFont()).height() + 16);
+    const int text = QFontMetrics(nameFont()).height() + 5 + 2 * QFontMetrics(captionFont()).height() + 3;
+    return QSize(option.rect.width(), 2 * padding + std::max(markHeight, text));
+}
+
+void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    const QRect r = option.rect;
+    const QVariant header = index.data(NativeGoogleFileListModel::headerRole);
+    if (header.isValid()) {
+        painter->setFont(nameFont());
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(r.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, header.toString());
+        painter->restore();
+        return;
+    }
+    const auto* list = qobject_cast<const NativeGoogleFileListModel*>(index.model());
+    const NativeGoogleFile* f = list ? list->file(index.row()) : nullptr;
+    if (!f) {
+        painter->restore();
+        return;
+    }
+    if (option.state & QStyle::State_Selected)
+        painter->fillRect(r, option.palette.color(QPalette::Highlight).lighter(170));
+    const QRectF mark(r.left() + 12, r.center().y() - markHeight / 2.0, markWidth, markHeight);
+    NativeGoogleFileMark::paint(*painter, mark, *f);
+
+    const int x = int(mark.right()) + spacing;
+    const int width = r.right() - 12 - x;
+    const QFontMetrics nameMetrics(nameFont());
+    const QFontMetrics captionMetrics(captionFont());
+    const QString type = f->typeLabel();
+    const QString date = index.data(NativeGoogleFileListModel::metadataRole).toString();
+    const bool single = oneLine(captionMetrics, type, date, width);
+    const int textHeight = nameMetrics.height() + 5 + captionMetrics.height() * (single ? 1 : 2) + (single ? 0 : 3);
+    int y = r.center().y() - textHeight / 2;
+    painter->setFont(nameFont());
+    painter->setPen(option.palette.color(QPalette::Text));
+    painter->drawText(QRect(x, y, width, nameMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine,
+                      nameMetrics.elidedText(Row::name(*f), Qt::ElideRight, width));
+    y += nameMetrics.height() + 5;
+    painter->setFont(captionFont());
+    painter->setPen(secondary(option.palette));
+    if (single) {
+        const QString line = date.isEmpty() ? type : type + QStringLiteral(" · ") + date;
+        painter->drawText(QRect(x, y, width, captionMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine, line);
+    } else {
+        painter->drawText(QRect(x, y, width, captionMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine, type);
+        painter->drawText(QRect(x, y + captionMetrics.height() + 3, width, captionMetrics.height()),
+                          Qt::AlignLeft | Qt::TextSingleLine, date);
+    }
+    painter->restore();
+}
+
+} // namespace tessary

@@ -1,0 +1,91 @@
+#include "TessaryCore/google/NativeGoogleDocumentReaderModel.h"
+
+#include "TessaryCore/google/NativeGoogleFilesInput.h"
+#include "TessaryCore/net/APIError.h"
+
+namespace tessary {
+
+using Model = NativeGoogleDocumentReaderModel;
+
+Model::NativeGoogleDocumentReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
+{
+}
+
+QCoro::Task<> Model::load(CancellationToken cancel)
+{
+    m_request.advance();
+    const GenerationGuard guard(this, {&m_request});
+    m_loading = true;
+    m_error.reset();
+    emit changed();
+    std::optional<NativeGoogleDocument> document;
+    std::exception_ptr failure;
+    try {
+        if (!NativeGoogleFilesInput::validID(m_id))
+            throw APIError::invalidURL();
+        document = co_await m_client.document(m_id, m_token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A superseded or cancelled load changes nothing; the newer one owns the state.
+    if (!guard.isCurrent() || cancel.isCancelled())
+        co_return;
+    if (document) {
+        m_document = std::move(document);
+        ++m_version;
+        const auto all = tabs();
+        const bool kept = std::any_of(all.begin(), all.end(), [&](const auto* tab) { return tab->tabProperties.tabId == m_tabID; });
+        if (!kept)
+            m_tabID = all.empty() ? QString() : all.front()->tabProperties.tabId;
+    } else {
+        if (NativeGoogleFilesInput::accessLost(failure))
+            m_document.reset();
+        m_error = m_document ? QStringLiteral("Couldn’t refresh. Showing the last loaded version.")
+                             : QStringLiteral("Couldn’t open this document. Check Google access and try again.");
+    }
+    m_loading = false;
+    emit changed();
+}
+
+std::vector<const NativeGoogleDocument::Tab*> Model::tabs() const
+{
+    return m_document ? m_document->flattenedTabs() : std::vector<const NativeGoogleDocument::Tab*>{};
+}
+
+const NativeGoogleDocument::Tab* Model::selectedTab() const
+{
+    const auto all = tabs();
+    for (const auto* tab : all)
+        if (tab->tabProperties.tabId == m_tabID)
+            return tab;
+    return all.empty() ? nullptr : all.front();
+}
+
+const std::vector<NativeGoogleDocument::Element>& Model::shownElements() const
+{
+    static const std::vector<NativeGoogleDocument::Element> none;
+    if (const auto* tab = selectedTab()) {
+        if (tab->documentTab && tab->documentTab->body && tab->documentTab->body->content)
+            return *tab->documentTab->body->content;
+        return none;
+    }
+    if (m_document && m_document->body && m_document->body->content)
+        return *m_document->body->content;
+    return none;
+}
+
+QString Model::sectionTitle() const
+{
+    const auto* tab = selectedTab();
+    return tab ? tab->tabProperties.title : QStringLiteral("Document");
+}
+
+QString Model::shownTitle() const
+{
+    if (!m_document)
+        return {};
+    return m_document->title.isEmpty() ? QStringLiteral("Untitled document") : m_document->title;
+}
+
+} // namespace tessary

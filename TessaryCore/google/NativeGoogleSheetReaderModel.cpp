@@ -1,0 +1,167 @@
+#include "TessaryCore/google/NativeGoogleSheetReaderModel.h"
+
+#include "TessaryCore/base/TextCount.h"
+#include "TessaryCore/net/APIError.h"
+
+#include <QPointer>
+
+namespace tessary {
+
+using Reader = NativeGoogleSheetReaderModel;
+using Grid = NativeGoogleSheetGridModel;
+
+Reader::NativeGoogleSheetReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
+{
+}
+
+std::optional<NativeGoogleSheetTab> Reader::selectedTab() const
+{
+    if (!m_workbook)
+        return std::nullopt;
+    const auto tabs = m_workbook->readableTabs();
+    for (const auto& tab : tabs)
+        if (m_selectedTab && tab.sheetId == *m_selectedTab)
+            return tab;
+    return tabs.empty() ? std::nullopt : std::optional<NativeGoogleSheetTab>(tabs.front());
+}
+
+QCoro::Task<> Reader::load(CancellationToken cancel)
+{
+    m_request.advance();
+    const GenerationGuard guard(this, {&m_request});
+    m_loading = true;
+    m_error.reset();
+    emit changed();
+    std::optional<NativeGoogleWorkbook> workbook;
+    std::exception_ptr failure;
+    try {
+        if (!NativeGoogleFilesInput::validID(m_id))
+            throw APIError::invalidURL();
+        workbook = co_await m_client.workbook(m_id, m_token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard.isCurrent() || cancel.isCancelled())
+        co_return;
+    if (workbook) {
+        m_workbook = std::move(workbook);
+        const auto tabs = m_workbook->readableTabs();
+        const bool kept = m_selectedTab && std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) { return t.sheetId == *m_selectedTab; });
+        if (!kept) {
+            m_selectedTab = tabs.empty() ? std::nullopt : std::optional<qint64>(tabs.front().sheetId);
+            m_cells = tabs.empty() ? QStringLiteral("A1:H50") : tabs.front().defaultRange();
+            m_input = m_cells;
+        }
+    } else {
+        if (NativeGoogleFilesInput::accessLost(failure))
+            m_workbook.reset();
+        m_error = m_workbook ? QStringLiteral("Couldn’t refresh this workbook. Loaded details are kept here.")
+                             : QStringLiteral("Couldn’t open this workbook. Check access and try again.");
+    }
+    m_loading = false;
+    emit changed();
+}
+
+void Reader::selectTab(qint64 sheetID)
+{
+    if (m_selectedTab == sheetID)
+        return;
+    m_selectedTab = sheetID;
+    if (const auto tab = selectedTab()) {
+        m_cells = tab->defaultRange();
+        m_input = m_cells;
+        m_validation.reset();
+    }
+    emit changed();
+}
+
+void Reader::applyRange()
+{
+    const QString normal = m_input.trimmed().toUpper();
+    const auto bounds = NativeGoogleFilesInput::range(normal);
+    if (!bounds) {
+        m_validation = QStringLiteral("Use an A1 range, up to 200 rows and 26 columns.");
+        emit changed();
+        return;
+    }
+    const auto tab = selectedTab();
+    if (tab && tab->gridProperties
+        && (tab->gridProperties->columnCount < bounds->lastColumn || tab->gridProperties->rowCount < bounds->lastRow)) {
+        m_validation = QStringLiteral("Choose a range within this tab’s %1 rows and %2 columns.")
+                           .arg(tab->gridProperties->rowCount)
+                           .arg(tab->gridProperties->columnCount);
+        emit changed();
+        return;
+    }
+    m_cells = normal;
+    m_input = normal;
+    m_validation.reset();
+    emit changed();
+}
+
+void Reader::accessLost()
+{
+    m_workbook.reset();
+    m_error = QStringLiteral("Google access changed. Restore access to view this workbook.");
+    emit changed();
+}
+
+QString Reader::gridKey() const
+{
+    const auto tab = selectedTab();
+    return (tab ? QString::number(tab->sheetId) : QString()) + u':' + m_cells;
+}
+
+Grid::NativeGoogleSheetGridModel(GoogleFilesClient& client, QString id, QString tab, QString cells, QString token,
+                                 std::function<void()> onAccessLost, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_tab(std::move(tab)), m_cells(std::move(cells)),
+      m_token(std::move(token)), m_onAccessLost(std::move(onAccessLost))
+{
+}
+
+QString Grid::errorText() const
+{
+    return m_values ? QStringLiteral("Couldn’t refresh values. Loaded values are kept here.")
+                    : QStringLiteral("Couldn’t load values. Try again.");
+}
+
+QCoro::Task<> Grid::load(CancellationToken cancel)
+{
+    if (m_loading)
+        co_return;
+    m_loading = true;
+    m_error = false;
+    emit changed();
+    QPointer<Grid> self(this);
+    std::optional<NativeGoogleSheetValues> values;
+    std::exception_ptr failure;
+    try {
+        // The checks a caller could skip are made again here: nothing odd leaves the device.
+        if (!NativeGoogleFilesInput::validID(m_id) || !NativeGoogleFilesInput::range(m_cells) || m_tab.isEmpty() || graphemeCount(m_tab) > maxTabLength)
+            throw APIError::invalidURL();
+        values = co_await m_client.values(m_id, m_tab, m_cells, m_token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    bool lost = false;
+    if (!cancel.isCancelled()) {
+        if (values) {
+            m_values = std::move(values);
+        } else {
+            lost = NativeGoogleFilesInput::accessLost(failure);
+            if (lost)
+                m_values.reset();
+            m_error = true;
+        }
+    }
+    m_loading = false;
+    emit changed();
+    // Last: the reader may replace this grid when it hears of it.
+    if (self && lost && m_onAccessLost)
+        m_onAccessLost();
+}
+
+} // namespace tessary

@@ -1,0 +1,143 @@
+#include "TessaryCore/google/NativeGoogleSlidesReaderModel.h"
+
+#include "TessaryCore/google/NativeGoogleFilesInput.h"
+#include "TessaryCore/net/APIError.h"
+
+#include <QPointer>
+
+namespace tessary {
+
+using Reader = NativeGoogleSlidesReaderModel;
+using Thumbnail = NativeGoogleSlideThumbnailModel;
+
+Reader::NativeGoogleSlidesReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
+{
+}
+
+QCoro::Task<> Reader::load(CancellationToken cancel)
+{
+    m_request.advance();
+    const GenerationGuard guard(this, {&m_request});
+    m_loading = true;
+    m_error.reset();
+    emit changed();
+    std::optional<NativeGooglePresentation> presentation;
+    std::exception_ptr failure;
+    try {
+        if (!NativeGoogleFilesInput::validID(m_id))
+            throw APIError::invalidURL();
+        presentation = co_await m_client.presentation(m_id, m_token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard.isCurrent() || cancel.isCancelled())
+        co_return;
+    if (presentation) {
+        m_presentation = std::move(presentation);
+        const auto& slides = m_presentation->slides;
+        const bool kept = slides && std::any_of(slides->begin(), slides->end(), [&](const auto& s) { return s.objectId == m_pageID; });
+        if (!kept)
+            m_pageID = slides && !slides->empty() ? slides->front().objectId : QString();
+    } else {
+        if (NativeGoogleFilesInput::accessLost(failure))
+            m_presentation.reset();
+        m_error = m_presentation ? QStringLiteral("Couldn’t refresh this presentation. Loaded slides are kept here.")
+                                 : QStringLiteral("Couldn’t open this presentation. Check access and try again.");
+    }
+    m_loading = false;
+    emit changed();
+}
+
+void Reader::accessLost()
+{
+    m_presentation.reset();
+    m_error = QStringLiteral("Google access changed. Restore access to view this presentation.");
+    emit changed();
+}
+
+const NativeGooglePresentation::Slide* Reader::currentSlide() const
+{
+    if (!m_presentation || !m_presentation->slides)
+        return nullptr;
+    for (const auto& slide : *m_presentation->slides)
+        if (slide.objectId == m_pageID)
+            return &slide;
+    return nullptr;
+}
+
+QString Reader::slideLabel(qsizetype position, qsizetype count)
+{
+    return QStringLiteral("Slide %1 of %2").arg(position).arg(count);
+}
+
+QString Reader::shownTitle() const
+{
+    if (!m_presentation)
+        return {};
+    return m_presentation->title.isEmpty() ? QStringLiteral("Untitled presentation") : m_presentation->title;
+}
+
+std::optional<QUrl> Reader::providerURL() const
+{
+    if (!m_presentation)
+        return std::nullopt;
+    const auto* slide = currentSlide();
+    return NativeGoogleFileKinds::providerURL(NativeGoogleFileKind::slides, m_presentation->presentationId,
+                                              slide ? std::optional<QString>(slide->objectId) : std::nullopt);
+}
+
+Thumbnail::NativeGoogleSlideThumbnailModel(GoogleFilesClient& client, QString id, QString pageID, QString token,
+                                           std::function<void()> onAccessLost, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_pageID(std::move(pageID)),
+      m_token(std::move(token)), m_onAccessLost(std::move(onAccessLost))
+{
+}
+
+QCoro::Task<> Thumbnail::load(CancellationToken cancel)
+{
+    if (m_loading)
+        co_return;
+    m_loading = true;
+    m_url.reset();
+    m_error = false;
+    emit changed();
+    QPointer<Thumbnail> self(this);
+    std::optional<QUrl> url;
+    std::exception_ptr failure;
+    try {
+        if (!NativeGoogleFilesInput::validPageID(m_pageID) || !NativeGoogleFilesInput::validID(m_id))
+            throw APIError::invalidURL();
+        const NativeGoogleSlideThumbnail answer = co_await m_client.thumbnail(m_id, m_pageID, m_token);
+        url = NativeGoogleFilesInput::secureURL(answer.contentUrl);
+        if (!url)
+            throw APIError::invalidURL();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    bool lost = false;
+    if (!cancel.isCancelled()) {
+        if (url) {
+            m_url = url;
+        } else {
+            lost = NativeGoogleFilesInput::accessLost(failure);
+            m_error = true;
+        }
+    }
+    m_loading = false;
+    emit changed();
+    // Last: the reader replaces this thumbnail when it hears of it.
+    if (self && lost && m_onAccessLost)
+        m_onAccessLost();
+}
+
+void Thumbnail::imageFailed()
+{
+    // The address stays until a retry asks for a new one.
+    m_error = true;
+    emit changed();
+}
+
+} // namespace tessary
