@@ -2,6 +2,7 @@
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/AnalyticsModule.h"
+#include "StandInBackend/modules/AssistantCalendarModule.h"
 #include "StandInBackend/modules/AssistantModule.h"
 #include "StandInBackend/modules/BrowserModule.h"
 #include "StandInBackend/modules/ConnectionsModule.h"
@@ -40,6 +41,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<InvitesModule>());
     // Before the connections module, whose provider routes sit on the same prefix.
     server.addModule(std::make_unique<GoogleModule>());
+    server.addModule(std::make_unique<AssistantCalendarModule>());
     server.addModule(std::make_unique<GoogleFilesModule>());
     server.addModule(std::make_unique<ConnectionsModule>());
     server.addModule(std::make_unique<SupportModule>());

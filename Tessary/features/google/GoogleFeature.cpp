@@ -1,10 +1,12 @@
 #include "Tessary/features/google/GoogleFeature.h"
 
+#include "Tessary/api/AssistantCalendarAPI.h"
 #include "Tessary/api/ConnectionsAPI.h"
 #include "Tessary/api/GoogleCommunicationAPI.h"
 #include "Tessary/api/GoogleFilesAPI.h"
 #include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
 #include "Tessary/api/OutlookAPI.h"
+#include "Tessary/features/google/calendar/NativeQuibbCalendarView.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
 #include "Tessary/features/google/ui/NativeGmailView.h"
@@ -39,6 +41,22 @@ QWidget* gated(const Services& services, GoogleConnectionTarget target, GoogleCo
 QDateTime now()
 {
     return QDateTime::currentDateTime();
+}
+
+// The assistant's own calendar: no Google gate, it reads the "agentmail" connection itself. Its set-up
+// card leads to the assistant's e-mail settings, which the "email" mini app shows.
+QWidget* quibbCalendar(Services services, QWidget* parent)
+{
+    auto host = std::make_shared<QPointer<QWidget>>();
+    auto openEmail = [host] {
+        if (const ScreenEnvironment* env = ScreenEnvironment::of(host->data()); env && env->open().perform)
+            env->open().perform(NativeConnectorDestination::feature(QStringLiteral("email")));
+    };
+    auto* view = new NativeQuibbCalendarView({&AssistantCalendarAPI::shared(), services.connections, services.appState,
+                                              services.tokens, services.onAsk, openEmail, nullptr, DeviceCalendar{}},
+                                             parent);
+    *host = view;
+    return view;
 }
 
 } // namespace
@@ -126,8 +144,11 @@ void install()
 {
     using Build = QWidget* (*)(Services, QWidget*);
     const std::pair<FeatureScreen, Build> screens[] = {
-        {FeatureScreen::gmail, &gmail}, {FeatureScreen::calendar, &calendar}, {FeatureScreen::outlook, &outlook},
-        {FeatureScreen::googleTasks, &tasks}};
+        {FeatureScreen::gmail, &gmail},
+        {FeatureScreen::calendar, &calendar},
+        {FeatureScreen::outlook, &outlook},
+        {FeatureScreen::googleTasks, &tasks},
+        {FeatureScreen::quibbCalendar, &quibbCalendar}};
     for (const auto& [screen, build] : screens) {
         FeatureScreens::add(screen, [build](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
             const ScreenEnvironment* env = ScreenEnvironment::of(parent);

@@ -289,6 +289,13 @@ QHash<QString, Glyph> drawings()
         polyline(g.detail, {{0.58, 0.14}, {0.86, 0.14}, {0.86, 0.42}});
     }
     {
+        Glyph& g = add("repeat");
+        polyline(g.detail, {{0.16, 0.5}, {0.16, 0.3}, {0.8, 0.3}});
+        polyline(g.detail, {{0.66, 0.16}, {0.8, 0.3}, {0.66, 0.44}});
+        polyline(g.detail, {{0.84, 0.5}, {0.84, 0.7}, {0.2, 0.7}});
+        polyline(g.detail, {{0.34, 0.56}, {0.2, 0.7}, {0.34, 0.84}});
+    }
+    {
         Glyph& g = add("arrow.up.left.and.arrow.down.right");
         segment(g.detail, 0.16, 0.16, 0.42, 0.42);
         polyline(g.detail, {{0.16, 0.42}, {0.16, 0.16}, {0.42, 0.16}});

@@ -1,3 +1,4 @@
+#include "Tessary/state/AssistantName.h"
 #include "Tessary/features/google/files/NativeGoogleEditorReaders.h"
 
 #include "Tessary/features/google/files/NativeGoogleFileReaders.h"
@@ -240,7 +241,7 @@ NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(NativeGoogleFiles
     column->addWidget(openLink_, 0, Qt::AlignLeft);
     column->addStretch(1);
 
-    ask_ = new AskQuibbButton(context_.appState, std::nullopt, [this] {
+    ask_ = new AskQuibbButton(assistantName(context_.appState), std::nullopt, [this] {
         if (model_.document() && context_.onAsk)
             context_.onAsk(NativeGoogleFilesHandoff::document(*model_.document()));
     });
@@ -489,7 +490,7 @@ NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(NativeGoogleFilesContex
                                             page);
     column->addWidget(failure_);
     column->addStretch(1);
-    ask_ = new AskQuibbButton(context_.appState, std::nullopt, [this] {
+    ask_ = new AskQuibbButton(assistantName(context_.appState), std::nullopt, [this] {
         const auto tab = model_.selectedTab();
         if (model_.workbook() && tab && context_.onAsk)
             context_.onAsk(NativeGoogleFilesHandoff::sheet(*model_.workbook(), tab->title, model_.cells()));
@@ -716,7 +717,7 @@ NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(NativeGoogleFilesCont
                                             page);
     column->addWidget(failure_);
     column->addStretch(1);
-    ask_ = new AskQuibbButton(context_.appState, std::nullopt, [this] {
+    ask_ = new AskQuibbButton(assistantName(context_.appState), std::nullopt, [this] {
         if (!model_.presentation() || !context_.onAsk)
             return;
         const auto* slide = model_.currentSlide();

@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
+#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "TessaryCore/google/NativeGoogleFilesHandoff.h"
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
@@ -59,12 +60,13 @@ NativeDriveFileReaderView::NativeDriveFileReaderView(NativeGoogleFilesContext co
     type_ = textLabel(QString(), TextStyle::body, sections_, true);
     sections->addWidget(name_);
     sections->addWidget(type_);
-    ask_ = new AskQuibbButton(context_.appState, std::nullopt,
+    ask_ = new AskQuibbButton(assistantName(context_.appState), std::nullopt,
                                 [this] {
                                     if (model_.file() && context_.onAsk)
                                         context_.onAsk(NativeGoogleFilesHandoff::drive(*model_.file()));
                                 },
                                 sections_);
+    followAssistantName(context_.appState, ask_, [ask = static_cast<AskQuibbButton*>(ask_)](const QString& name) { ask->setAssistantName(name); });
     sections->addWidget(ask_);
     openInDrive_ = new MiniDesignAction(QStringLiteral("Open in Drive"), QStringLiteral("arrow.up.right"),
                                         MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,

@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/state/AssistantName.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 
 #include <QHBoxLayout>
@@ -132,11 +133,6 @@ QLabel* titleLine(QLabel* label)
     return label;
 }
 
-QString assistantName(const AppState* appState)
-{
-    return appState ? appState->assistantPreferences().name : QStringLiteral("Quibb");
-}
-
 } // namespace
 
 // ---- Outlook ----
@@ -180,7 +176,7 @@ void NativeOutlookEventView::render()
         layout->addWidget(symbolLine(QStringLiteral("mappin"), *s.location));
     if (s.response)
         layout->addWidget(line(*s.response));
-    layout->addWidget(new AskQuibbButton(appState_.data(), std::nullopt, [this] {
+    layout->addWidget(new AskQuibbButton(assistantName(appState_.data()), std::nullopt, [this] {
         if (onAsk_ && model_.event())
             onAsk_(NativeOutlookEventModel::handoff(*model_.event(), device_));
     }, content()));
@@ -273,7 +269,7 @@ void NativeCalendarEventView::render()
                                      [this, url = *url] { openURL_(url); }, content());
         layout->addWidget(join_);
     }
-    auto* ask = new AskQuibbButton(appState_.data(), std::nullopt, [this] {
+    auto* ask = new AskQuibbButton(assistantName(appState_.data()), std::nullopt, [this] {
         if (onAsk_)
             onAsk_(model_.handoff(M::Ask::question));
     }, content());

@@ -1,3 +1,4 @@
+#include "Tessary/state/AssistantName.h"
 #include "Tessary/features/google/ui/NativeGoogleTasksView.h"
 
 #include "Tessary/state/AppState.h"
@@ -96,7 +97,7 @@ NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(GoogleCommunicationClient
     notice_->setTextFormat(Qt::PlainText);
     notice_->setAccessibleDescription(QStringLiteral("Updates frequently"));
     check_ = secondaryAction(QString(), [this] { model_.checkStatus(); }, page);
-    auto* ask = new AskQuibbButton(appState, std::nullopt, [this] {
+    auto* ask = new AskQuibbButton(assistantName(appState), std::nullopt, [this] {
         if (onAsk_)
             onAsk_(model_.handoff());
     }, page);

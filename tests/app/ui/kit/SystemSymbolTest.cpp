@@ -30,6 +30,7 @@ const char* const kUsedNames[] = {
     "slider.horizontal.3", "personalhotspot.slash", "wallet.bifold", "heart", "powerplug", "mappin",
     "play.fill", "pause.fill", "gobackward.10", "goforward.10", "delete.left", "circle.grid.3x3.fill",
     "phone.badge.waveform",
+    "repeat",
 };
 
 constexpr int kMargin = 2;

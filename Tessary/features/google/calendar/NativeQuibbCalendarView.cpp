@@ -1,0 +1,336 @@
+#include "Tessary/features/google/calendar/NativeQuibbCalendarView.h"
+
+#include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
+#include "Tessary/features/google/calendar/QuibbCalendarRow.h"
+#include "Tessary/features/google/calendar/QuibbCalendarReloads.h"
+#include "Tessary/features/google/ui/NativeAgendaViews.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/analytics/MiniAppLoadRecorder.h"
+
+#include <QButtonGroup>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+using Content = QuibbCalendarAgendaModel::Content;
+
+QVBoxLayout* stack(QWidget* box, int spacing, int margin = 0)
+{
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+MiniDesignNotice* makeFailureNotice(QWidget* parent)
+{
+    return new MiniDesignNotice(QStringLiteral("Couldn’t refresh Calendar"),
+                                QStringLiteral("Check your email connection and try again."),
+                                QStringLiteral("exclamationmark.circle"), parent);
+}
+
+// A page of the stack: a back control and the page's title over the page.
+QWidget* pushed(QWidget* content, const QString& title, std::function<void()> back, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    QVBoxLayout* layout = stack(page, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 6, 8, 6);
+    auto* backButton = new KitTextButton(QStringLiteral("\u2039 Calendar"), MiniDesignText::font(TextStyle::body), 44, 0, page);
+    backButton->setObjectName(QStringLiteral("back"));
+    QObject::connect(backButton, &QAbstractButton::clicked, page, std::move(back));
+    auto* heading = new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(), page);
+    bar->addWidget(backButton);
+    bar->addWidget(heading, 1, Qt::AlignCenter);
+    bar->addSpacing(backButton->sizeHint().width());
+    layout->addLayout(bar);
+    content->setParent(page);
+    layout->addWidget(content, 1);
+    return page;
+}
+
+} // namespace
+
+QuibbCalendarSetupCard::QuibbCalendarSetupCard(const QString& name, bool hasInbox, std::function<void()> open,
+                                               QWidget* parent)
+    : QWidget(parent)
+{
+    QVBoxLayout* layout = stack(this, 12, 20);
+    auto* heading = new MiniDesignLabel(title(hasInbox), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
+                                        Palette::primaryText(), this);
+    heading->setWordWrap(true);
+    auto* text = new MiniDesignLabel(message(name), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), this);
+    text->setWordWrap(true);
+    layout->addWidget(heading);
+    layout->addWidget(text);
+    layout->addWidget(new MiniDesignAction(button(hasInbox), std::nullopt, MiniDesignActionKind::primary, false,
+                                           std::nullopt, std::nullopt, std::move(open), this));
+}
+
+QString QuibbCalendarSetupCard::title(bool hasInbox)
+{
+    return hasInbox ? QStringLiteral("Turn calendar back on") : QStringLiteral("A calendar for your assistant");
+}
+
+QString QuibbCalendarSetupCard::message(const QString& name)
+{
+    return QStringLiteral("Calendar shares ") + name
+         + QStringLiteral("’s email address. Enable Email to receive invitations and make plans.");
+}
+
+QString QuibbCalendarSetupCard::button(bool hasInbox)
+{
+    return hasInbox ? QStringLiteral("Manage Email & Calendar") : QStringLiteral("Set up Email & Calendar");
+}
+
+NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)),
+      model_(*services_.calendar, *services_.connections, services_.tokens,
+             services_.clock ? *services_.clock : Clock::system(), services_.device)
+{
+    auto* outer = stack(this, 0);
+    pages_ = new QStackedWidget(this);
+    outer->addWidget(pages_);
+
+    auto* root = new QWidget(pages_);
+    QVBoxLayout* rootLayout = stack(root, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 6, 12, 6);
+    auto* title = new MiniDesignLabel(QStringLiteral("Calendar"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                      Palette::primaryText(), root);
+    newEvent_ = new QPushButton(SystemSymbol::icon(QStringLiteral("plus"), Palette::accent().current(), 14),
+                                QStringLiteral("New event"), root);
+    newEvent_->setFlat(true);
+    connect(newEvent_, &QPushButton::clicked, this, [this] {
+        if (services_.onAsk)
+            services_.onAsk(model_.newEventHandoff());
+    });
+    bar->addStretch();
+    bar->addWidget(title);
+    bar->addStretch();
+    bar->addWidget(newEvent_);
+    rootLayout->addLayout(bar);
+    page_ = new MiniAppDetailPage(MiniDesignPageLayout::list, root);
+    rootLayout->addWidget(page_, 1);
+    pages_->addWidget(root);
+
+    week_ = new QWidget(page_);
+    QVBoxLayout* weekLayout = stack(week_, 12);
+    const Clock* clock = services_.clock ? services_.clock : &Clock::system();
+    picker_ = new NativeAgendaWeekPicker(services_.device, [clock] { return clock->now(); }, week_);
+    picker_->setDate(model_.day());
+    connect(picker_, &NativeAgendaWeekPicker::dateChosen, this, [this](const QDateTime& day) {
+        model_.setDay(day);
+        runKeyed();
+    });
+    weekLayout->addWidget(picker_);
+    account_ = new QLabel(week_);
+    account_->setTextFormat(Qt::PlainText);
+    weekLayout->addWidget(account_);
+
+    auto* modeRow = new QHBoxLayout;
+    modeRow->setSpacing(0);
+    modes_ = new QButtonGroup(this);
+    const std::pair<const char*, bool> choices[] = {{"Agenda", false}, {"Invitations", true}};
+    for (const auto& [label, invitations] : choices) {
+        auto* choice = new QPushButton(QString::fromLatin1(label), week_);
+        choice->setCheckable(true);
+        choice->setChecked(invitations == model_.invitationsOnly());
+        choice->setAccessibleDescription(QStringLiteral("View"));
+        modes_->addButton(choice, invitations ? 1 : 0);
+        modeRow->addWidget(choice);
+    }
+    connect(modes_, &QButtonGroup::idClicked, this, [this](int id) { model_.setInvitationsOnly(id == 1); });
+    weekLayout->addLayout(modeRow);
+    search_ = new QLineEdit(week_);
+    search_->setPlaceholderText(QStringLiteral("Search events"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { model_.setSearch(text); });
+    weekLayout->addWidget(search_);
+    searchNote_ = new MiniAppFootnote(QStringLiteral("Search results for this week"), week_);
+    weekLayout->addWidget(searchNote_);
+
+    loading_ = new MiniDesignLoading(QStringLiteral("Loading your plans"), 4, week_);
+    notice_ = makeFailureNotice(week_);
+    retry_ = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
+                                  std::nullopt, std::nullopt, [this] { model_.load(); }, week_);
+    empty_ = new QLabel(week_);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setContentsMargins(0, 80, 0, 80);
+    empty_->setFont(MiniDesignText::font(TextStyle::body));
+    empty_->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::secondaryText().current().name()));
+    rows_ = new QWidget(week_);
+    rowsLayout_ = stack(rows_, 6);
+    coverage_ = new MiniDesignNotice(QStringLiteral("Recurring coverage is limited"),
+                                     QStringLiteral("Later dates in recurring events may be missing from this week."),
+                                     QStringLiteral("info.circle"), week_);
+    for (QWidget* w : {static_cast<QWidget*>(loading_), static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_),
+                       static_cast<QWidget*>(empty_), rows_, static_cast<QWidget*>(coverage_)})
+        weekLayout->addWidget(w);
+    page_->column()->addWidget(week_);
+    page_->column()->addStretch();
+
+    connect(&model_, &ChangeNotifier::changed, this, &NativeQuibbCalendarView::render);
+    onReturnToApplication(this, [this] { model_.load(); });
+    onRefreshKey(page_, [this] { model_.load(); });
+    if (services_.appState)
+        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
+            if (field != AppState::Field::token)
+                return;
+            model_.sessionChanged();
+            runKeyed();
+        });
+    render();
+    runKeyed();
+}
+
+NativeQuibbCalendarView::~NativeQuibbCalendarView() = default;
+
+void NativeQuibbCalendarView::runKeyed()
+{
+    if (task_.moveTo(model_.loadKey()))
+        model_.load(task_.token());
+}
+
+QWidget* NativeQuibbCalendarView::makeContent(Content content)
+{
+    auto* box = new QWidget(page_);
+    QVBoxLayout* layout = stack(box, 20, content == Content::loading ? 0 : 20);
+    switch (content) {
+    case Content::unavailable:
+        layout->addWidget(new MiniDesignEmpty(QStringLiteral("calendar"), QStringLiteral("Calendar isn’t available yet"),
+                                              QStringLiteral("Please check back later."), std::nullopt, std::nullopt, box));
+        break;
+    case Content::setup: {
+        const auto& connection = model_.connection();
+        const QString name = services_.appState ? services_.appState->assistantPreferences().name
+                                                : AssistantPreferences{}.name;
+        layout->addWidget(new QuibbCalendarSetupCard(name, connection && connection->account, services_.openEmailSettings, box));
+        break;
+    }
+    case Content::failure: {
+        layout->addWidget(makeFailureNotice(box));
+        auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
+                                           false, std::nullopt, std::nullopt, [this] { model_.load(); }, box);
+        retry->setObjectName(QStringLiteral("retry"));
+        retry->setEnabled(!model_.loading());
+        layout->addWidget(retry);
+        break;
+    }
+    case Content::loading:
+        layout->addWidget(new MiniDesignLoading(QStringLiteral("Loading your plans"), 4, box));
+        break;
+    case Content::week:
+        break;
+    }
+    return box;
+}
+
+void NativeQuibbCalendarView::render()
+{
+    const Content content = model_.content();
+    // Failure blocks are made again so their "Try again" follows the load.
+    if (shown_ != content || content == Content::failure) {
+        if (content_) {
+            content_->hide();
+            content_->deleteLater();
+            content_ = nullptr;
+        }
+        if (content != Content::week) {
+            content_ = makeContent(content);
+            page_->column()->insertWidget(0, content_);
+        }
+        shown_ = content;
+    }
+    week_->setVisible(content == Content::week);
+    newEvent_->setVisible(model_.showsNewEvent());
+    const auto& connection = model_.connection();
+    account_->setText(connection && connection->account ? *connection->account : QString());
+    account_->setVisible(!account_->text().isEmpty());
+    picker_->setDate(model_.day());
+    searchNote_->setVisible(!model_.search().isEmpty());
+    loading_->setVisible(model_.showsLoadingRow());
+    notice_->setVisible(model_.error());
+    retry_->setVisible(model_.error());
+    retry_->setEnabled(!model_.loading());
+    empty_->setVisible(model_.showsEmpty());
+    empty_->setText(model_.emptyText());
+    coverage_->setVisible(model_.showsCoverageNotice());
+    renderRows();
+    if (const auto outcome = model_.outcome())
+        if (MiniAppLoadRecorder* session = MiniAppLoadRecorder::of(this))
+            session->record(*outcome);
+}
+
+void NativeQuibbCalendarView::renderRows()
+{
+    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    for (const auto& section : model_.sections()) {
+        auto* header = new MiniDesignLabel(model_.sectionTitle(section.day), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
+                                           Palette::primaryText(), rows_);
+        header->setObjectName(QStringLiteral("dayHeader"));
+        rowsLayout_->addWidget(header);
+        for (const QuibbCalendarEvent* event : section.events) {
+            QuibbCalendarRow::Lines lines;
+            lines.time = model_.timeColumn(*event);
+            lines.title = event->displayTitle();
+            lines.recurring = event->recurring();
+            lines.location = event->location;
+            lines.needsResponse = event->needsResponse();
+            if (model_.startedBeforeToday(*event))
+                lines.timeRange = event->timeLabel(model_.device());
+            auto* button = new KitRowButton(new QuibbCalendarRow(std::move(lines)), rows_);
+            button->setAccessibleName(event->displayTitle());
+            connect(button, &QAbstractButton::clicked, this, [this, id = event->eventID] { open(id); });
+            rowsLayout_->addWidget(button);
+        }
+    }
+}
+
+void NativeQuibbCalendarView::open(const QString& eventID)
+{
+    back();
+    detail_ = new NativeQuibbCalendarDetail(*services_.calendar, eventID, services_.appState, services_.tokens,
+                                            services_.onAsk, services_.device);
+    QWidget* page = pushed(detail_, QStringLiteral("Event"), [this] { back(); }, pages_);
+    pages_->addWidget(page);
+    pages_->setCurrentWidget(page);
+}
+
+void NativeQuibbCalendarView::back()
+{
+    detail_ = nullptr;
+    while (pages_->count() > 1) {
+        QWidget* page = pages_->widget(pages_->count() - 1);
+        pages_->removeWidget(page);
+        page->hide();
+        page->deleteLater();
+    }
+    pages_->setCurrentIndex(0);
+}
+
+} // namespace tessary

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
+#include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/google/QuibbCalendarAgendaModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace tessary {
+
+class AppState;
+class MiniAppDetailPage;
+class MiniAppFootnote;
+class MiniDesignAction;
+class MiniDesignEmpty;
+class MiniDesignLoading;
+class MiniDesignNotice;
+class NativeAgendaWeekPicker;
+
+// The set-up card shown while the assistant's mailbox, and with it the calendar, is not turned on.
+class QuibbCalendarSetupCard : public QWidget {
+    Q_OBJECT
+public:
+    QuibbCalendarSetupCard(const QString& name, bool hasInbox, std::function<void()> open, QWidget* parent = nullptr);
+
+    static QString title(bool hasInbox);
+    static QString message(const QString& name);
+    static QString button(bool hasInbox);
+};
+
+// The assistant's own calendar: one week at a time, every event or only open invitations,
+// searchable, grouped by day; a row opens the event's page, "New event" asks the assistant.
+class NativeQuibbCalendarView : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        QuibbCalendarClient* calendar = nullptr;
+        ConnectionsClient* connections = nullptr;
+        AppState* appState = nullptr;
+        QuibbCalendarAgendaModel::TokenSource tokens;
+        std::function<void(const QuibbHandoff&)> onAsk;
+        // Opens the assistant's e-mail and calendar settings.
+        std::function<void()> openEmailSettings;
+        Clock* clock = nullptr;
+        DeviceCalendar device;
+    };
+
+    explicit NativeQuibbCalendarView(Services services, QWidget* parent = nullptr);
+    ~NativeQuibbCalendarView() override;
+
+    QuibbCalendarAgendaModel& model() { return model_; }
+    NativeAgendaWeekPicker* picker() const { return picker_; }
+    QButtonGroup* modes() const { return modes_; }
+    QLineEdit* searchField() const { return search_; }
+    QPushButton* newEventButton() const { return newEvent_; }
+    QWidget* rows() const { return rows_; }
+    MiniDesignLoading* loadingView() const { return loading_; }
+    MiniDesignNotice* failureNotice() const { return notice_; }
+    MiniDesignAction* retryButton() const { return retry_; }
+    QLabel* emptyLabel() const { return empty_; }
+    MiniDesignNotice* coverageNotice() const { return coverage_; }
+    QWidget* contentView() const { return content_; }
+    NativeQuibbCalendarDetail* openDetail() const { return detail_; }
+
+    // Opens the event's page over the week.
+    void open(const QString& eventID);
+    void back();
+
+private:
+    void runKeyed();
+    void render();
+    void renderRows();
+    QWidget* makeContent(QuibbCalendarAgendaModel::Content content);
+
+    Services services_;
+    QuibbCalendarAgendaModel model_;
+    KeyedTask task_;
+    QStackedWidget* pages_;
+    MiniAppDetailPage* page_;
+    QWidget* week_;
+    QWidget* content_ = nullptr;
+    std::optional<QuibbCalendarAgendaModel::Content> shown_;
+    QPushButton* newEvent_;
+    NativeAgendaWeekPicker* picker_;
+    QLabel* account_;
+    QButtonGroup* modes_;
+    QLineEdit* search_;
+    MiniAppFootnote* searchNote_;
+    MiniDesignLoading* loading_;
+    MiniDesignNotice* notice_;
+    MiniDesignAction* retry_;
+    QLabel* empty_;
+    QWidget* rows_;
+    QVBoxLayout* rowsLayout_;
+    MiniDesignNotice* coverage_;
+    QPointer<NativeQuibbCalendarDetail> detail_;
+};
+
+} // namespace tessary

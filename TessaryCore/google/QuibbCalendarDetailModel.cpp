@@ -1,0 +1,128 @@
+#include "TessaryCore/google/QuibbCalendarDetailModel.h"
+
+#include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/base/TextCount.h"
+#include "TessaryCore/google/GoogleCommunicationPresentation.h"
+
+namespace tessary {
+
+namespace {
+
+QString spaced(const QString& status)
+{
+    return QString(status).replace(u'_', u' ');
+}
+
+} // namespace
+
+QuibbCalendarDetailModel::QuibbCalendarDetailModel(QuibbCalendarClient& client, QString id, TokenSource tokens,
+                                                   DeviceCalendar device, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_tokens(std::move(tokens)),
+      m_device(std::move(device))
+{
+}
+
+QCoro::Task<> QuibbCalendarDetailModel::load(CancellationToken cancel)
+{
+    const auto session = m_tokens();
+    if (!session)
+        co_return;
+    const QString token = *session;
+    m_request.advance();
+    const GenerationGuard guard(this, {&m_request});
+    m_error = false;
+    emit changed();
+
+    std::optional<QuibbCalendarEvent> event;
+    try {
+        event = co_await m_client.calendarEvent(m_id, token);
+    } catch (...) {
+    }
+    // The owner first: nothing of a page that went away is read.
+    if (!guard.isCurrent() || m_tokens() != token || cancel.isCancelled())
+        co_return;
+    if (event)
+        m_event = std::move(event);
+    else
+        m_error = true;
+    emit changed();
+}
+
+QString QuibbCalendarDetailModel::question(Action action)
+{
+    const QString tail = QStringLiteral(" this invitation on my Quibb calendar.");
+    switch (action) {
+    case Action::ask:
+        break;
+    case Action::reschedule:
+        return QStringLiteral("Reschedule this event on my Quibb calendar.");
+    case Action::cancel:
+        return QStringLiteral("Cancel this event on my Quibb calendar.");
+    case Action::accept:
+        return QStringLiteral("Accept") + tail;
+    case Action::maybe:
+        return QStringLiteral("Tentatively accept") + tail;
+    case Action::decline:
+        return QStringLiteral("Decline") + tail;
+    }
+    return QStringLiteral("Help me with this event on my Quibb calendar.");
+}
+
+std::optional<QuibbHandoff> QuibbCalendarDetailModel::handoff(Action action) const
+{
+    if (!m_event)
+        return std::nullopt;
+    QuibbHandoff handoff = m_event->handoff(m_device);
+    handoff.question = question(action);
+    return handoff;
+}
+
+bool QuibbCalendarDetailModel::cancelled() const
+{
+    return m_event && m_event->status == QStringLiteral("cancelled");
+}
+
+QString QuibbCalendarDetailModel::when() const
+{
+    return m_event ? m_event->dateLabel(m_device) + QStringLiteral(" \u00B7 ") + m_event->timeLabel(m_device) : QString();
+}
+
+std::optional<QUrl> QuibbCalendarDetailModel::locationLink() const
+{
+    return m_event ? GoogleCommunicationPresentation::safeURL(m_event->location) : std::nullopt;
+}
+
+bool QuibbCalendarDetailModel::repliesByEmail() const
+{
+    return m_event && m_event->source == QStringLiteral("email");
+}
+
+QString QuibbCalendarDetailModel::response() const
+{
+    return m_event && m_event->responseStatus ? spaced(*m_event->responseStatus) : QStringLiteral("Not available");
+}
+
+std::optional<QuibbCalendarDetailModel::DateTile> QuibbCalendarDetailModel::dateTile() const
+{
+    const auto date = m_event ? m_event->date(m_device) : std::nullopt;
+    if (!date)
+        return std::nullopt;
+    const auto format = [&](QStringView pattern) {
+        return formatDateTemplate(*date, pattern, m_device.zone, m_device.locale);
+    };
+    return DateTile{format(u"MMM").toUpper(), format(u"d"), format(u"EEEE")};
+}
+
+QuibbCalendarDetailModel::Attendee QuibbCalendarDetailModel::attendee(const QuibbCalendarEvent::Person& person)
+{
+    const QString source = person.name ? *person.name : person.email.value_or(QString());
+    Attendee out;
+    out.initials = leftGraphemes(source, 2).toUpper();
+    out.primary = person.name ? *person.name : person.email ? *person.email : QStringLiteral("Attendee");
+    if (person.name && person.email)
+        out.email = *person.email;
+    out.reply = person.status ? spaced(*person.status) : QStringLiteral("No response");
+    return out;
+}
+
+} // namespace tessary
