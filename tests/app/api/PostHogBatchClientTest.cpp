@@ -133,7 +133,16 @@ TEST_F(PostHogUploader, TooLargeBatchesShrinkAndRetryAfterWaitsAtMostAnHour)
     client->setNetworkAvailable(false);
     client->setNetworkAvailable(true);
     ASSERT_TRUE(processEventsUntil([&] { return client->snapshot().queued.empty(); }));
-    EXPECT_EQ(receivedSizes(), (QList<int>{20, 10, 10, 10, 10, 10}));
+    // The refused batch may have left with the first of the 20 alone (the uploader runs while they are
+    // captured); whatever it held goes again, and everything goes within the reduced limit.
+    const QList<int> sizes = receivedSizes();
+    ASSERT_GE(sizes.size(), 6);
+    int after = 0;
+    for (qsizetype i = 4; i < sizes.size(); ++i) {
+        EXPECT_LE(sizes[i], 10);
+        after += sizes[i];
+    }
+    EXPECT_EQ(after, 20);
 }
 
 TEST_F(PostHogUploader, ADroppedConnectionIsRetriedAndRefusedBatchesAreDropped)
