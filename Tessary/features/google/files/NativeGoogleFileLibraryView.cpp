@@ -1,4 +1,5 @@
 #include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 
 #include "Tessary/features/google/files/NativeGoogleFileReaders.h"
 #include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
@@ -383,7 +384,10 @@ void NativeGoogleFileLibraryView::openReader(const QString& id)
 
 void NativeGoogleFileLibraryView::presentOpenLink()
 {
-    model_.setOpenLink(true, !context_.presented || context_.presented());
+    // Without a rule of its own, the sheet follows the mini app's session: nothing is raised while it is hidden.
+    const NativeMiniAppSession* session = NativeMiniAppSession::of(this);
+    const bool presented = context_.presented ? context_.presented() : (!session || session->isPresented());
+    model_.setOpenLink(true, presented);
     if (!model_.openLink() || openLinkSheet_ || !navigation_)
         return;
     QPointer<NativeGoogleFileLibraryView> self(this);
