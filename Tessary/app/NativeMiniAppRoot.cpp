@@ -35,6 +35,7 @@ QWidget* contentFor(const NativeConnectorDestination& destination, QWidget* pare
                         if (state)
                             state->returnToChat(handoff);
                     },
+                .manageService = &ConnectionsFeature::presentConnectionSheet,
             },
             parent);
         if (state)

@@ -6,6 +6,7 @@
 #include "Tessary/features/connections/ConnectorIconSource.h"
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
 #include "Tessary/features/connections/NativeLauncherModel.h"
+#include "Tessary/features/connections/ui/ConnectionSheet.h"
 #include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
 #include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
@@ -18,6 +19,7 @@
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/connectors/NativeConnector.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -25,6 +27,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <memory>
 
 namespace tessary::ConnectionsFeature {
@@ -186,6 +189,22 @@ QWidget* launcher(std::function<void(const NativeConnectorDestination&)> onOpen,
         });
     });
     return view;
+}
+
+void presentConnectionSheet(const QString& serviceID, QWidget* parent, std::function<void()> dismissed)
+{
+    const auto& all = ConnectionService::all();
+    const auto found = std::find_if(all.begin(), all.end(), [&](const ConnectionService& s) { return s.id == serviceID; });
+    if (found == all.end())
+        return;
+    auto* sheet = new ConnectionSheet(found->name, parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setPage(connectionPage(*found, false, sheet));
+    QObject::connect(sheet, &QDialog::finished, sheet, [dismissed = std::move(dismissed)] {
+        if (dismissed)
+            dismissed();
+    });
+    sheet->open();
 }
 
 QWidget* connectorStore(QWidget* parent)

@@ -36,6 +36,9 @@ QWidget* connectorStore(QWidget* parent);
 QWidget* connectionsList(QWidget* parent);
 // One provider's connection page.
 QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoad, QWidget* parent);
+// The connection page of the service with `serviceID` in a sheet over `parent`; `dismissed` runs when the
+// sheet closes, however it closes. An unknown id shows nothing.
+void presentConnectionSheet(const QString& serviceID, QWidget* parent, std::function<void()> dismissed);
 
 // The screen of one custom MCP server, or the page that adds one (no id).
 QWidget* customMCPScreen(const std::optional<QUuid>& activeID, bool startSignIn, QWidget* parent);

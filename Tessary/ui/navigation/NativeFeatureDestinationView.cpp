@@ -3,6 +3,7 @@
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "TessaryCore/connectors/NativeConnector.h"
 
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -63,6 +64,23 @@ FeatureRoute NativeFeatureDestinationView::route() const
     return FeatureRoute::decide(state_.id(), links_.token && links_.token().has_value());
 }
 
+void NativeFeatureDestinationView::manageGoogle()
+{
+    if (state_.googleService())
+        return;
+    state_.manageGoogle();
+    const std::optional<QString> service = state_.googleService();
+    if (!service || !links_.manageService)
+        return;
+    QPointer<NativeFeatureDestinationView> self(this);
+    links_.manageService(*service, this, [self] {
+        if (!self)
+            return;
+        self->state_.dismissGoogleSheet();
+        emit self->externalRefreshChanged(self->state_.googleRefresh());
+    });
+}
+
 void NativeFeatureDestinationView::startLive()
 {
     if (links_.handleIncomingURL)
@@ -113,7 +131,7 @@ void NativeFeatureDestinationView::rebuild()
         .onContactManage = r.contactManage
                                ? std::function<void(NativeContactSource)>([this](NativeContactSource s) { state_.manageContacts(s); })
                                : nullptr,
-        .onGoogleManage = r.googleManage ? std::function<void()>([this] { state_.manageGoogle(); }) : nullptr,
+        .onGoogleManage = r.googleManage ? std::function<void()>([this] { manageGoogle(); }) : nullptr,
         .externalRefresh = r.contactManage ? state_.contactRefresh() : r.googleManage ? state_.googleRefresh() : 0,
     };
     content_ = (*factory)(context, this);

@@ -74,6 +74,8 @@ public:
         std::function<void(const QUrl&)> handleIncomingURL;
         // Hands context back to the chat, which closes the mini app.
         std::function<void(const QuibbHandoff&)> returnToChat;
+        // Shows a service's connection page in a sheet over `parent`; `dismissed` runs when it closes.
+        std::function<void(const QString& serviceID, QWidget* parent, std::function<void()> dismissed)> manageService;
     };
 
     NativeFeatureDestinationView(QString id, Links links, QWidget* parent = nullptr);
@@ -90,7 +92,13 @@ public:
     void tokenChanged();
     void startLive();
 
+signals:
+    // A management sheet closed: the screen reads its data again (the value only ever grows).
+    void externalRefreshChanged(qint64 value);
+
 private:
+    void manageGoogle();
+
     FeatureDestinationState state_;
     Links links_;
     FeatureRoute built_;

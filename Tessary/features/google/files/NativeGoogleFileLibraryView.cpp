@@ -1,5 +1,6 @@
 #include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 
 #include "Tessary/features/google/files/NativeGoogleFileReaders.h"
 #include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
@@ -414,7 +415,12 @@ QWidget* makeGoogleFilesScreen(NativeGoogleFilesContext context, NativeGoogleFil
     auto* navigation = new NativeGoogleFilesNavigation(parent);
     NativeGoogleFileLibraryModel::Options options;
     options.externalRefresh = externalRefresh;
-    navigation->push(new NativeGoogleFileLibraryView(std::move(context), kind, std::move(options), navigation));
+    auto* library = new NativeGoogleFileLibraryView(std::move(context), kind, std::move(options), navigation);
+    navigation->push(library);
+    // A closed connection sheet of the router asks the library to read again.
+    if (auto* router = qobject_cast<NativeFeatureDestinationView*>(parent))
+        QObject::connect(router, &NativeFeatureDestinationView::externalRefreshChanged, library,
+                         [library](qint64 value) { library->model().setExternalRefresh(value); });
     return navigation;
 }
 

@@ -115,6 +115,42 @@ TEST(NativeFeatureDestinationView, ShowsRegisteredScreensAndSaysWhenOneIsMissing
     EXPECT_TRUE(blank(health));
 }
 
+TEST(NativeFeatureDestinationView, AGoogleFileScreensManageOpensOneSheetAndItsClosingReloadsTheScreen)
+{
+    FeatureScreenContext seen;
+    const FeatureScreens::Factory* installed = FeatureScreens::find(S::docs);
+    const FeatureScreens::Factory kept = installed ? *installed : FeatureScreens::Factory{};
+    FeatureScreens::add(S::docs, [&](const FeatureScreenContext& c, QWidget* parent) {
+        seen = c;
+        return new QWidget(parent);
+    });
+    QStringList sheets;
+    std::function<void()> close;
+    NativeFeatureDestinationView docs(
+        "docs", {.token = [] { return std::optional<QString>(QStringLiteral("tok")); },
+                 .manageService = [&](const QString& id, QWidget*, std::function<void()> dismissed) {
+                     sheets << id;
+                     close = std::move(dismissed);
+                 }});
+    QList<qint64> refreshes;
+    QObject::connect(&docs, &NativeFeatureDestinationView::externalRefreshChanged,
+                     [&](qint64 value) { refreshes << value; });
+    ASSERT_TRUE(seen.onGoogleManage);
+    seen.onGoogleManage();
+    seen.onGoogleManage();
+    EXPECT_EQ(sheets, QStringList{QStringLiteral("docs")}) << "one sheet at a time";
+    ASSERT_TRUE(close);
+    close();
+    EXPECT_EQ(refreshes, QList<qint64>{1});
+    EXPECT_FALSE(docs.state().googleService());
+    seen.onGoogleManage();
+    EXPECT_EQ(sheets.size(), 2);
+    if (kept)
+        FeatureScreens::add(S::docs, kept);
+    else
+        FeatureScreens::remove(S::docs);
+}
+
 namespace {
 
 // Every screen the router builds, recorded with what it was given.
