@@ -184,7 +184,7 @@ void NativeGoogleDocumentContentView::appendSlice()
 
 NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(NativeGoogleFilesContext context, QString id,
                                                                QWidget* parent)
-    : QWidget(parent), context_(std::move(context)), model_(*context_.client, std::move(id), context_.token)
+    : NativeGoogleReaderPage(parent), context_(std::move(context)), model_(*context_.client, std::move(id), context_.token)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -249,20 +249,6 @@ NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(NativeGoogleFiles
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleDocumentReaderView::render);
     render();
-}
-
-void NativeGoogleDocumentReaderView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous() && task_.moveTo(context_.token + u':' + model_.id()))
-        model_.load(task_.token());
-}
-
-void NativeGoogleDocumentReaderView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        task_.stop();
 }
 
 void NativeGoogleDocumentReaderView::render()
@@ -414,7 +400,7 @@ void NativeGoogleSheetGridView::render()
 }
 
 NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)), model_(*context_.client, std::move(id), context_.token)
+    : NativeGoogleReaderPage(parent), context_(std::move(context)), model_(*context_.client, std::move(id), context_.token)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -498,20 +484,6 @@ NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(NativeGoogleFilesContex
     page->setBottomBar(ask_);
     connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleSheetReaderView::render);
     render();
-}
-
-void NativeGoogleSheetReaderView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous() && task_.moveTo(context_.token + u':' + model_.id()))
-        model_.load(task_.token());
-}
-
-void NativeGoogleSheetReaderView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        task_.stop();
 }
 
 void NativeGoogleSheetReaderView::render()
@@ -662,7 +634,7 @@ void NativeGoogleSlideThumbnailView::render()
 }
 
 NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)), model_(*context_.client, std::move(id), context_.token)
+    : NativeGoogleReaderPage(parent), context_(std::move(context)), model_(*context_.client, std::move(id), context_.token)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -729,20 +701,6 @@ NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(NativeGoogleFilesCont
     render();
 }
 
-void NativeGoogleSlidesReaderView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous() && task_.moveTo(context_.token + u':' + model_.id()))
-        model_.load(task_.token());
-}
-
-void NativeGoogleSlidesReaderView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        task_.stop();
-}
-
 void NativeGoogleSlidesReaderView::render()
 {
     const auto& presentation = model_.presentation();
@@ -789,33 +747,6 @@ void NativeGoogleSlidesReaderView::render()
         thumbnailHolder_->layout()->addWidget(thumbnail_);
         thumbnail_->show();
     }
-}
-
-void NativeGoogleDocumentReaderView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->matches(QKeySequence::Refresh)) {
-        model_.load();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void NativeGoogleSheetReaderView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->matches(QKeySequence::Refresh)) {
-        model_.load();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void NativeGoogleSlidesReaderView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->matches(QKeySequence::Refresh)) {
-        model_.load();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace tessary

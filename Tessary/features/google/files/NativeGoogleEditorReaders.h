@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
+#include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/google/NativeGoogleDocumentContent.h"
 #include "TessaryCore/google/NativeGoogleDocumentReaderModel.h"
@@ -51,7 +52,7 @@ private:
 };
 
 // One Google Docs document: title and link, tab picker, the tab's text, ask and refresh.
-class NativeGoogleDocumentReaderView : public QWidget {
+class NativeGoogleDocumentReaderView : public NativeGoogleReaderPage {
     Q_OBJECT
 public:
     NativeGoogleDocumentReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent = nullptr);
@@ -71,17 +72,14 @@ public:
     NativeGoogleFilesFailure* failure() const { return failure_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    // The Refresh key stands for pulling the page down.
-    void keyPressEvent(QKeyEvent* event) override;
+    QString readKey() const override { return context_.token + u':' + model_.id(); }
+    void read(CancellationToken cancel) override { model_.load(std::move(cancel)); }
 
 private:
     void render();
 
     NativeGoogleFilesContext context_;
     NativeGoogleDocumentReaderModel model_;
-    KeyedTask task_;
     // The document version and tab whose text is laid out.
     std::optional<std::pair<qint64, QString>> shown_;
     QWidget* loaded_;
@@ -152,7 +150,7 @@ private:
 };
 
 // One workbook: title and link, tab picker, the A1 range and its grid, ask and refresh.
-class NativeGoogleSheetReaderView : public QWidget {
+class NativeGoogleSheetReaderView : public NativeGoogleReaderPage {
     Q_OBJECT
 public:
     NativeGoogleSheetReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent = nullptr);
@@ -166,17 +164,14 @@ public:
     NativeGoogleFilesFailure* failure() const { return failure_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    // The Refresh key stands for pulling the page down.
-    void keyPressEvent(QKeyEvent* event) override;
+    QString readKey() const override { return context_.token + u':' + model_.id(); }
+    void read(CancellationToken cancel) override { model_.load(std::move(cancel)); }
 
 private:
     void render();
 
     NativeGoogleFilesContext context_;
     NativeGoogleSheetReaderModel model_;
-    KeyedTask task_;
     QString gridKey_;
     QWidget* loaded_;
     QLabel* title_;
@@ -230,7 +225,7 @@ private:
 };
 
 // One presentation: title and link, slide picker, the slide's picture and text, ask and refresh.
-class NativeGoogleSlidesReaderView : public QWidget {
+class NativeGoogleSlidesReaderView : public NativeGoogleReaderPage {
     Q_OBJECT
 public:
     NativeGoogleSlidesReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent = nullptr);
@@ -244,17 +239,14 @@ public:
     NativeGoogleFilesFailure* failure() const { return failure_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    // The Refresh key stands for pulling the page down.
-    void keyPressEvent(QKeyEvent* event) override;
+    QString readKey() const override { return context_.token + u':' + model_.id(); }
+    void read(CancellationToken cancel) override { model_.load(std::move(cancel)); }
 
 private:
     void render();
 
     NativeGoogleFilesContext context_;
     NativeGoogleSlidesReaderModel model_;
-    KeyedTask task_;
     QString thumbnailPage_;
     QWidget* loaded_;
     QLabel* title_;

@@ -44,7 +44,7 @@ QWidget* makeGoogleFileReader(const NativeGoogleFilesContext& context, NativeGoo
 }
 
 NativeDriveFileReaderView::NativeDriveFileReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)), model_(*context_.client, std::move(id), context_.token)
+    : NativeGoogleReaderPage(parent), context_(std::move(context)), model_(*context_.client, std::move(id), context_.token)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -127,20 +127,6 @@ NativeDriveFileReaderView::NativeDriveFileReaderView(NativeGoogleFilesContext co
     render();
 }
 
-void NativeDriveFileReaderView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous() && task_.moveTo(context_.token + u':' + model_.id()))
-        model_.loadDetails(task_.token());
-}
-
-void NativeDriveFileReaderView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        task_.stop();
-}
-
 void NativeDriveFileReaderView::refresh()
 {
     model_.loadDetails();
@@ -180,13 +166,6 @@ void NativeDriveFileReaderView::render()
     if (bytes)
         size_->setText(QStringLiteral("Size: ") + QLocale().formattedDataSize(*bytes, 1, QLocale::DataSizeSIFormat));
     access_->setText(QStringLiteral("Access: ") + NativeDriveFileReaderModel::access(*file));
-}
-
-void NativeDriveFileReaderView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->matches(QKeySequence::Refresh))
-        return refresh();
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace tessary

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/features/google/files/NativeGoogleFileLibraryView.h"
+#include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/google/NativeDriveFileReaderModel.h"
 
@@ -26,7 +27,7 @@ QWidget* makeEditorReader(const NativeGoogleFilesContext& context, NativeGoogleF
                           QWidget* parent = nullptr);
 
 // One Drive file: name and type, the text preview, size and edit access, ask and open in Drive.
-class NativeDriveFileReaderView : public QWidget {
+class NativeDriveFileReaderView : public NativeGoogleReaderPage {
     Q_OBJECT
 public:
     NativeDriveFileReaderView(NativeGoogleFilesContext context, QString id, QWidget* parent = nullptr);
@@ -51,17 +52,14 @@ public:
     void refresh();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    // The Refresh key stands for pulling the page down.
-    void keyPressEvent(QKeyEvent* event) override;
+    QString readKey() const override { return context_.token + u':' + model_.id(); }
+    void read(CancellationToken cancel) override { model_.loadDetails(std::move(cancel)); }
 
 private:
     void render();
 
     NativeGoogleFilesContext context_;
     NativeDriveFileReaderModel model_;
-    KeyedTask task_;
     QString shownPreview_;
     QWidget* sections_;
     QLabel* name_;

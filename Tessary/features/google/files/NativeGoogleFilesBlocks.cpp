@@ -7,6 +7,9 @@
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "TessaryCore/google/NativeGoogleFileRowPresentation.h"
 
+#include <QHideEvent>
+#include <QShowEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -274,6 +277,29 @@ void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionVie
                           Qt::AlignLeft | Qt::TextSingleLine, date);
     }
     painter->restore();
+}
+
+void NativeGoogleReaderPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && task_.moveTo(readKey()))
+        read(task_.token());
+}
+
+void NativeGoogleReaderPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        task_.stop();
+}
+
+void NativeGoogleReaderPage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Refresh)) {
+        read({});
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace tessary

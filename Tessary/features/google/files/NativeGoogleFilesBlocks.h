@@ -2,6 +2,7 @@
 
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/google/NativeGoogleFileModels.h"
 
 #include <QAbstractListModel>
@@ -22,6 +23,27 @@ class MiniDesignNotice;
 // Backend text as plain, selectable, wrapping text in a kit style.
 QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, bool secondary = false,
                   QFont::Weight weight = QFont::Normal);
+
+// A file reader's read follows its page: shown, it reads again when the session or the file moved; hidden,
+// the read stops; the Refresh key stands for pulling the page down.
+class NativeGoogleReaderPage : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    // The session and file the read belongs to.
+    virtual QString readKey() const = 0;
+    // Reads the file; `cancel` ends with the page's read (none for a refresh).
+    virtual void read(CancellationToken cancel) = 0;
+
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    KeyedTask task_;
+};
 
 // The placeholder every Google files screen shows while its first load runs.
 class NativeGoogleFilesSkeleton : public QWidget {
