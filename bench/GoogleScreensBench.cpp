@@ -1,9 +1,13 @@
 // The Google screens' models as the user's data grows: a next page of 50 tasks merged into a list of
-// 100 and of 10,000 tasks, and 50 conversations into an inbox of 100 and of 10,000 rows (both should
+// 100 and of 10,000 tasks, one task's change redrawn in a shown list of 100 and of 10,000 tasks, and 50 conversations into an inbox of 100 and of 10,000 rows (both should
 // cost the same: ids are kept in a set, never scanned); the Google Calendar week grouped by day and
 // the Outlook week searched and grouped at 1,000 and 10,000 events (sorting: within 12 times); and the
 // heap a loaded inbox row and a loaded task (with its control) hold.
+#include "BenchApplication.h"
 #include "BenchRatio.h"
+
+#include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
+#include "Tessary/ui/kit/PaintedListView.h"
 
 #include "TessaryCore/google/NativeCalendarAgendaModel.h"
 #include "TessaryCore/google/NativeGmailInboxModel.h"
@@ -11,6 +15,8 @@
 #include "TessaryCore/google/NativeOutlookAgendaModel.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include <malloc.h>
 
@@ -124,6 +130,46 @@ void BM_TaskNextPageMerge(benchmark::State& state)
         state, 100, 10000, taskList, [](auto& l) { l.model->load(true); }, [](auto& l) { l.model->load(false); });
 }
 BENCHMARK(BM_TaskNextPageMerge)->Unit(benchmark::kMicrosecond);
+
+using tessary::bench::application;
+
+// A list of tasks on screen, with the control of one task in view.
+struct ShownTasks {
+    Loaded<NativeGoogleTaskCollectionModel> tasks;
+    std::unique_ptr<NativeGoogleTaskRowsModel> rows;
+    std::unique_ptr<PaintedListView> view;
+    std::shared_ptr<NativeGoogleTaskControl> control;
+    bool dated = false;
+};
+
+ShownTasks shownTasks(int size)
+{
+    application();
+    ShownTasks s{taskList(size), nullptr, nullptr, nullptr};
+    s.rows = std::make_unique<NativeGoogleTaskRowsModel>(*s.tasks.model, newYork);
+    s.view = std::make_unique<PaintedListView>();
+    s.view->setItemDelegate(new NativeGoogleTaskRowDelegate);
+    s.view->setModel(s.rows.get());
+    s.view->resize(420, 800);
+    s.view->show();
+    QCoreApplication::processEvents();
+    s.control = s.tasks.model->find(QStringLiteral("task-3"));
+    return s;
+}
+
+// A task page read the task back with a scheduled date added or gone: the row changes height, the
+// rows under it move, and the screen repaints, as the window would.
+void BM_TaskControlChangeShown(benchmark::State& state)
+{
+    tessary::bench::ratioOf(state, 100, 10000, shownTasks, [](ShownTasks& s) {
+        NativeGoogleTask copy = s.control->task();
+        copy.due = s.dated ? std::nullopt : std::optional<QString>(QStringLiteral("2025-03-14T00:00:00.000Z"));
+        s.dated = !s.dated;
+        s.control->acceptFetched(copy, s.control->revision());
+        QCoreApplication::processEvents();
+    });
+}
+BENCHMARK(BM_TaskControlChangeShown)->Unit(benchmark::kMicrosecond);
 
 Loaded<NativeGmailInboxModel> inbox(int size)
 {

@@ -1,6 +1,7 @@
 #include "TessaryCore/google/NativeGoogleDocumentReaderModel.h"
 
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
+#include "TessaryCore/google/NativeGoogleFileRead.h"
 #include "TessaryCore/net/APIError.h"
 
 namespace tessary {
@@ -14,23 +15,12 @@ Model::NativeGoogleDocumentReaderModel(GoogleFilesClient& client, QString id, QS
 
 QCoro::Task<> Model::load(CancellationToken cancel)
 {
-    m_request.advance();
-    const GenerationGuard guard(this, {&m_request});
-    m_loading = true;
-    m_error.reset();
-    emit changed();
-    std::optional<NativeGoogleDocument> document;
-    std::exception_ptr failure;
-    try {
-        if (!NativeGoogleFilesInput::validID(m_id))
-            throw APIError::invalidURL();
-        document = co_await m_client.document(m_id, m_token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // A superseded or cancelled load changes nothing; the newer one owns the state.
-    if (!guard.isCurrent() || cancel.isCancelled())
+    auto read = co_await readGoogleFile<NativeGoogleDocument>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
+                                                       [this] { return m_client.document(m_id, m_token); });
+    if (!read)
         co_return;
+    std::optional<NativeGoogleDocument>& document = read->value;
+    const std::exception_ptr& failure = read->failure;
     if (document) {
         m_document = std::move(document);
         ++m_version;

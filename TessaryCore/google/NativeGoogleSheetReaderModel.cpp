@@ -1,6 +1,7 @@
 #include "TessaryCore/google/NativeGoogleSheetReaderModel.h"
 
 #include "TessaryCore/base/TextCount.h"
+#include "TessaryCore/google/NativeGoogleFileRead.h"
 #include "TessaryCore/net/APIError.h"
 
 #include <QPointer>
@@ -28,22 +29,12 @@ std::optional<NativeGoogleSheetTab> Reader::selectedTab() const
 
 QCoro::Task<> Reader::load(CancellationToken cancel)
 {
-    m_request.advance();
-    const GenerationGuard guard(this, {&m_request});
-    m_loading = true;
-    m_error.reset();
-    emit changed();
-    std::optional<NativeGoogleWorkbook> workbook;
-    std::exception_ptr failure;
-    try {
-        if (!NativeGoogleFilesInput::validID(m_id))
-            throw APIError::invalidURL();
-        workbook = co_await m_client.workbook(m_id, m_token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.isCurrent() || cancel.isCancelled())
+    auto read = co_await readGoogleFile<NativeGoogleWorkbook>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
+                                                       [this] { return m_client.workbook(m_id, m_token); });
+    if (!read)
         co_return;
+    std::optional<NativeGoogleWorkbook>& workbook = read->value;
+    const std::exception_ptr& failure = read->failure;
     if (workbook) {
         m_workbook = std::move(workbook);
         const auto tabs = m_workbook->readableTabs();

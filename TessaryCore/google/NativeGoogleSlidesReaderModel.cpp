@@ -1,6 +1,7 @@
 #include "TessaryCore/google/NativeGoogleSlidesReaderModel.h"
 
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
+#include "TessaryCore/google/NativeGoogleFileRead.h"
 #include "TessaryCore/net/APIError.h"
 
 #include <QPointer>
@@ -17,22 +18,12 @@ Reader::NativeGoogleSlidesReaderModel(GoogleFilesClient& client, QString id, QSt
 
 QCoro::Task<> Reader::load(CancellationToken cancel)
 {
-    m_request.advance();
-    const GenerationGuard guard(this, {&m_request});
-    m_loading = true;
-    m_error.reset();
-    emit changed();
-    std::optional<NativeGooglePresentation> presentation;
-    std::exception_ptr failure;
-    try {
-        if (!NativeGoogleFilesInput::validID(m_id))
-            throw APIError::invalidURL();
-        presentation = co_await m_client.presentation(m_id, m_token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard.isCurrent() || cancel.isCancelled())
+    auto read = co_await readGoogleFile<NativeGooglePresentation>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
+                                                       [this] { return m_client.presentation(m_id, m_token); });
+    if (!read)
         co_return;
+    std::optional<NativeGooglePresentation>& presentation = read->value;
+    const std::exception_ptr& failure = read->failure;
     if (presentation) {
         m_presentation = std::move(presentation);
         const auto& slides = m_presentation->slides;

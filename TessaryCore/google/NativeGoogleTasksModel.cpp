@@ -23,14 +23,6 @@ void NativeOrderedIDs::clear()
     m_seen.clear();
 }
 
-std::optional<QString> nextPageToken(const std::optional<QString>& offered, qsizetype before, qsizetype after,
-                                     const QSet<QString>& consumed)
-{
-    if (after > before && offered && !offered->isEmpty() && !consumed.contains(*offered))
-        return offered;
-    return std::nullopt;
-}
-
 namespace {
 
 bool holds(const std::function<std::optional<QString>()>& tokens, const QString& token)
@@ -41,17 +33,62 @@ bool holds(const std::function<std::optional<QString>()>& tokens, const QString&
 
 } // namespace
 
+// ---- paging ----
+
+NativeGoogleTaskPagedModel::NativeGoogleTaskPagedModel(QString token, TokenSource tokens, QObject* parent)
+    : ChangeNotifier(parent), m_token(std::move(token)), m_tokens(std::move(tokens))
+{
+}
+
+bool NativeGoogleTaskPagedModel::sessionHolds() const
+{
+    return holds(m_tokens, m_token);
+}
+
+QCoro::Task<> NativeGoogleTaskPagedModel::loadIfNeeded(CancellationToken cancel)
+{
+    if (m_loaded)
+        co_return;
+    co_await load(false, std::move(cancel));
+}
+
+std::optional<NativeGoogleTaskPagedModel::Start> NativeGoogleTaskPagedModel::start(bool more)
+{
+    auto pageToken = m_paging.start(more, m_loading);
+    if (!pageToken)
+        return std::nullopt;
+    const Start started{std::move(*pageToken), m_request.advance()};
+    m_loading = true;
+    m_error = false;
+    emit changed();
+    return started;
+}
+
+bool NativeGoogleTaskPagedModel::applies(const GenerationGuard& guard, const CancellationToken& cancel) const
+{
+    return sessionHolds() && guard.isCurrent() && !cancel.isCancelled();
+}
+
+void NativeGoogleTaskPagedModel::pageApplied(const Start& started, const std::optional<QString>& offered,
+                                             qsizetype before, qsizetype after)
+{
+    m_paging.applied(started.pageToken, offered, before, after);
+    m_loaded = true;
+}
+
+void NativeGoogleTaskPagedModel::finish(const Start& started)
+{
+    if (m_request.isCurrent(started.request))
+        m_loading = false;
+    emit changed();
+}
+
 // ---- task lists ----
 
 NativeGoogleTaskListsModel::NativeGoogleTaskListsModel(GoogleCommunicationClient& client, QString token,
                                                        TokenSource tokens, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_token(std::move(token)), m_tokens(std::move(tokens))
+    : NativeGoogleTaskPagedModel(std::move(token), std::move(tokens), parent), m_client(client)
 {
-}
-
-bool NativeGoogleTaskListsModel::sessionHolds() const
-{
-    return holds(m_tokens, m_token);
 }
 
 std::optional<NativeGoogleTaskList> NativeGoogleTaskListsModel::selected() const
@@ -69,38 +106,20 @@ void NativeGoogleTaskListsModel::select(const QString& id)
     assign(m_selected, std::optional<QString>(id));
 }
 
-QCoro::Task<> NativeGoogleTaskListsModel::loadIfNeeded(CancellationToken cancel)
-{
-    if (m_loaded)
-        co_return;
-    co_await load(false, std::move(cancel));
-}
-
 QCoro::Task<> NativeGoogleTaskListsModel::load(bool more, CancellationToken cancel)
 {
-    std::optional<QString> pageToken;
-    if (more) {
-        if (m_loading || !m_next || m_consumed.contains(*m_next))
-            co_return;
-        pageToken = m_next;
-    } else {
-        // A full reload starts even while a load runs; that load's answer is dropped below.
-        m_consumed.clear();
-    }
-    const qint64 own = m_request.advance();
+    const auto started = start(more);
+    if (!started)
+        co_return;
     const GenerationGuard guard(this, {&m_request});
-    m_loading = true;
-    m_error = false;
-    emit changed();
-
     std::optional<NativeGoogleTaskPage<NativeGoogleTaskList>> page;
     try {
-        page = co_await m_client.googleTaskLists(pageToken, m_token);
+        page = co_await m_client.googleTaskLists(started->pageToken, m_token);
     } catch (...) {
     }
     if (!guard.ownerAlive())
         co_return;
-    if (sessionHolds() && guard.isCurrent() && !cancel.isCancelled()) {
+    if (applies(guard, cancel)) {
         if (!page) {
             m_error = true;
         } else {
@@ -113,17 +132,16 @@ QCoro::Task<> NativeGoogleTaskListsModel::load(bool more, CancellationToken canc
                 for (auto& list : *page->items)
                     if (m_ids.append(list.id))
                         m_lists.push_back(std::move(list));
-            if (pageToken)
-                m_consumed.insert(*pageToken);
-            m_next = nextPageToken(page->nextPageToken, before, m_ids.size(), m_consumed);
-            m_loaded = true;
+            pageApplied(*started, page->nextPageToken, before, m_ids.size());
             if (!m_selected || !m_ids.contains(*m_selected))
                 m_selected = m_lists.empty() ? std::nullopt : std::optional<QString>(m_lists.front().id);
+            if (more)
+                emit listsAppended(before);
+            else
+                emit listsReset();
         }
     }
-    if (m_request.isCurrent(own))
-        m_loading = false;
-    emit changed();
+    finish(*started);
 }
 
 QString NativeGoogleTaskListsModel::headerTitle() const
@@ -155,23 +173,32 @@ std::optional<MiniAppLoadVisit::Outcome> NativeGoogleTaskListsModel::outcome() c
 NativeGoogleTaskCollectionModel::NativeGoogleTaskCollectionModel(GoogleCommunicationClient& client,
                                                                  NativeGoogleTaskList list, QString token,
                                                                  TokenSource tokens, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_list(std::move(list)), m_token(std::move(token)),
-      m_tokens(std::move(tokens)), m_controls(client)
+    : NativeGoogleTaskPagedModel(std::move(token), std::move(tokens), parent), m_client(client),
+      m_list(std::move(list)), m_controls(client)
 {
     // A change made on a task's page redraws its row.
     m_controls.setOnCreated([this](const Control& made) {
-        connect(made.get(), &ChangeNotifier::changed, this, &ChangeNotifier::changed);
+        NativeGoogleTaskControl* control = made.get();
+        connect(control, &ChangeNotifier::changed, this, [this, control] { emit taskChanged(control); });
+        connect(control, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
     });
-}
-
-bool NativeGoogleTaskCollectionModel::sessionHolds() const
-{
-    return holds(m_tokens, m_token);
 }
 
 void NativeGoogleTaskCollectionModel::setQuery(const QString& query)
 {
-    assign(m_query, query);
+    if (m_query == query)
+        return;
+    m_query = query;
+    emit tasksReset();
+    emit changed();
+}
+
+QCoro::Task<> NativeGoogleTaskCollectionModel::toggle(const QString& id)
+{
+    const Control control = m_controls.find(id);
+    if (!control || !sessionHolds())
+        co_return;
+    co_await control->toggleCompletion(m_list.id, m_token);
 }
 
 void NativeGoogleTaskCollectionModel::setShowCompleted(bool show)
@@ -210,38 +237,21 @@ NativeGoogleTaskCollectionModel::Groups NativeGoogleTaskCollectionModel::groups(
     return out;
 }
 
-QCoro::Task<> NativeGoogleTaskCollectionModel::loadIfNeeded(CancellationToken cancel)
-{
-    if (m_loaded)
-        co_return;
-    co_await load(false, std::move(cancel));
-}
-
 QCoro::Task<> NativeGoogleTaskCollectionModel::load(bool more, CancellationToken cancel)
 {
-    std::optional<QString> pageToken;
-    if (more) {
-        if (m_loading || !m_next || m_consumed.contains(*m_next))
-            co_return;
-        pageToken = m_next;
-    } else {
-        m_consumed.clear();
-    }
-    const qint64 started = NativeGoogleTaskControl::moment();
-    const qint64 own = m_request.advance();
+    const qint64 moment = NativeGoogleTaskControl::moment();
+    const auto started = start(more);
+    if (!started)
+        co_return;
     const GenerationGuard guard(this, {&m_request});
-    m_loading = true;
-    m_error = false;
-    emit changed();
-
     std::optional<NativeGoogleTaskPage<NativeGoogleTask>> page;
     try {
-        page = co_await m_client.googleTasks(m_list.id, pageToken, m_token);
+        page = co_await m_client.googleTasks(m_list.id, started->pageToken, m_token);
     } catch (...) {
     }
     if (!guard.ownerAlive())
         co_return;
-    if (sessionHolds() && guard.isCurrent() && !cancel.isCancelled()) {
+    if (applies(guard, cancel)) {
         if (!page) {
             m_error = true;
         } else {
@@ -249,22 +259,22 @@ QCoro::Task<> NativeGoogleTaskCollectionModel::load(bool more, CancellationToken
             {
                 // Rows redraw once for the whole page, not once per task it touches.
                 const QSignalBlocker quiet(this);
-                m_controls.applyFetchedSince(items, started);
+                m_controls.applyFetchedSince(items, moment);
             }
             if (!more)
                 m_ids.clear();
             const qsizetype before = m_ids.size();
             for (const auto& task : items)
-                m_ids.append(task.id);
-            if (pageToken)
-                m_consumed.insert(*pageToken);
-            m_next = nextPageToken(page->nextPageToken, before, m_ids.size(), m_consumed);
-            m_loaded = true;
+                if (!m_ids.append(task.id) && more)
+                    emit taskChanged(m_controls.find(task.id).get()); // listed already: its row may show the new copy
+            pageApplied(*started, page->nextPageToken, before, m_ids.size());
+            if (more)
+                emit tasksAppended(before);
+            else
+                emit tasksReset();
         }
     }
-    if (m_request.isCurrent(own))
-        m_loading = false;
-    emit changed();
+    finish(*started);
 }
 
 QString NativeGoogleTaskCollectionModel::noticeTitle() const
@@ -285,7 +295,7 @@ bool NativeGoogleTaskCollectionModel::showsEmpty(const Groups& groups) const
 
 QString NativeGoogleTaskCollectionModel::emptyTitle() const
 {
-    return m_next ? QStringLiteral("No matches among loaded tasks") : QStringLiteral("No matching tasks");
+    return next() ? QStringLiteral("No matches among loaded tasks") : QStringLiteral("No matching tasks");
 }
 
 QString NativeGoogleTaskCollectionModel::completedLabel(qsizetype count)

@@ -3,6 +3,7 @@
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/CursorPaging.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
@@ -35,82 +36,100 @@ private:
     QSet<QString> m_seen;
 };
 
-// The next page token of a page: only when the page added something new and the token is neither
-// empty nor one already used, so a server that repeats itself ends the paging instead of looping.
-std::optional<QString> nextPageToken(const std::optional<QString>& offered, qsizetype before, qsizetype after,
-                                     const QSet<QString>& consumed);
-
-// The task lists of the Tasks screen: paged, each id once, and which one is chosen. Only the
-// newest load for the unchanged session may change it. Main thread only.
-class NativeGoogleTaskListsModel : public ChangeNotifier {
+// What the task lists and a list's tasks share: the session the screen was opened with, the page
+// cursors, and a load that only the newest request for that session may apply. Main thread only.
+class NativeGoogleTaskPagedModel : public ChangeNotifier {
     Q_OBJECT
 public:
     using TokenSource = std::function<std::optional<QString>()>;
 
-    NativeGoogleTaskListsModel(GoogleCommunicationClient& client, QString token, TokenSource tokens,
-                               QObject* parent = nullptr);
-
-    const std::vector<NativeGoogleTaskList>& lists() const { return m_lists; }
-    const std::optional<QString>& next() const { return m_next; }
-    const QSet<QString>& consumedCursors() const { return m_consumed; }
-    const std::optional<QString>& selectedList() const { return m_selected; }
-    std::optional<NativeGoogleTaskList> selected() const;
+    const QString& token() const { return m_token; }
+    const std::optional<QString>& next() const { return m_paging.next(); }
+    const QSet<QString>& consumedCursors() const { return m_paging.consumed(); }
     bool loading() const { return m_loading; }
     bool loaded() const { return m_loaded; }
     bool error() const { return m_error; }
-    const QString& token() const { return m_token; }
+    bool showsProgressRow() const { return next() && !m_error; }
 
-    void select(const QString& id);
-    QCoro::Task<> load(bool more, CancellationToken cancel = {});
+    // `more` false loads the first page again, `more` true the page after the last one loaded.
+    virtual QCoro::Task<> load(bool more, CancellationToken cancel = {}) = 0;
     QCoro::Task<> loadIfNeeded(CancellationToken cancel = {});
 
-    QString headerTitle() const;
-    QString headerValue() const;
-    bool showsSkeleton() const { return !selected() && m_loading; }
-    bool showsEmpty() const { return !selected() && !m_loading && !m_error; }
-    bool showsProgressRow() const { return m_next && !m_error; }
-    std::optional<MiniAppLoadVisit::Outcome> outcome() const;
+protected:
+    NativeGoogleTaskPagedModel(QString token, TokenSource tokens, QObject* parent);
 
-private:
+    struct Start {
+        std::optional<QString> pageToken;
+        qint64 request;
+    };
+    // The start of a load: its page token and request, loading shown; nothing when a next page may not start.
+    std::optional<Start> start(bool more);
+    // Whether an answer may be applied: the same session, the newest request, not cancelled.
+    bool applies(const GenerationGuard& guard, const CancellationToken& cancel) const;
+    // A page applied that grew the list from `before` to `after` items.
+    void pageApplied(const Start& started, const std::optional<QString>& offered, qsizetype before, qsizetype after);
+    // After the request, in every case: only the newest load ends `loading`.
+    void finish(const Start& started);
     bool sessionHolds() const;
 
-    GoogleCommunicationClient& m_client;
     QString m_token;
     TokenSource m_tokens;
-    std::vector<NativeGoogleTaskList> m_lists;
-    NativeOrderedIDs m_ids;
-    std::optional<QString> m_next;
-    QSet<QString> m_consumed;
-    std::optional<QString> m_selected;
+    CursorPaging m_paging;
     bool m_loading = false;
     bool m_loaded = false;
     bool m_error = false;
     Generation m_request;
 };
 
-// The tasks of one list: paged, one shared control per task id, a local search and the split into
-// open and completed tasks. A reload never overwrites a control changed since it began. Main thread only.
-class NativeGoogleTaskCollectionModel : public ChangeNotifier {
+// The task lists of the Tasks screen: paged, each id once, and which one is chosen. Main thread only.
+class NativeGoogleTaskListsModel : public NativeGoogleTaskPagedModel {
     Q_OBJECT
 public:
-    using TokenSource = std::function<std::optional<QString>()>;
+    NativeGoogleTaskListsModel(GoogleCommunicationClient& client, QString token, TokenSource tokens,
+                               QObject* parent = nullptr);
+
+    const std::vector<NativeGoogleTaskList>& lists() const { return m_lists; }
+    const std::optional<QString>& selectedList() const { return m_selected; }
+    std::optional<NativeGoogleTaskList> selected() const;
+
+    void select(const QString& id);
+    QCoro::Task<> load(bool more, CancellationToken cancel = {}) override;
+
+    QString headerTitle() const;
+    QString headerValue() const;
+    bool showsSkeleton() const { return !selected() && m_loading; }
+    bool showsEmpty() const { return !selected() && !m_loading && !m_error; }
+    std::optional<MiniAppLoadVisit::Outcome> outcome() const;
+
+signals:
+    // A next page added lists from `first` on.
+    void listsAppended(qsizetype first);
+    // A first page replaced the lists.
+    void listsReset();
+
+private:
+    GoogleCommunicationClient& m_client;
+    std::vector<NativeGoogleTaskList> m_lists;
+    NativeOrderedIDs m_ids;
+    std::optional<QString> m_selected;
+};
+
+// The tasks of one list: paged, one shared control per task id, a local search and the split into
+// open and completed tasks. A reload never overwrites a control changed since it began. Main thread only.
+class NativeGoogleTaskCollectionModel : public NativeGoogleTaskPagedModel {
+    Q_OBJECT
+public:
     using Control = std::shared_ptr<NativeGoogleTaskControl>;
 
     NativeGoogleTaskCollectionModel(GoogleCommunicationClient& client, NativeGoogleTaskList list, QString token,
                                     TokenSource tokens, QObject* parent = nullptr);
 
     const NativeGoogleTaskList& list() const { return m_list; }
-    const QString& token() const { return m_token; }
     const std::vector<QString>& ids() const { return m_ids.ids(); }
-    const std::optional<QString>& next() const { return m_next; }
-    const QSet<QString>& consumedCursors() const { return m_consumed; }
     const QString& query() const { return m_query; }
     void setQuery(const QString& query);
     bool showCompleted() const { return m_showCompleted; }
     void setShowCompleted(bool show);
-    bool loading() const { return m_loading; }
-    bool loaded() const { return m_loaded; }
-    bool error() const { return m_error; }
 
     // The control of the task's id; made from `task` the first time the id is seen.
     Control control(const NativeGoogleTask& task);
@@ -123,36 +142,35 @@ public:
     };
     Groups groups() const;
 
-    QCoro::Task<> load(bool more, CancellationToken cancel = {});
-    QCoro::Task<> loadIfNeeded(CancellationToken cancel = {});
+    QCoro::Task<> load(bool more, CancellationToken cancel = {}) override;
 
-    bool showsNote() const { return m_next.has_value(); }
+    bool showsNote() const { return next().has_value(); }
     bool showsSkeleton() const { return m_loading && m_ids.size() == 0; }
     QString noticeTitle() const;
     QString noticeMessage() const;
     bool showsEmpty(const Groups& groups) const;
     QString emptyTitle() const;
-    bool showsProgressRow() const { return m_next && !m_error; }
     static QString completedLabel(qsizetype count);
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
-private:
-    bool sessionHolds() const;
+    // The row's completion mark: a status change, only while the session the list was opened with holds.
+    QCoro::Task<> toggle(const QString& id);
 
+signals:
+    // One task's control changed; a shown row redraws alone. Sent before `changed`.
+    void taskChanged(NativeGoogleTaskControl* control);
+    // `ids` were replaced (a first page) or the search changed: every row may differ.
+    void tasksReset();
+    // A next page added `ids` from `first` on.
+    void tasksAppended(qsizetype first);
+
+private:
     GoogleCommunicationClient& m_client;
     NativeGoogleTaskList m_list;
-    QString m_token;
-    TokenSource m_tokens;
     NativeGoogleTaskControls m_controls;
     NativeOrderedIDs m_ids;
-    std::optional<QString> m_next;
-    QSet<QString> m_consumed;
     QString m_query;
     bool m_showCompleted = false;
-    bool m_loading = false;
-    bool m_loaded = false;
-    bool m_error = false;
-    Generation m_request;
 };
 
 // One task's page: the control's values, a re-read that yields to changes and checks, the status

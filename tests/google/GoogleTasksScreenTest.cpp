@@ -6,7 +6,9 @@
 #include "Tessary/api/GoogleCommunicationAPI.h"
 #include "Tessary/features/google/GoogleFeature.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
+#include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
 #include "Tessary/features/google/ui/NativeGoogleTasksView.h"
+#include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -17,8 +19,11 @@
 
 #include <QJsonArray>
 #include <QLabel>
-#include <QListWidget>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -46,12 +51,23 @@ ServiceConnection granting(const char* capability)
     return c;
 }
 
-QListWidgetItem* rowStarting(QListWidget* list, const QString& prefix)
+using Kind = NativeGoogleTaskRowsModel::Kind;
+
+// The row of that kind showing `text`, or -1.
+int rowShowing(const NativeGoogleTaskRowsModel* rows, Kind kind, const QString& text)
 {
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->text().startsWith(prefix))
-            return list->item(i);
-    return nullptr;
+    for (int i = 0; i < rows->rowCount(); ++i)
+        if (rows->kind(i) == kind && rows->index(i).data().toString() == text)
+            return i;
+    return -1;
+}
+
+// A task row that is open (or completed) and titled `title`, or -1.
+int taskRow(const NativeGoogleTaskRowsModel* rows, const QString& title, bool completed)
+{
+    const int row = rowShowing(rows, Kind::task, title);
+    return row >= 0 && rows->index(row).data(NativeGoogleTaskRowsModel::completedRole).toBool() == completed ? row
+                                                                                                             : -1;
 }
 
 struct TasksScreen {
@@ -97,11 +113,15 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     s.google.taskPages[0].answer({std::vector{googleTask("t1", Status::needsAction, QStringLiteral("Call")), child},
                                   std::nullopt});
     NativeGoogleTaskCollectionView* collection = screen->collection();
-    ASSERT_TRUE(waitUntil([&] { return collection->list()->count() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return collection->rows()->rowCount() == 2; }));
     EXPECT_EQ(s.recorder.outcomes, (std::vector<Outcome>{Outcome::ready}));
 
     // The child's page, then its parent's page, which shows the list's own control.
-    collection->open(collection->list()->row(rowStarting(collection->list(), QStringLiteral("○ Find the card"))));
+    const int childRow = taskRow(collection->rows(), QStringLiteral("Find the card"), false);
+    ASSERT_GE(childRow, 0);
+    // A click on the row, away from its completion mark, opens the task's page.
+    QTest::mouseClick(collection->list()->viewport(), Qt::LeftButton, {},
+                      collection->list()->visualRect(childRow).center());
     ASSERT_EQ(screen->pages()->depth(), 2);
     auto* page = screen->pages()->top()->findChild<NativeGoogleTaskDetailView*>();
     ASSERT_TRUE(page);
@@ -129,8 +149,11 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     EXPECT_FALSE(parentDetail->statusButton()->isEnabled());
     s.google.statusChanges[0].answer(googleTask("t1", Status::completed, QStringLiteral("Call")));
     ASSERT_TRUE(waitUntil([&] { return parentDetail->notice()->text() == QStringLiteral("Task completed."); }));
-    EXPECT_TRUE(rowStarting(collection->list(), QStringLiteral("▸ Completed (1)")));
-    EXPECT_FALSE(rowStarting(collection->list(), QStringLiteral("✓ Call"))) << "the group starts collapsed";
+    const int group = rowShowing(collection->rows(), Kind::group, QStringLiteral("Completed (1)"));
+    ASSERT_GE(group, 0);
+    EXPECT_FALSE(collection->rows()->index(group).data(NativeGoogleTaskRowsModel::expandedRole).toBool());
+    EXPECT_EQ(taskRow(collection->rows(), QStringLiteral("Call"), true), -1) << "the group starts collapsed";
+    EXPECT_EQ(taskRow(collection->rows(), QStringLiteral("Call"), false), -1) << "no longer open";
 
     for (AskQuibbButton* b : parentDetail->findChildren<AskQuibbButton*>())
         if (b->isVisibleTo(parentDetail))
@@ -138,6 +161,156 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     ASSERT_EQ(s.asked.size(), 1u);
     EXPECT_EQ(s.asked[0].source->id, QStringLiteral("t1"));
     EXPECT_EQ(s.asked[0].source->listID, QStringLiteral("home"));
+}
+
+// The ranges a rows signal named, as "first-last" strings.
+QStringList ranges(const QSignalSpy& spy)
+{
+    QStringList out;
+    for (const QList<QVariant>& call : spy) {
+        // dataChanged names two indexes; rowsInserted and rowsRemoved a parent and two rows.
+        const bool indexes = call.at(1).userType() == qMetaTypeId<QModelIndex>();
+        const int first = indexes ? call.at(0).value<QModelIndex>().row() : call.at(1).toInt();
+        const int last = indexes ? call.at(1).value<QModelIndex>().row() : call.at(2).toInt();
+        out << QStringLiteral("%1-%2").arg(first).arg(last);
+    }
+    return out;
+}
+
+// Runs the event loop until the list has painted and paints nothing more.
+void settle(const PaintedListView& list)
+{
+    ASSERT_TRUE(waitUntil([&] { return list.rowPaints() > 0; }));
+    quint64 last = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const quint64 now = list.rowPaints();
+        const bool still = now == last;
+        last = now;
+        return still;
+    }));
+}
+
+TEST(TasksScreen, EachChangeTouchesOnlyTheRowsItConcerns)
+{
+    FakeTasksClient client;
+    std::optional<QString> session = QStringLiteral("tok");
+    NativeGoogleTaskCollectionView view(client, {"home", "My Tasks"}, QStringLiteral("tok"), [&] { return session; },
+                                        nullptr, {}, {});
+    view.resize(420, 600);
+    view.show();
+    ASSERT_EQ(client.taskPages.size(), 1u);
+    std::vector<NativeGoogleTask> first;
+    for (int i = 0; i < 30; ++i)
+        first.push_back(googleTask(QStringLiteral("t%1").arg(i)));
+    first[4].due = QStringLiteral("2025-03-14T00:00:00.000Z");
+    client.taskPages[0].answer({first, QStringLiteral("p2")});
+    NativeGoogleTaskRowsModel* rows = view.rows();
+    PaintedListView* list = view.list();
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 31; })) << "thirty tasks and the progress row";
+    EXPECT_EQ(rows->kind(30), Kind::progress);
+    EXPECT_GT(list->visualRect(4).height(), list->visualRect(3).height()) << "the scheduled date takes a line";
+    EXPECT_EQ(client.taskPages.size(), 1u) << "the progress row is out of view";
+    settle(*list);
+
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+
+    // A task's page read a new copy: its row alone is measured and painted again.
+    const auto control = view.model().find(QStringLiteral("t3"));
+    NativeGoogleTask renamed = control->task();
+    renamed.title = QStringLiteral("Renamed");
+    const quint64 measures = list->rowMeasures();
+    const quint64 paints = list->rowPaints();
+    ASSERT_TRUE(control->acceptFetched(renamed, control->revision()));
+    EXPECT_EQ(ranges(changed), QStringList{"3-3"});
+    EXPECT_EQ(list->rowMeasures(), measures + 1);
+    settle(*list);
+    EXPECT_EQ(list->rowPaints(), paints + 1);
+    EXPECT_EQ(rows->index(3).data().toString(), QStringLiteral("Renamed"));
+
+    // The completion mark changes the status; the answer moves the row into the collapsed group.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(1).topLeft() + QPoint(24, 24));
+    ASSERT_EQ(client.statusChanges.size(), 1u);
+    EXPECT_EQ(client.statusChanges[0].get<1>(), QStringLiteral("t1"));
+    EXPECT_EQ(client.statusChanges[0].get<2>(), Status::completed);
+    changed.clear();
+    client.statusChanges[0].answer(googleTask(QStringLiteral("t1"), Status::completed));
+    ASSERT_TRUE(waitUntil([&] { return removed.size() == 1; }));
+    EXPECT_EQ(ranges(removed), QStringList{"1-1"});
+    EXPECT_EQ(ranges(inserted), QStringList{"29-29"}) << "the group row, collapsed";
+    EXPECT_EQ(rowShowing(rows, Kind::group, QStringLiteral("Completed (1)")), 29);
+    EXPECT_TRUE(reset.isEmpty());
+
+    // Expanding the group adds its rows; a next page adds its own rows, and a task listed already
+    // redraws where it is.
+    inserted.clear();
+    view.open(29);
+    EXPECT_EQ(ranges(inserted), QStringList{"30-30"});
+    EXPECT_EQ(taskRow(rows, QStringLiteral("t1"), true), 30);
+    inserted.clear();
+    changed.clear();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return client.taskPages.size() == 2; })) << "the progress row came into view";
+    EXPECT_EQ(client.taskPages[1].get<1>(), QStringLiteral("p2"));
+    std::vector<NativeGoogleTask> next{googleTask(QStringLiteral("t5"), Status::needsAction, QStringLiteral("Again")),
+                                       googleTask(QStringLiteral("t30")), googleTask(QStringLiteral("t31")),
+                                       googleTask(QStringLiteral("t32"), Status::completed)};
+    client.taskPages[1].answer({next, std::nullopt});
+    ASSERT_TRUE(waitUntil([&] { return !view.model().loading(); }));
+    EXPECT_EQ(ranges(inserted), (QStringList{"29-30", "33-33"})) << "open rows before the group, completed at its end";
+    EXPECT_TRUE(ranges(changed).contains(QStringLiteral("4-4"))) << "t5 in its place";
+    EXPECT_EQ(rows->index(4).data().toString(), QStringLiteral("Again"));
+    EXPECT_EQ(rowShowing(rows, Kind::group, QStringLiteral("Completed (2)")), 31);
+    EXPECT_EQ(ranges(removed), (QStringList{"1-1", "34-34"})) << "the progress row went with the last page";
+    EXPECT_TRUE(reset.isEmpty());
+
+    // A search rebuilds the rows.
+    view.search()->setText(QStringLiteral("t3"));
+    EXPECT_EQ(reset.size(), 1);
+    EXPECT_EQ(rows->rowCount(), 4) << "t30 and t31 open, the group and t32; t3 is now called otherwise";
+}
+
+TEST(TasksScreen, TheChooserMarksTheChosenListAndLoadsMoreListsAtItsEnd)
+{
+    TasksScreen s;
+    s.connections.checks[0].answer(granting("tasks"));
+    ASSERT_TRUE(waitUntil([&] { return s.screen() != nullptr; }));
+    NativeGoogleTaskListsView* screen = s.screen();
+    s.google.listPages[0].answer({std::vector<NativeGoogleTaskList>{{"home", "My Tasks"}, {"work", "Work"}},
+                                  QStringLiteral("p2")});
+    ASSERT_TRUE(waitUntil([&] { return screen->collection() != nullptr; }));
+    NativeGoogleTaskListRowsModel* rows = screen->chooserRows();
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    ASSERT_EQ(rows->rowCount(), 3);
+    EXPECT_TRUE(rows->index(0).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
+    EXPECT_FALSE(rows->index(1).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
+    EXPECT_EQ(rows->kind(2), Kind::progress);
+    EXPECT_EQ(rows->index(2).data().toString(), QStringLiteral("Loading more lists…"));
+    EXPECT_EQ(s.google.listPages.size(), 1u) << "nothing more while the chooser is closed";
+
+    // Opened, the chooser shows its progress row, which loads the next page.
+    screen->setChoosingList(true);
+    ASSERT_TRUE(waitUntil([&] { return s.google.listPages.size() == 2; }));
+    EXPECT_EQ(s.google.listPages[1].get<0>(), QStringLiteral("p2"));
+    s.google.listPages[1].answer({std::vector<NativeGoogleTaskList>{{"home", "My Tasks"}, {"errands", "Errands"}},
+                                  std::nullopt});
+    ASSERT_TRUE(waitUntil([&] { return !screen->model().loading(); }));
+    EXPECT_EQ(ranges(inserted), QStringList{"2-2"}) << "the new list alone";
+    EXPECT_EQ(ranges(removed), QStringList{"3-3"}) << "the last page took the progress row";
+    EXPECT_EQ(rows->index(2).data().toString(), QStringLiteral("Errands"));
+
+    // Choosing a list marks it, closes the chooser and shows its tasks.
+    PaintedListView* list = screen->chooserList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(1).center());
+    EXPECT_FALSE(screen->choosingList());
+    EXPECT_EQ(screen->model().selectedList(), QStringLiteral("work"));
+    EXPECT_TRUE(rows->index(1).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
+    EXPECT_FALSE(rows->index(0).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
+    ASSERT_TRUE(waitUntil([&] { return s.google.taskPages.size() == 2; }));
+    EXPECT_EQ(s.google.taskPages[1].get<0>(), QStringLiteral("work"));
 }
 
 TEST(TasksScreen, AFailedFirstLoadShowsTheNoticeAndReportsAnError)
@@ -205,11 +378,11 @@ TEST_F(TasksAtTheStandIn, TickingATaskChangesTheStoredCopyAndAFailedChangeAsksFo
     ASSERT_TRUE(waitUntil([&] { return gate->content() != nullptr; }));
     auto* screen = qobject_cast<NativeGoogleTaskListsView*>(gate->content());
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(waitUntil([&] { return screen->collection() && screen->collection()->list()->count() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->collection() && screen->collection()->rows()->rowCount() > 0; }));
     NativeGoogleTaskCollectionView* collection = screen->collection();
-    QListWidgetItem* row = rowStarting(collection->list(), QStringLiteral("○ Call the dentist"));
-    ASSERT_TRUE(row);
-    collection->open(collection->list()->row(row));
+    const int row = taskRow(collection->rows(), QStringLiteral("Call the dentist"), false);
+    ASSERT_GE(row, 0);
+    collection->open(row);
     auto* page = screen->pages()->top()->findChild<NativeGoogleTaskDetailView*>();
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitUntil([&] { return page->statusButton()->isEnabled(); }));

@@ -1,6 +1,9 @@
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/features/google/ui/NativeGoogleTasksView.h"
 
+#include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
+#include "Tessary/ui/kit/PaintedListView.h"
+
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -14,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -51,10 +53,6 @@ void clearLayout(QVBoxLayout* layout)
         delete item;
     }
 }
-
-constexpr int taskRole = Qt::UserRole;
-constexpr int completedToggleRole = Qt::UserRole + 1;
-constexpr int progressRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -250,10 +248,18 @@ NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(GoogleCommunicati
     retry_ = secondaryAction(QStringLiteral("Try again"), [this] { model_.load(false); }, this);
     empty_ = new MiniDesignEmpty(QStringLiteral("checklist"), QString(), QStringLiteral("Try another search or task list."),
                                  std::nullopt, serifTitle(), this);
-    list_ = new QListWidget(this);
-    list_->setWordWrap(true);
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { open(list_->row(item)); });
-    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { open(list_->row(item)); });
+    rows_ = new NativeGoogleTaskRowsModel(model_, device_, this);
+    list_ = new PaintedListView(this);
+    list_->setItemDelegate(new NativeGoogleTaskRowDelegate(list_));
+    list_->setModel(rows_);
+    connect(list_, &PaintedListView::clicked, this,
+            [this](const QModelIndex& index, QPoint inRow) { click(index.row(), inRow); });
+    connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
+    // Rows coming or going may bring the progress row into view.
+    connect(rows_, &QAbstractItemModel::rowsInserted, this, &NativeGoogleTaskCollectionView::loadMoreAtEnd,
+            Qt::QueuedConnection);
+    connect(rows_, &QAbstractItemModel::rowsRemoved, this, &NativeGoogleTaskCollectionView::loadMoreAtEnd,
+            Qt::QueuedConnection);
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGoogleTaskCollectionView::loadMoreAtEnd);
     for (QWidget* w : {static_cast<QWidget*>(search_), static_cast<QWidget*>(note_), static_cast<QWidget*>(loading_),
                        static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_), static_cast<QWidget*>(empty_)})
@@ -268,54 +274,14 @@ NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(GoogleCommunicati
 
 void NativeGoogleTaskCollectionView::render()
 {
-    const auto groups = model_.groups();
     note_->setVisible(model_.showsNote());
     loading_->setVisible(model_.showsSkeleton());
     notice_->setVisible(model_.error());
     retry_->setVisible(model_.error());
     notice_->titleView()->setText(model_.noticeTitle());
     notice_->messageView()->setText(model_.noticeMessage());
-    empty_->setVisible(model_.showsEmpty(groups));
+    empty_->setVisible(rows_->noTasks() && !model_.loading() && !model_.error());
     empty_->titleView()->setText(model_.emptyTitle());
-
-    const int scroll = list_->verticalScrollBar()->value();
-    list_->clear();
-    const auto row = [this](const NativeGoogleTaskControl& control) {
-        const NativeGoogleTask& task = control.task();
-        const bool done = task.status == Status::completed;
-        QString text = (done ? QStringLiteral("✓ ") : QStringLiteral("○ ")) +
-                       task.title.value_or(QStringLiteral("Untitled task"));
-        if (const auto due = GoogleCommunicationPresentation::dayLabel(task.due, device_))
-            text += u'\n' + QStringLiteral("    ") + *due;
-        if (control.uncertain())
-            text += QStringLiteral("\nChange unconfirmed · Check status");
-        auto* item = new QListWidgetItem(text, list_);
-        item->setData(taskRole, task.id);
-        QFont font = list_->font();
-        font.setStrikeOut(done);
-        item->setFont(font);
-    };
-    for (const auto& control : groups.open)
-        row(*control);
-    if (!groups.completed.empty()) {
-        auto* toggle = new QListWidgetItem(
-            (model_.showCompleted() ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) +
-                NativeGoogleTaskCollectionModel::completedLabel(qsizetype(groups.completed.size())),
-            list_);
-        toggle->setData(completedToggleRole, true);
-        QFont font = list_->font();
-        font.setBold(true);
-        toggle->setFont(font);
-        if (model_.showCompleted())
-            for (const auto& control : groups.completed)
-                row(*control);
-    }
-    if (model_.showsProgressRow()) {
-        auto* progress = new QListWidgetItem(QStringLiteral("Loading more tasks…"), list_);
-        progress->setData(progressRole, true);
-        progress->setFlags(Qt::ItemIsEnabled);
-    }
-    list_->verticalScrollBar()->setValue(scroll);
     outcome_ = model_.outcome();
     report_.report(this, outcome_);
     // The progress row on screen asks for the next page, once the list has laid out.
@@ -324,20 +290,33 @@ void NativeGoogleTaskCollectionView::render()
 
 void NativeGoogleTaskCollectionView::loadMoreAtEnd()
 {
-    if (model_.showsProgressRow() && !model_.loading() && isVisible() && atEnd(list_->verticalScrollBar()))
+    if (!model_.showsProgressRow() || model_.loading() || !isVisible())
+        return;
+    // The progress row is the last one; it loads the next page once any of it is in view.
+    const QRect progress = list_->visualRect(list_->rowCount() - 1);
+    if (progress.isValid() && progress.top() < list_->viewport()->height())
         model_.load(true);
+}
+
+void NativeGoogleTaskCollectionView::click(int row, QPoint inRow)
+{
+    if (rows_->kind(row) == NativeGoogleTaskRowsModel::Kind::task && NativeGoogleTaskRowDelegate::onMark(inRow)) {
+        if (const auto control = rows_->control(row))
+            model_.toggle(control->task().id);
+        return;
+    }
+    open(row);
 }
 
 void NativeGoogleTaskCollectionView::open(int row)
 {
-    QListWidgetItem* item = list_->item(row);
-    if (!item)
+    if (row < 0 || row >= rows_->rowCount())
         return;
-    if (item->data(completedToggleRole).toBool()) {
+    if (rows_->kind(row) == NativeGoogleTaskRowsModel::Kind::group) {
         model_.setShowCompleted(!model_.showCompleted());
         return;
     }
-    const auto control = model_.find(item->data(taskRole).toString());
+    const auto control = rows_->control(row);
     GooglePageStack* stack = GooglePageStack::of(this);
     if (!control || !stack)
         return;
@@ -409,19 +388,26 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
     bar->addWidget(new QLabel(QStringLiteral("Task lists"), chooser_));
     bar->addStretch();
     chooserLayout->addLayout(bar);
-    chooserList_ = new QListWidget(chooser_);
-    connect(chooserList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        model_.select(item->data(Qt::UserRole).toString());
-        setChoosingList(false);
-    });
+    chooserRows_ = new NativeGoogleTaskListRowsModel(model_, this);
+    chooserList_ = new PaintedListView(chooser_);
+    chooserList_->setItemDelegate(new NativeGoogleTaskRowDelegate(chooserList_));
+    chooserList_->setModel(chooserRows_);
+    const auto choose = [this](const QModelIndex& index) {
+        if (const auto id = chooserRows_->listID(index.row())) {
+            model_.select(*id);
+            setChoosingList(false);
+        }
+    };
+    connect(chooserList_, &PaintedListView::clicked, this, choose);
+    connect(chooserList_, &PaintedListView::activated, this, choose);
     connect(chooserList_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGoogleTaskListsView::loadMoreAtEnd);
-    chooserProgress_ = new QLabel(QStringLiteral("Loading more lists…"), chooser_);
+    connect(chooserRows_, &QAbstractItemModel::rowsInserted, this, &NativeGoogleTaskListsView::loadMoreAtEnd,
+            Qt::QueuedConnection);
     chooserError_ = new MiniDesignNotice(QStringLiteral("Task lists couldn’t load"),
                                          QStringLiteral("Check your connection and try again."),
                                          QStringLiteral("checklist"), chooser_);
     chooserRetry_ = secondaryAction(QStringLiteral("Try again"), [this] { model_.load(false); }, chooser_);
     chooserLayout->addWidget(chooserList_, 1);
-    chooserLayout->addWidget(chooserProgress_);
     chooserLayout->addWidget(chooserError_);
     chooserLayout->addWidget(chooserRetry_);
     faces_->addWidget(chooser_);
@@ -435,8 +421,11 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
 void NativeGoogleTaskListsView::setChoosingList(bool choosing)
 {
     // Refused while the mini app is put away.
-    if (choosing_.set(choosing))
+    if (choosing_.set(choosing)) {
         render();
+        // Once the chooser has laid out, its progress row may be in view.
+        QMetaObject::invokeMethod(this, &NativeGoogleTaskListsView::loadMoreAtEnd, Qt::QueuedConnection);
+    }
 }
 
 void NativeGoogleTaskListsView::render()
@@ -463,14 +452,6 @@ void NativeGoogleTaskListsView::render()
     loading_->setVisible(!selected && model_.showsSkeleton());
     empty_->setVisible(model_.showsEmpty());
 
-    chooserList_->clear();
-    for (const auto& list : model_.lists()) {
-        const bool chosen = selected && selected->id == list.id;
-        auto* item = new QListWidgetItem(list.title + (chosen ? QStringLiteral("  ✓") : QString()), chooserList_);
-        item->setData(Qt::UserRole, list.id);
-        item->setSelected(chosen);
-    }
-    chooserProgress_->setVisible(model_.showsProgressRow());
     chooserError_->setVisible(model_.error());
     chooserRetry_->setVisible(model_.error());
     faces_->setCurrentWidget(choosing_.value() ? chooser_ : main_);
@@ -482,8 +463,11 @@ void NativeGoogleTaskListsView::render()
 
 void NativeGoogleTaskListsView::loadMoreAtEnd()
 {
-    // Further lists load as the chooser's end comes into view.
-    if (choosing_.value() && model_.showsProgressRow() && !model_.loading() && atEnd(chooserList_->verticalScrollBar()))
+    // Further lists load as the chooser's progress row, its last, comes into view.
+    if (!choosing_.value() || !model_.showsProgressRow() || model_.loading() || !chooserList_->isVisible())
+        return;
+    const QRect progress = chooserList_->visualRect(chooserList_->rowCount() - 1);
+    if (progress.isValid() && progress.top() < chooserList_->viewport()->height())
         model_.load(true);
 }
 

@@ -12,8 +12,6 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -26,6 +24,9 @@ class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
 class MiniDesignNotice;
+class NativeGoogleTaskListRowsModel;
+class NativeGoogleTaskRowsModel;
+class PaintedListView;
 
 using TaskAskAction = std::function<void(const QuibbHandoff&)>;
 
@@ -122,14 +123,18 @@ public:
                                    TaskAskAction onAsk, DeviceCalendar device, QWidget* parent = nullptr);
 
     NativeGoogleTaskCollectionModel& model() { return model_; }
-    QListWidget* list() const { return list_; }
+    PaintedListView* list() const { return list_; }
+    NativeGoogleTaskRowsModel* rows() const { return rows_; }
     QLineEdit* search() const { return search_; }
     MiniDesignNotice* notice() const { return notice_; }
     MiniDesignEmpty* empty() const { return empty_; }
     QLabel* note() const { return note_; }
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
-    // Opens the page of the task at `row` of the list, when that row is a task.
+    // Opens the page of the task at `row` of the list, when that row is a task; the completed
+    // group's row expands or collapses the group.
     void open(int row);
+    // A click at `inRow` (row coordinates): on a task's completion mark it changes the task's status.
+    void click(int row, QPoint inRow);
 
 private:
     void render();
@@ -150,7 +155,8 @@ private:
     MiniDesignNotice* notice_;
     MiniDesignAction* retry_;
     MiniDesignEmpty* empty_;
-    QListWidget* list_;
+    NativeGoogleTaskRowsModel* rows_;
+    PaintedListView* list_;
 };
 
 // The Tasks screen inside its gate: the task lists, the chooser and the chosen list's tasks.
@@ -170,7 +176,8 @@ public:
     GooglePageStack* pages() const { return pages_; }
     // The chooser of lists.
     QWidget* chooser() const { return chooser_; }
-    QListWidget* chooserList() const { return chooserList_; }
+    PaintedListView* chooserList() const { return chooserList_; }
+    NativeGoogleTaskListRowsModel* chooserRows() const { return chooserRows_; }
     bool choosingList() const { return choosing_.value(); }
     void setChoosingList(bool choosing);
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
@@ -201,8 +208,8 @@ private:
     MiniDesignEmpty* empty_;
     QPointer<NativeGoogleTaskCollectionView> collection_;
     QWidget* chooser_;
-    QListWidget* chooserList_;
-    QLabel* chooserProgress_;
+    NativeGoogleTaskListRowsModel* chooserRows_;
+    PaintedListView* chooserList_;
     MiniDesignNotice* chooserError_;
     MiniDesignAction* chooserRetry_;
 };

@@ -1,0 +1,558 @@
+#include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
+
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "TessaryCore/google/GoogleCommunicationPresentation.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+
+using Status = NativeGoogleTask::Status;
+using Kind = NativeGoogleTaskRowsModel::Kind;
+
+constexpr int inset = 16;
+constexpr int padding = 12;
+constexpr int spacing = 6;
+constexpr int groupPadding = 10;
+constexpr int dueIndent = 32;
+const QColor blue(0x00, 0x7A, 0xFF);
+
+QFont titleFont(bool struck)
+{
+    QFont font = MiniDesignText::font(TextStyle::body);
+    font.setStrikeOut(struck);
+    return font;
+}
+
+QFont groupFont()
+{
+    return MiniDesignText::font(TextStyle::body, QFont::DemiBold);
+}
+
+double markPoints()
+{
+    return MiniDesignText::pointSize(TextStyle::title2);
+}
+
+int markSide()
+{
+    return int(std::ceil(SystemSymbol::side(markPoints())));
+}
+
+int firstLineHeight()
+{
+    return std::max(markSide(), QFontMetrics(titleFont(false)).height());
+}
+
+QColor secondary(const QPalette& palette)
+{
+    return palette.color(QPalette::PlaceholderText);
+}
+
+QString untitled(const NativeGoogleTask& task)
+{
+    return task.title.value_or(QStringLiteral("Untitled task"));
+}
+
+} // namespace
+
+// ---- the rows ----
+
+NativeGoogleTaskRowsModel::NativeGoogleTaskRowsModel(NativeGoogleTaskCollectionModel& tasks, DeviceCalendar device,
+                                                     QObject* parent)
+    : QAbstractListModel(parent), tasks_(tasks), device_(std::move(device))
+{
+    connect(&tasks_, &NativeGoogleTaskCollectionModel::tasksReset, this, &NativeGoogleTaskRowsModel::reset);
+    connect(&tasks_, &NativeGoogleTaskCollectionModel::tasksAppended, this, &NativeGoogleTaskRowsModel::append);
+    connect(&tasks_, &NativeGoogleTaskCollectionModel::taskChanged, this, &NativeGoogleTaskRowsModel::taskChanged);
+    connect(&tasks_, &ChangeNotifier::changed, this, &NativeGoogleTaskRowsModel::stateChanged);
+    reset();
+}
+
+int NativeGoogleTaskRowsModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    const int group = completed_.empty() ? 0 : 1 + shownCompleted();
+    return int(open_.size()) + group + (progress_ ? 1 : 0);
+}
+
+Kind NativeGoogleTaskRowsModel::kind(int row) const
+{
+    if (row < groupRow())
+        return Kind::task;
+    if (!completed_.empty()) {
+        if (row == groupRow())
+            return Kind::group;
+        if (row <= groupRow() + shownCompleted())
+            return Kind::task;
+    }
+    return Kind::progress;
+}
+
+std::shared_ptr<NativeGoogleTaskControl> NativeGoogleTaskRowsModel::control(int row) const
+{
+    if (row < 0 || row >= rowCount() || kind(row) != Kind::task)
+        return nullptr;
+    return row < groupRow() ? open_[size_t(row)] : completed_[size_t(row - groupRow() - 1)];
+}
+
+int NativeGoogleTaskRowsModel::rowOf(const QString& id) const
+{
+    const Control control = tasks_.find(id);
+    if (!control)
+        return -1;
+    if (const auto [at, found] = find(open_, control.get()); found)
+        return int(at);
+    if (const auto [at, found] = find(completed_, control.get()); found && expanded_)
+        return completedRow(at);
+    return -1;
+}
+
+QVariant NativeGoogleTaskRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Kind k = kind(index.row());
+    if (role == kindRole)
+        return int(k);
+    if (k == Kind::group) {
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return NativeGoogleTaskCollectionModel::completedLabel(qsizetype(completed_.size()));
+        if (role == expandedRole)
+            return expanded_;
+        return {};
+    }
+    if (k == Kind::progress)
+        return role == Qt::DisplayRole || role == Qt::AccessibleTextRole ? QStringLiteral("Loading more tasks…")
+                                                                           : QVariant();
+    const Control c = control(index.row());
+    const NativeGoogleTask& task = c->task();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return untitled(task);
+    case idRole:
+        return task.id;
+    case completedRole:
+        return task.status == Status::completed;
+    case uncertainRole:
+        return c->uncertain();
+    case dueRole:
+        if (const auto due = GoogleCommunicationPresentation::dayLabel(task.due, device_))
+            return *due;
+        return {};
+    default:
+        return {};
+    }
+}
+
+NativeGoogleTaskRowsModel::Part NativeGoogleTaskRowsModel::partFor(const NativeGoogleTaskControl& control) const
+{
+    if (!tasks_.matchesQuery(control.task()))
+        return Part::none;
+    return control.task().status == Status::completed ? Part::completed : Part::open;
+}
+
+std::pair<size_t, bool> NativeGoogleTaskRowsModel::find(const std::vector<Control>& part,
+                                                        const NativeGoogleTaskControl* control) const
+{
+    const qsizetype place = order_.value(control, -1);
+    const auto at = std::lower_bound(part.begin(), part.end(), place,
+                                     [this](const Control& c, qsizetype p) { return order_.value(c.get()) < p; });
+    return {size_t(at - part.begin()), at != part.end() && at->get() == control};
+}
+
+void NativeGoogleTaskRowsModel::reset()
+{
+    beginResetModel();
+    open_.clear();
+    completed_.clear();
+    order_.clear();
+    const auto& ids = tasks_.ids();
+    order_.reserve(qsizetype(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        Control c = tasks_.find(ids[i]);
+        if (!c || order_.contains(c.get()))
+            continue;
+        order_.insert(c.get(), qsizetype(i));
+        const Part part = partFor(*c);
+        if (part != Part::none)
+            (part == Part::open ? open_ : completed_).push_back(std::move(c));
+    }
+    expanded_ = tasks_.showCompleted();
+    progress_ = tasks_.showsProgressRow();
+    endResetModel();
+}
+
+void NativeGoogleTaskRowsModel::append(qsizetype first)
+{
+    const auto& ids = tasks_.ids();
+    std::vector<Control> open;
+    std::vector<Control> completed;
+    for (size_t i = size_t(first); i < ids.size(); ++i) {
+        Control c = tasks_.find(ids[i]);
+        if (!c || order_.contains(c.get()))
+            continue;
+        order_.insert(c.get(), qsizetype(i));
+        const Part part = partFor(*c);
+        if (part != Part::none)
+            (part == Part::open ? open : completed).push_back(std::move(c));
+    }
+    if (!open.empty()) {
+        const int at = int(open_.size());
+        beginInsertRows({}, at, at + int(open.size()) - 1);
+        open_.insert(open_.end(), std::make_move_iterator(open.begin()), std::make_move_iterator(open.end()));
+        endInsertRows();
+    }
+    if (completed.empty())
+        return;
+    if (completed_.empty() || expanded_) {
+        // The group row comes with the first completed task.
+        const int at = completed_.empty() ? groupRow() : completedRow(completed_.size());
+        const int count = (completed_.empty() ? 1 : 0) + (expanded_ ? int(completed.size()) : 0);
+        const bool hadGroup = !completed_.empty();
+        beginInsertRows({}, at, at + count - 1);
+        completed_.insert(completed_.end(), std::make_move_iterator(completed.begin()),
+                          std::make_move_iterator(completed.end()));
+        endInsertRows();
+        if (hadGroup)
+            groupChanged();
+        return;
+    }
+    completed_.insert(completed_.end(), std::make_move_iterator(completed.begin()),
+                      std::make_move_iterator(completed.end()));
+    groupChanged();
+}
+
+void NativeGoogleTaskRowsModel::groupChanged()
+{
+    const QModelIndex group = index(groupRow());
+    emit dataChanged(group, group);
+}
+
+void NativeGoogleTaskRowsModel::removeFrom(Part part, size_t at)
+{
+    if (part == Part::open) {
+        beginRemoveRows({}, int(at), int(at));
+        open_.erase(open_.begin() + qsizetype(at));
+        endRemoveRows();
+        return;
+    }
+    if (completed_.size() == 1) {
+        // The last completed task takes the group row with it.
+        beginRemoveRows({}, groupRow(), groupRow() + shownCompleted());
+        completed_.clear();
+        endRemoveRows();
+        return;
+    }
+    if (expanded_) {
+        beginRemoveRows({}, completedRow(at), completedRow(at));
+        completed_.erase(completed_.begin() + qsizetype(at));
+        endRemoveRows();
+    } else {
+        completed_.erase(completed_.begin() + qsizetype(at));
+    }
+    groupChanged();
+}
+
+void NativeGoogleTaskRowsModel::insertInto(Part part, size_t at, Control control)
+{
+    if (part == Part::open) {
+        beginInsertRows({}, int(at), int(at));
+        open_.insert(open_.begin() + qsizetype(at), std::move(control));
+        endInsertRows();
+        return;
+    }
+    if (completed_.empty()) {
+        beginInsertRows({}, groupRow(), groupRow() + (expanded_ ? 1 : 0));
+        completed_.push_back(std::move(control));
+        endInsertRows();
+        return;
+    }
+    if (expanded_) {
+        beginInsertRows({}, completedRow(at), completedRow(at));
+        completed_.insert(completed_.begin() + qsizetype(at), std::move(control));
+        endInsertRows();
+    } else {
+        completed_.insert(completed_.begin() + qsizetype(at), std::move(control));
+    }
+    groupChanged();
+}
+
+void NativeGoogleTaskRowsModel::taskChanged(NativeGoogleTaskControl* control)
+{
+    if (!control || !order_.contains(control))
+        return;
+    const auto [openAt, inOpen] = find(open_, control);
+    const auto [doneAt, inDone] = find(completed_, control);
+    const Part now = inOpen ? Part::open : inDone ? Part::completed : Part::none;
+    const Part next = partFor(*control);
+    if (now == next) {
+        // The usual case: the row stays where it is and redraws alone.
+        const int row = now == Part::open ? int(openAt) : now == Part::completed && expanded_ ? completedRow(doneAt) : -1;
+        if (row >= 0)
+            emit dataChanged(index(row), index(row));
+        return;
+    }
+    Control kept = now == Part::open ? open_[openAt] : now == Part::completed ? completed_[doneAt] : tasks_.find(control->task().id);
+    if (now != Part::none)
+        removeFrom(now, now == Part::open ? openAt : doneAt);
+    if (next != Part::none) {
+        const auto [at, found] = find(next == Part::open ? open_ : completed_, control);
+        if (!found)
+            insertInto(next, at, std::move(kept));
+    }
+}
+
+void NativeGoogleTaskRowsModel::stateChanged()
+{
+    if (tasks_.showCompleted() != expanded_) {
+        if (completed_.empty()) {
+            expanded_ = !expanded_;
+        } else if (!expanded_) {
+            beginInsertRows({}, completedRow(0), completedRow(completed_.size() - 1));
+            expanded_ = true;
+            endInsertRows();
+            groupChanged();
+        } else {
+            beginRemoveRows({}, completedRow(0), completedRow(completed_.size() - 1));
+            expanded_ = false;
+            endRemoveRows();
+            groupChanged();
+        }
+    }
+    if (tasks_.showsProgressRow() != progress_) {
+        const int at = rowCount() - (progress_ ? 1 : 0);
+        if (progress_) {
+            beginRemoveRows({}, at, at);
+            progress_ = false;
+            endRemoveRows();
+        } else {
+            beginInsertRows({}, at, at);
+            progress_ = true;
+            endInsertRows();
+        }
+    }
+}
+
+// ---- the chooser's rows ----
+
+NativeGoogleTaskListRowsModel::NativeGoogleTaskListRowsModel(NativeGoogleTaskListsModel& lists, QObject* parent)
+    : QAbstractListModel(parent), lists_(lists)
+{
+    connect(&lists_, &NativeGoogleTaskListsModel::listsReset, this, &NativeGoogleTaskListRowsModel::reset);
+    connect(&lists_, &NativeGoogleTaskListsModel::listsAppended, this, &NativeGoogleTaskListRowsModel::append);
+    connect(&lists_, &ChangeNotifier::changed, this, &NativeGoogleTaskListRowsModel::stateChanged);
+    reset();
+}
+
+int NativeGoogleTaskListRowsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : shown_ + (progress_ ? 1 : 0);
+}
+
+NativeGoogleTaskRowKind NativeGoogleTaskListRowsModel::kind(int row) const
+{
+    return row < shown_ ? Kind::list : Kind::progress;
+}
+
+std::optional<QString> NativeGoogleTaskListRowsModel::listID(int row) const
+{
+    if (row < 0 || row >= shown_)
+        return std::nullopt;
+    return lists_.lists()[size_t(row)].id;
+}
+
+QVariant NativeGoogleTaskListRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Kind k = kind(index.row());
+    if (role == NativeGoogleTaskRowsModel::kindRole)
+        return int(k);
+    if (k == Kind::progress)
+        return role == Qt::DisplayRole || role == Qt::AccessibleTextRole ? QStringLiteral("Loading more lists…")
+                                                                           : QVariant();
+    const NativeGoogleTaskList& list = lists_.lists()[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return list.title;
+    case NativeGoogleTaskRowsModel::idRole:
+        return list.id;
+    case NativeGoogleTaskRowsModel::selectedRole:
+        return selected_ == list.id;
+    default:
+        return {};
+    }
+}
+
+void NativeGoogleTaskListRowsModel::reset()
+{
+    beginResetModel();
+    rows_.clear();
+    shown_ = int(lists_.lists().size());
+    for (int i = 0; i < shown_; ++i)
+        rows_.insert(lists_.lists()[size_t(i)].id, i);
+    selected_ = lists_.selectedList();
+    progress_ = lists_.showsProgressRow();
+    endResetModel();
+}
+
+void NativeGoogleTaskListRowsModel::append(qsizetype first)
+{
+    const int count = int(lists_.lists().size());
+    if (first != shown_ || count <= shown_) {
+        reset();
+        return;
+    }
+    beginInsertRows({}, shown_, count - 1);
+    for (int i = shown_; i < count; ++i)
+        rows_.insert(lists_.lists()[size_t(i)].id, i);
+    shown_ = count;
+    endInsertRows();
+}
+
+void NativeGoogleTaskListRowsModel::redraw(const std::optional<QString>& id)
+{
+    if (const int row = id ? rows_.value(*id, -1) : -1; row >= 0)
+        emit dataChanged(index(row), index(row));
+}
+
+void NativeGoogleTaskListRowsModel::stateChanged()
+{
+    if (lists_.selectedList() != selected_) {
+        const auto before = selected_;
+        selected_ = lists_.selectedList();
+        redraw(before);
+        redraw(selected_);
+    }
+    if (lists_.showsProgressRow() != progress_) {
+        const int at = shown_;
+        if (progress_) {
+            beginRemoveRows({}, at, at);
+            progress_ = false;
+            endRemoveRows();
+        } else {
+            beginInsertRows({}, at, at);
+            progress_ = true;
+            endInsertRows();
+        }
+    }
+}
+
+// ---- painting ----
+
+bool NativeGoogleTaskRowDelegate::onMark(QPoint inRow)
+{
+    // The mark and a little around it, on the first line.
+    return inRow.x() < inset + markSide() + spacing && inRow.y() < padding + firstLineHeight() + spacing;
+}
+
+QSize NativeGoogleTaskRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto k = Kind(index.data(NativeGoogleTaskRowsModel::kindRole).toInt());
+    if (k == Kind::group)
+        return QSize(option.rect.width(), 2 * groupPadding + std::max(QFontMetrics(groupFont()).height(), markSide()));
+    if (k == Kind::progress || k == Kind::list)
+        return QSize(option.rect.width(), 2 * padding + QFontMetrics(MiniDesignText::font(TextStyle::body)).height());
+    int height = 2 * padding + firstLineHeight();
+    if (index.data(NativeGoogleTaskRowsModel::dueRole).isValid())
+        height += spacing + QFontMetrics(MiniDesignText::font(TextStyle::subheadline)).height();
+    if (index.data(NativeGoogleTaskRowsModel::uncertainRole).toBool())
+        height += spacing + QFontMetrics(MiniDesignText::font(TextStyle::caption)).height();
+    return QSize(option.rect.width(), height);
+}
+
+void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
+{
+    painter->save();
+    const QRect r = option.rect;
+    if (option.state & QStyle::State_HasFocus)
+        painter->fillRect(r, option.palette.color(QPalette::Highlight).lighter(170));
+    const int width = r.width() - 2 * inset;
+    const auto k = Kind(index.data(NativeGoogleTaskRowsModel::kindRole).toInt());
+    const QString text = index.data(Qt::DisplayRole).toString();
+
+    if (k == Kind::progress) {
+        painter->setFont(MiniDesignText::font(TextStyle::body));
+        painter->setPen(secondary(option.palette));
+        painter->drawText(r.adjusted(inset, 0, -inset, 0), Qt::AlignCenter | Qt::TextSingleLine, text);
+        painter->restore();
+        return;
+    }
+    if (k == Kind::list) {
+        // The list's title, and a checkmark at the trailing edge of the chosen one.
+        const QRect line = r.adjusted(inset, padding, -inset, -padding);
+        const bool chosen = index.data(NativeGoogleTaskRowsModel::selectedRole).toBool();
+        const int mark = chosen ? markSide() + spacing : 0;
+        const QFont font = MiniDesignText::font(TextStyle::body);
+        painter->setFont(font);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(line.adjusted(0, 0, -mark, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          QFontMetrics(font).elidedText(text, Qt::ElideRight, line.width() - mark));
+        if (chosen)
+            SystemSymbol::paint(*painter,
+                                QRectF(line.right() - markSide(), line.center().y() - markSide() / 2.0, markSide(), markSide()),
+                                QStringLiteral("checkmark"), blue, MiniDesignText::pointSize(TextStyle::body), true);
+        painter->restore();
+        return;
+    }
+    if (k == Kind::group) {
+        // A disclosure row: the label, and the chevron at the trailing edge.
+        const QRect line = r.adjusted(inset, groupPadding, -inset, -groupPadding);
+        painter->setFont(groupFont());
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        const bool expanded = index.data(NativeGoogleTaskRowsModel::expandedRole).toBool();
+        const QRectF chevron(line.right() - markSide(), line.center().y() - markSide() / 2.0, markSide(), markSide());
+        SystemSymbol::paint(*painter, chevron, expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                            blue, MiniDesignText::pointSize(TextStyle::caption), true);
+        painter->restore();
+        return;
+    }
+
+    const bool done = index.data(NativeGoogleTaskRowsModel::completedRole).toBool();
+    int y = r.top() + padding;
+    const int line = firstLineHeight();
+    const QRectF mark(r.left() + inset, y + (line - markSide()) / 2.0, markSide(), markSide());
+    SystemSymbol::paint(*painter, mark, done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                        done ? blue : secondary(option.palette), markPoints());
+    const int textX = r.left() + inset + markSide() + spacing + 2;
+    const QFont title = titleFont(done);
+    const QFontMetrics titleMetrics(title);
+    painter->setFont(title);
+    painter->setPen(option.palette.color(QPalette::Text));
+    painter->drawText(QRect(textX, y, r.right() - inset - textX, line), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      titleMetrics.elidedText(text, Qt::ElideRight, r.right() - inset - textX));
+    y += line;
+    if (const QVariant due = index.data(NativeGoogleTaskRowsModel::dueRole); due.isValid()) {
+        const QFont font = MiniDesignText::font(TextStyle::subheadline);
+        const int height = QFontMetrics(font).height();
+        y += spacing;
+        painter->setFont(font);
+        painter->setPen(blue);
+        painter->drawText(QRect(r.left() + inset + dueIndent, y, width - dueIndent, height),
+                          Qt::AlignLeft | Qt::TextSingleLine, due.toString());
+        y += height;
+    }
+    if (index.data(NativeGoogleTaskRowsModel::uncertainRole).toBool()) {
+        const QFont font = MiniDesignText::font(TextStyle::caption);
+        const int height = QFontMetrics(font).height();
+        y += spacing;
+        painter->setFont(font);
+        painter->setPen(secondary(option.palette));
+        painter->drawText(QRect(r.left() + inset, y, width, height), Qt::AlignLeft | Qt::TextSingleLine,
+                          QStringLiteral("Change unconfirmed · Check status"));
+    }
+    painter->restore();
+}
+
+} // namespace tessary

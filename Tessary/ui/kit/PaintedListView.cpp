@@ -1,0 +1,353 @@
+#include "Tessary/ui/kit/PaintedListView.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractItemModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
+
+namespace tessary {
+
+namespace {
+
+int lowBit(int i)
+{
+    return i & -i;
+}
+
+} // namespace
+
+PaintedListView::PaintedListView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(20);
+    tree_.push_back(0);
+}
+
+void PaintedListView::setModel(QAbstractItemModel* model)
+{
+    if (model_)
+        disconnect(model_, nullptr, this, nullptr);
+    model_ = model;
+    if (model_) {
+        connect(model_, &QAbstractItemModel::modelReset, this, &PaintedListView::remeasureAll);
+        connect(model_, &QAbstractItemModel::layoutChanged, this, &PaintedListView::remeasureAll);
+        connect(model_, &QAbstractItemModel::rowsMoved, this, &PaintedListView::remeasureAll);
+        connect(model_, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex& parent, int first, int last) {
+                    if (!parent.isValid())
+                        inserted(first, last);
+                });
+        connect(model_, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex& parent, int first, int last) {
+                    if (!parent.isValid())
+                        removed(first, last);
+                });
+        connect(model_, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) { changed(topLeft, bottomRight); });
+    }
+    remeasureAll();
+}
+
+void PaintedListView::setItemDelegate(QAbstractItemDelegate* delegate)
+{
+    if (delegate_ && delegate_->parent() == this)
+        delete delegate_;
+    delegate_ = delegate;
+    if (delegate_)
+        delegate_->setParent(this);
+    remeasureAll();
+}
+
+QStyleOptionViewItem PaintedListView::rowOption() const
+{
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.font = font();
+    option.fontMetrics = fontMetrics();
+    option.rect = QRect(0, 0, viewport()->width(), 0);
+    option.showDecorationSelected = true;
+    return option;
+}
+
+int PaintedListView::measure(int row)
+{
+    ++measures_;
+    return std::max(0, delegate_->sizeHint(rowOption(), model_->index(row, 0)).height());
+}
+
+// ---- heights ----
+
+int PaintedListView::prefix(int rows) const
+{
+    int sum = 0;
+    for (int i = rows; i > 0; i -= lowBit(i))
+        sum += tree_[size_t(i)];
+    return sum;
+}
+
+void PaintedListView::rebuildTree()
+{
+    const int n = rowCount();
+    tree_.assign(size_t(n) + 1, 0);
+    for (int i = 1; i <= n; ++i) {
+        tree_[size_t(i)] += heights_[size_t(i - 1)];
+        if (const int up = i + lowBit(i); up <= n)
+            tree_[size_t(up)] += tree_[size_t(i)];
+    }
+}
+
+void PaintedListView::appendHeight(int height)
+{
+    heights_.push_back(height);
+    const int i = rowCount();
+    tree_.push_back(height + prefix(i - 1) - prefix(i - lowBit(i)));
+}
+
+void PaintedListView::setHeight(int row, int height)
+{
+    const int delta = height - heights_[size_t(row)];
+    heights_[size_t(row)] = height;
+    for (int i = row + 1; i <= rowCount(); i += lowBit(i))
+        tree_[size_t(i)] += delta;
+}
+
+int PaintedListView::rowBelow(int y) const
+{
+    const int n = rowCount();
+    int step = 1;
+    while (step * 2 <= n)
+        step *= 2;
+    int at = 0;
+    int rest = y;
+    for (; step > 0; step /= 2) {
+        if (at + step <= n && tree_[size_t(at + step)] <= rest) {
+            at += step;
+            rest -= tree_[size_t(at)];
+        }
+    }
+    return at;
+}
+
+void PaintedListView::remeasureAll()
+{
+    heights_.clear();
+    current_ = -1;
+    pressed_ = QPersistentModelIndex();
+    const int n = model_ && delegate_ ? model_->rowCount() : 0;
+    heights_.reserve(size_t(n));
+    for (int row = 0; row < n; ++row)
+        heights_.push_back(measure(row));
+    rebuildTree();
+    syncScrollBar();
+    viewport()->update();
+}
+
+// ---- model changes ----
+
+void PaintedListView::changed(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (!delegate_ || topLeft.parent().isValid())
+        return;
+    const int first = std::max(0, topLeft.row());
+    const int last = std::min(rowCount() - 1, bottomRight.row());
+    bool moved = false;
+    for (int row = first; row <= last; ++row) {
+        const int height = measure(row);
+        if (height != heights_[size_t(row)]) {
+            setHeight(row, height);
+            moved = true;
+        }
+    }
+    if (first > last)
+        return;
+    const int offset = verticalScrollBar()->value();
+    const int top = prefix(first) - offset;
+    if (moved) {
+        // The rows below shift: repaint from the first changed row down.
+        syncScrollBar();
+        viewport()->update(QRect(0, top, viewport()->width(), viewport()->height() - top));
+    } else {
+        viewport()->update(QRect(0, top, viewport()->width(), prefix(last + 1) - offset - top));
+    }
+}
+
+void PaintedListView::inserted(int first, int last)
+{
+    if (!delegate_)
+        return;
+    if (first >= rowCount()) {
+        for (int row = first; row <= last; ++row)
+            appendHeight(measure(row));
+    } else {
+        std::vector<int> added;
+        added.reserve(size_t(last - first + 1));
+        for (int row = first; row <= last; ++row)
+            added.push_back(measure(row));
+        heights_.insert(heights_.begin() + first, added.begin(), added.end());
+        rebuildTree();
+        if (current_ >= first)
+            current_ += last - first + 1;
+    }
+    syncScrollBar();
+    viewport()->update();
+}
+
+void PaintedListView::removed(int first, int last)
+{
+    if (!delegate_ || first >= rowCount())
+        return;
+    last = std::min(last, rowCount() - 1);
+    if (last == rowCount() - 1) {
+        heights_.resize(size_t(first));
+        tree_.resize(size_t(first) + 1);
+    } else {
+        heights_.erase(heights_.begin() + first, heights_.begin() + last + 1);
+        rebuildTree();
+    }
+    if (current_ > last)
+        current_ -= last - first + 1;
+    else if (current_ >= first)
+        current_ = -1;
+    syncScrollBar();
+    viewport()->update();
+}
+
+// ---- geometry ----
+
+void PaintedListView::syncScrollBar()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int page = viewport()->height();
+    bar->setPageStep(page);
+    bar->setRange(0, std::max(0, contentHeight() - page));
+}
+
+QRect PaintedListView::visualRect(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    return QRect(0, prefix(row) - verticalScrollBar()->value(), viewport()->width(), heights_[size_t(row)]);
+}
+
+int PaintedListView::rowAt(int y) const
+{
+    const int content = y + verticalScrollBar()->value();
+    if (content < 0)
+        return -1;
+    const int row = rowBelow(content);
+    return row < rowCount() ? row : -1;
+}
+
+void PaintedListView::scrollToRow(int row)
+{
+    const QRect rect = visualRect(row);
+    if (!rect.isValid())
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    if (rect.top() < 0)
+        bar->setValue(bar->value() + rect.top());
+    else if (rect.bottom() > viewport()->height())
+        bar->setValue(bar->value() + rect.bottom() - viewport()->height() + 1);
+}
+
+// ---- painting and input ----
+
+void PaintedListView::paintEvent(QPaintEvent* event)
+{
+    if (!model_ || !delegate_)
+        return;
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const int offset = verticalScrollBar()->value();
+    const int n = rowCount();
+    QStyleOptionViewItem option = rowOption();
+    const QStyle::State base = option.state;
+    int row = rowBelow(offset + area.top());
+    int top = row < n ? prefix(row) : 0;
+    while (row < n && top - offset <= area.bottom()) {
+        const int height = heights_[size_t(row)];
+        option.rect = QRect(0, top - offset, viewport()->width(), height);
+        option.state = base;
+        if (row == current_ && hasFocus())
+            option.state |= QStyle::State_HasFocus;
+        delegate_->paint(&painter, option, model_->index(row, 0));
+        ++paints_;
+        top += height;
+        // Hidden rows (height 0) are stepped over in one search.
+        row = row + 1 < n && heights_[size_t(row + 1)] == 0 ? rowBelow(top) : row + 1;
+    }
+}
+
+void PaintedListView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    syncScrollBar();
+}
+
+void PaintedListView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void PaintedListView::mousePressEvent(QMouseEvent* event)
+{
+    const int row = rowAt(event->position().toPoint().y());
+    pressed_ = row >= 0 && model_ ? QPersistentModelIndex(model_->index(row, 0)) : QPersistentModelIndex();
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void PaintedListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const int row = rowAt(at.y());
+    const QPersistentModelIndex pressed = pressed_;
+    pressed_ = QPersistentModelIndex();
+    if (event->button() != Qt::LeftButton || row < 0 || !pressed.isValid() || pressed.row() != row) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    current_ = row;
+    viewport()->update();
+    emit clicked(model_->index(row, 0), at - visualRect(row).topLeft());
+}
+
+void PaintedListView::keyPressEvent(QKeyEvent* event)
+{
+    const int n = rowCount();
+    switch (event->key()) {
+    case Qt::Key_Down: {
+        const int next = current_ < 0 ? rowBelow(0) : rowBelow(prefix(current_ + 1));
+        if (next < n) {
+            current_ = next;
+            scrollToRow(next);
+            viewport()->update();
+        }
+        return;
+    }
+    case Qt::Key_Up: {
+        if (current_ > 0 && prefix(current_) > 0) {
+            current_ = rowBelow(prefix(current_) - 1);
+            scrollToRow(current_);
+            viewport()->update();
+        }
+        return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current_ >= 0 && current_ < n && model_) {
+            emit activated(model_->index(current_, 0));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+} // namespace tessary

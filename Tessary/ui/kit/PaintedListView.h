@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPersistentModelIndex>
+#include <QPointer>
+
+#include <vector>
+
+class QAbstractItemDelegate;
+class QAbstractItemModel;
+class QStyleOptionViewItem;
+
+namespace tessary {
+
+// A list of rows a delegate paints, for lists that grow with the user's data. Each row is measured
+// when it comes in or changes, never again for a change of another row: heights sit in a Fenwick
+// tree, so a changed row, the row under a point and the content height each cost a logarithm of the
+// row count, and only the rows in view are painted. Rows appended at the end are measured alone;
+// rows inserted or removed elsewhere shift the kept heights without measuring them again. A row's
+// height must not depend on the width. Rows of height 0 are skipped.
+class PaintedListView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit PaintedListView(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model);
+    QAbstractItemModel* model() const { return model_; }
+    // The view takes the delegate.
+    void setItemDelegate(QAbstractItemDelegate* delegate);
+
+    int rowCount() const { return int(heights_.size()); }
+    // The row's rectangle in the viewport.
+    QRect visualRect(int row) const;
+    // The row under a viewport point, or -1.
+    int rowAt(int y) const;
+    int contentHeight() const { return prefix(rowCount()); }
+    void scrollToRow(int row);
+    int currentRow() const { return current_; }
+
+    // Each measurement and each paint of a row counts.
+    quint64 rowMeasures() const { return measures_; }
+    quint64 rowPaints() const { return paints_; }
+
+signals:
+    // A click on a row; `inRow` is where, in the row's own coordinates.
+    void clicked(const QModelIndex& index, QPoint inRow);
+    // Return or Enter on the current row.
+    void activated(const QModelIndex& index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QStyleOptionViewItem rowOption() const;
+    int measure(int row);
+    void remeasureAll();
+    void rebuildTree();
+    void appendHeight(int height);
+    void setHeight(int row, int height);
+    int prefix(int rows) const;
+    // The first row whose bottom lies below `y` in content coordinates (rows.size() when none).
+    int rowBelow(int y) const;
+    void syncScrollBar();
+    void changed(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void inserted(int first, int last);
+    void removed(int first, int last);
+
+    QPointer<QAbstractItemModel> model_;
+    QAbstractItemDelegate* delegate_ = nullptr;
+    std::vector<int> heights_;
+    std::vector<int> tree_; // 1-based Fenwick sums of heights_
+    int current_ = -1;
+    QPersistentModelIndex pressed_;
+    quint64 measures_ = 0;
+    quint64 paints_ = 0;
+};
+
+} // namespace tessary
