@@ -1,5 +1,6 @@
 // The Google screens' models as the user's data grows: a next page of 50 tasks merged into a list of
-// 100 and of 10,000 tasks, one task's change redrawn in a shown list of 100 and of 10,000 tasks, and 50 conversations into an inbox of 100 and of 10,000 rows (both should
+// 100 and of 10,000 tasks, one task's change (and its completion) redrawn in a shown list of 100 and
+// of 10,000 tasks, and 50 conversations into an inbox of 100 and of 10,000 rows (both should
 // cost the same: ids are kept in a set, never scanned); the Google Calendar week grouped by day and
 // the Outlook week searched and grouped at 1,000 and 10,000 events (sorting: within 12 times); and the
 // heap a loaded inbox row and a loaded task (with its control) hold.
@@ -170,6 +171,20 @@ void BM_TaskControlChangeShown(benchmark::State& state)
     });
 }
 BENCHMARK(BM_TaskControlChangeShown)->Unit(benchmark::kMicrosecond);
+
+// The task read back completed, then open again: its row leaves the open tasks for the collapsed
+// group and comes back, so the rows after it shift (heights kept, not measured again).
+void BM_TaskCompletionShown(benchmark::State& state)
+{
+    tessary::bench::ratioOf(state, 100, 10000, shownTasks, [](ShownTasks& s) {
+        NativeGoogleTask copy = s.control->task();
+        copy.status = copy.status == NativeGoogleTask::Status::completed ? NativeGoogleTask::Status::needsAction
+                                                                          : NativeGoogleTask::Status::completed;
+        s.control->acceptFetched(copy, s.control->revision());
+        QCoreApplication::processEvents();
+    });
+}
+BENCHMARK(BM_TaskCompletionShown)->Unit(benchmark::kMicrosecond);
 
 Loaded<NativeGmailInboxModel> inbox(int size)
 {

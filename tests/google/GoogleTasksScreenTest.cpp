@@ -17,6 +17,7 @@
 #include "tests/support/StandInFixture.h"
 #include "tests/support/Wait.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -311,6 +312,14 @@ TEST(TasksScreen, TheChooserMarksTheChosenListAndLoadsMoreListsAtItsEnd)
     EXPECT_FALSE(rows->index(0).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
     ASSERT_TRUE(waitUntil([&] { return s.google.taskPages.size() == 2; }));
     EXPECT_EQ(s.google.taskPages[1].get<0>(), QStringLiteral("work"));
+
+    // Assistive technologies read the lists by title, the chosen one as selected.
+    QAccessibleInterface* chooser = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(chooser);
+    ASSERT_EQ(chooser->childCount(), 3);
+    EXPECT_EQ(chooser->child(1)->text(QAccessible::Name), QStringLiteral("Work"));
+    EXPECT_TRUE(chooser->child(1)->state().selected);
+    EXPECT_FALSE(chooser->child(0)->state().selected);
 }
 
 TEST(TasksScreen, AFailedFirstLoadShowsTheNoticeAndReportsAnError)

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -18,14 +19,123 @@ int lowBit(int i)
     return i & -i;
 }
 
+// One row as assistive technologies read it; it reads the model afresh each time.
+class RowAccessible : public QAccessibleInterface {
+public:
+    RowAccessible(PaintedListView* view, int row) : view_(view), row_(row) {}
+
+    bool isValid() const override { return view_ && view_->model() && row_ >= 0 && row_ < view_->rowCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        const QModelIndex index = view_->model()->index(row_, 0);
+        if (t == QAccessible::Name) {
+            const QVariant name = index.data(Qt::AccessibleTextRole);
+            return name.isValid() ? name.toString() : index.data(Qt::DisplayRole).toString();
+        }
+        if (t == QAccessible::Description)
+            return index.data(Qt::AccessibleDescriptionRole).toString();
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = view_->visualRect(row_);
+        return QRect(view_->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.readOnly = true;
+        s.selectable = true;
+        s.selected = isValid() && view_->model()->index(row_, 0).data(Qt::CheckStateRole) == Qt::Checked;
+        s.focused = isValid() && view_->hasFocus() && view_->currentRow() == row_;
+        return s;
+    }
+    int row() const { return row_; }
+
+private:
+    QPointer<PaintedListView> view_;
+    int row_;
+};
+
+class ListAccessible : public QAccessibleWidget {
+public:
+    explicit ListAccessible(PaintedListView* view) : QAccessibleWidget(view, QAccessible::List) {}
+
+    int childCount() const override { return view()->rowCount(); }
+    QAccessibleInterface* child(int index) const override { return view()->accessibleRow(index); }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* row = dynamic_cast<const RowAccessible*>(child);
+        return row && row->isValid() ? row->row() : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint at = view()->viewport()->mapFromGlobal(QPoint(x, y));
+        if (!view()->viewport()->rect().contains(at))
+            return nullptr;
+        const int row = view()->rowAt(at.y());
+        return row >= 0 ? view()->accessibleRow(row) : nullptr;
+    }
+
+private:
+    PaintedListView* view() const { return static_cast<PaintedListView*>(widget()); }
+};
+
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("tessary::PaintedListView") && object && object->isWidgetType())
+        return new ListAccessible(static_cast<PaintedListView*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 PaintedListView::PaintedListView(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(20);
     tree_.push_back(0);
+}
+
+PaintedListView::~PaintedListView()
+{
+    dropAccessibleRows();
+}
+
+QAccessibleInterface* PaintedListView::accessibleRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    auto it = accessibleRows_.find(row);
+    if (it == accessibleRows_.end())
+        it = accessibleRows_.insert(row, QAccessible::registerAccessibleInterface(new RowAccessible(this, row)));
+    return QAccessible::accessibleInterface(*it);
+}
+
+void PaintedListView::dropAccessibleRows()
+{
+    for (const QAccessible::Id id : std::as_const(accessibleRows_))
+        QAccessible::deleteAccessibleInterface(id);
+    accessibleRows_.clear();
 }
 
 void PaintedListView::setModel(QAbstractItemModel* model)
@@ -135,6 +245,7 @@ int PaintedListView::rowBelow(int y) const
 
 void PaintedListView::remeasureAll()
 {
+    dropAccessibleRows();
     heights_.clear();
     current_ = -1;
     pressed_ = QPersistentModelIndex();
@@ -180,6 +291,9 @@ void PaintedListView::inserted(int first, int last)
 {
     if (!delegate_)
         return;
+    // Rows after `first` move: their interfaces would name other rows.
+    if (first < rowCount())
+        dropAccessibleRows();
     if (first >= rowCount()) {
         for (int row = first; row <= last; ++row)
             appendHeight(measure(row));
@@ -201,6 +315,7 @@ void PaintedListView::removed(int first, int last)
 {
     if (!delegate_ || first >= rowCount())
         return;
+    dropAccessibleRows();
     last = std::min(last, rowCount() - 1);
     if (last == rowCount() - 1) {
         heights_.resize(size_t(first));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QHash>
 #include <QPersistentModelIndex>
 #include <QPointer>
 
@@ -17,11 +19,14 @@ namespace tessary {
 // tree, so a changed row, the row under a point and the content height each cost a logarithm of the
 // row count, and only the rows in view are painted. Rows appended at the end are measured alone;
 // rows inserted or removed elsewhere shift the kept heights without measuring them again. A row's
-// height must not depend on the width. Rows of height 0 are skipped.
+// height must not depend on the width. Rows of height 0 are skipped. Assistive technologies read a
+// list whose items are the rows, named by their Qt::AccessibleTextRole (or Qt::DisplayRole); a row
+// whose Qt::CheckStateRole is Qt::Checked reads as selected.
 class PaintedListView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit PaintedListView(QWidget* parent = nullptr);
+    ~PaintedListView() override;
 
     void setModel(QAbstractItemModel* model);
     QAbstractItemModel* model() const { return model_; }
@@ -40,6 +45,9 @@ public:
     // Each measurement and each paint of a row counts.
     quint64 rowMeasures() const { return measures_; }
     quint64 rowPaints() const { return paints_; }
+
+    // The interface of a row, made the first time it is asked for; dropped when rows come or go.
+    QAccessibleInterface* accessibleRow(int row);
 
 signals:
     // A click on a row; `inRow` is where, in the row's own coordinates.
@@ -69,6 +77,7 @@ private:
     void changed(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void inserted(int first, int last);
     void removed(int first, int last);
+    void dropAccessibleRows();
 
     QPointer<QAbstractItemModel> model_;
     QAbstractItemDelegate* delegate_ = nullptr;
@@ -78,6 +87,7 @@ private:
     QPersistentModelIndex pressed_;
     quint64 measures_ = 0;
     quint64 paints_ = 0;
+    QHash<int, QAccessible::Id> accessibleRows_;
 };
 
 } // namespace tessary

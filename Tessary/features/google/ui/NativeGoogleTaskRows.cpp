@@ -63,9 +63,24 @@ QString untitled(const NativeGoogleTask& task)
 
 // ---- the rows ----
 
+void NativeGoogleProgressListModel::showProgress(bool shown, int rows)
+{
+    if (shown == progress_)
+        return;
+    if (shown) {
+        beginInsertRows({}, rows, rows);
+        progress_ = true;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, rows, rows);
+        progress_ = false;
+        endRemoveRows();
+    }
+}
+
 NativeGoogleTaskRowsModel::NativeGoogleTaskRowsModel(NativeGoogleTaskCollectionModel& tasks, DeviceCalendar device,
                                                      QObject* parent)
-    : QAbstractListModel(parent), tasks_(tasks), device_(std::move(device))
+    : NativeGoogleProgressListModel(parent), tasks_(tasks), device_(std::move(device))
 {
     connect(&tasks_, &NativeGoogleTaskCollectionModel::tasksReset, this, &NativeGoogleTaskRowsModel::reset);
     connect(&tasks_, &NativeGoogleTaskCollectionModel::tasksAppended, this, &NativeGoogleTaskRowsModel::append);
@@ -168,33 +183,9 @@ std::pair<size_t, bool> NativeGoogleTaskRowsModel::find(const std::vector<Contro
     return {size_t(at - part.begin()), at != part.end() && at->get() == control};
 }
 
-void NativeGoogleTaskRowsModel::reset()
-{
-    beginResetModel();
-    open_.clear();
-    completed_.clear();
-    order_.clear();
-    const auto& ids = tasks_.ids();
-    order_.reserve(qsizetype(ids.size()));
-    for (size_t i = 0; i < ids.size(); ++i) {
-        Control c = tasks_.find(ids[i]);
-        if (!c || order_.contains(c.get()))
-            continue;
-        order_.insert(c.get(), qsizetype(i));
-        const Part part = partFor(*c);
-        if (part != Part::none)
-            (part == Part::open ? open_ : completed_).push_back(std::move(c));
-    }
-    expanded_ = tasks_.showCompleted();
-    progress_ = tasks_.showsProgressRow();
-    endResetModel();
-}
-
-void NativeGoogleTaskRowsModel::append(qsizetype first)
+void NativeGoogleTaskRowsModel::take(qsizetype first, std::vector<Control>& open, std::vector<Control>& completed)
 {
     const auto& ids = tasks_.ids();
-    std::vector<Control> open;
-    std::vector<Control> completed;
     for (size_t i = size_t(first); i < ids.size(); ++i) {
         Control c = tasks_.find(ids[i]);
         if (!c || order_.contains(c.get()))
@@ -204,6 +195,26 @@ void NativeGoogleTaskRowsModel::append(qsizetype first)
         if (part != Part::none)
             (part == Part::open ? open : completed).push_back(std::move(c));
     }
+}
+
+void NativeGoogleTaskRowsModel::reset()
+{
+    beginResetModel();
+    open_.clear();
+    completed_.clear();
+    order_.clear();
+    order_.reserve(qsizetype(tasks_.ids().size()));
+    take(0, open_, completed_);
+    expanded_ = tasks_.showCompleted();
+    progress_ = tasks_.showsProgressRow();
+    endResetModel();
+}
+
+void NativeGoogleTaskRowsModel::append(qsizetype first)
+{
+    std::vector<Control> open;
+    std::vector<Control> completed;
+    take(first, open, completed);
     if (!open.empty()) {
         const int at = int(open_.size());
         beginInsertRows({}, at, at + int(open.size()) - 1);
@@ -327,24 +338,13 @@ void NativeGoogleTaskRowsModel::stateChanged()
             groupChanged();
         }
     }
-    if (tasks_.showsProgressRow() != progress_) {
-        const int at = rowCount() - (progress_ ? 1 : 0);
-        if (progress_) {
-            beginRemoveRows({}, at, at);
-            progress_ = false;
-            endRemoveRows();
-        } else {
-            beginInsertRows({}, at, at);
-            progress_ = true;
-            endInsertRows();
-        }
-    }
+    showProgress(tasks_.showsProgressRow(), rowCount() - (progress_ ? 1 : 0));
 }
 
 // ---- the chooser's rows ----
 
 NativeGoogleTaskListRowsModel::NativeGoogleTaskListRowsModel(NativeGoogleTaskListsModel& lists, QObject* parent)
-    : QAbstractListModel(parent), lists_(lists)
+    : NativeGoogleProgressListModel(parent), lists_(lists)
 {
     connect(&lists_, &NativeGoogleTaskListsModel::listsReset, this, &NativeGoogleTaskListRowsModel::reset);
     connect(&lists_, &NativeGoogleTaskListsModel::listsAppended, this, &NativeGoogleTaskListRowsModel::append);
@@ -388,6 +388,9 @@ QVariant NativeGoogleTaskListRowsModel::data(const QModelIndex& index, int role)
         return list.id;
     case NativeGoogleTaskRowsModel::selectedRole:
         return selected_ == list.id;
+    case Qt::CheckStateRole:
+        // Read as the selected row by assistive technologies.
+        return selected_ == list.id ? Qt::Checked : Qt::Unchecked;
     default:
         return {};
     }
@@ -433,18 +436,7 @@ void NativeGoogleTaskListRowsModel::stateChanged()
         redraw(before);
         redraw(selected_);
     }
-    if (lists_.showsProgressRow() != progress_) {
-        const int at = shown_;
-        if (progress_) {
-            beginRemoveRows({}, at, at);
-            progress_ = false;
-            endRemoveRows();
-        } else {
-            beginInsertRows({}, at, at);
-            progress_ = true;
-            endInsertRows();
-        }
-    }
+    showProgress(lists_.showsProgressRow(), shown_);
 }
 
 // ---- painting ----

@@ -15,10 +15,21 @@ namespace tessary {
 // What a row of the Tasks screen's lists shows.
 enum class NativeGoogleTaskRowKind { task, group, progress, list };
 
+// A list model whose last row may be a progress row ("Loading more …").
+class NativeGoogleProgressListModel : public QAbstractListModel {
+    Q_OBJECT
+protected:
+    using QAbstractListModel::QAbstractListModel;
+    // Adds or removes the progress row, which follows the other `rows`.
+    void showProgress(bool shown, int rows);
+
+    bool progress_ = false;
+};
+
 // The rows of a task list as a model: the open tasks, the "Completed (n)" group with its tasks when
 // expanded, and the "Loading more tasks…" row. A control's change touches its own row (or moves it
 // between the parts), a next page adds its rows, and only a first page or a new search rebuilds.
-class NativeGoogleTaskRowsModel : public QAbstractListModel {
+class NativeGoogleTaskRowsModel : public NativeGoogleProgressListModel {
     Q_OBJECT
 public:
     using Kind = NativeGoogleTaskRowKind;
@@ -43,6 +54,8 @@ private:
 
     void reset();
     void append(qsizetype first);
+    // Gives the tasks of `ids` from `first` on their places and sorts the matching ones into the two parts.
+    void take(qsizetype first, std::vector<Control>& open, std::vector<Control>& completed);
     void taskChanged(NativeGoogleTaskControl* control);
     void stateChanged();
     Part partFor(const NativeGoogleTaskControl& control) const;
@@ -62,12 +75,11 @@ private:
     // Each listed control's place in the list's order.
     QHash<const NativeGoogleTaskControl*, qsizetype> order_;
     bool expanded_ = false;
-    bool progress_ = false;
 };
 
 // The chooser's rows: one per task list, the chosen one marked, and "Loading more lists…" while
 // another page can load. A next page adds its rows; a new choice redraws the two rows it concerns.
-class NativeGoogleTaskListRowsModel : public QAbstractListModel {
+class NativeGoogleTaskListRowsModel : public NativeGoogleProgressListModel {
     Q_OBJECT
 public:
     explicit NativeGoogleTaskListRowsModel(NativeGoogleTaskListsModel& lists, QObject* parent = nullptr);
@@ -88,7 +100,6 @@ private:
     QHash<QString, int> rows_;
     int shown_ = 0;
     std::optional<QString> selected_;
-    bool progress_ = false;
 };
 
 // Paints a task row (the completion mark, the title, the scheduled date, an unconfirmed change),
