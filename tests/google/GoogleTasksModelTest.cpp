@@ -1,3 +1,4 @@
+#include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
 #include "TessaryCore/google/NativeGoogleTasksModel.h"
 #include "tests/google/FakeTaskClients.h"
 #include "tests/support/Wait.h"
@@ -245,6 +246,9 @@ TEST(GoogleTaskCollection, SearchAndGroupsCoverTheLoadedTasks)
         {" ", {"t1"}, {"t2", "t3"}},    // the separating space matches every task
         {"rent", {}, {}},
     };
+    // The rows on screen show the same tasks, the group expanded.
+    c.model.setShowCompleted(true);
+    const NativeGoogleTaskRowsModel rows(c.model, {});
     for (const auto& k : cases) {
         SCOPED_TRACE(k.query.toStdString());
         c.model.setQuery(k.query);
@@ -252,6 +256,12 @@ TEST(GoogleTaskCollection, SearchAndGroupsCoverTheLoadedTasks)
         EXPECT_EQ(ids(groups.open), k.open);
         EXPECT_EQ(ids(groups.completed), k.completed);
         EXPECT_EQ(c.model.showsEmpty(groups), k.open.isEmpty() && k.completed.isEmpty());
+        QStringList shown;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            if (rows.kind(r) == NativeGoogleTaskRowKind::task)
+                shown << rows.index(r).data(NativeGoogleTaskRowsModel::idRole).toString();
+        EXPECT_EQ(shown, k.open + k.completed);
+        EXPECT_EQ(rows.noTasks(), k.open.isEmpty() && k.completed.isEmpty());
     }
     EXPECT_EQ(c.model.emptyTitle(), QStringLiteral("No matches among loaded tasks"));
     EXPECT_EQ(NativeGoogleTaskCollectionModel::completedLabel(2), QStringLiteral("Completed (2)"));

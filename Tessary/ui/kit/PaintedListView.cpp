@@ -404,6 +404,14 @@ void PaintedListView::resizeEvent(QResizeEvent* event)
     syncScrollBar();
 }
 
+void PaintedListView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    // Another font or style may change every row's height.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        remeasureAll();
+}
+
 void PaintedListView::scrollContentsBy(int, int)
 {
     viewport()->update();
