@@ -1,6 +1,7 @@
 #include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
 
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 
@@ -20,7 +21,6 @@ constexpr int padding = 12;
 constexpr int spacing = 6;
 constexpr int groupPadding = 10;
 constexpr int dueIndent = 32;
-const QColor blue(0x00, 0x7A, 0xFF);
 
 QFont titleFont(bool struck)
 {
@@ -47,6 +47,11 @@ int markSide()
 int firstLineHeight()
 {
     return std::max(markSide(), QFontMetrics(titleFont(false)).height());
+}
+
+QColor blue()
+{
+    return Palette::systemBlue().current();
 }
 
 QColor secondary(const QPalette& palette)
@@ -493,7 +498,7 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
         if (chosen)
             SystemSymbol::paint(*painter,
                                 QRectF(line.right() - markSide(), line.center().y() - markSide() / 2.0, markSide(), markSide()),
-                                QStringLiteral("checkmark"), blue, MiniDesignText::pointSize(TextStyle::body), true);
+                                QStringLiteral("checkmark"), blue(), MiniDesignText::pointSize(TextStyle::body), true);
         painter->restore();
         return;
     }
@@ -506,7 +511,7 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
         const bool expanded = index.data(NativeGoogleTaskRowsModel::expandedRole).toBool();
         const QRectF chevron(line.right() - markSide(), line.center().y() - markSide() / 2.0, markSide(), markSide());
         SystemSymbol::paint(*painter, chevron, expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                            blue, MiniDesignText::pointSize(TextStyle::caption), true);
+                            blue(), MiniDesignText::pointSize(TextStyle::caption), true);
         painter->restore();
         return;
     }
@@ -516,7 +521,7 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     const int line = firstLineHeight();
     const QRectF mark(r.left() + inset, y + (line - markSide()) / 2.0, markSide(), markSide());
     SystemSymbol::paint(*painter, mark, done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                        done ? blue : secondary(option.palette), markPoints());
+                        done ? blue() : secondary(option.palette), markPoints());
     const int textX = r.left() + inset + markSide() + spacing + 2;
     const QFont title = titleFont(done);
     const QFontMetrics titleMetrics(title);
@@ -530,7 +535,7 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
         const int height = QFontMetrics(font).height();
         y += spacing;
         painter->setFont(font);
-        painter->setPen(blue);
+        painter->setPen(blue());
         painter->drawText(QRect(r.left() + inset + dueIndent, y, width - dueIndent, height),
                           Qt::AlignLeft | Qt::TextSingleLine, due.toString());
         y += height;
