@@ -193,14 +193,6 @@ void NativeGoogleTaskCollectionModel::setQuery(const QString& query)
     emit changed();
 }
 
-QCoro::Task<> NativeGoogleTaskCollectionModel::toggle(const QString& id)
-{
-    const Control control = m_controls.find(id);
-    if (!control || !sessionHolds())
-        co_return;
-    co_await control->toggleCompletion(m_list.id, m_token);
-}
-
 void NativeGoogleTaskCollectionModel::setShowCompleted(bool show)
 {
     assign(m_showCompleted, show);

@@ -153,8 +153,6 @@ public:
     static QString completedLabel(qsizetype count);
     std::optional<MiniAppLoadVisit::Outcome> outcome() const;
 
-    // The row's completion mark: a status change, only while the session the list was opened with holds.
-    QCoro::Task<> toggle(const QString& id);
 
 signals:
     // One task's control changed; a shown row redraws alone. Sent before `changed`.

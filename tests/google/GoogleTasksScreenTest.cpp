@@ -120,7 +120,7 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     // The child's page, then its parent's page, which shows the list's own control.
     const int childRow = taskRow(collection->rows(), QStringLiteral("Find the card"), false);
     ASSERT_GE(childRow, 0);
-    // A click on the row, away from its completion mark, opens the task's page.
+    // A click on the row opens the task's page.
     QTest::mouseClick(collection->list()->viewport(), Qt::LeftButton, {},
                       collection->list()->visualRect(childRow).center());
     ASSERT_EQ(screen->pages()->depth(), 2);
@@ -231,8 +231,8 @@ TEST(TasksScreen, EachChangeTouchesOnlyTheRowsItConcerns)
     EXPECT_EQ(list->rowPaints(), paints + 1);
     EXPECT_EQ(rows->index(3).data().toString(), QStringLiteral("Renamed"));
 
-    // The completion mark changes the status; the answer moves the row into the collapsed group.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(1).topLeft() + QPoint(24, 24));
+    // Completing a task on its page moves its row into the collapsed group once answered.
+    rows->control(1)->toggleCompletion(view.model().list().id, view.model().token());
     ASSERT_EQ(client.statusChanges.size(), 1u);
     EXPECT_EQ(client.statusChanges[0].get<1>(), QStringLiteral("t1"));
     EXPECT_EQ(client.statusChanges[0].get<2>(), Status::completed);

@@ -446,12 +446,6 @@ void NativeGoogleTaskListRowsModel::stateChanged()
 
 // ---- painting ----
 
-bool NativeGoogleTaskRowDelegate::onMark(QPoint inRow)
-{
-    // The mark and a little around it, on the first line.
-    return inRow.x() < inset + markSide() + spacing && inRow.y() < padding + firstLineHeight() + spacing;
-}
-
 QSize NativeGoogleTaskRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto k = Kind(index.data(NativeGoogleTaskRowsModel::kindRole).toInt());

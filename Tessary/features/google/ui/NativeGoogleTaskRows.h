@@ -110,8 +110,6 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Whether a point of a task row, in the row's coordinates, is on its completion mark.
-    static bool onMark(QPoint inRow);
 };
 
 } // namespace tessary

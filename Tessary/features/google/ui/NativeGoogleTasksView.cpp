@@ -253,7 +253,7 @@ NativeGoogleTaskCollectionView::NativeGoogleTaskCollectionView(GoogleCommunicati
     list_->setItemDelegate(new NativeGoogleTaskRowDelegate(list_));
     list_->setModel(rows_);
     connect(list_, &PaintedListView::clicked, this,
-            [this](const QModelIndex& index, QPoint inRow) { click(index.row(), inRow); });
+            [this](const QModelIndex& index, QPoint) { open(index.row()); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     // Rows coming or going may bring the progress row into view.
     connect(rows_, &QAbstractItemModel::rowsInserted, this, &NativeGoogleTaskCollectionView::loadMoreAtEnd,
@@ -296,16 +296,6 @@ void NativeGoogleTaskCollectionView::loadMoreAtEnd()
     const QRect progress = list_->visualRect(list_->rowCount() - 1);
     if (progress.isValid() && progress.top() < list_->viewport()->height())
         model_.load(true);
-}
-
-void NativeGoogleTaskCollectionView::click(int row, QPoint inRow)
-{
-    if (rows_->kind(row) == NativeGoogleTaskRowsModel::Kind::task && NativeGoogleTaskRowDelegate::onMark(inRow)) {
-        if (const auto control = rows_->control(row))
-            model_.toggle(control->task().id);
-        return;
-    }
-    open(row);
 }
 
 void NativeGoogleTaskCollectionView::open(int row)

@@ -134,7 +134,6 @@ public:
     // group's row expands or collapses the group.
     void open(int row);
     // A click at `inRow` (row coordinates): on a task's completion mark it changes the task's status.
-    void click(int row, QPoint inRow);
 
 private:
     void render();
