@@ -1,16 +1,22 @@
 // The Google screens' models as the user's data grows: a next page of 50 tasks merged into a list of
 // 100 and of 10,000 tasks, and 50 conversations into an inbox of 100 and of 10,000 rows (both should
-// cost the same: ids are kept in a set, never scanned); the Google Calendar week grouped by day and
-// the Outlook week searched and grouped at 1,000 and 10,000 events (sorting: within 12 times); and the
-// heap a loaded inbox row and a loaded task (with its control) hold.
+// cost the same: ids are kept in a set, never scanned); the same page of 50 conversations through the
+// shown inbox, its list laid out and drawn (within 1.5 times); the Google Calendar week grouped by day
+// and the Outlook week searched and grouped at 1,000 and 10,000 events (sorting: within 12 times); and
+// the heap a loaded inbox row and a loaded task (with its control) hold.
 #include "BenchRatio.h"
 
+#include "Tessary/features/google/ui/NativeGmailView.h"
 #include "TessaryCore/google/NativeCalendarAgendaModel.h"
 #include "TessaryCore/google/NativeGmailInboxModel.h"
 #include "TessaryCore/google/NativeGoogleTasksModel.h"
 #include "TessaryCore/google/NativeOutlookAgendaModel.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QListView>
 
 #include <malloc.h>
 
@@ -64,6 +70,11 @@ public:
             m.id = QStringLiteral("m") + QString::number(i);
             m.thread_id = (more ? QStringLiteral("next-") : QStringLiteral("thread-")) + QString::number(i);
             m.subject = QStringLiteral("Subject %1").arg(i);
+            m.from = QStringLiteral("Ann Example <ann@example.test>");
+            m.date = QStringLiteral("2024-03-05T14:00:00Z");
+            m.provider_result = NativeGmailMessage::Provider{
+                std::vector<QString>{QStringLiteral("INBOX"), QStringLiteral("UNREAD")},
+                QStringLiteral("The numbers for the quarter are in; a short look before Friday would help.")};
             messages.push_back(std::move(m));
         }
         co_return NativeGmailSearch{std::move(messages), QStringLiteral("page-2"), false};
@@ -140,6 +151,55 @@ void BM_InboxNextPageMerge(benchmark::State& state)
         state, 100, 10000, inbox, [](auto& l) { l.model->load(true); }, [](auto& l) { l.model->load(false); });
 }
 BENCHMARK(BM_InboxNextPageMerge)->Unit(benchmark::kMicrosecond);
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "tessary_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return existing;
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+struct ShownInbox {
+    std::unique_ptr<ReadyClient> client = std::make_unique<ReadyClient>();
+    std::unique_ptr<NativeGmailInboxView> view;
+    QImage canvas{500, 800, QImage::Format_ARGB32_Premultiplied};
+};
+
+std::unique_ptr<ShownInbox> shownInbox(int size)
+{
+    auto s = std::make_unique<ShownInbox>();
+    s->client->first = size;
+    s->view = std::make_unique<NativeGmailInboxView>(*s->client, token, QString(), &session, nullptr, AskAction{});
+    s->view->resize(500, 800);
+    s->view->list()->doItemsLayout();
+    s->view->render(&s->canvas);
+    return s;
+}
+
+// The page through the screen: the rows announced, the list laid out and the window drawn.
+void BM_InboxNextPageShown(benchmark::State& state)
+{
+    application();
+    tessary::bench::ratioOf(
+        state, 100, 10000, shownInbox,
+        [](auto& s) {
+            s->view->model().load(true);
+            s->view->list()->doItemsLayout();
+            s->view->render(&s->canvas);
+        },
+        [](auto& s) {
+            s->view->model().load(false);
+            s->view->list()->doItemsLayout();
+            QCoreApplication::processEvents();
+        });
+}
+BENCHMARK(BM_InboxNextPageShown)->Unit(benchmark::kMicrosecond);
 
 std::vector<NativeCalendarEvent> week(int count)
 {

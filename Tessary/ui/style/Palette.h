@@ -44,6 +44,7 @@ struct Palette {
     static const DynamicColour& secondaryLabel();
     static const DynamicColour& tertiaryLabel();
     static const DynamicColour& systemRed();
+    static const DynamicColour& systemBlue();
 
     // A kit icon tone's colour: light and dark only, high contrast repeats them.
     static DynamicColour tone(MiniDesignIconTone tone);
