@@ -3,6 +3,7 @@
 // and painted as a shown window paints it (what changed), announced by row as the store does, and as a bare change of the list that the
 // model must compare to find. The *Flat figures give the cost at length over the cost when short,
 // and the heap a loaded message holds once every row has been on screen.
+#include "BenchApplication.h"
 #include "Tessary/features/chat/ConversationTimelineModel.h"
 #include "Tessary/features/chat/ui/ConversationHistoryView.h"
 #include "tests/support/FakeConversationScreenStore.h"
@@ -24,20 +25,7 @@ using tessary::ConversationMessage;
 using tessary::ConversationTimelineModel;
 using Store = tessary::test::FakeConversationScreenStore;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "tessary_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        // Another benchmark of this program may have made it already.
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+using tessary::bench::application;
 
 std::unique_ptr<Store> conversation(int count)
 {

@@ -2,6 +2,7 @@
 // launcher's first paint of 33 tiles with their artwork against a repaint when the pointer enters
 // one tile (the "hover_over_first" counter: the repaint's cost over the first paint's, which no
 // decoding may inflate).
+#include "BenchApplication.h"
 #include "StandInBackend/StandInServer.h"
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConnectionsModule.h"
@@ -31,19 +32,7 @@ namespace {
 
 using namespace tessary;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "tessary_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+using tessary::bench::application;
 
 bool waitFor(const std::function<bool()>& done)
 {

@@ -1,6 +1,7 @@
 // The Google file library at 10,000 rows: a page of 100 merged into 100 and into 10,000 rows
 // (a hash of ids keeps the two alike), the listing's rows added for that page, and the heap a
 // row takes; and the rows of a 100,000-element document against a 200-element one.
+#include "BenchApplication.h"
 #include "BenchRatio.h"
 
 #include "Tessary/features/google/files/NativeGoogleEditorReaders.h"
@@ -152,19 +153,7 @@ void BM_GoogleDocumentRows(benchmark::State& state)
 }
 BENCHMARK(BM_GoogleDocumentRows)->Unit(benchmark::kMicrosecond);
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "tessary_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+using tessary::bench::application;
 
 // What the window's thread does at once for a document: its rows and the first slice laid out.
 void BM_GoogleDocumentFirstSlice(benchmark::State& state)

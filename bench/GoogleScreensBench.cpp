@@ -4,6 +4,7 @@
 // shown inbox, its list laid out and drawn (within 1.5 times); the Google Calendar week grouped by day
 // and the Outlook week searched and grouped at 1,000 and 10,000 events (sorting: within 12 times); and
 // the heap a loaded inbox row and a loaded task (with its control) hold.
+#include "BenchApplication.h"
 #include "BenchRatio.h"
 
 #include "Tessary/features/google/ui/NativeGmailView.h"
@@ -152,18 +153,7 @@ void BM_InboxNextPageMerge(benchmark::State& state)
 }
 BENCHMARK(BM_InboxNextPageMerge)->Unit(benchmark::kMicrosecond);
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "tessary_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+using tessary::bench::application;
 
 struct ShownInbox {
     std::unique_ptr<ReadyClient> client = std::make_unique<ReadyClient>();
@@ -177,6 +167,8 @@ std::unique_ptr<ShownInbox> shownInbox(int size)
     s->client->first = size;
     s->view = std::make_unique<NativeGmailInboxView>(*s->client, token, QString(), &session, nullptr, AskAction{});
     s->view->resize(500, 800);
+    s->view->show();
+    QCoreApplication::processEvents();
     s->view->list()->doItemsLayout();
     s->view->render(&s->canvas);
     return s;

@@ -1,5 +1,6 @@
 // The Markdown reader on a 1 MiB body: sanitising it with cmark-gfm (raw HTML cut out) and laying it
 // out at a reader's width, offscreen; and the HTML budget pass of the e-mail reader over 5 MiB.
+#include "BenchApplication.h"
 #include "Tessary/ui/miniapp/MiniAppHTMLBudget.h"
 #include "Tessary/ui/miniapp/MiniAppMarkdown.h"
 #include "Tessary/ui/miniapp/MiniAppMarkdownReader.h"
@@ -14,19 +15,7 @@ namespace {
 
 using namespace tessary;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "tessary_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+using tessary::bench::application;
 
 // A pull-request body as people write them: headings, paragraphs with links and emphasis, lists,
 // tables, code and some raw HTML, repeated to 1 MiB.

@@ -4,6 +4,7 @@
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/style/Palette.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ constexpr int cardPadding = 14;
 constexpr int cardSpacing = 7;
 constexpr int titleLines = 3;
 constexpr int detailLines = 3;
+constexpr int timeLines = 2;
 
 QFont headerFont()
 {
@@ -148,6 +150,13 @@ QVariant NativeAgendaListModel::data(const QModelIndex& index, int role) const
     }
 }
 
+Qt::ItemFlags NativeAgendaListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return Qt::NoItemFlags;
+    return kind(index.row()) == Kind::event ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled;
+}
+
 // ---- row painting ----
 
 NativeAgendaRowDelegate::NativeAgendaRowDelegate(DynamicColour accent, double cardOpacity, QObject* parent)
@@ -169,11 +178,15 @@ int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, cons
     const int right = rect.right() - inset;
     const int top = rect.top() + rowPadding;
     const QFontMetrics captionMetrics(caption);
-    int cardLeft = left + columnWidth + spacing;
+    // 55 points, or what a short time takes in this font, so that "11:30 AM" stays on one line.
+    const int column = std::max(columnWidth, captionMetrics.horizontalAdvance(QStringLiteral("88:88\u202FPM")));
+    int cardLeft = left + column + spacing;
     int cardTop = top;
     if (stacked) {
         cardLeft = left;
-        cardTop = top + GoogleListRows::linesHeight(caption, int(GoogleListRows::wrap(caption, time, right - left, 2).size()))
+        cardTop = top
+                  + GoogleListRows::linesHeight(
+                      caption, int(GoogleListRows::wrap(caption, time, right - left, timeLines).size()))
                   + spacing;
     }
     const int textLeft = cardLeft + bar + cardPadding;
@@ -188,7 +201,11 @@ int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, cons
     int cardHeight = 2 * cardPadding + titleHeight + cardSpacing + detailHeight;
     if (canceled)
         cardHeight += cardSpacing + captionMetrics.height();
-    const int columnHeight = stacked ? 0 : columnTop + captionMetrics.height();
+    // A longer time text wraps in its column rather than being cut.
+    const int columnHeight =
+        stacked ? 0
+                : columnTop + GoogleListRows::linesHeight(
+                                  caption, int(GoogleListRows::wrap(caption, time, column, timeLines).size()));
     const int height = std::max(cardTop - top + cardHeight, columnHeight) + 2 * rowPadding;
     if (!painter)
         return height;
@@ -198,9 +215,9 @@ int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, cons
     if (selected)
         painter->fillRect(rect, Palette::softFill().current());
     if (stacked)
-        GoogleListRows::draw(*painter, left, top, right - left, caption, secondary, time, 2);
+        GoogleListRows::draw(*painter, left, top, right - left, caption, secondary, time, timeLines);
     else
-        GoogleListRows::draw(*painter, left, top + columnTop, columnWidth, caption, secondary, time, 1);
+        GoogleListRows::draw(*painter, left, top + columnTop, column, caption, secondary, time, timeLines);
 
     const QColor accent = accent_.current();
     const QRectF card(cardLeft, cardTop, right - cardLeft, cardHeight);
@@ -222,17 +239,21 @@ int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, cons
 
 QSize NativeAgendaRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // Rows take the list's width (a list stretches its rows to its width); heights follow it.
     const auto kind = NativeAgendaListModel::Kind(index.data(NativeAgendaListModel::kindRole).toInt());
     switch (kind) {
     case NativeAgendaListModel::Kind::header:
-        return QSize(option.rect.width(), QFontMetrics(headerFont()).height() + 20);
+        return QSize(0, QFontMetrics(headerFont()).height() + 20);
     case NativeAgendaListModel::Kind::progress:
-        return QSize(option.rect.width(), 44);
+        return QSize(0, 44);
     case NativeAgendaListModel::Kind::event:
         break;
     }
-    const int width = option.rect.width() > 0 ? option.rect.width() : 400;
-    return QSize(option.rect.width(), eventRow(nullptr, QRect(0, 0, width, 0), index, false));
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    int width = view ? view->viewport()->width() : option.rect.width();
+    if (width <= 0)
+        width = 400;
+    return QSize(0, eventRow(nullptr, QRect(0, 0, width, 0), index, false));
 }
 
 void NativeAgendaRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

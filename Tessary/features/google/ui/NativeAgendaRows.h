@@ -52,6 +52,8 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // Only events are chosen; headers and the progress row are not.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     struct Row {

@@ -177,6 +177,9 @@ NativeAgendaView::NativeAgendaView(DeviceCalendar device, std::function<QDateTim
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Row heights follow the width: the text wraps.
+    list_->setResizeMode(QListView::Adjust);
     footer_ = new QLabel(this);
     for (QWidget* w : {static_cast<QWidget*>(loading_), static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_),
                        static_cast<QWidget*>(empty_)})

@@ -160,9 +160,10 @@ int NativeGmailMessageRow::rowHeight()
     return 2 * verticalPadding + std::max(avatar, text);
 }
 
-QSize NativeGmailMessageRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize NativeGmailMessageRow::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), rowHeight());
+    // The list stretches its rows to its width.
+    return QSize(0, rowHeight());
 }
 
 void NativeGmailMessageRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -23,7 +23,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-
 namespace tessary {
 
 namespace {
@@ -252,6 +251,7 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     // The next page loads when the end of the list comes into view.
