@@ -1,7 +1,7 @@
 // The Google screens' models as the user's data grows: a next page of 50 tasks merged into a list of
 // 100 and of 10,000 tasks, and 50 conversations into an inbox of 100 and of 10,000 rows (both should
 // cost the same: ids are kept in a set, never scanned); the same page of 50 conversations through the
-// shown inbox, its list laid out and drawn (within 1.5 times); the Google Calendar week grouped by day
+// shown inbox, its list laid out again (within 1.5 times); the Google Calendar week grouped by day
 // and the Outlook week searched and grouped at 1,000 and 10,000 events (sorting: within 12 times); and
 // the heap a loaded inbox row and a loaded task (with its control) hold.
 #include "BenchApplication.h"
@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QImage>
 #include <QListView>
 
 #include <malloc.h>
@@ -158,7 +157,6 @@ using tessary::bench::application;
 struct ShownInbox {
     std::unique_ptr<ReadyClient> client = std::make_unique<ReadyClient>();
     std::unique_ptr<NativeGmailInboxView> view;
-    QImage canvas{500, 800, QImage::Format_ARGB32_Premultiplied};
 };
 
 std::unique_ptr<ShownInbox> shownInbox(int size)
@@ -170,11 +168,11 @@ std::unique_ptr<ShownInbox> shownInbox(int size)
     s->view->show();
     QCoreApplication::processEvents();
     s->view->list()->doItemsLayout();
-    s->view->render(&s->canvas);
     return s;
 }
 
-// The page through the screen: the rows announced, the list laid out and the window drawn.
+// The page through the shown screen: its rows announced and the list laid out again. (Drawing a
+// screenful costs the same at any length; left out, it would only hide a cost that grows.)
 void BM_InboxNextPageShown(benchmark::State& state)
 {
     application();
@@ -183,7 +181,6 @@ void BM_InboxNextPageShown(benchmark::State& state)
         [](auto& s) {
             s->view->model().load(true);
             s->view->list()->doItemsLayout();
-            s->view->render(&s->canvas);
         },
         [](auto& s) {
             s->view->model().load(false);
