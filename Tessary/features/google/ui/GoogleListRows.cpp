@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QListView>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -53,6 +54,19 @@ int GoogleListRows::draw(QPainter& painter, int x, int y, int width, const QFont
         top += metrics.lineSpacing();
     }
     return linesHeight(font, int(lines.size()));
+}
+
+QListView* GoogleListRows::list(QAbstractItemModel* model, QAbstractItemDelegate* delegate, QWidget* parent)
+{
+    auto* view = new QListView(parent);
+    view->setModel(model);
+    delegate->setParent(view);
+    view->setItemDelegate(delegate);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return view;
 }
 
 bool GoogleListRows::onScreen(const QAbstractItemView* view, const QModelIndex& index)

@@ -5,7 +5,11 @@
 
 #include <vector>
 
+class QAbstractItemDelegate;
 class QAbstractItemView;
+class QAbstractItemModel;
+class QListView;
+class QWidget;
 class QColor;
 class QModelIndex;
 class QPainter;
@@ -23,6 +27,9 @@ struct GoogleListRows {
     // Draws the wrapped text with its top-left at `x`, `y`; answers the height drawn.
     static int draw(QPainter& painter, int x, int y, int width, const QFont& font, const QColor& colour,
                     const QString& text, int maxLines);
+    // A list of painted rows over `model`, drawn by `delegate`: scrolled by pixels, never edited,
+    // without a frame or a sideways scroll bar.
+    static QListView* list(QAbstractItemModel* model, QAbstractItemDelegate* delegate, QWidget* parent);
     // Whether the row stands in the view's visible area.
     static bool onScreen(const QAbstractItemView* view, const QModelIndex& index);
 };

@@ -179,7 +179,8 @@ int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, cons
     const int top = rect.top() + rowPadding;
     const QFontMetrics captionMetrics(caption);
     // 55 points, or what a short time takes in this font, so that "11:30 AM" stays on one line.
-    const int column = std::max(columnWidth, captionMetrics.horizontalAdvance(QStringLiteral("88:88\u202FPM")));
+    const int column = std::max({columnWidth, captionMetrics.horizontalAdvance(QStringLiteral("88:88 PM")) + 2,
+                                 captionMetrics.horizontalAdvance(QStringLiteral("88:88\u202FPM")) + 2});
     int cardLeft = left + column + spacing;
     int cardTop = top;
     if (stacked) {

@@ -171,13 +171,7 @@ NativeAgendaView::NativeAgendaView(DeviceCalendar device, std::function<QDateTim
     titleFont.setWeight(QFont::DemiBold);
     empty_ = new MiniDesignEmpty(QStringLiteral("calendar"), QString(), QString(), std::nullopt, titleFont, this);
     rows_ = new NativeAgendaListModel(this);
-    list_ = new QListView(this);
-    list_->setModel(rows_);
-    list_->setItemDelegate(new NativeAgendaRowDelegate(accent, cardOpacity, list_));
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_ = GoogleListRows::list(rows_, new NativeAgendaRowDelegate(accent, cardOpacity), this);
     // Row heights follow the width: the text wraps.
     list_->setResizeMode(QListView::Adjust);
     footer_ = new QLabel(this);

@@ -1,5 +1,6 @@
 #include "Tessary/features/google/ui/NativeGmailView.h"
 
+#include "Tessary/features/google/ui/GoogleListRows.h"
 #include "Tessary/features/google/ui/NativeGmailRows.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/state/AppState.h"
@@ -243,15 +244,9 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
     empty_ = new MiniDesignEmpty(QStringLiteral("envelope"), QString(), QStringLiteral("Try a different mailbox or search."),
                                  std::nullopt, emptyTitleFont(), inbox_);
     rows_ = new NativeGmailListModel(this);
-    list_ = new QListView(inbox_);
-    list_->setModel(rows_);
-    list_->setItemDelegate(new NativeGmailMessageRow(list_));
+    list_ = GoogleListRows::list(rows_, new NativeGmailMessageRow, inbox_);
     // One row height for all: a page appended is placed without measuring the rows before it.
     list_->setUniformItemSizes(true);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     // The next page loads when the end of the list comes into view.
