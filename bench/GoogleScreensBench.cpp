@@ -1,12 +1,14 @@
 // The Google screens' models as the user's data grows: a next page of 50 tasks merged into a list of
 // 100 and of 10,000 tasks, one task's change (and its completion) redrawn in a shown list of 100 and
 // of 10,000 tasks, and 50 conversations into an inbox of 100 and of 10,000 rows (both should
-// cost the same: ids are kept in a set, never scanned); the Google Calendar week grouped by day and
-// the Outlook week searched and grouped at 1,000 and 10,000 events (sorting: within 12 times); and the
-// heap a loaded inbox row and a loaded task (with its control) hold.
+// cost the same: ids are kept in a set, never scanned); the same page of 50 conversations through the
+// shown inbox, its list laid out again (within 1.5 times); the Google Calendar week grouped by day
+// and the Outlook week searched and grouped at 1,000 and 10,000 events (sorting: within 12 times); and
+// the heap a loaded inbox row and a loaded task (with its control) hold.
 #include "BenchApplication.h"
 #include "BenchRatio.h"
 
+#include "Tessary/features/google/ui/NativeGmailView.h"
 #include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QListView>
 
 #include <malloc.h>
 
@@ -71,6 +74,11 @@ public:
             m.id = QStringLiteral("m") + QString::number(i);
             m.thread_id = (more ? QStringLiteral("next-") : QStringLiteral("thread-")) + QString::number(i);
             m.subject = QStringLiteral("Subject %1").arg(i);
+            m.from = QStringLiteral("Ann Example <ann@example.test>");
+            m.date = QStringLiteral("2024-03-05T14:00:00Z");
+            m.provider_result = NativeGmailMessage::Provider{
+                std::vector<QString>{QStringLiteral("INBOX"), QStringLiteral("UNREAD")},
+                QStringLiteral("The numbers for the quarter are in; a short look before Friday would help.")};
             messages.push_back(std::move(m));
         }
         co_return NativeGmailSearch{std::move(messages), QStringLiteral("page-2"), false};
@@ -201,6 +209,44 @@ void BM_InboxNextPageMerge(benchmark::State& state)
         state, 100, 10000, inbox, [](auto& l) { l.model->load(true); }, [](auto& l) { l.model->load(false); });
 }
 BENCHMARK(BM_InboxNextPageMerge)->Unit(benchmark::kMicrosecond);
+
+using tessary::bench::application;
+
+struct ShownInbox {
+    std::unique_ptr<ReadyClient> client = std::make_unique<ReadyClient>();
+    std::unique_ptr<NativeGmailInboxView> view;
+};
+
+std::unique_ptr<ShownInbox> shownInbox(int size)
+{
+    auto s = std::make_unique<ShownInbox>();
+    s->client->first = size;
+    s->view = std::make_unique<NativeGmailInboxView>(*s->client, token, QString(), &session, nullptr, AskAction{});
+    s->view->resize(500, 800);
+    s->view->show();
+    QCoreApplication::processEvents();
+    s->view->list()->doItemsLayout();
+    return s;
+}
+
+// The page through the shown screen: its rows announced and the list laid out again. (Drawing a
+// screenful costs the same at any length; left out, it would only hide a cost that grows.)
+void BM_InboxNextPageShown(benchmark::State& state)
+{
+    application();
+    tessary::bench::ratioOf(
+        state, 100, 10000, shownInbox,
+        [](auto& s) {
+            s->view->model().load(true);
+            s->view->list()->doItemsLayout();
+        },
+        [](auto& s) {
+            s->view->model().load(false);
+            s->view->list()->doItemsLayout();
+            QCoreApplication::processEvents();
+        });
+}
+BENCHMARK(BM_InboxNextPageShown)->Unit(benchmark::kMicrosecond);
 
 std::vector<NativeCalendarEvent> week(int count)
 {

@@ -4,6 +4,7 @@
 // (peak_MB), the PDF renderer's largest memory seen (renderer_MB), the longest the window's thread
 // went without running its event loop (stall_ms), and what was shown (shown = 1, refused or cut
 // off = 0).
+#include "BenchApplication.h"
 #include "Tessary/features/chat/ui/ConversationPdfPagesView.h"
 #include "Tessary/features/chat/ui/ConversationPreviewWindow.h"
 #include "Tessary/platform/media/DecodingService.h"
@@ -33,16 +34,7 @@ using tessary::test::ImageFixtures;
 using tessary::test::PeakMemory;
 using tessary::TextPreviewView;
 
-QApplication& application()
-{
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *app;
-    static int argc = 1;
-    static char name[] = "tessary_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return *new QApplication(argc, argv);
-}
+using tessary::bench::application;
 
 // The window thread's longest gap between two turns of its event loop while `done` is false.
 class StallMeter {

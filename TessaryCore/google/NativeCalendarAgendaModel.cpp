@@ -187,6 +187,7 @@ QCoro::Task<> NativeCalendarAgendaModel::loadEvents(CancellationToken cancel)
         m_error = true;
     } else if (current && loadKey() == key) {
         m_events.clear();
+        ++m_eventsGeneration;
         for (auto& e : *events) {
             if (e.status != QStringLiteral("cancelled"))
                 m_events.push_back(std::move(e));

@@ -46,6 +46,8 @@ public:
     QString loadKey() const;
     bool keyLoaded() const { return m_loadedKey == loadKey(); }
     const std::vector<NativeCalendarEvent>& visibleEvents() const;
+    // Moves on with every load that replaces the events.
+    qint64 eventsGeneration() const { return m_eventsGeneration; }
     std::optional<NativeCalendarInfo> selectedCalendar() const;
     // The calendars the chooser offers after "Primary calendar".
     std::vector<NativeCalendarInfo> offeredCalendars() const;
@@ -87,6 +89,7 @@ private:
     bool m_calendarsLoaded = false;
     bool m_error = false;
     Generation m_request;
+    qint64 m_eventsGeneration = 0;
 };
 
 } // namespace tessary

@@ -88,6 +88,8 @@ QCoro::Task<> NativeGmailInboxModel::load(bool more, CancellationToken cancel)
                 rows = std::move(m_result->messages);
                 threads = std::move(m_threads);
                 partial = partial || m_result->partial;
+            } else {
+                ++m_rowsGeneration;
             }
             for (const auto& message : page->messages)
                 partial = partial || !message.thread_id;

@@ -43,6 +43,8 @@ public:
     bool loadedForKey() const { return m_result && m_loadedKey == key(); }
     bool partial() const { return loadedForKey() && m_result->partial; }
     const std::vector<NativeGmailMessage>& messages() const;
+    // Moves on whenever the rows are replaced rather than grown by a page.
+    qint64 rowsGeneration() const { return m_rowsGeneration; }
     const QSet<QString>& consumedPages() const { return m_consumedPages; }
 
     void setFilter(const QString& filter);
@@ -83,6 +85,7 @@ private:
     bool m_loading = false;
     bool m_error = false;
     Generation m_request;
+    qint64 m_rowsGeneration = 0;
     QSet<QString> m_consumedPages;
 };
 

@@ -1,6 +1,10 @@
 #include "TessaryCore/google/NativeGmailThreadModel.h"
 
+#include "TessaryCore/google/GoogleCommunicationPresentation.h"
+
+#include <QRegularExpression>
 #include <QSet>
+#include <QTimeZone>
 #include <QUrlQuery>
 
 namespace tessary {
@@ -177,8 +181,12 @@ QString NativeGmailThreadModel::senderName(const NativeGmailMessage& message)
             return first.name.isEmpty() ? first.email : first.name;
         }
     }
-    // The display name of a "Name <address>" header, else the header as written.
-    const QString from = message.from.value_or(QStringLiteral("Unknown sender")).trimmed();
+    return headerSender(message.from);
+}
+
+QString NativeGmailThreadModel::headerSender(const std::optional<QString>& header)
+{
+    const QString from = header.value_or(QStringLiteral("Unknown sender")).trimmed();
     const qsizetype angle = from.indexOf(u'<');
     if (angle > 0) {
         QString name = from.left(angle).trimmed();
@@ -188,6 +196,31 @@ QString NativeGmailThreadModel::senderName(const NativeGmailMessage& message)
             return name;
     }
     return from;
+}
+
+std::optional<QDateTime> NativeGmailThreadModel::messageDate(const std::optional<QString>& text)
+{
+    if (const auto instant = GoogleCommunicationPresentation::instant(text))
+        return instant;
+    if (!text)
+        return std::nullopt;
+    // "EEE, d MMM yyyy HH:mm:ss Z" or "d MMM yyyy HH:mm:ss Z", read in the POSIX locale.
+    static const QRegularExpression header(QStringLiteral(
+        "^(?:(Mon|Tue|Wed|Thu|Fri|Sat|Sun), )?(\\d{1,2}) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+        "(\\d{4}) (\\d{2}):(\\d{2}):(\\d{2}) ([+-])(\\d{2})(\\d{2})$"));
+    const auto m = header.match(*text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    static const QStringList months{QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                                    QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
+                                    QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                    QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    const QDate date(m.captured(4).toInt(), int(months.indexOf(m.captured(3))) + 1, m.captured(2).toInt());
+    const QTime time(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt());
+    const int offset = (m.captured(9).toInt() * 60 + m.captured(10).toInt()) * 60 * (m.captured(8) == u'-' ? -1 : 1);
+    if (!date.isValid() || !time.isValid() || m.captured(10).toInt() > 59)
+        return std::nullopt;
+    return QDateTime(date, time, QTimeZone(offset));
 }
 
 std::optional<QString> NativeGmailThreadModel::addressLine(const NativeGmailMessage& message, const QString& key)

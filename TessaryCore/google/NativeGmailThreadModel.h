@@ -7,6 +7,7 @@
 #include "TessaryCore/google/GoogleCommunicationClient.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QUrl>
@@ -50,6 +51,10 @@ public:
     static std::vector<NativeGmailMessage> merge(std::vector<NativeGmailMessage> page,
                                                  std::vector<NativeGmailMessage> shown);
     static QString senderName(const NativeGmailMessage& message);
+    // The display name of a "Name <address>" header, else the header as written ("Unknown sender" without one).
+    static QString headerSender(const std::optional<QString>& from);
+    // A message's date: ISO 8601, else a mail header date with or without its weekday.
+    static std::optional<QDateTime> messageDate(const std::optional<QString>& text);
     // "From ", "To " or "Cc " and its addresses; none for a To or Cc line without its header.
     static std::optional<QString> addressLine(const NativeGmailMessage& message, const QString& key);
 

@@ -158,6 +158,7 @@ QCoro::Task<> NativeOutlookAgendaModel::load(bool more, CancellationToken cancel
         if (!more) {
             m_events.clear();
             m_ids.clear();
+            ++m_eventsGeneration;
         }
         const size_t previous = m_events.size();
         for (auto& event : page->value) {
@@ -241,9 +242,14 @@ QString NativeOutlookAgendaModel::sectionTitle(const QString& key, const DeviceC
                : QStringLiteral("Original calendar dates unavailable");
 }
 
+bool NativeOutlookAgendaModel::anyVisible() const
+{
+    return weekCurrent() && std::any_of(m_events.begin(), m_events.end(), [this](const auto& e) { return matches(e); });
+}
+
 bool NativeOutlookAgendaModel::showsEmpty() const
 {
-    return weekCurrent() && !m_loading && !m_error && visibleEvents().empty();
+    return weekCurrent() && !m_loading && !m_error && !anyVisible();
 }
 
 QString NativeOutlookAgendaModel::emptyTitle() const
@@ -265,7 +271,7 @@ std::optional<MiniAppLoadVisit::Outcome> NativeOutlookAgendaModel::outcome() con
     if (m_error)
         return weekCurrent() ? O::partial : O::error;
     if (weekCurrent())
-        return visibleEvents().empty() ? O::empty : O::ready;
+        return anyVisible() ? O::ready : O::empty;
     return std::nullopt;
 }
 

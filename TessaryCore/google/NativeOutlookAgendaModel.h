@@ -51,6 +51,8 @@ public:
     std::pair<QString, QString> weekRange() const;
     bool weekCurrent() const { return m_loadedDay == weekRange().first; }
     const std::vector<NativeOutlookEvent>& events() const { return m_events; }
+    // Moves on whenever the events are replaced rather than grown by a page.
+    qint64 eventsGeneration() const { return m_eventsGeneration; }
     const std::optional<QString>& cursor() const { return m_cursor; }
     bool loading() const { return m_loading; }
     bool error() const { return m_error; }
@@ -60,6 +62,8 @@ public:
 
     bool matches(const NativeOutlookEvent& event) const;
     std::vector<NativeOutlookEvent> visibleEvents() const;
+    // Whether any event shows, without sorting them.
+    bool anyVisible() const;
     struct DaySection {
         QString key;
         std::vector<NativeOutlookEvent> events;
@@ -91,6 +95,7 @@ private:
     bool m_loading = false;
     bool m_error = false;
     Generation m_request;
+    qint64 m_eventsGeneration = 0;
 };
 
 } // namespace tessary

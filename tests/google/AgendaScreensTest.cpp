@@ -1,10 +1,13 @@
+#include "Tessary/features/google/ui/NativeAgendaRows.h"
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/support/Wait.h"
 
-#include <QListWidget>
+#include <QAbstractItemModel>
+#include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -39,17 +42,29 @@ TEST(CalendarScreen, DrawsTheWeekByDayAndTheNextWeekLoads)
     EXPECT_EQ(client.weeks[0].get<1>(), QStringLiteral("2024-03-06T05:00:00Z"));
     client.calendarLists[0].answer({});
     client.weeks[0].answer({event("b", "2024-03-07T15:00:00Z", "<b>Standup</b>"), event("a", "2024-03-06", "Trip")});
-    ASSERT_TRUE(waitUntil([&] { return view.list()->count() == 4; }));
-    EXPECT_EQ(view.list()->item(0)->text(), QStringLiteral("Mar 6, 2024"));
-    EXPECT_TRUE(view.list()->item(1)->text().startsWith(QStringLiteral("Trip\nAll day")));
-    EXPECT_TRUE(view.list()->item(3)->text().startsWith(QStringLiteral("<b>Standup</b>"))) << "markup stays text";
+    ASSERT_TRUE(waitUntil([&] { return view.list()->model()->rowCount() == 4; }));
+    EXPECT_EQ(view.list()->model()->index(0, 0).data().toString(), QStringLiteral("Mar 6, 2024"));
+    EXPECT_TRUE(view.list()->model()->index(1, 0).data().toString().startsWith(QStringLiteral("Trip\nAll day")));
+    EXPECT_TRUE(view.list()->model()->index(3, 0).data().toString().startsWith(QStringLiteral("<b>Standup</b>"))) << "markup stays text";
+    EXPECT_EQ(view.rows()->index(1).data(NativeAgendaListModel::timeRole).toString(), QStringLiteral("All day"));
+    EXPECT_EQ(view.rows()->index(3).data(NativeAgendaListModel::timeRole).toString().replace(QChar(0x202F), u' '),
+              QStringLiteral("10:00 AM"));
+
+    // A calendar list read again leaves the week's rows as they are.
+    QSignalSpy resets(view.rows(), &QAbstractItemModel::modelReset);
+    view.model().loadCalendars();
+    ASSERT_EQ(client.calendarLists.size(), 2u);
+    client.calendarLists[1].answer({});
+    ASSERT_TRUE(waitUntil([&] { return view.model().calendarsLoaded(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets.count(), 0);
 
     // The strip starts on Sunday in the US; "Next week" moves the same weekday on and loads it.
     EXPECT_TRUE(view.picker()->dayButtons()[3]->isChecked());
     view.picker()->nextWeek()->click();
     ASSERT_EQ(client.weeks.size(), 2u);
     EXPECT_EQ(client.weeks[1].get<1>(), QStringLiteral("2024-03-13T04:00:00Z"));
-    EXPECT_EQ(view.list()->count(), 0) << "the old week is hidden at once";
+    EXPECT_EQ(view.list()->model()->rowCount(), 0) << "the old week is hidden at once";
     client.weeks[1].failStatus(500);
     ASSERT_TRUE(waitUntil([&] { return view.model().error(); }));
     EXPECT_TRUE(view.notice()->isVisibleTo(&view));
@@ -85,11 +100,26 @@ TEST(OutlookScreen, PagesWhileTheEndOfTheListIsOnScreenAndStopsOnARepeatedCursor
     client.agendas[0].answer({{outlookEvent("1", "<i>Review</i>")}, QStringLiteral("c1")});
     ASSERT_TRUE(waitUntil([&] { return client.agendas.size() == 2; }));
     EXPECT_EQ(client.agendas[1].get<2>(), QStringLiteral("c1"));
-    client.agendas[1].answer({{outlookEvent("2", "Lunch")}, QStringLiteral("c1")});
-    ASSERT_TRUE(waitUntil([&] { return view.list()->count() == 3; }));
+    ASSERT_EQ(view.rows()->progressRow(), 2) << "the progress row follows the events";
+    EXPECT_EQ(view.rows()->index(2).data().toString(), QStringLiteral("Loading more events…"));
+
+    // The next page's events go into their days; a new day brings its header. Nothing is redrawn.
+    QSignalSpy resets(view.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(view.rows(), &QAbstractItemModel::rowsInserted);
+    NativeOutlookEvent early = outlookEvent("3", "Early");
+    early.start.dateTime = QStringLiteral("2024-03-06T14:00:00");
+    client.agendas[1].answer({{outlookEvent("2", "Lunch"), early}, QStringLiteral("c1")});
+    ASSERT_TRUE(waitUntil([&] { return view.rows()->progressRow() < 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(client.agendas.size(), 2u) << "a repeated cursor ends the paging";
-    EXPECT_TRUE(view.list()->item(1)->text().startsWith(QStringLiteral("<i>Review</i>\n")));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 2);
+    QStringList shown;
+    for (int row = 0; row < view.rows()->rowCount(); ++row)
+        shown << view.rows()->index(row).data().toString().section(u'\n', 0, 0);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Mar 6, 2024"), QStringLiteral("Early"), QStringLiteral("Mar 7, 2024"),
+                                  QStringLiteral("<i>Review</i>"), QStringLiteral("Lunch")}))
+        << "markup stays text; equal starts keep the order of the pages";
 }
 
 } // namespace

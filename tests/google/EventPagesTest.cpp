@@ -10,7 +10,8 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QLabel>
-#include <QListWidget>
+#include <QAbstractItemModel>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -297,7 +298,7 @@ TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
     NativeCalendarEvent e = calendarEvent(QStringLiteral("2024-03-14T15:00:00Z"), std::nullopt);
     e.id = QStringLiteral("ev9");
     client.weeks[1].answer({e});
-    ASSERT_TRUE(waitUntil([&] { return view->list()->count() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return view->list()->model()->rowCount() == 2; }));
     view->open(1);
     ASSERT_EQ(pages.depth(), 2);
     ASSERT_EQ(client.events.size(), 1u);
@@ -324,7 +325,7 @@ TEST(AgendaScreens, AnOutlookRowOpensItsEventWhichHandsItselfToTheChat)
     e.id = QStringLiteral("AAMk/1=");
     e.subject = QStringLiteral("Review");
     client.agendas.at(0).answer({{e}, std::nullopt});
-    ASSERT_TRUE(waitUntil([&] { return view->list()->count() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return view->list()->model()->rowCount() == 2; }));
     EXPECT_EQ(view->outcome(), MiniAppLoadVisit::Outcome::ready);
     view->open(1);
     ASSERT_EQ(client.events.size(), 1u);

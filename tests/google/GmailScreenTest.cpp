@@ -1,5 +1,6 @@
 #include "Tessary/features/google/GoogleFeature.h"
 #include "Tessary/features/google/ui/GoogleConnectionGateView.h"
+#include "Tessary/features/google/ui/NativeGmailRows.h"
 #include "Tessary/features/google/ui/NativeGmailView.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -7,14 +8,18 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppEmailReader.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/google/NativeGmailThreadModel.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/support/Wait.h"
 
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAbstractItemModel>
+#include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -88,13 +93,13 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     NativeGmailSearch first{{mail("m1", "t1", "Hello"), mail("m2", "t1", "Hello again"), mail("m3", "t2", "Invoice 7")},
                             std::nullopt, false};
     s.google.searches[0].answer(first);
-    ASSERT_TRUE(waitUntil([&] { return inbox->list()->count() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return inbox->list()->model()->rowCount() == 2; }));
 
     // Unread, then a search: each sends its own query.
     inbox->filters()->buttons()[1]->click();
     ASSERT_TRUE(waitUntil([&] { return s.google.searches.size() == 2; }));
     EXPECT_EQ(s.google.searches[1].get<0>(), QStringLiteral("in:inbox is:unread"));
-    EXPECT_EQ(inbox->list()->count(), 0) << "the previous key's rows are not shown";
+    EXPECT_EQ(inbox->list()->model()->rowCount(), 0) << "the previous key's rows are not shown";
     QTest::keyClicks(inbox->search(), QStringLiteral(" invoice "));
     EXPECT_EQ(s.google.searches.size(), 2u) << "typing does not search";
     QTest::keyClick(inbox->search(), Qt::Key_Return);
@@ -103,9 +108,9 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     // The unread answer comes late and must not show under the search.
     s.google.searches[2].answer({{mail("m3", "t2", "Invoice 7")}, std::nullopt, false});
     s.google.searches[1].answer({{mail("m9", "t9", "Unread")}, std::nullopt, false});
-    ASSERT_TRUE(waitUntil([&] { return inbox->list()->count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return inbox->list()->model()->rowCount() == 1; }));
     QTest::qWait(0);
-    EXPECT_TRUE(inbox->list()->item(0)->text().contains(QStringLiteral("Invoice 7")));
+    EXPECT_TRUE(inbox->list()->model()->index(0, 0).data().toString().contains(QStringLiteral("Invoice 7")));
 
     inbox->open(0);
     NativeGmailThreadView* thread = inbox->openThread();
@@ -155,6 +160,98 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     EXPECT_EQ(s.asked[0].title, QStringLiteral("Invoice 7"));
     EXPECT_EQ(opened.host(), QStringLiteral("mail.google.com"));
     EXPECT_EQ(opened.fragment(), QStringLiteral("all/t2"));
+}
+
+TEST(GmailScreen, ANextPageAddsOnlyItsRowsAndRowsShowUnreadAndMissingSubjects)
+{
+    Screen s;
+    s.connections.checks[0].answer(gmailConnected());
+    ASSERT_TRUE(waitUntil([&] { return s.inbox() != nullptr; }));
+    NativeGmailInboxView* inbox = s.inbox();
+    const DeviceCalendar newYork{QTimeZone(QByteArrayLiteral("America/New_York")),
+                                 QLocale(QLocale::English, QLocale::UnitedStates)};
+    inbox->rows()->setClock([] { return QDateTime(QDate(2024, 3, 6), QTime(18, 0), QTimeZone::utc()); }, newYork);
+
+    std::vector<NativeGmailMessage> first;
+    for (int i = 0; i < 30; ++i)
+        first.push_back(mail(QStringLiteral("m%1").arg(i), QStringLiteral("t%1").arg(i), QStringLiteral("Note %1").arg(i)));
+    NativeGmailMessage& unread = first[0];
+    unread.subject.reset();
+    unread.date = QStringLiteral("2024-03-06T14:05:00Z");
+    unread.provider_result = NativeGmailMessage::Provider{std::vector<QString>{QStringLiteral("INBOX"), QStringLiteral("UNREAD")},
+                                                          QStringLiteral("  Lunch <b>at noon</b>?\n ")};
+    first[1].date = QStringLiteral("Tue, 5 Mar 2024 09:00:00 -0500");
+    first[1].provider_result = NativeGmailMessage::Provider{std::vector<QString>{QStringLiteral("INBOX")}, QStringLiteral(" \n ")};
+    s.google.searches[0].answer({first, QStringLiteral("p2"), false});
+    ASSERT_TRUE(waitUntil([&] { return inbox->rows()->rowCount() == 30; }));
+
+    // What a row shows, through the model.
+    const auto at = [inbox](int row, int role) { return inbox->rows()->index(row).data(role); };
+    EXPECT_TRUE(at(0, NativeGmailListModel::unreadRole).toBool());
+    EXPECT_FALSE(at(1, NativeGmailListModel::unreadRole).toBool());
+    EXPECT_EQ(at(0, NativeGmailListModel::subjectRole).toString(), QStringLiteral("(No subject)"));
+    EXPECT_EQ(at(0, NativeGmailListModel::senderRole).toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(at(0, NativeGmailListModel::initialsRole).toString(), QStringLiteral("A"));
+    EXPECT_EQ(at(0, NativeGmailListModel::snippetRole).toString(), QStringLiteral("Lunch <b>at noon</b>?"));
+    EXPECT_EQ(at(1, NativeGmailListModel::snippetRole).toString(), QString()) << "a blank snippet shows no line";
+    EXPECT_EQ(at(0, NativeGmailListModel::dateRole).toString().replace(QChar(0x202F), u' '), QStringLiteral("9:05 AM"))
+        << "today: the time alone";
+    EXPECT_EQ(at(1, NativeGmailListModel::dateRole).toString(), QStringLiteral("Mar 5"));
+    EXPECT_EQ(at(2, NativeGmailListModel::dateRole).toString(), QString()) << "no date, no label";
+
+    // Drawn: the unread row carries the blue dot at its top right, the read row none.
+    QCoreApplication::processEvents();
+    const QImage shot = inbox->list()->viewport()->grab().toImage();
+    const auto dotPixel = [&](int row) {
+        const QRect rect = inbox->list()->visualRect(inbox->rows()->index(row));
+        return shot.pixelColor(rect.right() - 16 - 3, rect.top() + 11 + 3);
+    };
+    EXPECT_EQ(dotPixel(0), Palette::systemBlue().current());
+    EXPECT_NE(dotPixel(1), Palette::systemBlue().current());
+
+    // The end of the list on screen asks for the next page; its rows are added, nothing is redrawn.
+    QSignalSpy resets(inbox->rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(inbox->rows(), &QAbstractItemModel::rowsInserted);
+    inbox->list()->scrollToBottom();
+    ASSERT_TRUE(waitUntil([&] { return s.google.searches.size() == 2; }));
+    EXPECT_EQ(s.google.searches[1].get<1>(), QStringLiteral("p2"));
+    std::vector<NativeGmailMessage> next;
+    for (int i = 30; i < 80; ++i)
+        next.push_back(mail(QStringLiteral("m%1").arg(i), QStringLiteral("t%1").arg(i), QStringLiteral("Note %1").arg(i)));
+    s.google.searches[1].answer({next, std::nullopt, false});
+    ASSERT_TRUE(waitUntil([&] { return inbox->rows()->rowCount() == 80; }));
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 30);
+    EXPECT_EQ(inserted[0][2].toInt(), 79);
+
+    // A new filter is a new listing.
+    inbox->filters()->buttons()[2]->click();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(inbox->rows()->rowCount(), 0);
+}
+
+TEST(GmailRows, MessageDatesReadIsoAndMailHeaderForms)
+{
+    const struct {
+        std::optional<QString> text;
+        std::optional<QDateTime> expected;
+    } cases[] = {
+        {QStringLiteral("2024-03-05T14:00:00.250Z"), QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0, 250), QTimeZone::utc())},
+        {QStringLiteral("2024-03-05T14:00:00Z"), QDateTime(QDate(2024, 3, 5), QTime(14, 0), QTimeZone::utc())},
+        {QStringLiteral("Tue, 5 Mar 2024 09:00:00 -0500"), QDateTime(QDate(2024, 3, 5), QTime(14, 0), QTimeZone::utc())},
+        {QStringLiteral("5 Mar 2024 15:30:00 +0130"), QDateTime(QDate(2024, 3, 5), QTime(14, 0), QTimeZone::utc())},
+        {std::nullopt, std::nullopt},
+        {QStringLiteral("yesterday"), std::nullopt},
+        {QStringLiteral("Tue, 5 Foo 2024 09:00:00 -0500"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = NativeGmailThreadModel::messageDate(c.text);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.text.value_or(QStringLiteral("(none)")).toStdString();
+        if (got) {
+            EXPECT_EQ(got->toUTC(), c.expected->toUTC()) << c.text->toStdString();
+        }
+    }
 }
 
 } // namespace

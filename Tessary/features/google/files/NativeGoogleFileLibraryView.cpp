@@ -292,12 +292,8 @@ void NativeGoogleFileLibraryView::render()
 
     // Rows: a new page adds its rows; a new listing replaces them.
     const std::vector<NativeGoogleFile>* rows = listing ? &model_.rows() : nullptr;
-    const bool appended = rows && rows == shownRows_ && rowsGeneration_ == model_.rowsGeneration()
-                          && rows->size() >= shownCount_;
+    const bool appended = shownRows_.continues(rows, model_.rowsGeneration(), rows ? rows->size() : 0).has_value();
     listModel_->sync(rows, appended, model_.filesHeader());
-    shownRows_ = rows;
-    shownCount_ = rows ? rows->size() : 0;
-    rowsGeneration_ = model_.rowsGeneration();
     list_->setVisible(listing);
 
     const auto& page = model_.page();

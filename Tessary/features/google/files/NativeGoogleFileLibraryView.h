@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/ui/kit/ShownRows.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
@@ -104,9 +105,7 @@ private:
     NativeGoogleFilesContext context_;
     NativeGoogleFileLibraryModel model_;
     NativeGoogleFilesNavigation* navigation_;
-    qint64 rowsGeneration_ = -1;
-    const std::vector<NativeGoogleFile>* shownRows_ = nullptr;
-    size_t shownCount_ = 0;
+    ShownRows shownRows_;
     QPointer<QWidget> openLinkSheet_;
     QPointer<QWidget> reader_;
     std::optional<MiniAppLoadVisit::Outcome> reported_;

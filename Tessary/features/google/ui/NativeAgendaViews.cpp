@@ -1,5 +1,7 @@
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
 
+#include "Tessary/features/google/ui/GoogleListRows.h"
+#include "Tessary/features/google/ui/NativeAgendaRows.h"
 #include "Tessary/features/google/ui/NativeEventViews.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -7,6 +9,8 @@
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 #include "TessaryCore/google/NativeAgendaWeek.h"
 
@@ -19,12 +23,24 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace tessary {
+
+namespace {
+
+// Outlook's own accent, for the rows' bars and cards.
+const DynamicColour& outlookBlue()
+{
+    static const DynamicColour colour = Theme::dynamicColour(QStringLiteral("#0878BC"), QStringLiteral("#72C6F4"),
+                                                             QStringLiteral("#0878BC"), QStringLiteral("#72C6F4"));
+    return colour;
+}
+
+} // namespace
 
 NativeAgendaWeekPicker::NativeAgendaWeekPicker(DeviceCalendar device, std::function<QDateTime()> now, QWidget* parent)
     : QWidget(parent), device_(std::move(device)), now_(std::move(now)), date_(now_()), choosing_(this)
@@ -136,7 +152,7 @@ void NativeAgendaWeekPicker::render()
 }
 
 NativeAgendaView::NativeAgendaView(DeviceCalendar device, std::function<QDateTime()> now, const QString& loadingTitle,
-                                   QWidget* parent)
+                                   const DynamicColour& accent, double cardOpacity, QWidget* parent)
     : QWidget(parent), device_(device)
 {
     auto* layout = new QVBoxLayout(this);
@@ -154,24 +170,25 @@ NativeAgendaView::NativeAgendaView(DeviceCalendar device, std::function<QDateTim
     QFont titleFont(QStringLiteral("serif"));
     titleFont.setWeight(QFont::DemiBold);
     empty_ = new MiniDesignEmpty(QStringLiteral("calendar"), QString(), QString(), std::nullopt, titleFont, this);
-    list_ = new QListWidget(this);
-    list_->setWordWrap(true);
+    rows_ = new NativeAgendaListModel(this);
+    list_ = GoogleListRows::list(rows_, new NativeAgendaRowDelegate(accent, cardOpacity), this);
+    // Row heights follow the width: the text wraps.
+    list_->setResizeMode(QListView::Adjust);
     footer_ = new QLabel(this);
     for (QWidget* w : {static_cast<QWidget*>(loading_), static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_),
                        static_cast<QWidget*>(empty_)})
         layout->addWidget(w);
     layout->addWidget(list_, 1);
     layout->addWidget(footer_);
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { open(list_->row(item)); });
-    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { open(list_->row(item)); });
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
+    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(picker_, &NativeAgendaWeekPicker::dateChosen, this, [this](const QDateTime& day) { dayChanged(day); });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { queryChanged(text, false); });
     connect(search_, &QLineEdit::returnPressed, this, [this] { queryChanged(search_->text(), true); });
 }
 
 void NativeAgendaView::draw(bool skeleton, bool error, bool retryEnabled, bool empty, const QString& emptyTitle,
-                            const QString& emptyMessage, const std::vector<Section>& sections,
-                            const QStringList& footer)
+                            const QString& emptyMessage, const QStringList& footer)
 {
     loading_->setVisible(skeleton);
     notice_->setVisible(error);
@@ -180,26 +197,13 @@ void NativeAgendaView::draw(bool skeleton, bool error, bool retryEnabled, bool e
     empty_->setVisible(empty);
     empty_->titleView()->setText(emptyTitle);
     empty_->messageView()->setText(emptyMessage);
-    list_->clear();
-    for (const auto& section : sections) {
-        auto* header = new QListWidgetItem(section.title, list_);
-        QFont font = list_->font();
-        font.setBold(true);
-        header->setFont(font);
-        header->setFlags(Qt::ItemIsEnabled);
-        for (const auto& row : section.rows) {
-            auto* item = new QListWidgetItem(row.title + u'\n' + row.detail, list_);
-            item->setData(Qt::UserRole, row.id);
-        }
-    }
     footer_->setText(footer.join(u'\n'));
     footer_->setVisible(!footer.isEmpty());
 }
 
 void NativeAgendaView::open(int row)
 {
-    const QListWidgetItem* item = list_->item(row);
-    const QString id = item ? item->data(Qt::UserRole).toString() : QString();
+    const QString id = rows_->id(row);
     GooglePageStack* stack = GooglePageStack::of(this);
     if (!id.isEmpty() && stack)
         stack->push(eventPage(id));
@@ -215,7 +219,8 @@ NativeOutlookAgendaView::NativeOutlookAgendaView(OutlookClient& client, QString 
                                                  NativeOutlookAgendaModel::TokenSource tokens, DeviceCalendar device,
                                                  std::function<QDateTime()> now, QWidget* parent, AppState* appState,
                                                  std::function<void(const QuibbHandoff&)> onAsk)
-    : NativeAgendaView(device, now, QStringLiteral("Loading agenda"), parent), client_(client), token_(token),
+    : NativeAgendaView(device, now, QStringLiteral("Loading agenda"), outlookBlue(), 0.08, parent), client_(client),
+      token_(token),
       tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
       model_(client, std::move(token), std::move(tokens), now(), device)
 {
@@ -232,6 +237,7 @@ NativeOutlookAgendaView::NativeOutlookAgendaView(OutlookClient& client, QString 
     notice_->messageView()->setText(QStringLiteral("Try again to see the latest events."));
     picker_->setDate(model_.day());
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeOutlookAgendaView::loadMoreAtEnd);
+    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NativeOutlookAgendaView::loadMoreAtEnd);
     connect(&model_, &ChangeNotifier::changed, this, &NativeOutlookAgendaView::render);
     onForeground(this, [this] { model_.load(false); });
     render();
@@ -267,34 +273,61 @@ void NativeOutlookAgendaView::retry()
 
 void NativeOutlookAgendaView::render()
 {
-    std::vector<Section> sections;
-    for (const auto& day : model_.sections()) {
-        Section section{NativeOutlookAgendaModel::sectionTitle(day.key, device_), {}};
-        for (const auto& e : day.events) {
-            QString detail = OutlookTimes::timeLabel(e, device_);
-            if (e.location && e.location->displayName)
-                detail += QStringLiteral(" · ") + *e.location->displayName;
-            if (e.isCancelled.value_or(false))
-                detail += QStringLiteral("\nCanceled");
-            // Subjects are shown as text, whatever markup they hold.
-            section.rows.push_back({e.id, e.subject.value_or(QStringLiteral("Untitled event")), detail});
-        }
-        sections.push_back(std::move(section));
-    }
+    syncRows();
     QStringList footer;
     if (model_.cursor())
         footer << QStringLiteral("Search covers loaded events.");
     draw(model_.showsSkeleton(), model_.error(), !model_.loading(), model_.showsEmpty(), model_.emptyTitle(),
-         model_.emptyMessage(), sections, footer);
+         model_.emptyMessage(), footer);
     report(model_.outcome());
-    // The end of the list on screen asks for the next page, once the list has laid out.
+    // The progress row on screen asks for the next page, once the list has laid out.
     QMetaObject::invokeMethod(this, &NativeOutlookAgendaView::loadMoreAtEnd, Qt::QueuedConnection);
+}
+
+void NativeOutlookAgendaView::syncRows()
+{
+    const auto entry = [this](const NativeOutlookEvent& e) {
+        QString detail = OutlookTimes::timeLabel(e, device_);
+        if (e.location && e.location->displayName)
+            detail += QStringLiteral(" · ") + *e.location->displayName;
+        const auto start = OutlookTimes::date(e.start.dateTime);
+        return NativeAgendaEntry{e.id, OutlookTimes::timeColumn(e, device_),
+                                 e.subject.value_or(QStringLiteral("Untitled event")), detail,
+                                 e.isCancelled.value_or(false),
+                                 {!e.isAllDay.value_or(false), !start, start ? start->toMSecsSinceEpoch() : 0}};
+    };
+    // A page adds its own events; another week, a refresh or another search draws the week again.
+    const auto& events = model_.events();
+    const auto* shown = model_.weekCurrent() ? &events : nullptr;
+    const auto before = shown_.continues(shown, model_.eventsGeneration(), events.size());
+    const bool sameQuery = shownQuery_ == model_.query();
+    shownQuery_ = model_.query();
+    if (before && sameQuery) {
+        for (size_t i = *before; i < events.size(); ++i) {
+            const NativeOutlookEvent& e = events[i];
+            if (!model_.matches(e))
+                continue;
+            const QString key = OutlookTimes::dayKey(e, device_);
+            rows_->insert(key, NativeOutlookAgendaModel::sectionTitle(key, device_), entry(e));
+        }
+    } else {
+        std::vector<NativeAgendaListModel::Day> days;
+        for (const auto& day : model_.sections()) {
+            NativeAgendaListModel::Day d{day.key, NativeOutlookAgendaModel::sectionTitle(day.key, device_), {}};
+            for (const auto& e : day.events)
+                d.entries.push_back(entry(e));
+            days.push_back(std::move(d));
+        }
+        rows_->reset(std::move(days));
+    }
+    rows_->setProgress(model_.showsProgressRow() ? std::optional<QString>(QStringLiteral("Loading more events…"))
+                                                 : std::nullopt);
 }
 
 void NativeOutlookAgendaView::loadMoreAtEnd()
 {
-    const QScrollBar* bar = list_->verticalScrollBar();
-    if (model_.showsProgressRow() && !model_.loading() && bar->value() == bar->maximum())
+    if (model_.showsProgressRow() && !model_.loading()
+        && GoogleListRows::onScreen(list_, rows_->index(rows_->progressRow())))
         model_.load(true);
 }
 
@@ -303,7 +336,8 @@ NativeCalendarAgendaView::NativeCalendarAgendaView(GoogleCommunicationClient& cl
                                                    DeviceCalendar device, std::function<QDateTime()> now,
                                                    QWidget* parent, QString account, AppState* appState,
                                                    std::function<void(const QuibbHandoff&)> onAsk)
-    : NativeAgendaView(device, now, QStringLiteral("Loading events"), parent), client_(client), token_(token),
+    : NativeAgendaView(device, now, QStringLiteral("Loading events"), Palette::systemBlue(), 0.07, parent),
+      client_(client), token_(token),
       account_(std::move(account)), tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
       model_(client, std::move(token), std::move(tokens), now(), device)
 {
@@ -398,25 +432,41 @@ void NativeCalendarAgendaView::render()
     chooser_->setCurrentIndex(std::max(0, chooser_->findData(current)));
     chooser_->blockSignals(false);
 
-    std::vector<Section> sections;
-    for (const auto& day : model_.sections()) {
-        Section section{NativeCalendarAgendaModel::sectionTitle(day.key, device_), {}};
-        for (const auto& e : day.events) {
-            QString detail = GoogleCommunicationPresentation::calendarTime(e, device_);
-            if (e.location)
-                detail += QStringLiteral(" · ") + *e.location;
-            section.rows.push_back({e.id, e.title.value_or(QStringLiteral("Untitled event")), detail});
-        }
-        sections.push_back(std::move(section));
-    }
+    syncRows();
     calendarNotice_->setVisible(model_.calendarError());
     retryCalendars_->setVisible(model_.calendarError());
     newEvent_->setVisible(model_.writable());
     newEvent_->setAccessibleName(QStringLiteral("New event with ") +
                                  (appState_ ? appState_->assistantPreferences().name : QStringLiteral("Quibb")));
     draw(model_.showsSkeleton(), model_.error(), !model_.loading(), model_.showsEmpty(), model_.emptyTitle(),
-         model_.emptyMessage(), sections, model_.timeZoneNote());
+         model_.emptyMessage(), model_.timeZoneNote());
     report(model_.outcome());
+}
+
+void NativeCalendarAgendaView::syncRows()
+{
+    // Each load replaces the week; anything else (loading flags, the calendar list) leaves the rows.
+    const auto& events = model_.visibleEvents();
+    if (shown_.continues(model_.keyLoaded() ? &events : nullptr, model_.eventsGeneration(), events.size()))
+        return;
+    using P = GoogleCommunicationPresentation;
+    std::vector<NativeAgendaListModel::Day> days;
+    for (const auto& day : model_.sections()) {
+        NativeAgendaListModel::Day d{day.key, NativeCalendarAgendaModel::sectionTitle(day.key, device_), {}};
+        for (const auto& e : day.events) {
+            QString detail = P::calendarTime(e, device_);
+            if (e.location)
+                detail += QStringLiteral(" · ") + *e.location;
+            QString time = QStringLiteral("—");
+            if (e.start && e.start->size() == 10)
+                time = QStringLiteral("All day");
+            else if (const auto start = P::instant(e.start))
+                time = formatShortTime(*start, device_.zone, device_.locale);
+            d.entries.push_back({e.id, time, e.title.value_or(QStringLiteral("Untitled event")), detail, false, {}});
+        }
+        days.push_back(std::move(d));
+    }
+    rows_->reset(std::move(days));
 }
 
 } // namespace tessary

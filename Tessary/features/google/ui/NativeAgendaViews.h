@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
+#include "Tessary/ui/kit/ShownRows.h"
+#include "Tessary/ui/style/Theme.h"
 #include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
@@ -22,7 +24,7 @@ class QDialog;
 class QToolButton;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QVBoxLayout;
 
@@ -33,6 +35,7 @@ class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
 class MiniDesignNotice;
+class NativeAgendaListModel;
 
 // The week strip over an agenda: the week of the bound day, whole-week moves, today, a day.
 class NativeAgendaWeekPicker : public QWidget {
@@ -79,17 +82,8 @@ private:
 class NativeAgendaView : public QWidget {
     Q_OBJECT
 public:
-    struct Row {
-        QString id;
-        QString title;
-        QString detail;
-    };
-    struct Section {
-        QString title;
-        std::vector<Row> rows;
-    };
-
-    QListWidget* list() const { return list_; }
+    QListView* list() const { return list_; }
+    NativeAgendaListModel* rows() const { return rows_; }
     NativeAgendaWeekPicker* picker() const { return picker_; }
     MiniDesignNotice* notice() const { return notice_; }
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
@@ -97,9 +91,11 @@ public:
     void open(int row);
 
 protected:
-    NativeAgendaView(DeviceCalendar device, std::function<QDateTime()> now, const QString& loadingTitle, QWidget* parent);
+    NativeAgendaView(DeviceCalendar device, std::function<QDateTime()> now, const QString& loadingTitle,
+                     const DynamicColour& accent, double cardOpacity, QWidget* parent);
+    // The states around the rows; the rows themselves follow the screen's model through `rows_`.
     void draw(bool skeleton, bool error, bool retryEnabled, bool empty, const QString& emptyTitle,
-              const QString& emptyMessage, const std::vector<Section>& sections, const QStringList& footer);
+              const QString& emptyMessage, const QStringList& footer);
     virtual void dayChanged(const QDateTime& day) = 0;
     virtual void queryChanged(const QString& query, bool submitted) = 0;
     virtual void retry() = 0;
@@ -115,8 +111,11 @@ protected:
     MiniDesignNotice* notice_;
     MiniDesignAction* retry_;
     MiniDesignEmpty* empty_;
-    QListWidget* list_;
+    NativeAgendaListModel* rows_;
+    QListView* list_;
     QLabel* footer_;
+    // The events the rows were last drawn from.
+    ShownRows shown_;
     LoadOutcomeReport report_;
     std::optional<MiniAppLoadVisit::Outcome> outcome_;
 };
@@ -136,6 +135,7 @@ private:
     void retry() override;
     QWidget* eventPage(const QString& id) override;
     void render();
+    void syncRows();
     void runKeyed();
     void loadMoreAtEnd();
 
@@ -146,6 +146,7 @@ private:
     std::function<void(const QuibbHandoff&)> onAsk_;
     NativeOutlookAgendaModel model_;
     KeyedTask task_;
+    QString shownQuery_;
 };
 
 class NativeCalendarAgendaView : public NativeAgendaView {
@@ -167,6 +168,7 @@ private:
     QWidget* eventPage(const QString& id) override;
     QCoro::Task<> reloadAll();
     void render();
+    void syncRows();
     void runKeyed();
 
     GoogleCommunicationClient& client_;

@@ -1,5 +1,7 @@
 #include "Tessary/features/google/ui/NativeGmailView.h"
 
+#include "Tessary/features/google/ui/GoogleListRows.h"
+#include "Tessary/features/google/ui/NativeGmailRows.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
@@ -14,15 +16,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace tessary {
 
@@ -34,14 +34,6 @@ QFont emptyTitleFont()
     font.setPointSizeF(font.pointSizeF() * 1.3);
     font.setWeight(QFont::DemiBold);
     return font;
-}
-
-bool unread(const NativeGmailMessage& m)
-{
-    if (!m.provider_result || !m.provider_result->labelIds)
-        return false;
-    const auto& labels = *m.provider_result->labelIds;
-    return std::find(labels.begin(), labels.end(), QStringLiteral("UNREAD")) != labels.end();
 }
 
 } // namespace
@@ -251,12 +243,15 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
                                     QStringLiteral("envelope.badge"), inbox_);
     empty_ = new MiniDesignEmpty(QStringLiteral("envelope"), QString(), QStringLiteral("Try a different mailbox or search."),
                                  std::nullopt, emptyTitleFont(), inbox_);
-    list_ = new QListWidget(inbox_);
-    list_->setWordWrap(true);
-    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { open(list_->row(item)); });
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { open(list_->row(item)); });
+    rows_ = new NativeGmailListModel(this);
+    list_ = GoogleListRows::list(rows_, new NativeGmailMessageRow, inbox_);
+    // One row height for all: a page appended is placed without measuring the rows before it.
+    list_->setUniformItemSizes(true);
+    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     // The next page loads when the end of the list comes into view.
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGmailInboxView::loadMoreAtEnd);
+    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NativeGmailInboxView::loadMoreAtEnd);
     for (QWidget* w : {static_cast<QWidget*>(loading_), static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_),
                        static_cast<QWidget*>(partial_), static_cast<QWidget*>(empty_)})
         layout->addWidget(w);
@@ -285,21 +280,7 @@ void NativeGmailInboxView::render()
     empty_->setVisible(model_.showsEmpty());
     empty_->titleView()->setText(model_.emptyTitle());
 
-    list_->clear();
-    for (const auto& m : model_.messages()) {
-        const QString snippet = m.provider_result ? m.provider_result->snippet.value_or(QString()).trimmed() : QString();
-        QString text = (unread(m) ? QStringLiteral("● ") : QString()) + NativeGmailThreadModel::senderName(m) + u'\n' +
-                       m.subject.value_or(QStringLiteral("(No subject)"));
-        if (!snippet.isEmpty())
-            text += u'\n' + snippet;
-        auto* item = new QListWidgetItem(text, list_);
-        item->setData(Qt::UserRole, *m.thread_id);
-        if (unread(m)) {
-            QFont font = list_->font();
-            font.setBold(true);
-            item->setFont(font);
-        }
-    }
+    rows_->sync(model_.loadedForKey() ? &model_.messages() : nullptr, model_.rowsGeneration());
     report_.report(this, model_.outcome());
     // The end of the list on screen asks for the next page, once the list has laid out.
     QMetaObject::invokeMethod(this, &NativeGmailInboxView::loadMoreAtEnd, Qt::QueuedConnection);
@@ -307,15 +288,18 @@ void NativeGmailInboxView::render()
 
 void NativeGmailInboxView::loadMoreAtEnd()
 {
-    const QScrollBar* bar = list_->verticalScrollBar();
-    if (model_.sentinelToken() && bar->value() == bar->maximum())
+    if (!model_.sentinelToken() || !list_->isVisible())
+        return;
+    // The next-page row sits just past the last conversation.
+    const int last = rows_->rowCount() - 1;
+    if (last < 0 || list_->visualRect(rows_->index(last)).bottom() < list_->viewport()->height())
         model_.load(true);
 }
 
 void NativeGmailInboxView::open(int row)
 {
-    const auto& messages = model_.messages();
-    if (row < 0 || size_t(row) >= messages.size())
+    const NativeGmailMessage* message = rows_->message(row);
+    if (!message)
         return;
     back();
     auto* page = new QWidget(pages_);
@@ -324,7 +308,7 @@ void NativeGmailInboxView::open(int row)
     auto* backButton = new QPushButton(QStringLiteral("Back"), page);
     connect(backButton, &QPushButton::clicked, this, &NativeGmailInboxView::back);
     layout->addWidget(backButton, 0, Qt::AlignLeft);
-    thread_ = new NativeGmailThreadView(client_, *messages[size_t(row)].thread_id, token_, account_, tokens_,
+    thread_ = new NativeGmailThreadView(client_, *message->thread_id, token_, account_, tokens_,
                                         appState_.data(), onAsk_, page);
     layout->addWidget(thread_, 1);
     pages_->addWidget(page);

@@ -14,7 +14,7 @@
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace tessary {
 
 class AppState;
+class NativeGmailListModel;
 class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
@@ -72,7 +73,8 @@ public:
                          QWidget* parent = nullptr);
 
     NativeGmailInboxModel& model() { return model_; }
-    QListWidget* list() const { return list_; }
+    QListView* list() const { return list_; }
+    NativeGmailListModel* rows() const { return rows_; }
     QLineEdit* search() const { return search_; }
     QButtonGroup* filters() const { return filters_; }
     MiniDesignNotice* notice() const { return notice_; }
@@ -103,7 +105,8 @@ private:
     MiniDesignAction* retry_;
     MiniDesignNotice* partial_;
     MiniDesignEmpty* empty_;
-    QListWidget* list_;
+    QListView* list_;
+    NativeGmailListModel* rows_;
     QPointer<NativeGmailThreadView> thread_;
     LoadOutcomeReport report_;
 };

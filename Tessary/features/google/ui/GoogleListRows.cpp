@@ -1,0 +1,77 @@
+#include "Tessary/features/google/ui/GoogleListRows.h"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QListView>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace tessary {
+
+std::vector<QString> GoogleListRows::wrap(const QFont& font, const QString& source, int width, int maxLines)
+{
+    std::vector<QString> out;
+    if (source.isEmpty() || maxLines <= 0 || width <= 0)
+        return out;
+    QString text = source;
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const QFontMetrics metrics(font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (int(out.size()) == maxLines - 1) {
+            QString rest = text.mid(line.textStart());
+            rest.replace(QChar::LineSeparator, u' ');
+            out.push_back(metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        out.push_back(text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator));
+    }
+    layout.endLayout();
+    return out;
+}
+
+int GoogleListRows::linesHeight(const QFont& font, int lines)
+{
+    const QFontMetrics metrics(font);
+    return lines <= 0 ? 0 : metrics.height() + (lines - 1) * metrics.lineSpacing();
+}
+
+int GoogleListRows::draw(QPainter& painter, int x, int y, int width, const QFont& font, const QColor& colour,
+                         const QString& text, int maxLines)
+{
+    const auto lines = wrap(font, text, width, maxLines);
+    const QFontMetrics metrics(font);
+    painter.setFont(font);
+    painter.setPen(colour);
+    int top = y;
+    for (const QString& line : lines) {
+        painter.drawText(QRect(x, top, width, metrics.height()), Qt::AlignLeft | Qt::TextSingleLine, line);
+        top += metrics.lineSpacing();
+    }
+    return linesHeight(font, int(lines.size()));
+}
+
+QListView* GoogleListRows::list(QAbstractItemModel* model, QAbstractItemDelegate* delegate, QWidget* parent)
+{
+    auto* view = new QListView(parent);
+    view->setModel(model);
+    delegate->setParent(view);
+    view->setItemDelegate(delegate);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return view;
+}
+
+bool GoogleListRows::onScreen(const QAbstractItemView* view, const QModelIndex& index)
+{
+    return index.isValid() && view->isVisible() && view->visualRect(index).intersects(view->viewport()->rect());
+}
+
+} // namespace tessary

@@ -1,0 +1,291 @@
+#include "Tessary/features/google/ui/NativeAgendaRows.h"
+
+#include "Tessary/features/google/ui/GoogleListRows.h"
+#include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+
+constexpr int inset = 16;
+constexpr int rowPadding = 3;
+constexpr int columnWidth = 55;
+constexpr int columnTop = 13;
+constexpr int spacing = 12;
+constexpr int bar = 3;
+constexpr int cardPadding = 14;
+constexpr int cardSpacing = 7;
+constexpr int titleLines = 3;
+constexpr int detailLines = 3;
+constexpr int timeLines = 2;
+
+QFont headerFont()
+{
+    return MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold);
+}
+
+} // namespace
+
+// ---- list model ----
+
+void NativeAgendaListModel::reset(std::vector<Day> days)
+{
+    if (days.empty() && rows_.empty())
+        return;
+    beginResetModel();
+    rows_.clear();
+    days_.clear();
+    for (Day& day : days) {
+        days_.emplace_back(day.key, int(rows_.size()));
+        rows_.push_back({true, day.key, std::move(day.title), {}});
+        for (NativeAgendaEntry& entry : day.entries)
+            rows_.push_back({false, day.key, {}, std::move(entry)});
+    }
+    endResetModel();
+}
+
+void NativeAgendaListModel::insert(const QString& key, const QString& title, NativeAgendaEntry entry)
+{
+    auto day = std::lower_bound(days_.begin(), days_.end(), key,
+                                [](const std::pair<QString, int>& d, const QString& k) { return d.first < k; });
+    const auto shiftFrom = [this](std::vector<std::pair<QString, int>>::iterator from, int by) {
+        for (auto it = from; it != days_.end(); ++it)
+            it->second += by;
+    };
+    if (day == days_.end() || day->first != key) {
+        const int at = day == days_.end() ? int(rows_.size()) : day->second;
+        beginInsertRows({}, at, at + 1);
+        rows_.insert(rows_.begin() + at, {{true, key, title, {}}, {false, key, {}, std::move(entry)}});
+        const auto added = days_.insert(day, {key, at});
+        shiftFrom(added + 1, 2);
+        endInsertRows();
+        return;
+    }
+    const int first = day->second + 1;
+    const int end = day + 1 == days_.end() ? int(rows_.size()) : (day + 1)->second;
+    const auto place = std::upper_bound(rows_.begin() + first, rows_.begin() + end, entry.order,
+                                        [](const auto& order, const Row& row) { return order < row.entry.order; });
+    const int at = int(place - rows_.begin());
+    beginInsertRows({}, at, at);
+    rows_.insert(place, {false, key, {}, std::move(entry)});
+    shiftFrom(day + 1, 1);
+    endInsertRows();
+}
+
+void NativeAgendaListModel::setProgress(const std::optional<QString>& text)
+{
+    if (text == progress_)
+        return;
+    const int row = int(rows_.size());
+    if (!progress_) {
+        beginInsertRows({}, row, row);
+        progress_ = text;
+        endInsertRows();
+    } else if (!text) {
+        beginRemoveRows({}, row, row);
+        progress_.reset();
+        endRemoveRows();
+    } else {
+        progress_ = text;
+        emit dataChanged(index(row), index(row));
+    }
+}
+
+NativeAgendaListModel::Kind NativeAgendaListModel::kind(int row) const
+{
+    if (row == progressRow())
+        return Kind::progress;
+    return rows_[size_t(row)].header ? Kind::header : Kind::event;
+}
+
+QString NativeAgendaListModel::id(int row) const
+{
+    if (row < 0 || row >= int(rows_.size()) || rows_[size_t(row)].header)
+        return {};
+    return rows_[size_t(row)].entry.id;
+}
+
+int NativeAgendaListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size()) + (progress_ ? 1 : 0);
+}
+
+QVariant NativeAgendaListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Kind k = kind(index.row());
+    if (role == kindRole)
+        return int(k);
+    if (k == Kind::progress)
+        return role == Qt::DisplayRole || role == Qt::AccessibleTextRole ? QVariant(*progress_) : QVariant();
+    const Row& row = rows_[size_t(index.row())];
+    if (k == Kind::header)
+        return role == Qt::DisplayRole || role == Qt::AccessibleTextRole ? QVariant(row.title) : QVariant();
+    const NativeAgendaEntry& e = row.entry;
+    switch (role) {
+    case Qt::DisplayRole:
+        return e.title + u'\n' + e.detail + (e.canceled ? QStringLiteral("\nCanceled") : QString());
+    case Qt::AccessibleTextRole:
+        return QStringList{e.time, e.title, e.detail}.join(QStringLiteral(", ")) +
+               (e.canceled ? QStringLiteral(", Canceled") : QString());
+    case idRole:
+        return e.id;
+    case timeRole:
+        return e.time;
+    case titleRole:
+        return e.title;
+    case detailRole:
+        return e.detail;
+    case canceledRole:
+        return e.canceled;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags NativeAgendaListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return Qt::NoItemFlags;
+    return kind(index.row()) == Kind::event ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled;
+}
+
+// ---- row painting ----
+
+NativeAgendaRowDelegate::NativeAgendaRowDelegate(DynamicColour accent, double cardOpacity, QObject* parent)
+    : QStyledItemDelegate(parent), accent_(std::move(accent)), cardOpacity_(cardOpacity)
+{
+}
+
+int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, const QModelIndex& index,
+                                      bool selected) const
+{
+    const bool stacked = MiniDesignText::isAccessibilitySize(size_);
+    const QFont caption = MiniDesignText::font(TextStyle::caption, QFont::Normal, size_);
+    const QFont title = MiniDesignText::font(TextStyle::body, QFont::DemiBold, size_);
+    const QFont detail = MiniDesignText::font(TextStyle::subheadline, QFont::Normal, size_);
+    const QColor secondary = Palette::secondaryLabel().current();
+
+    const QString time = index.data(NativeAgendaListModel::timeRole).toString();
+    const int left = rect.left() + inset;
+    const int right = rect.right() - inset;
+    const int top = rect.top() + rowPadding;
+    const QFontMetrics captionMetrics(caption);
+    // 55 points, or what a short time takes in this font, so that "11:30 AM" stays on one line.
+    const int column = std::max({columnWidth, captionMetrics.horizontalAdvance(QStringLiteral("88:88 PM")) + 2,
+                                 captionMetrics.horizontalAdvance(QStringLiteral("88:88\u202FPM")) + 2});
+    int cardLeft = left + column + spacing;
+    int cardTop = top;
+    if (stacked) {
+        cardLeft = left;
+        cardTop = top
+                  + GoogleListRows::linesHeight(
+                      caption, int(GoogleListRows::wrap(caption, time, right - left, timeLines).size()))
+                  + spacing;
+    }
+    const int textLeft = cardLeft + bar + cardPadding;
+    const int textWidth = std::max(1, right - cardPadding - textLeft);
+    const QString titleText = index.data(NativeAgendaListModel::titleRole).toString();
+    const QString detailText = index.data(NativeAgendaListModel::detailRole).toString();
+    const bool canceled = index.data(NativeAgendaListModel::canceledRole).toBool();
+    const int titleHeight = GoogleListRows::linesHeight(
+        title, int(GoogleListRows::wrap(title, titleText, textWidth, titleLines).size()));
+    const int detailHeight = GoogleListRows::linesHeight(
+        detail, int(GoogleListRows::wrap(detail, detailText, textWidth, detailLines).size()));
+    int cardHeight = 2 * cardPadding + titleHeight + cardSpacing + detailHeight;
+    if (canceled)
+        cardHeight += cardSpacing + captionMetrics.height();
+    // A longer time text wraps in its column rather than being cut.
+    const int columnHeight =
+        stacked ? 0
+                : columnTop + GoogleListRows::linesHeight(
+                                  caption, int(GoogleListRows::wrap(caption, time, column, timeLines).size()));
+    const int height = std::max(cardTop - top + cardHeight, columnHeight) + 2 * rowPadding;
+    if (!painter)
+        return height;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (selected)
+        painter->fillRect(rect, Palette::softFill().current());
+    if (stacked)
+        GoogleListRows::draw(*painter, left, top, right - left, caption, secondary, time, timeLines);
+    else
+        GoogleListRows::draw(*painter, left, top + columnTop, column, caption, secondary, time, timeLines);
+
+    const QColor accent = accent_.current();
+    const QRectF card(cardLeft, cardTop, right - cardLeft, cardHeight);
+    const QPainterPath shape = KitPainting::continuousRect(card, 9);
+    painter->setClipPath(shape);
+    painter->fillPath(shape, KitPainting::faded(accent, cardOpacity_));
+    painter->fillRect(QRectF(card.left(), card.top(), bar, card.height()), accent);
+    painter->setClipping(false);
+    int y = cardTop + cardPadding;
+    y += GoogleListRows::draw(*painter, textLeft, y, textWidth, title, Palette::label().current(), titleText, titleLines);
+    y += cardSpacing;
+    y += GoogleListRows::draw(*painter, textLeft, y, textWidth, detail, secondary, detailText, detailLines);
+    if (canceled)
+        GoogleListRows::draw(*painter, textLeft, y + cardSpacing, textWidth, caption, secondary,
+                             QStringLiteral("Canceled"), 1);
+    painter->restore();
+    return height;
+}
+
+QSize NativeAgendaRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // Rows take the list's width (a list stretches its rows to its width); heights follow it.
+    const auto kind = NativeAgendaListModel::Kind(index.data(NativeAgendaListModel::kindRole).toInt());
+    switch (kind) {
+    case NativeAgendaListModel::Kind::header:
+        return QSize(0, QFontMetrics(headerFont()).height() + 20);
+    case NativeAgendaListModel::Kind::progress:
+        return QSize(0, 44);
+    case NativeAgendaListModel::Kind::event:
+        break;
+    }
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    int width = view ? view->viewport()->width() : option.rect.width();
+    if (width <= 0)
+        width = 400;
+    return QSize(0, eventRow(nullptr, QRect(0, 0, width, 0), index, false));
+}
+
+void NativeAgendaRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QRect r = option.rect;
+    const auto kind = NativeAgendaListModel::Kind(index.data(NativeAgendaListModel::kindRole).toInt());
+    const QColor secondary = Palette::secondaryLabel().current();
+    switch (kind) {
+    case NativeAgendaListModel::Kind::header: {
+        painter->save();
+        painter->setFont(headerFont());
+        painter->setPen(secondary);
+        const QFontMetrics metrics(headerFont());
+        painter->drawText(r.adjusted(inset, 0, -inset, -6), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+                          metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                             r.width() - 2 * inset));
+        painter->restore();
+        return;
+    }
+    case NativeAgendaListModel::Kind::progress: {
+        painter->save();
+        painter->setFont(MiniDesignText::font(TextStyle::footnote));
+        painter->setPen(secondary);
+        painter->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
+        painter->restore();
+        return;
+    }
+    case NativeAgendaListModel::Kind::event:
+        eventRow(painter, r, index, option.state & QStyle::State_Selected);
+        return;
+    }
+}
+
+} // namespace tessary

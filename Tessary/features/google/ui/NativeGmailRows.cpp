@@ -1,0 +1,221 @@
+#include "Tessary/features/google/ui/NativeGmailRows.h"
+
+#include "Tessary/features/google/ui/GoogleListRows.h"
+#include "Tessary/ui/kit/MiniDesignPerson.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/google/GoogleCommunicationPresentation.h"
+#include "TessaryCore/google/NativeGmailThreadModel.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+
+constexpr int inset = 16;
+constexpr int verticalPadding = 11;
+constexpr int avatar = 38;
+constexpr int spacing = 13;
+constexpr int lineSpacing = 6;
+constexpr int dot = 6;
+
+QFont senderFont(bool unread)
+{
+    return MiniDesignText::font(TextStyle::body, unread ? QFont::Bold : QFont::DemiBold);
+}
+
+QFont subjectFont(bool unread)
+{
+    return MiniDesignText::font(TextStyle::subheadline, unread ? QFont::DemiBold : QFont::Normal);
+}
+
+QFont captionFont()
+{
+    return MiniDesignText::font(TextStyle::caption);
+}
+
+QString snippetOf(const NativeGmailMessage& m)
+{
+    return m.provider_result ? m.provider_result->snippet.value_or(QString()).trimmed() : QString();
+}
+
+} // namespace
+
+NativeGmailListModel::NativeGmailListModel(QObject* parent)
+    : QAbstractListModel(parent), now_([] { return QDateTime::currentDateTime(); })
+{
+}
+
+void NativeGmailListModel::setClock(std::function<QDateTime()> now, DeviceCalendar device)
+{
+    now_ = std::move(now);
+    device_ = std::move(device);
+}
+
+void NativeGmailListModel::sync(const std::vector<NativeGmailMessage>* rows, qint64 generation)
+{
+    const int size = rows ? int(rows->size()) : 0;
+    if (!shown_.continues(rows, generation, size_t(size))) {
+        // Nothing shown before or after: nothing to announce.
+        if (count_ == 0 && size == 0) {
+            rows_ = rows;
+            return;
+        }
+        beginResetModel();
+        rows_ = rows;
+        count_ = size;
+        endResetModel();
+        return;
+    }
+    // Only the page's own rows are announced.
+    if (size > count_) {
+        beginInsertRows({}, count_, size - 1);
+        count_ = size;
+        endInsertRows();
+    }
+}
+
+const NativeGmailMessage* NativeGmailListModel::message(int row) const
+{
+    return row >= 0 && row < count_ ? &(*rows_)[size_t(row)] : nullptr;
+}
+
+int NativeGmailListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count_;
+}
+
+bool NativeGmailListModel::isUnread(const NativeGmailMessage& m)
+{
+    if (!m.provider_result || !m.provider_result->labelIds)
+        return false;
+    const auto& labels = *m.provider_result->labelIds;
+    return std::find(labels.begin(), labels.end(), QStringLiteral("UNREAD")) != labels.end();
+}
+
+QString NativeGmailListModel::dateLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device)
+{
+    const QDate day = date.toTimeZone(device.zone).date();
+    if (day == now.toTimeZone(device.zone).date())
+        return formatShortTime(date, device.zone, device.locale);
+    return device.locale.toString(day, QStringLiteral("MMM d"));
+}
+
+QVariant NativeGmailListModel::data(const QModelIndex& index, int role) const
+{
+    const NativeGmailMessage* m = message(index.row());
+    if (!index.isValid() || !m)
+        return {};
+    // The row shows the sender of the From header; the reader prefers the identities.
+    const auto sender = [m] { return NativeGmailThreadModel::headerSender(m->from); };
+    const auto subject = [m] { return m->subject.value_or(QStringLiteral("(No subject)")); };
+    const auto date = [this, m]() -> QString {
+        const auto when = NativeGmailThreadModel::messageDate(m->date);
+        return when ? dateLabel(*when, now_(), device_) : QString();
+    };
+    switch (role) {
+    case Qt::DisplayRole: {
+        QString text = sender() + u'\n' + subject();
+        if (const QString snippet = snippetOf(*m); !snippet.isEmpty())
+            text += u'\n' + snippet;
+        return text;
+    }
+    case Qt::AccessibleTextRole: {
+        QStringList parts{sender(), subject()};
+        if (const QString when = date(); !when.isEmpty())
+            parts << when;
+        if (const QString snippet = snippetOf(*m); !snippet.isEmpty())
+            parts << snippet;
+        if (isUnread(*m))
+            parts << QStringLiteral("Unread");
+        return parts.join(QStringLiteral(", "));
+    }
+    case senderRole:
+        return sender();
+    case initialsRole:
+        return GoogleCommunicationPresentation::initials(sender());
+    case subjectRole:
+        return subject();
+    case snippetRole:
+        return snippetOf(*m);
+    case dateRole:
+        return date();
+    case unreadRole:
+        return isUnread(*m);
+    default:
+        return {};
+    }
+}
+
+int NativeGmailMessageRow::rowHeight()
+{
+    // The tallest row: a two-line subject and a two-line snippet.
+    const int text = QFontMetrics(senderFont(true)).height() + lineSpacing
+                     + GoogleListRows::linesHeight(subjectFont(true), 2) + lineSpacing
+                     + GoogleListRows::linesHeight(subjectFont(false), 2);
+    return 2 * verticalPadding + std::max(avatar, text);
+}
+
+QSize NativeGmailMessageRow::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    // The list stretches its rows to its width.
+    return QSize(0, rowHeight());
+}
+
+void NativeGmailMessageRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect r = option.rect;
+    if (option.state & QStyle::State_Selected)
+        painter->fillRect(r, Palette::softFill().current());
+    const bool unread = index.data(NativeGmailListModel::unreadRole).toBool();
+    const int top = r.top() + verticalPadding;
+    MiniDesignPerson::paint(*painter, QRectF(r.left() + inset, top, avatar, avatar),
+                            index.data(NativeGmailListModel::initialsRole).toString(), std::nullopt);
+
+    const int x = r.left() + inset + avatar + spacing;
+    const int dotX = r.right() - inset - dot;
+    const int width = std::max(0, dotX - spacing - x);
+    const QColor primary = Palette::label().current();
+    const QColor secondary = Palette::secondaryLabel().current();
+
+    // Sender and date share the first baseline; the date keeps its room, the sender is elided.
+    const QFont sender = senderFont(unread);
+    const QFontMetrics senderMetrics(sender);
+    const QString date = index.data(NativeGmailListModel::dateRole).toString();
+    const QFontMetrics captionMetrics(captionFont());
+    const int dateWidth = date.isEmpty() ? 0 : captionMetrics.horizontalAdvance(date);
+    const int baseline = top + senderMetrics.ascent();
+    painter->setFont(sender);
+    painter->setPen(primary);
+    const int senderWidth = std::max(0, width - (date.isEmpty() ? 0 : dateWidth + 6));
+    painter->drawText(QPoint(x, baseline),
+                      senderMetrics.elidedText(index.data(NativeGmailListModel::senderRole).toString()
+                                                   .replace(u'\n', u' '),
+                                               Qt::ElideRight, senderWidth));
+    if (!date.isEmpty()) {
+        painter->setFont(captionFont());
+        painter->setPen(secondary);
+        painter->drawText(QPoint(x + width - dateWidth, baseline), date);
+    }
+    int y = top + senderMetrics.height() + lineSpacing;
+    y += GoogleListRows::draw(*painter, x, y, width, subjectFont(unread), primary,
+                              index.data(NativeGmailListModel::subjectRole).toString(), 2);
+    const QString snippet = index.data(NativeGmailListModel::snippetRole).toString();
+    if (!snippet.isEmpty())
+        GoogleListRows::draw(*painter, x, y + lineSpacing, width, subjectFont(false), secondary, snippet, 2);
+
+    if (unread) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Palette::systemBlue().current());
+        painter->drawEllipse(QRectF(dotX, top, dot, dot));
+    }
+    painter->restore();
+}
+
+} // namespace tessary

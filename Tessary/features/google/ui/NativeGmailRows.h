@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Tessary/ui/kit/ShownRows.h"
+#include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/google/NativeGmailModels.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <vector>
+
+namespace tessary {
+
+// The inbox's conversations as a list model over the inbox's own rows: a page adds its rows, a new
+// listing (first page, filter, search) resets.
+class NativeGmailListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { senderRole = Qt::UserRole + 1, initialsRole, subjectRole, snippetRole, dateRole, unreadRole };
+
+    explicit NativeGmailListModel(QObject* parent = nullptr);
+
+    // Shows `rows` (none: nothing); `generation` moves on when the rows were replaced.
+    void sync(const std::vector<NativeGmailMessage>* rows, qint64 generation);
+    const NativeGmailMessage* message(int row) const;
+    // The clock and calendar of the date labels.
+    void setClock(std::function<QDateTime()> now, DeviceCalendar device);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // True when the message carries the label "UNREAD".
+    static bool isUnread(const NativeGmailMessage& message);
+    // The time alone for today, else the abbreviated month and the day.
+    static QString dateLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device);
+
+private:
+    const std::vector<NativeGmailMessage>* rows_ = nullptr;
+    int count_ = 0;
+    ShownRows shown_;
+    std::function<QDateTime()> now_;
+    DeviceCalendar device_;
+};
+
+// Paints a conversation row: the sender's initials, the sender and date, the subject, the snippet
+// and the unread dot. All rows share one height, so that a page appended never measures the rows
+// already shown.
+class NativeGmailMessageRow : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    static int rowHeight();
+};
+
+} // namespace tessary
