@@ -40,6 +40,7 @@ std::unique_ptr<Store> conversation(int count)
                              QStringLiteral("Here is the answer to question %1, with a few sentences of text so that "
                                             "the message has a realistic length; see https://example.com/%1 for more.")
                                  .arg(i)});
+        m.revision = tessary::ConversationRevision::next(); // as a store's messages have
         store->messageList.push_back(std::move(m));
         store->order.push_back(store->messageList.back().id);
     }
@@ -127,10 +128,12 @@ void StreamDeltaWholeList(benchmark::State& state)
     auto shown = show(count);
     flush(*shown);
     int word = 0;
-    QString& text = shown->store->messageList.back().content.front().text;
-    const QString base = text;
+    const QString base = shown->store->messageList.back().content.front().text;
     for (auto _ : state) {
-        text = base + QStringLiteral(" word%1").arg(++word);
+        // A store that names no rows still gives the message a new revision.
+        shown->store->edit(size_t(count - 1), [&](ConversationMessage& m) {
+            m.content.front().text = base + QStringLiteral(" word%1").arg(++word);
+        });
         shown->store->emitChanged(tessary::ConversationStore::Field::messages);
         flush(*shown);
     }
@@ -153,9 +156,12 @@ std::unique_ptr<Streaming> streaming(int count)
     return s;
 }
 
+// Changes the last message as a store does, its revision included.
 void nextWord(Streaming& s)
 {
-    s.shown->store->messageList.back().content.front().text = s.base + QStringLiteral(" word%1").arg(++s.word);
+    s.shown->store->edit(s.shown->store->messageList.size() - 1, [&s](ConversationMessage& m) {
+        m.content.front().text = s.base + QStringLiteral(" word%1").arg(++s.word);
+    });
 }
 
 // The chat shown at 10,000 messages over at 100.

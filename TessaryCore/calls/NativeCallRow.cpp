@@ -134,17 +134,21 @@ std::vector<NativeCallRow> NativeCallRow::ordered(const std::vector<SavedPhoneCa
         if (!std::is_sorted(from, to, before))
             std::stable_sort(from, to, before);
     }
-    std::vector<Key> merged;
-    merged.reserve(keys.size());
-    std::merge(keys.begin(), middle, middle, keys.end(), std::back_inserter(merged), before);
+    // Each row is built as the merge reaches it: no list of merged keys in between.
     std::vector<NativeCallRow> rows;
-    rows.reserve(merged.size());
-    for (const Key& key : merged) {
+    rows.reserve(keys.size());
+    const auto add = [&](const Key& key) {
         if (key.index < qsizetype(phone.size()))
             rows.push_back(phoneRow(phone[size_t(key.index)]));
         else
             rows.push_back(std::move(kept[size_t(key.index) - phone.size()]));
-    }
+    };
+    auto calls = keys.begin();
+    auto voices = middle;
+    while (calls != middle && voices != keys.end())
+        add(before(*voices, *calls) ? *voices++ : *calls++); // a tie keeps the phone call first, as a stable merge
+    std::for_each(calls, middle, add);
+    std::for_each(voices, keys.end(), add);
     return rows;
 }
 

@@ -5,7 +5,15 @@
 
 #include <QStringList>
 
+#include <atomic>
+
 namespace tessary {
+
+ConversationRevision ConversationRevision::next()
+{
+    static std::atomic<quint64> last{0};
+    return {last.fetch_add(1, std::memory_order_relaxed) + 1};
+}
 
 QString ConversationMessage::displayID() const
 {
@@ -15,7 +23,7 @@ QString ConversationMessage::displayID() const
 std::optional<ConversationSelectedContext> ConversationMessage::attachedContext() const
 {
     if (context)
-        return context;
+        return context.toOptional();
     if (localContext)
         return localContext->display();
     return std::nullopt;

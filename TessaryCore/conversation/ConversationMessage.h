@@ -22,6 +22,17 @@ namespace tessary {
 // the other states belong to the store's own drafts.
 enum class ConversationDeliveryState { canonical, sending, accepted, uncertain };
 
+// Which version of a message a store holds. A store gives every message it takes in or changes a
+// new one, so a list model finds what changed by comparing two numbers per row. It is no part of
+// the message's value: messages compare equal whatever their revisions, and it is never written.
+struct ConversationRevision {
+    quint64 value = 0; // 0: never given, so never taken as unchanged
+
+    // A revision no message of this process had before.
+    static ConversationRevision next();
+    friend constexpr bool operator==(ConversationRevision, ConversationRevision) { return true; }
+};
+
 // One message of the timeline.
 struct ConversationMessage {
     std::optional<QString> createdAt{};
@@ -35,11 +46,12 @@ struct ConversationMessage {
     std::vector<ConversationFile> attachments;
     // Local fields: never written, and decoding leaves them at these values.
     ConversationDeliveryState delivery = ConversationDeliveryState::canonical;
-    std::vector<ConversationPreparedImage> localAttachments{};
-    // Only drafts carry a hand-off, so it lives out of line.
-    HeapOptional<QuibbHandoff> localContext{};
-    std::optional<ConversationSelectedContext> context{};
     bool fromPublication = false;
+    std::vector<ConversationPreparedImage> localAttachments{};
+    // Only drafts carry a hand-off and few messages a chip, so both live out of line.
+    HeapOptional<QuibbHandoff> localContext{};
+    HeapOptional<ConversationSelectedContext> context{};
+    ConversationRevision revision{};
 
     bool operator==(const ConversationMessage&) const = default;
 

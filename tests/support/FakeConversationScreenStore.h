@@ -41,6 +41,16 @@ public:
     std::vector<std::vector<ConversationPreparedImage>> sentImages;
     std::function<void()> replyHandler;
 
+    // Changes a message in place as a store does: it then has a new revision. A message put in
+    // without one is taken as changed by every announcement that names no rows.
+    template <typename F>
+    void edit(std::size_t position, F&& change)
+    {
+        ConversationMessage& message = messageList[position];
+        std::forward<F>(change)(message);
+        message.revision = ConversationRevision::next();
+    }
+
     void emitChanged(Field field) { emit changed(field); }
     // The rows of messages an edit touched, then the change of messages, as the store announces them.
     void emitRows(std::vector<ConversationRowChange> changes)

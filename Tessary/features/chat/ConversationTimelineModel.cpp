@@ -1,9 +1,7 @@
 #include "Tessary/features/chat/ConversationTimelineModel.h"
 
-#include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/conversation/ConversationDatePresentation.h"
 #include "TessaryCore/conversation/ConversationTimeline.h"
-#include "TessaryCore/json/JsonCodec.h"
 
 #include <QHashFunctions>
 #include <QSet>
@@ -19,36 +17,6 @@ namespace {
 using Change = ConversationTimelineRowChange;
 using Field = ConversationStore::Field;
 
-// The fields of a message that ShownMessage does not keep, so that two messages with one digest
-// are (all but surely) alike in them. Files, hand-offs and chips, rare, go in as their JSON.
-size_t restDigest(const ConversationMessage& m)
-{
-    const QtPrivate::QHashCombine combine;
-    size_t seed = 0;
-    const auto add = [&](const auto& value) { seed = combine(seed, value); };
-    add(m.attachments.size());
-    for (const ConversationFile& file : m.attachments)
-        add(json::encodeBytes(file));
-    add(int(m.delivery));
-    add(m.localAttachments.size());
-    for (const ConversationPreparedImage& image : m.localAttachments) {
-        add(image.id);
-        add(image.data);
-        add(image.mimeType);
-        add(image.filename);
-        add(image.pixelWidth);
-        add(image.pixelHeight);
-    }
-    add(m.localContext.has_value());
-    if (m.localContext)
-        add(json::encodeBytes(*m.localContext));
-    add(m.context.has_value());
-    if (m.context)
-        add(json::encodeBytes(*m.context));
-    add(m.fromPublication);
-    return seed;
-}
-
 bool sameDay(const QDateTime& a, const QDateTime& b)
 {
     return a.toLocalTime().date() == b.toLocalTime().date();
@@ -58,23 +26,13 @@ bool sameDay(const QDateTime& a, const QDateTime& b)
 
 ConversationTimelineModel::ShownMessage ConversationTimelineModel::ShownMessage::of(const ConversationMessage& m)
 {
-    return {m.id, m.clientTurnID, m.createdAt, m.turnID, m.role, m.status, m.phase, m.content, restDigest(m)};
+    return {m.revision.value, qHash(m.displayID())};
 }
 
 bool ConversationTimelineModel::ShownMessage::sameRow(const ConversationMessage& message) const
 {
-    if (clientTurnID && message.clientTurnID)
-        return *clientTurnID == *message.clientTurnID;
-    if (!clientTurnID && !message.clientTurnID)
-        return id == message.id;
-    return (clientTurnID ? uuidUpper(*clientTurnID) : id) == message.displayID();
-}
-
-bool ConversationTimelineModel::ShownMessage::shows(const ConversationMessage& m) const
-{
-    return id == m.id && clientTurnID == m.clientTurnID && createdAt == m.createdAt && turnID == m.turnID
-           && role == m.role && status == m.status && phase == m.phase && content == m.content
-           && rest == restDigest(m);
+    // The digest is read only for a message that changed: the unchanged ones cost no text.
+    return shows(message) || identity == qHash(message.displayID());
 }
 
 ConversationTimelineModel::ConversationTimelineModel(ConversationScreenStore& store, QObject* parent)
@@ -278,13 +236,13 @@ void ConversationTimelineModel::messagesChanged()
 {
     const auto& now = store_.messages();
     std::vector<Change> changes;
-    if (announced_.empty()) {
+    if (!announced_.empty()) {
+        changes = std::exchange(announced_, {});
+    } else if (!changedInPlace(changes)) {
         changes = rowChanges(
             std::span<const ShownMessage>(shown_), std::span<const ConversationMessage>(now),
             [](const ShownMessage& shown, const ConversationMessage& m) { return shown.sameRow(m); }, 0,
             [](const ShownMessage& shown, const ConversationMessage& m) { return shown.shows(m); });
-    } else {
-        changes = std::exchange(announced_, {});
     }
     // What was shown follows the changes only: an edit nobody names is found by a later comparison.
     for (const Change& c : changes) {
@@ -306,6 +264,26 @@ void ConversationTimelineModel::messagesChanged()
         }
     }
     apply(changes);
+}
+
+bool ConversationTimelineModel::changedInPlace(std::vector<ConversationTimelineRowChange>& changes) const
+{
+    // The usual unnamed edit keeps every row where it was: one pass finds the rows that changed.
+    const auto& now = store_.messages();
+    if (now.size() != shown_.size())
+        return false;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (shown_[i].shows(now[i]))
+            continue;
+        if (!shown_[i].sameRow(now[i]))
+            return false;
+        const auto row = qsizetype(i);
+        if (!changes.empty() && changes.back().first + changes.back().count == row)
+            ++changes.back().count;
+        else
+            changes.push_back({Change::Kind::changed, row, 1});
+    }
+    return true;
 }
 
 void ConversationTimelineModel::apply(const std::vector<ConversationTimelineRowChange>& changes)

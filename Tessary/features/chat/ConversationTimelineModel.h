@@ -70,9 +70,11 @@ signals:
 private:
     void storeChanged(ConversationStore::Field field);
     void rowsChanged(ConversationStore::Field field, ConversationRowChange change);
-    // Applies the rows the store named; for a store that named none each message is compared
-    // with what was shown of it, which costs a pass over every message.
+    // Applies the rows the store named; for a store that named none each message's revision is
+    // compared with the one shown, two numbers a row.
     void messagesChanged();
+    // The changed rows of an unnamed edit that moved no row; false when rows came or went.
+    bool changedInPlace(std::vector<ConversationTimelineRowChange>& changes) const;
     // Finds the cards of each message again; the rows whose cards changed are marked.
     void rebuildAnchors();
     // Announces the head's rows again, then the message rows marked since.
@@ -81,24 +83,19 @@ private:
     int headRows() const;
     void touchRows(int first, int last);
 
-    // What the model last announced of a message: which row it is, its texts (shared with the
-    // store's, so an edit there makes another string and comparing costs no reading of text) and a
-    // digest of its rarer parts. Everything else is read from the store.
+    // What the model last announced of a message: the store's revision of it and which row it is.
     struct ShownMessage {
-        QString id;
-        std::optional<QUuid> clientTurnID;
-        std::optional<QString> createdAt;
-        std::optional<QString> turnID;
-        QString role;
-        std::optional<QString> status;
-        std::optional<QString> phase;
-        std::vector<ConversationContent> content;
-        size_t rest = 0;
+        quint64 revision = 0;
+        size_t identity = 0; // a digest of the display id
 
         static ShownMessage of(const ConversationMessage& message);
         // Rows keep their place by display id: a draft and the backend's copy of it are one row.
         bool sameRow(const ConversationMessage& message) const;
-        bool shows(const ConversationMessage& message) const;
+        // A message without a revision is never taken as unchanged.
+        bool shows(const ConversationMessage& message) const
+        {
+            return message.revision.value != 0 && revision == message.revision.value;
+        }
     };
 
     ConversationScreenStore& store_;

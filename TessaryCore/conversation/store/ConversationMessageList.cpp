@@ -102,6 +102,7 @@ qsizetype ConversationMessageList::mergeStart(const std::vector<ConversationMess
 
 std::vector<ConversationRowChange> ConversationMessageList::append(ConversationMessage message)
 {
+    message.revision = ConversationRevision::next();
     m_items.push_back(std::move(message));
     index(size() - 1);
     return {ConversationRowChange{ConversationRowChange::Kind::inserted, size() - 1, 1}};
@@ -112,6 +113,8 @@ std::vector<ConversationRowChange> ConversationMessageList::prepend(std::vector<
     if (messages.empty())
         return {};
     const auto count = qsizetype(messages.size());
+    for (ConversationMessage& message : messages)
+        message.revision = ConversationRevision::next();
     m_items.insert(m_items.begin(), std::make_move_iterator(messages.begin()), std::make_move_iterator(messages.end()));
     rebuild();
     return {ConversationRowChange{ConversationRowChange::Kind::inserted, 0, count}};
@@ -124,6 +127,7 @@ std::vector<ConversationRowChange> ConversationMessageList::replace(qsizetype po
         return {};
     unindex(position);
     stored = std::move(message);
+    stored.revision = ConversationRevision::next();
     index(position);
     return {ConversationRowChange{ConversationRowChange::Kind::changed, position, 1}};
 }
@@ -137,6 +141,9 @@ std::vector<ConversationRowChange> ConversationMessageList::replaceFrom(qsizetyp
                               start);
     if (changes.empty())
         return changes;
+    // Every message that goes in is another version, even one equal to the message it replaces.
+    for (ConversationMessage& message : messages)
+        message.revision = ConversationRevision::next();
     if (messages.size() == before.size() && changes.front().kind == ConversationRowChange::Kind::changed) {
         // The same rows: only those that changed are indexed again.
         for (const ConversationRowChange& change : changes) {

@@ -152,6 +152,43 @@ TEST(NativeCallRow, ActiveFirstThenNewestThenById)
     EXPECT_EQ(ids(merged), (std::vector<QString>{"voice:v4", "p3", "voice:v2", "p1"}));
 }
 
+// Sources come newest first and merge in one pass; any other input takes the full order all the same.
+TEST(NativeCallRow, InputOutOfOrderOrWithTiesOrdersAsAFullSortWould)
+{
+    const auto iso = [](const QDateTime& t) { return t.toUTC().toString(Qt::ISODate); };
+    struct Case {
+        const char* what;
+        std::vector<SavedPhoneCall> calls;
+        std::vector<NativeVoiceSummary> voices;
+        std::vector<QString> expected;
+    };
+    const std::vector<Case> cases{
+        {"both newest first", {phone("p3", at(3, 9)), phone("p1", at(1, 9))},
+         {voice("v4", iso(at(4, 9))), voice("v2", iso(at(2, 9)))}, {"voice:v4", "p3", "voice:v2", "p1"}},
+        {"calls oldest first", {phone("p1", at(1, 9)), phone("p2", at(2, 9)), phone("p3", at(3, 9))},
+         {voice("v2", iso(at(2, 10)))}, {"p3", "voice:v2", "p2", "p1"}},
+        {"voices out of order", {phone("p2", at(2, 9))},
+         {voice("v1", iso(at(1, 9))), voice("v3", iso(at(3, 9))), voice("v2", iso(at(2, 12)))},
+         {"voice:v3", "voice:v2", "p2", "voice:v1"}},
+        {"ties within a source, ids out of order", {phone("b", at(2, 9)), phone("a", at(2, 9)), phone("c", at(1, 9))},
+         {}, {"a", "b", "c"}},
+        {"ties across the sources go by id", {phone("w", at(2, 9)), phone("a", at(1, 9))},
+         {voice("x", iso(at(2, 9))), voice("b", iso(at(1, 9)))}, {"voice:x", "w", "a", "voice:b"}},
+        {"a live call late in the list", {phone("p3", at(3, 9)), phone("live", at(1, 9), QStringLiteral("in_progress"))},
+         {voice("v2", iso(at(2, 9)))}, {"live", "p3", "voice:v2"}},
+        {"a running voice among ended ones", {phone("p3", at(3, 9))},
+         {voice("v4", iso(at(4, 9))), voice("run", iso(at(1, 9)), std::nullopt, false), voice("v2", iso(at(2, 9)))},
+         {"voice:run", "voice:v4", "p3", "voice:v2"}},
+        {"undated voices between dated ones", {phone("p1", at(1, 9))},
+         {voice("v3", iso(at(3, 9))), voice("z", "soon"), voice("v2", iso(at(2, 9))), voice("y", "later")},
+         {"voice:v3", "voice:v2", "p1", "voice:y", "voice:z"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ids(NativeCallRow::ordered(c.calls, c.voices, QString(), QStringLiteral("Quibb"))), c.expected)
+            << c.what;
+    }
+}
+
 TEST(NativeCallRow, IdsCompareByCodePoint)
 {
     // U+FF21 sorts before U+1F600 by code point, after it by UTF-16 unit.

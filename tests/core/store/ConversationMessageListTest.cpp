@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace tessary {
 namespace {
@@ -91,6 +92,9 @@ TEST(ConversationMessageList, IndexesAndRowChangesFollowEveryEdit)
 {
     Messages random(42);
     ConversationMessageList list;
+    // Each revision with the message it was first seen on: a list model takes an unchanged revision
+    // for an unchanged message, so a message changed by any edit must carry another.
+    std::map<quint64, ConversationMessage> versions;
     for (int step = 0; step < 3000; ++step) {
         SCOPED_TRACE(step);
         const std::vector<ConversationMessage> before = list.items();
@@ -130,6 +134,13 @@ TEST(ConversationMessageList, IndexesAndRowChangesFollowEveryEdit)
         ASSERT_EQ(test::applyRowChanges(before, changes, list.items()), list.items());
         if (before == list.items()) {
             EXPECT_TRUE(changes.empty());
+            for (size_t i = 0; i < before.size(); ++i)
+                EXPECT_EQ(list.items()[i].revision.value, before[i].revision.value) << "nothing to draw again";
+        }
+        for (const ConversationMessage& m : list.items()) {
+            ASSERT_NE(m.revision.value, 0u);
+            const auto [seen, added] = versions.try_emplace(m.revision.value, m);
+            ASSERT_TRUE(added || seen->second == m) << "a changed message kept its revision";
         }
         expectIndexed(list);
         if (list.size() > 30)

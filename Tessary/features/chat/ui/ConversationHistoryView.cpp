@@ -182,16 +182,13 @@ ConversationHistoryView::ConversationHistoryView(ConversationTimelineModel* mode
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         const bool append = first == int(heights_.size());
         if (append) {
-            for (int row = first; row <= last; ++row) {
-                rows_.push_back({});
+            for (int row = first; row <= last; ++row)
                 appendHeight(ConversationRowLayout::estimate(model_->row(row), columnWidth()));
-            }
         } else {
             std::vector<double> added;
             for (int row = first; row <= last; ++row)
                 added.push_back(ConversationRowLayout::estimate(model_->row(row), columnWidth()));
             heights_.insert(heights_.begin() + first, added.begin(), added.end());
-            rows_.insert(rows_.begin() + first, size_t(last - first + 1), RowState{});
             resetHeights();
             layouts_.clear();
         }
@@ -203,7 +200,6 @@ ConversationHistoryView::ConversationHistoryView(ConversationTimelineModel* mode
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
         const bool atEnd = last == int(heights_.size()) - 1;
         heights_.erase(heights_.begin() + first, heights_.begin() + last + 1);
-        rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
         if (atEnd) {
             tree_.resize(heights_.size() + 1);
             for (int row = first; row <= last; ++row)
@@ -219,7 +215,6 @@ ConversationHistoryView::ConversationHistoryView(ConversationTimelineModel* mode
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         layouts_.clear();
-        rows_.assign(size_t(model_->rowCount()), RowState{});
         heights_.clear();
         for (int row = 0; row < model_->rowCount(); ++row)
             heights_.push_back(ConversationRowLayout::estimate(model_->row(row), columnWidth()));
@@ -236,7 +231,7 @@ ConversationHistoryView::ConversationHistoryView(ConversationTimelineModel* mode
             });
     connect(model_, &ConversationTimelineModel::lastMessageChanged, this, &ConversationHistoryView::lastMessageChanged);
 
-    rows_.assign(size_t(model_->rowCount()), RowState{});
+    heights_.reserve(size_t(model_->rowCount()));
     for (int row = 0; row < model_->rowCount(); ++row)
         heights_.push_back(ConversationRowLayout::estimate(model_->row(row), columnWidth()));
     resetHeights();
@@ -425,7 +420,6 @@ ConversationRowLayout& ConversationHistoryView::layoutFor(int row)
         cached.images = imageRevision_;
         ++rowLayouts_;
     }
-    rows_[size_t(row)] = RowState{revision, width, true};
     return cached.layout;
 }
 

@@ -105,11 +105,6 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    struct RowState {
-        quint64 revision = 0;
-        double width = -1;
-        bool measured = false;
-    };
     struct CachedLayout {
         quint64 revision = 0;
         double width = -1;
@@ -161,7 +156,6 @@ private:
 
     std::vector<double> heights_;
     std::vector<double> tree_;
-    std::vector<RowState> rows_;
     QHash<int, CachedLayout> layouts_;
     quint64 rowLayouts_ = 0;
     quint64 rowPaints_ = 0;

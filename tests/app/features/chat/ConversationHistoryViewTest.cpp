@@ -29,6 +29,7 @@ ConversationMessage message(int i, const QString& role = QStringLiteral("assista
                          QStringLiteral("Message %1 with enough words to wrap once or twice in the column, and a "
                                         "link https://example.com/%1 to follow.")
                              .arg(i)});
+    m.revision = ConversationRevision::next(); // as a store's messages have
     return m;
 }
 

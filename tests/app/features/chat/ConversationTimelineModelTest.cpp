@@ -1,10 +1,14 @@
 #include <QTimeZone>
 #include "Tessary/features/chat/ConversationTimelineModel.h"
+#include "TessaryCore/conversation/store/ConversationMessageList.h"
 #include "tests/support/FakeConversationScreenStore.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 using namespace tessary;
 using namespace tessary::test;
@@ -21,6 +25,7 @@ ConversationMessage message(const QString& id, std::optional<QString> createdAt 
     m.role = QStringLiteral("assistant");
     m.createdAt = std::move(createdAt);
     m.content.push_back({QStringLiteral("output_text"), QStringLiteral("text of ") + id});
+    m.revision = ConversationRevision::next(); // as a store's messages have
     return m;
 }
 
@@ -97,11 +102,11 @@ TEST(ConversationTimelineModel, AStreamedDeltaChangesOneRowAndADraftKeepsItsRow)
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
     // The backend's copy of the draft: another id, the same client turn.
-    ConversationMessage confirmed = draft;
-    confirmed.id = QStringLiteral("msg_9");
-    confirmed.delivery = ConversationDeliveryState::canonical;
-    store.messageList[1] = confirmed;
     const quint64 before = model.revision(1);
+    store.edit(1, [](ConversationMessage& confirmed) {
+        confirmed.id = QStringLiteral("msg_9");
+        confirmed.delivery = ConversationDeliveryState::canonical;
+    });
     store.emitChanged(Field::messages);
     EXPECT_EQ(inserted.count() + removed.count() + reset.count(), 0);
     ASSERT_EQ(changed.count(), 1);
@@ -114,7 +119,7 @@ TEST(ConversationTimelineModel, AStreamedDeltaChangesOneRowAndADraftKeepsItsRow)
     store.emitChanged(Field::messages);
     EXPECT_EQ(inserted.count(), 1);
     const quint64 others = model.revision(0);
-    store.messageList.back().content[0].text += QStringLiteral(" more");
+    store.edit(2, [](ConversationMessage& m) { m.content[0].text += QStringLiteral(" more"); });
     changed.clear();
     store.emitChanged(Field::messages);
     ASSERT_EQ(changed.count(), 1);
@@ -124,7 +129,7 @@ TEST(ConversationTimelineModel, AStreamedDeltaChangesOneRowAndADraftKeepsItsRow)
 
     // The same change announced by row.
     changed.clear();
-    store.messageList.back().content[0].text += QStringLiteral(" again");
+    store.edit(2, [](ConversationMessage& m) { m.content[0].text += QStringLiteral(" again"); });
     model.apply({{ConversationTimelineRowChange::Kind::changed, 2, 1}});
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
@@ -148,8 +153,8 @@ TEST(ConversationTimelineModel, RowsTheStoreNamesAreTakenWithoutComparingTheList
     // same however long the conversation is.
     changed.clear();
     const quint64 first = model.revision(0);
-    store.messageList[0].content[0].text += QStringLiteral(" edited");
-    store.messageList[2].content[0].text += QStringLiteral(" more");
+    store.edit(0, [](ConversationMessage& m) { m.content[0].text += QStringLiteral(" edited"); });
+    store.edit(2, [](ConversationMessage& m) { m.content[0].text += QStringLiteral(" more"); });
     store.emitRows({{ConversationRowChange::Kind::changed, 2, 1}});
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
@@ -157,11 +162,73 @@ TEST(ConversationTimelineModel, RowsTheStoreNamesAreTakenWithoutComparingTheList
 
     // Its copy kept in step with what was named, an edit nobody names is still found by itself.
     changed.clear();
-    store.messageList[2].content[0].text += QStringLiteral(" again");
+    store.edit(2, [](ConversationMessage& m) { m.content[0].text += QStringLiteral(" again"); });
     store.emitChanged(Field::messages);
     ASSERT_EQ(changed.count(), 2);
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0) << "the unnamed edit of the first row";
     EXPECT_EQ(changed[1][0].value<QModelIndex>().row(), 2);
+}
+
+// A store that names no rows: whatever edit of its list changed a message, the row showing it is
+// drawn again (a row that keeps its revision shows the message it showed), and a row the edit
+// left alone keeps its layout.
+TEST(ConversationTimelineModel, EveryEditOfTheStoresListRedrawsItsRowsWhenNoneAreNamed)
+{
+    const auto edited = [](ConversationMessage m) {
+        m.content[0].text += QStringLiteral(" edited");
+        return m;
+    };
+    ConversationMessageList list;
+    list.replaceFrom(0, {message(QStringLiteral("a")), message(QStringLiteral("b")), message(QStringLiteral("c"))});
+    FakeConversationScreenStore store;
+    store.messageList = list.items();
+    ConversationTimelineModel model(store);
+    std::map<quint64, ConversationMessage> shown; // a row's revision -> the message it showed then
+    const auto expectCurrent = [&](const char* what) {
+        ASSERT_EQ(model.rowCount(), int(list.size())) << what;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const auto [at, added] = shown.try_emplace(model.revision(row), list.at(row));
+            EXPECT_TRUE(added || at->second == list.at(row)) << what << ": row " << row << " is stale";
+        }
+    };
+    expectCurrent("shown");
+
+    ConversationMessage draft = message(QStringLiteral("local"));
+    draft.role = QStringLiteral("user");
+    draft.clientTurnID = QUuid::createUuid();
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        int untouched; // a row that keeps its revision; -1 for none
+    };
+    const std::vector<Case> cases{
+        {"appended", [&] { list.append(message(QStringLiteral("d"))); }, 0},
+        {"replaced", [&] { list.replace(1, edited(list.at(1))); }, 3},
+        {"a draft appended", [&] { list.append(draft); }, 0},
+        {"the draft confirmed under the backend's id",
+         [&] {
+             ConversationMessage confirmed = list.at(4);
+             confirmed.id = QStringLiteral("msg_9");
+             list.replace(4, confirmed);
+         },
+         0},
+        {"prepended", [&] { list.prepend({message(QStringLiteral("0"))}); }, -1},
+        {"the same rows from a start",
+         [&] { list.replaceFrom(2, {edited(list.at(2)), list.at(3), list.at(4), list.at(5)}); }, 0},
+        {"rows from a start removed", [&] { list.replaceFrom(4, {}); }, 0},
+        {"rows from a start replaced", [&] { list.replaceFrom(1, {message(QStringLiteral("y")), list.at(1)}); }, -1},
+        {"everything replaced", [&] { list.replaceFrom(0, {message(QStringLiteral("z")), list.at(2)}); }, -1},
+    };
+    for (const Case& c : cases) {
+        const quint64 untouched = c.untouched >= 0 ? model.revision(c.untouched) : 0;
+        c.edit();
+        store.messageList = list.items();
+        store.emitChanged(Field::messages);
+        expectCurrent(c.what);
+        if (c.untouched >= 0) {
+            EXPECT_EQ(model.revision(c.untouched), untouched) << c.what;
+        }
+    }
 }
 
 TEST(ConversationTimelineModel, TheWorkingRowAndTheHeadFollowTheStore)
