@@ -10,6 +10,8 @@ if(TESSARY_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+option(TESSARY_UNITY_BUILD "Compile each target's sources in batches" ON)
+
 # Qt headers every target includes; compiled once per target.
 set(TESSARY_PCH_HEADERS
   <QtCore/QByteArray>
@@ -30,9 +32,12 @@ set(TESSARY_PCH_HEADERS
 # Warnings as errors and the precompiled Qt headers. A target sees no header of ours by default:
 # it sees what the targets it links expose (tessary_expose), so a wrong include fails to build.
 function(tessary_target target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
+    -Wno-subobject-linkage)
   # Designated initializers leave the other members at their defaults on purpose.
   target_precompile_headers(${target} PRIVATE ${TESSARY_PCH_HEADERS})
+  # Sources are compiled in batches: most of a file's cost is parsing the same Qt headers again.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${TESSARY_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # tessary_expose(<target> <scope> <folder>…): makes "<folder>/…" includable by the target and, with

@@ -17,7 +17,7 @@ namespace tessary::standin {
 
 namespace {
 
-const QString google = QStringLiteral("/api/v1/connections/google/");
+const QString filesRoot = QStringLiteral("/api/v1/connections/google/");
 const QString folderType = QStringLiteral("application/vnd.google-apps.folder");
 const QString docType = QStringLiteral("application/vnd.google-apps.document");
 const QString sheetType = QStringLiteral("application/vnd.google-apps.spreadsheet");
@@ -192,14 +192,14 @@ void GoogleFilesModule::install(StandInServer& server)
     };
     for (const QString& kind : {QStringLiteral("drive/files"), QStringLiteral("documents"), QStringLiteral("sheets"),
                                QStringLiteral("slides/presentations")})
-        server.route("GET", google + kind, [this, kind](const Request& r) { return listing(r, kind.section(u'/', 0, 0)); });
-    server.route("GET", google + QStringLiteral("drive/files/{id}"), bind(&GoogleFilesModule::driveFile));
-    server.route("GET", google + QStringLiteral("drive/files/{id}/preview"), bind(&GoogleFilesModule::drivePreview));
-    server.route("GET", google + QStringLiteral("documents/{id}"), bind(&GoogleFilesModule::document));
-    server.route("GET", google + QStringLiteral("sheets/{id}"), bind(&GoogleFilesModule::workbook));
-    server.route("GET", google + QStringLiteral("sheets/{id}/values"), bind(&GoogleFilesModule::values));
-    server.route("GET", google + QStringLiteral("slides/presentations/{id}"), bind(&GoogleFilesModule::presentation));
-    server.route("GET", google + QStringLiteral("slides/presentations/{id}/pages/{page}/thumbnail"),
+        server.route("GET", filesRoot + kind, [this, kind](const Request& r) { return listing(r, kind.section(u'/', 0, 0)); });
+    server.route("GET", filesRoot + QStringLiteral("drive/files/{id}"), bind(&GoogleFilesModule::driveFile));
+    server.route("GET", filesRoot + QStringLiteral("drive/files/{id}/preview"), bind(&GoogleFilesModule::drivePreview));
+    server.route("GET", filesRoot + QStringLiteral("documents/{id}"), bind(&GoogleFilesModule::document));
+    server.route("GET", filesRoot + QStringLiteral("sheets/{id}"), bind(&GoogleFilesModule::workbook));
+    server.route("GET", filesRoot + QStringLiteral("sheets/{id}/values"), bind(&GoogleFilesModule::values));
+    server.route("GET", filesRoot + QStringLiteral("slides/presentations/{id}"), bind(&GoogleFilesModule::presentation));
+    server.route("GET", filesRoot + QStringLiteral("slides/presentations/{id}/pages/{page}/thumbnail"),
                  bind(&GoogleFilesModule::thumbnail));
     server.route("GET", picturePath() + QStringLiteral("{name}"), bind(&GoogleFilesModule::picture));
 }

@@ -20,7 +20,7 @@ const StateSeed stateSeeds[] = {{"backlog", "Backlog", "backlog"},     {"todo", 
                                 {"triage", "Triage", "triage"}};
 const char* const teamKeys[] = {"ENG", "DES"};
 const char* const teamNames[] = {"Engineering", "Design"};
-const char* const subjects[] = {"Sync fails on slow networks", "Polish onboarding copy", "Crash when opening settings",
+const char* const linearTitles[] = {"Sync fails on slow networks", "Polish onboarding copy", "Crash when opening settings",
                                 "Add export to CSV", "Dark mode contrast", "Retry uploads", "Speed up search",
                                 "Document the API"};
 const char* const owners[] = {"Ada Lovelace", "Grace  Hopper", "linus", "Katherine Johnson"};
@@ -62,7 +62,7 @@ int teamOf(int index)
     return index % 2;
 }
 
-QString cursorFor(int offset)
+QString linearCursor(int offset)
 {
     return QStringLiteral("issues~%1").arg(offset);
 }
@@ -117,7 +117,7 @@ QJsonObject LinearModule::issue(const QUuid& user, int index, bool detail) const
         labels.append(QJsonObject{{"id", "label-customer"}, {"name", "Customer"}});
     QJsonObject out{{"id", issueID(index)},
                     {"identifier", identifier},
-                    {"title", QStringLiteral("%1 (%2)").arg(QLatin1StringView(subjects[index % 8])).arg(index + 1)},
+                    {"title", QStringLiteral("%1 (%2)").arg(QLatin1StringView(linearTitles[index % 8])).arg(index + 1)},
                     {"url", url},
                     {"priority", index % 5},
                     {"priorityLabel", priorities[index % 5]},
@@ -190,7 +190,7 @@ Response LinearModule::list(const Request& request)
     if (repeatCursor && hasAfter)
         pageInfo.insert("endCursor", after);
     else if (!nodes.isEmpty())
-        pageInfo.insert("endCursor", cursorFor(offset + int(nodes.size())));
+        pageInfo.insert("endCursor", linearCursor(offset + int(nodes.size())));
     QJsonArray projects;
     for (int p = 0; p < projectsListed; ++p)
         projects.append(projectJSON(p));

@@ -8,13 +8,13 @@ namespace tessary {
 
 namespace {
 
-const QString root = QStringLiteral("/api/v1/custom-mcp");
+const QString mcpRoot = QStringLiteral("/api/v1/custom-mcp");
 
 QString serverPath(const QUuid& id)
 {
     if (id.isNull())
         throw APIError::invalidURL();
-    return root + u'/' + customMCPPathID(id);
+    return mcpRoot + u'/' + customMCPPathID(id);
 }
 
 const APIClient::QueryItems returnSurface{{QStringLiteral("return_surface"), QStringLiteral("ios")}};
@@ -29,13 +29,13 @@ CustomMCPAPI& CustomMCPAPI::shared()
 
 QCoro::Task<CustomMCPConnections> CustomMCPAPI::list(QString token)
 {
-    auto pending = api_.get<CustomMCPConnections>(root, {}, std::move(token));
+    auto pending = api_.get<CustomMCPConnections>(mcpRoot, {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<CustomMCPConnection> CustomMCPAPI::create(QString url, QString name, QString token)
 {
-    HTTPRequest request = api_.makeRequest(root, returnSurface, "POST",
+    HTTPRequest request = api_.makeRequest(mcpRoot, returnSurface, "POST",
                                            json::encodeBytes(CustomMCPCreateBody{std::move(url), std::move(name)}), token);
     request.timeout = slowRequestTimeout;
     auto pending = api_.perform<CustomMCPConnection>(std::move(request), std::move(token));

@@ -6,7 +6,7 @@ namespace tessary {
 
 namespace {
 
-const QString root = QStringLiteral("/api/v1/connections/google");
+const QString filesRoot = QStringLiteral("/api/v1/connections/google");
 
 // The id itself as one path segment: only ids made of [A-Za-z0-9_-] pass, so nothing needs
 // encoding and nothing can climb out of the segment.
@@ -34,7 +34,7 @@ QCoro::Task<T> GoogleFilesAPI::read(QString path, APIClient::QueryItems items, Q
 
 QCoro::Task<ServiceConnection> GoogleFilesAPI::capabilities(QString token)
 {
-    auto pending = read<ServiceConnection>(root, {}, std::move(token));
+    auto pending = read<ServiceConnection>(filesRoot, {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
@@ -44,42 +44,42 @@ QCoro::Task<NativeGoogleFilePage> GoogleFilesAPI::files(NativeGoogleFileKind kin
     APIClient::QueryItems items{{QStringLiteral("query"), query}, {QStringLiteral("page_token"), pageToken}};
     if (kind == NativeGoogleFileKind::drive)
         items += {{QStringLiteral("folder"), folder}, {QStringLiteral("kind"), filter}};
-    auto pending = read<NativeGoogleFilePage>(root + QLatin1Char('/') + NativeGoogleFileKinds::path(kind), std::move(items),
+    auto pending = read<NativeGoogleFilePage>(filesRoot + QLatin1Char('/') + NativeGoogleFileKinds::path(kind), std::move(items),
                                       std::move(token));
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<NativeGoogleFile> GoogleFilesAPI::driveFile(QString id, QString token)
 {
-    const QString path = root + QStringLiteral("/drive/files") + fileSegment(id);
+    const QString path = filesRoot + QStringLiteral("/drive/files") + fileSegment(id);
     auto pending = read<NativeGoogleFile>(path, {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<NativeDrivePreview> GoogleFilesAPI::drivePreview(QString id, QString token)
 {
-    const QString path = root + QStringLiteral("/drive/files") + fileSegment(id) + QStringLiteral("/preview");
+    const QString path = filesRoot + QStringLiteral("/drive/files") + fileSegment(id) + QStringLiteral("/preview");
     auto pending = read<NativeDrivePreview>(path, {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<NativeGoogleDocument> GoogleFilesAPI::document(QString id, QString token)
 {
-    const QString path = root + QStringLiteral("/documents") + fileSegment(id);
+    const QString path = filesRoot + QStringLiteral("/documents") + fileSegment(id);
     auto pending = read<NativeGoogleDocument>(path, {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<NativeGoogleWorkbook> GoogleFilesAPI::workbook(QString id, QString token)
 {
-    const QString path = root + QStringLiteral("/sheets") + fileSegment(id);
+    const QString path = filesRoot + QStringLiteral("/sheets") + fileSegment(id);
     auto pending = read<NativeGoogleWorkbook>(path, {}, std::move(token));
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<NativeGoogleSheetValues> GoogleFilesAPI::values(QString id, QString tab, QString cells, QString token)
 {
-    const QString path = root + QStringLiteral("/sheets") + fileSegment(id) + QStringLiteral("/values");
+    const QString path = filesRoot + QStringLiteral("/sheets") + fileSegment(id) + QStringLiteral("/values");
     auto pending = read<NativeGoogleSheetValues>(path, {{QStringLiteral("tab"), tab}, {QStringLiteral("cells"), cells}},
                                          std::move(token));
     co_return co_await std::move(pending);
@@ -87,7 +87,7 @@ QCoro::Task<NativeGoogleSheetValues> GoogleFilesAPI::values(QString id, QString 
 
 QCoro::Task<NativeGooglePresentation> GoogleFilesAPI::presentation(QString id, QString token)
 {
-    const QString path = root + QStringLiteral("/slides/presentations") + fileSegment(id);
+    const QString path = filesRoot + QStringLiteral("/slides/presentations") + fileSegment(id);
     auto pending = read<NativeGooglePresentation>(path, {}, std::move(token));
     co_return co_await std::move(pending);
 }
@@ -96,7 +96,7 @@ QCoro::Task<NativeGoogleSlideThumbnail> GoogleFilesAPI::thumbnail(QString id, QS
 {
     if (!NativeGoogleFilesInput::validPageID(pageID))
         throw APIError::invalidURL();
-    const QString path = root + QStringLiteral("/slides/presentations") + fileSegment(id) + QStringLiteral("/pages/")
+    const QString path = filesRoot + QStringLiteral("/slides/presentations") + fileSegment(id) + QStringLiteral("/pages/")
                          + pageID + QStringLiteral("/thumbnail");
     auto pending = read<NativeGoogleSlideThumbnail>(path, {}, std::move(token));
     co_return co_await std::move(pending);

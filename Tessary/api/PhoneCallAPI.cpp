@@ -13,7 +13,7 @@ namespace tessary {
 
 namespace {
 
-constexpr qint64 readChunkBytes = 64 * 1024;
+constexpr qint64 callReadChunkBytes = 64 * 1024;
 
 // Only 200 is a success; a redirect is refused like any other status.
 QCoro::Task<> validate(APIClient& api, const BoundedExchange& exchange, QString token)
@@ -55,7 +55,7 @@ public:
                 co_return std::nullopt;
 
             co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
-            const QByteArray chunk = reply->isOpen() ? reply->read(readChunkBytes) : QByteArray();
+            const QByteArray chunk = reply->isOpen() ? reply->read(callReadChunkBytes) : QByteArray();
             if (!chunk.isEmpty()) {
                 std::vector<PhoneCallEvent> completed;
                 try {
@@ -124,7 +124,7 @@ QCoro::Task<PhoneCallDetail> PhoneCallAPI::detail(QString token, QString id, Can
     const HTTPRequest request = makeRequest(id, token, false);
     const BoundedExchange exchange(sendWithoutCookies(api_, request), limits_.detailDeadline, cancel);
     QNetworkReply* reply = exchange.reply();
-    reply->setReadBufferSize(readChunkBytes);
+    reply->setReadBufferSize(callReadChunkBytes);
 
     co_await ReplyWait(reply, ReplyWait::Until::head);
     auto validating = validate(api_, exchange, token);

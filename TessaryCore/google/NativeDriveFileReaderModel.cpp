@@ -9,21 +9,21 @@
 
 namespace tessary {
 
-using Model = NativeDriveFileReaderModel;
+using DriveModel = NativeDriveFileReaderModel;
 
-Model::NativeDriveFileReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
+DriveModel::NativeDriveFileReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
 {
 }
 
-QCoro::Task<> Model::loadDetails(CancellationToken cancel)
+QCoro::Task<> DriveModel::loadDetails(CancellationToken cancel)
 {
     if (m_loading)
         co_return;
     m_loading = true;
     m_error.reset();
     emit changed();
-    QPointer<Model> self(this);
+    QPointer<DriveModel> self(this);
     std::optional<NativeGoogleFile> file;
     std::exception_ptr failure;
     try {
@@ -57,14 +57,14 @@ QCoro::Task<> Model::loadDetails(CancellationToken cancel)
     emit changed();
 }
 
-QCoro::Task<> Model::loadPreview(NativeGoogleFile file, CancellationToken cancel)
+QCoro::Task<> DriveModel::loadPreview(NativeGoogleFile file, CancellationToken cancel)
 {
     if (!file.canPreview())
         co_return;
     m_loading = true;
     m_previewError = false;
     emit changed();
-    QPointer<Model> self(this);
+    QPointer<DriveModel> self(this);
     std::optional<NativeDrivePreview> preview;
     std::exception_ptr failure;
     try {
@@ -99,23 +99,23 @@ QCoro::Task<> Model::loadPreview(NativeGoogleFile file, CancellationToken cancel
     emit changed();
 }
 
-QCoro::Task<> Model::retryPreview()
+QCoro::Task<> DriveModel::retryPreview()
 {
     if (m_file)
         co_await loadPreview(*m_file);
 }
 
-QString Model::previewText() const
+QString DriveModel::previewText() const
 {
     return m_preview ? leftGraphemes(m_preview->content, previewLimit) : QString();
 }
 
-bool Model::previewTruncated() const
+bool DriveModel::previewTruncated() const
 {
     return m_preview && (m_preview->truncated || !graphemePrefix(m_preview->content, previewLimit).whole);
 }
 
-QString Model::previewUnavailable() const
+QString DriveModel::previewUnavailable() const
 {
     if (!m_file || m_preview || m_file->canPreview())
         return {};
@@ -124,7 +124,7 @@ QString Model::previewUnavailable() const
                      : QStringLiteral("Open in Google Drive to preview this file.");
 }
 
-std::optional<qint64> Model::size(const NativeGoogleFile& file)
+std::optional<qint64> DriveModel::size(const NativeGoogleFile& file)
 {
     if (!file.size)
         return std::nullopt;
@@ -136,7 +136,7 @@ std::optional<qint64> Model::size(const NativeGoogleFile& file)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-QString Model::access(const NativeGoogleFile& file)
+QString DriveModel::access(const NativeGoogleFile& file)
 {
     if (!file.capabilities || !file.capabilities->canEdit)
         return QStringLiteral("Not provided");

@@ -6,14 +6,14 @@
 
 namespace tessary {
 
-using Model = NativeGoogleDocumentReaderModel;
+using DocumentModel = NativeGoogleDocumentReaderModel;
 
-Model::NativeGoogleDocumentReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
+DocumentModel::NativeGoogleDocumentReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
 {
 }
 
-QCoro::Task<> Model::load(CancellationToken cancel)
+QCoro::Task<> DocumentModel::load(CancellationToken cancel)
 {
     auto read = co_await readGoogleFile<NativeGoogleDocument>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
                                                        [this] { return m_client.document(m_id, m_token); });
@@ -38,12 +38,12 @@ QCoro::Task<> Model::load(CancellationToken cancel)
     emit changed();
 }
 
-std::vector<const NativeGoogleDocument::Tab*> Model::tabs() const
+std::vector<const NativeGoogleDocument::Tab*> DocumentModel::tabs() const
 {
     return m_document ? m_document->flattenedTabs() : std::vector<const NativeGoogleDocument::Tab*>{};
 }
 
-const NativeGoogleDocument::Tab* Model::selectedTab() const
+const NativeGoogleDocument::Tab* DocumentModel::selectedTab() const
 {
     const auto all = tabs();
     for (const auto* tab : all)
@@ -52,7 +52,7 @@ const NativeGoogleDocument::Tab* Model::selectedTab() const
     return all.empty() ? nullptr : all.front();
 }
 
-const std::vector<NativeGoogleDocument::Element>& Model::shownElements() const
+const std::vector<NativeGoogleDocument::Element>& DocumentModel::shownElements() const
 {
     static const std::vector<NativeGoogleDocument::Element> none;
     if (const auto* tab = selectedTab()) {
@@ -65,13 +65,13 @@ const std::vector<NativeGoogleDocument::Element>& Model::shownElements() const
     return none;
 }
 
-QString Model::sectionTitle() const
+QString DocumentModel::sectionTitle() const
 {
     const auto* tab = selectedTab();
     return tab ? tab->tabProperties.title : QStringLiteral("Document");
 }
 
-QString Model::shownTitle() const
+QString DocumentModel::shownTitle() const
 {
     if (!m_document)
         return {};

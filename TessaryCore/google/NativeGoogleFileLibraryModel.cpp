@@ -7,9 +7,9 @@
 
 namespace tessary {
 
-using Model = NativeGoogleFileLibraryModel;
+using LibraryModel = NativeGoogleFileLibraryModel;
 
-Model::NativeGoogleFileLibraryModel(GoogleFilesClient& client, Clock& clock, NativeGoogleFileKind kind,
+LibraryModel::NativeGoogleFileLibraryModel(GoogleFilesClient& client, Clock& clock, NativeGoogleFileKind kind,
                                     QString token, Options options, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_clock(clock), m_kind(kind), m_token(std::move(token)),
       m_folder(kind == NativeGoogleFileKind::drive ? std::move(options.folder) : QString()),
@@ -19,19 +19,19 @@ Model::NativeGoogleFileLibraryModel(GoogleFilesClient& client, Clock& clock, Nat
 {
 }
 
-Model::~NativeGoogleFileLibraryModel()
+LibraryModel::~NativeGoogleFileLibraryModel()
 {
     // A keyed load waiting out the pause ends here, while the state it would look at stands.
     m_keyed.stop();
     m_more.stop();
 }
 
-qsizetype Model::searchCap(NativeGoogleFileKind kind)
+qsizetype LibraryModel::searchCap(NativeGoogleFileKind kind)
 {
     return kind == NativeGoogleFileKind::drive ? 256 : 200;
 }
 
-QString Model::listingHeader(NativeGoogleFileKind kind)
+QString LibraryModel::listingHeader(NativeGoogleFileKind kind)
 {
     switch (kind) {
     case NativeGoogleFileKind::drive:
@@ -46,22 +46,22 @@ QString Model::listingHeader(NativeGoogleFileKind kind)
     return {};
 }
 
-QString Model::searchQuery() const
+QString LibraryModel::searchQuery() const
 {
     return leftGraphemes(m_search.trimmed(), searchCap(m_kind));
 }
 
-QString Model::loadKey() const
+QString LibraryModel::loadKey() const
 {
     return m_token + u':' + searchQuery() + u':' + m_filter + u':' + m_folder;
 }
 
-QString Model::taskKey() const
+QString LibraryModel::taskKey() const
 {
     return loadKey() + u':' + QString::number(m_refresh) + u':' + QString::number(m_externalRefresh);
 }
 
-bool Model::grants(const ServiceConnection& connection) const
+bool LibraryModel::grants(const ServiceConnection& connection) const
 {
     if (connection.status != u"connected")
         return false;
@@ -73,7 +73,7 @@ bool Model::grants(const ServiceConnection& connection) const
     return m_kind == NativeGoogleFileKind::drive || has(QStringLiteral("drive"));
 }
 
-bool Model::hasKindAccess() const
+bool LibraryModel::hasKindAccess() const
 {
     if (m_permissionError || !m_connection || m_connection->status != u"connected")
         return false;
@@ -81,7 +81,7 @@ bool Model::hasKindAccess() const
     return words && std::find(words->begin(), words->end(), NativeGoogleFileKinds::rawValue(m_kind)) != words->end();
 }
 
-bool Model::canBrowse() const
+bool LibraryModel::canBrowse() const
 {
     if (!hasKindAccess())
         return false;
@@ -92,7 +92,7 @@ bool Model::canBrowse() const
 
 // ---- inputs ----
 
-void Model::setSearch(const QString& search)
+void LibraryModel::setSearch(const QString& search)
 {
     if (search == m_search)
         return;
@@ -101,7 +101,7 @@ void Model::setSearch(const QString& search)
     restartKeyed();
 }
 
-void Model::setFilter(const QString& filter)
+void LibraryModel::setFilter(const QString& filter)
 {
     if (m_kind != NativeGoogleFileKind::drive || filter == m_filter)
         return;
@@ -110,7 +110,7 @@ void Model::setFilter(const QString& filter)
     restartKeyed();
 }
 
-void Model::setToken(const QString& token)
+void LibraryModel::setToken(const QString& token)
 {
     if (token == m_token)
         return;
@@ -119,7 +119,7 @@ void Model::setToken(const QString& token)
     restartKeyed();
 }
 
-void Model::setExternalRefresh(qint64 value)
+void LibraryModel::setExternalRefresh(qint64 value)
 {
     if (value == m_externalRefresh)
         return;
@@ -127,26 +127,26 @@ void Model::setExternalRefresh(qint64 value)
     restartKeyed();
 }
 
-void Model::refreshFiles()
+void LibraryModel::refreshFiles()
 {
     ++m_refresh;
     emit changed();
     restartKeyed();
 }
 
-void Model::setSelection(std::optional<QString> id)
+void LibraryModel::setSelection(std::optional<QString> id)
 {
     assign(m_selection, std::move(id));
 }
 
-void Model::setOpenLink(bool open, bool presented)
+void LibraryModel::setOpenLink(bool open, bool presented)
 {
     if (open && !presented)
         return;
     assign(m_openLink, open);
 }
 
-void Model::openByLink(const QString& id)
+void LibraryModel::openByLink(const QString& id)
 {
     m_selection = id;
     m_openLink = false;
@@ -155,7 +155,7 @@ void Model::openByLink(const QString& id)
 
 // ---- loads ----
 
-void Model::appear()
+void LibraryModel::appear()
 {
     m_shown = true;
     // Coming back runs the keyed load again unless one for the same key still runs; a key that
@@ -163,14 +163,14 @@ void Model::appear()
     restartKeyed(!m_keyedRunning);
 }
 
-void Model::disappear()
+void LibraryModel::disappear()
 {
     m_shown = false;
     m_keyed.stop();
     m_more.stop();
 }
 
-void Model::restartKeyed(bool force)
+void LibraryModel::restartKeyed(bool force)
 {
     if (!m_shown)
         return;
@@ -181,7 +181,7 @@ void Model::restartKeyed(bool force)
     keyedLoad(m_keyed.token());
 }
 
-QCoro::Task<> Model::keyedLoad(CancellationToken cancel)
+QCoro::Task<> LibraryModel::keyedLoad(CancellationToken cancel)
 {
     const QString task = taskKey();
     if (task == m_completedLoadKey)
@@ -197,7 +197,7 @@ QCoro::Task<> Model::keyedLoad(CancellationToken cancel)
         m_permissionError = false;
     }
     emit changed();
-    QPointer<Model> self(this);
+    QPointer<LibraryModel> self(this);
     co_await m_clock.sleep(debounce, cancel);
     // Cancelled by a newer key or by the screen going: that run owns the state now.
     if (cancel.isCancelled() || !self)
@@ -210,7 +210,7 @@ QCoro::Task<> Model::keyedLoad(CancellationToken cancel)
         m_completedLoadKey = task;
 }
 
-QCoro::Task<> Model::load(QString cursor, CancellationToken cancel)
+QCoro::Task<> LibraryModel::load(QString cursor, CancellationToken cancel)
 {
     if (!cursor.isEmpty()) {
         if (m_loading || m_loadedKey != loadKey() || m_consumed.contains(cursor))
@@ -307,14 +307,14 @@ QCoro::Task<> Model::load(QString cursor, CancellationToken cancel)
     end();
 }
 
-void Model::clearRows()
+void LibraryModel::clearRows()
 {
     m_rows.clear();
     m_ids.clear();
     ++m_rowsGeneration;
 }
 
-qsizetype Model::mergePage(std::vector<NativeGoogleFile>& rows, QSet<QString>& ids, std::vector<NativeGoogleFile> files)
+qsizetype LibraryModel::mergePage(std::vector<NativeGoogleFile>& rows, QSet<QString>& ids, std::vector<NativeGoogleFile> files)
 {
     qsizetype fresh = 0;
     for (auto& file : files) {
@@ -328,12 +328,12 @@ qsizetype Model::mergePage(std::vector<NativeGoogleFile>& rows, QSet<QString>& i
     return fresh;
 }
 
-QCoro::Task<> Model::retry()
+QCoro::Task<> LibraryModel::retry()
 {
     co_await load(m_retryCursor.value_or(QString()));
 }
 
-std::optional<QString> Model::moreToken() const
+std::optional<QString> LibraryModel::moreToken() const
 {
     if (!canBrowse() || !listingCurrent() || m_error || !m_page || !m_page->nextPageToken
         || m_page->nextPageToken->isEmpty())
@@ -341,7 +341,7 @@ std::optional<QString> Model::moreToken() const
     return m_page->nextPageToken;
 }
 
-void Model::loadMore()
+void LibraryModel::loadMore()
 {
     const auto token = moreToken();
     if (!token)
@@ -353,7 +353,7 @@ void Model::loadMore()
 
 // ---- what the screen shows ----
 
-Model::Block Model::block() const
+LibraryModel::Block LibraryModel::block() const
 {
     if (!m_connection)
         return Block::none;
@@ -362,32 +362,32 @@ Model::Block Model::block() const
     return hasKindAccess() ? Block::browsing : Block::connect;
 }
 
-bool Model::showsSkeleton() const
+bool LibraryModel::showsSkeleton() const
 {
     if (!m_connection)
         return m_loading;
     return block() == Block::browsing && canBrowse() && m_loading && !m_page;
 }
 
-QString Model::unavailableTitle() const
+QString LibraryModel::unavailableTitle() const
 {
     return NativeGoogleFileKinds::title(m_kind) + QStringLiteral(" isn’t available");
 }
 
-QString Model::connectTitle() const
+QString LibraryModel::connectTitle() const
 {
     const bool again = (m_connection && m_connection->status == u"reconnect_required") || m_permissionError;
     return (again ? QStringLiteral("Reconnect ") : QStringLiteral("Connect ")) + NativeGoogleFileKinds::title(m_kind);
 }
 
-QString Model::missingDriveMessage() const
+QString LibraryModel::missingDriveMessage() const
 {
     return m_kind == NativeGoogleFileKind::slides
                ? QStringLiteral("Browsing presentations needs Google Drive access.")
                : QStringLiteral("Browsing files needs Google Drive access. You can still open a link.");
 }
 
-QString Model::filesHeader() const
+QString LibraryModel::filesHeader() const
 {
     if (m_kind != NativeGoogleFileKind::drive)
         return listingHeader(m_kind);
@@ -396,18 +396,18 @@ QString Model::filesHeader() const
     return searchQuery().isEmpty() ? QStringLiteral("Files") : QStringLiteral("Search results");
 }
 
-QString Model::emptyTitle() const
+QString LibraryModel::emptyTitle() const
 {
     return searchQuery().isEmpty() ? QStringLiteral("No files returned") : QStringLiteral("No matching files");
 }
 
-QString Model::emptyMessage() const
+QString LibraryModel::emptyMessage() const
 {
     return searchQuery().isEmpty() ? QStringLiteral("Try another folder or open a file by link.")
                                    : QStringLiteral("Try another search or file type.");
 }
 
-std::optional<MiniAppLoadVisit::Outcome> Model::outcome() const
+std::optional<MiniAppLoadVisit::Outcome> LibraryModel::outcome() const
 {
     using O = MiniAppLoadVisit::Outcome;
     if (m_loading)

@@ -7,14 +7,14 @@ namespace tessary {
 
 namespace {
 
-using Element = NativeGooglePresentation::Element;
+using SlideElement = NativeGooglePresentation::Element;
 
 // The runs of a text; false once the budget is found spent.
-bool runs(const std::optional<Element::Text>& text, TextBudget& budget)
+bool runs(const std::optional<SlideElement::Text>& text, TextBudget& budget)
 {
     if (!text || !text->textElements)
         return true;
-    for (const Element::Text::Run& run : *text->textElements) {
+    for (const SlideElement::Text::Run& run : *text->textElements) {
         if (budget.spent())
             return false;
         if (run.textRun && run.textRun->content)
@@ -23,16 +23,16 @@ bool runs(const std::optional<Element::Text>& text, TextBudget& budget)
     return true;
 }
 
-void walk(const std::vector<Element>& elements, qint64 depth, TextBudget& budget);
+void walk(const std::vector<SlideElement>& elements, qint64 depth, TextBudget& budget);
 
 // One element of a list at `depth`; false when the list's walk ends here.
-bool walkElement(const Element& element, qint64 depth, TextBudget& budget)
+bool walkElement(const SlideElement& element, qint64 depth, TextBudget& budget)
 {
     if (element.shape)
         runs(element.shape->text, budget);
     if (element.table && element.table->tableRows) {
         bool firstRow = true;
-        for (const Element::Table::Row& row : *element.table->tableRows) {
+        for (const SlideElement::Table::Row& row : *element.table->tableRows) {
             if (budget.spent())
                 return false;
             if (!firstRow)
@@ -43,7 +43,7 @@ bool walkElement(const Element& element, qint64 depth, TextBudget& budget)
             if (budget.spent())
                 return false;
             bool firstCell = true;
-            for (const Element::Table::Row::Cell& cell : *row.tableCells) {
+            for (const SlideElement::Table::Row::Cell& cell : *row.tableCells) {
                 if (!firstCell) {
                     if (budget.spent())
                         return false;
@@ -59,11 +59,11 @@ bool walkElement(const Element& element, qint64 depth, TextBudget& budget)
     return true;
 }
 
-void walk(const std::vector<Element>& elements, qint64 depth, TextBudget& budget)
+void walk(const std::vector<SlideElement>& elements, qint64 depth, TextBudget& budget)
 {
     if (budget.tooDeep(depth))
         return;
-    for (const Element& element : elements) {
+    for (const SlideElement& element : elements) {
         if (budget.spent() || !walkElement(element, depth, budget))
             return;
     }
@@ -81,7 +81,7 @@ NativeGoogleDocumentText::Preview NativeGoogleSlideText::read(const std::vector<
 
 NativeGoogleDocumentText::Preview NativeGooglePresentation::Slide::preview() const
 {
-    static const std::vector<Element> none;
+    static const std::vector<SlideElement> none;
     return NativeGoogleSlideText::read(pageElements ? *pageElements : none, NativeGoogleDocumentText::maximumLimit,
                                        NativeGoogleDocumentText::defaultDepth);
 }
@@ -100,7 +100,7 @@ QString NativeGooglePresentation::Slide::text() const
     return text.sliced(start, end - start);
 }
 
-QString Element::text() const
+QString SlideElement::text() const
 {
     TextBudget budget(NativeGoogleDocumentText::maximumLimit, NativeGoogleDocumentText::defaultDepth);
     if (!budget.spent())

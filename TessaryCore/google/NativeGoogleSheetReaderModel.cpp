@@ -8,15 +8,15 @@
 
 namespace tessary {
 
-using Reader = NativeGoogleSheetReaderModel;
+using SheetReader = NativeGoogleSheetReaderModel;
 using Grid = NativeGoogleSheetGridModel;
 
-Reader::NativeGoogleSheetReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
+SheetReader::NativeGoogleSheetReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
 {
 }
 
-std::optional<NativeGoogleSheetTab> Reader::selectedTab() const
+std::optional<NativeGoogleSheetTab> SheetReader::selectedTab() const
 {
     if (!m_workbook)
         return std::nullopt;
@@ -27,7 +27,7 @@ std::optional<NativeGoogleSheetTab> Reader::selectedTab() const
     return tabs.empty() ? std::nullopt : std::optional<NativeGoogleSheetTab>(tabs.front());
 }
 
-QCoro::Task<> Reader::load(CancellationToken cancel)
+QCoro::Task<> SheetReader::load(CancellationToken cancel)
 {
     auto read = co_await readGoogleFile<NativeGoogleWorkbook>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
                                                        [this] { return m_client.workbook(m_id, m_token); });
@@ -54,7 +54,7 @@ QCoro::Task<> Reader::load(CancellationToken cancel)
     emit changed();
 }
 
-void Reader::selectTab(qint64 sheetID)
+void SheetReader::selectTab(qint64 sheetID)
 {
     if (m_selectedTab == sheetID)
         return;
@@ -67,7 +67,7 @@ void Reader::selectTab(qint64 sheetID)
     emit changed();
 }
 
-void Reader::applyRange()
+void SheetReader::applyRange()
 {
     const QString normal = m_input.trimmed().toUpper();
     const auto bounds = NativeGoogleFilesInput::range(normal);
@@ -91,14 +91,14 @@ void Reader::applyRange()
     emit changed();
 }
 
-void Reader::accessLost()
+void SheetReader::accessLost()
 {
     m_workbook.reset();
     m_error = QStringLiteral("Google access changed. Restore access to view this workbook.");
     emit changed();
 }
 
-QString Reader::gridKey() const
+QString SheetReader::gridKey() const
 {
     const auto tab = selectedTab();
     return (tab ? QString::number(tab->sheetId) : QString()) + u':' + m_cells;

@@ -8,15 +8,15 @@
 
 namespace tessary {
 
-using Reader = NativeGoogleSlidesReaderModel;
+using SlidesReader = NativeGoogleSlidesReaderModel;
 using Thumbnail = NativeGoogleSlideThumbnailModel;
 
-Reader::NativeGoogleSlidesReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
+SlidesReader::NativeGoogleSlidesReaderModel(GoogleFilesClient& client, QString id, QString token, QObject* parent)
     : ChangeNotifier(parent), m_client(client), m_id(std::move(id)), m_token(std::move(token))
 {
 }
 
-QCoro::Task<> Reader::load(CancellationToken cancel)
+QCoro::Task<> SlidesReader::load(CancellationToken cancel)
 {
     auto read = co_await readGoogleFile<NativeGooglePresentation>(*this, m_request, m_loading, m_error, m_id, std::move(cancel),
                                                        [this] { return m_client.presentation(m_id, m_token); });
@@ -40,14 +40,14 @@ QCoro::Task<> Reader::load(CancellationToken cancel)
     emit changed();
 }
 
-void Reader::accessLost()
+void SlidesReader::accessLost()
 {
     m_presentation.reset();
     m_error = QStringLiteral("Google access changed. Restore access to view this presentation.");
     emit changed();
 }
 
-const NativeGooglePresentation::Slide* Reader::currentSlide() const
+const NativeGooglePresentation::Slide* SlidesReader::currentSlide() const
 {
     if (!m_presentation || !m_presentation->slides)
         return nullptr;
@@ -57,19 +57,19 @@ const NativeGooglePresentation::Slide* Reader::currentSlide() const
     return nullptr;
 }
 
-QString Reader::slideLabel(qsizetype position, qsizetype count)
+QString SlidesReader::slideLabel(qsizetype position, qsizetype count)
 {
     return QStringLiteral("Slide %1 of %2").arg(position).arg(count);
 }
 
-QString Reader::shownTitle() const
+QString SlidesReader::shownTitle() const
 {
     if (!m_presentation)
         return {};
     return m_presentation->title.isEmpty() ? QStringLiteral("Untitled presentation") : m_presentation->title;
 }
 
-std::optional<QUrl> Reader::providerURL() const
+std::optional<QUrl> SlidesReader::providerURL() const
 {
     if (!m_presentation)
         return std::nullopt;

@@ -6,7 +6,7 @@ namespace tessary {
 
 namespace {
 
-constexpr const char* kProperty = "tessary.miniDesignExitProtection";
+constexpr const char* kExitProperty = "tessary.miniDesignExitProtection";
 
 void mark(QSet<QString>& set, const QString& owner, bool member)
 {
@@ -50,11 +50,11 @@ void MiniDesignExitProtection::release(const QString& owner)
     emit busyOwnersChanged();
 }
 
-void MiniDesignExitProtection::install(QObject* host) { environment::put(host, kProperty, this); }
+void MiniDesignExitProtection::install(QObject* host) { environment::put(host, kExitProperty, this); }
 
 MiniDesignExitProtection* MiniDesignExitProtection::find(const QObject* widget)
 {
-    return environment::find<MiniDesignExitProtection>(widget, kProperty);
+    return environment::find<MiniDesignExitProtection>(widget, kExitProperty);
 }
 
 } // namespace tessary

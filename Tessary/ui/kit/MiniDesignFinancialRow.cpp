@@ -15,7 +15,7 @@ namespace tessary {
 
 namespace {
 
-constexpr int kTile = Metrics::financialTile;
+constexpr int kFinancialTile = Metrics::financialTile;
 constexpr int kLogoPadding = 5;
 
 constexpr std::array<std::pair<const char*, const char*>, 5> kNetworks{{
@@ -30,7 +30,7 @@ class Tile : public QWidget {
 public:
     Tile(std::optional<QString> logo, QString symbol) : logo_(std::move(logo)), symbol_(std::move(symbol))
     {
-        setFixedSize(kTile, kTile);
+        setFixedSize(kFinancialTile, kFinancialTile);
         if (logo_)
             image_.load(QStringLiteral(":/assets/") + *logo_ + QStringLiteral(".png"));
     }

@@ -30,7 +30,7 @@ namespace tessary {
 
 namespace {
 
-using Content = NativeGoogleDocumentContent;
+using DocContent = NativeGoogleDocumentContent;
 
 // Line breaks inside a row stay inside its block; the one that ends a paragraph goes.
 QString inline_(QString text)
@@ -120,16 +120,16 @@ void NativeGoogleDocumentContentView::appendSlice()
         block.setTopMargin(4);
         block.setBottomMargin(4);
         cursor.setBlockFormat(block);
-        const Content::Row& row = content_.rows[at_];
-        if (const auto* p = std::get_if<Content::Paragraph>(&row)) {
+        const DocContent::Row& row = content_.rows[at_];
+        if (const auto* p = std::get_if<DocContent::Paragraph>(&row)) {
             QTextCharFormat base;
-            const QFont font = p->style == Content::Style::title     ? MiniDesignText::font(TextStyle::largeTitle)
-                               : p->style == Content::Style::heading ? MiniDesignText::font(TextStyle::title2, QFont::Bold)
+            const QFont font = p->style == DocContent::Style::title     ? MiniDesignText::font(TextStyle::largeTitle)
+                               : p->style == DocContent::Style::heading ? MiniDesignText::font(TextStyle::title2, QFont::Bold)
                                                                      : MiniDesignText::font(TextStyle::body);
             base.setFont(font);
             cursor.insertText(p->prefix, base);
             for (size_t i = 0; i < p->spans.size(); ++i) {
-                const Content::Span& span = p->spans[i];
+                const DocContent::Span& span = p->spans[i];
                 QTextCharFormat format = base;
                 if (span.bold)
                     format.setFontWeight(QFont::Bold);
@@ -144,7 +144,7 @@ void NativeGoogleDocumentContentView::appendSlice()
                 const QString text = inline_(span.text);
                 cursor.insertText(i + 1 == p->spans.size() ? withoutEnd(text) : text, format);
             }
-        } else if (const auto* t = std::get_if<Content::Table>(&row)) {
+        } else if (const auto* t = std::get_if<DocContent::Table>(&row)) {
             size_t columns = 0;
             for (const auto& cells : t->rows)
                 columns = std::max(columns, cells.size());
@@ -164,7 +164,7 @@ void NativeGoogleDocumentContentView::appendSlice()
                 for (size_t c = 0; c < t->rows[r].size(); ++c)
                     table->cellAt(int(r), int(c)).firstCursorPosition().insertText(withoutEnd(inline_(t->rows[r][c])));
             cursor.movePosition(QTextCursor::End);
-        } else if (const auto* contents = std::get_if<Content::Contents>(&row)) {
+        } else if (const auto* contents = std::get_if<DocContent::Contents>(&row)) {
             QTextCharFormat plain;
             plain.setFont(MiniDesignText::font(TextStyle::body));
             cursor.insertText(withoutEnd(inline_(contents->text)), plain);
@@ -287,7 +287,7 @@ void NativeGoogleDocumentReaderView::render()
     const std::pair<qint64, QString> now{model_.version(), selected ? selected->tabProperties.tabId : QString()};
     if (shown_ != now) {
         shown_ = now;
-        Content content = Content::build(elements);
+        DocContent content = DocContent::build(elements);
         limited_->setVisible(content.limited);
         content_->setContent(std::move(content));
     }
