@@ -17,7 +17,7 @@ namespace {
 
 using namespace tessary;
 
-const DeviceCalendar newYork{QTimeZone(QByteArrayLiteral("America/New_York")),
+const DeviceCalendar calendarZone{QTimeZone(QByteArrayLiteral("America/New_York")),
                              QLocale(QLocale::English, QLocale::UnitedStates)};
 
 std::vector<QuibbCalendarEvent> events(int count, int firstID)
@@ -119,7 +119,7 @@ void BM_AssistantCalendarSearchKeystroke(benchmark::State& state)
                        subject->calendar.week = events(count, 0);
                        subject->model = std::make_unique<QuibbCalendarAgendaModel>(
                            subject->calendar, subject->connections,
-                           [] { return std::optional<QString>(QStringLiteral("tok")); }, subject->clock, newYork);
+                           [] { return std::optional<QString>(QStringLiteral("tok")); }, subject->clock, calendarZone);
                        subject->model->load();
                        if (subject->model->visibleEvents().size() != std::size_t(count))
                            throw std::logic_error("the week did not load");

@@ -14,11 +14,14 @@
 
 #include "bench/BenchRatio.h"
 
-#include <malloc.h>
+
+#include "bench/BenchHeap.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
+
+using tessary::bench::heapInUse;
 
 using tessary::ConversationHistoryView;
 using tessary::ConversationMessage;
@@ -242,12 +245,6 @@ void LoadEarlierFlat(benchmark::State& state)
             paging->shown->view->scrollToEnd(false);
             paint(*paging->shown);
         });
-}
-
-std::size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
 }
 
 // The heap a conversation of `count` messages holds once every row has been on screen: the

@@ -6,11 +6,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "bench/BenchHeap.h"
+
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 namespace {
+
+using tessary::bench::heapInUse;
 
 // An exchange as the history holds it: a question, then a final answer of a few sentences.
 QByteArray messages(int count)
@@ -37,12 +40,6 @@ QByteArray messages(int count)
         data.append(message);
     }
     return QJsonDocument(data).toJson(QJsonDocument::Compact);
-}
-
-std::size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
 }
 
 void BM_DecodedMessageHeap(benchmark::State& state)

@@ -9,20 +9,22 @@
 #include "TessaryCore/google/NativeGoogleDocumentContent.h"
 #include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
 
+#include "bench/BenchHeap.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
-#include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
 
+using tessary::bench::heapInUse;
+
 using namespace tessary;
 
-constexpr int pageSize = 100;
+constexpr int filesPageSize = 100;
 
 NativeGoogleFile file(int i)
 {
@@ -37,8 +39,8 @@ NativeGoogleFile file(int i)
 std::vector<NativeGoogleFile> page(int from)
 {
     std::vector<NativeGoogleFile> out;
-    out.reserve(pageSize);
-    for (int i = 0; i < pageSize; ++i)
+    out.reserve(filesPageSize);
+    for (int i = 0; i < filesPageSize; ++i)
         out.push_back(file(from + i));
     return out;
 }
@@ -54,7 +56,7 @@ Listing listing(int size)
 {
     Listing l;
     l.size = size;
-    for (int from = 0; from < size; from += pageSize)
+    for (int from = 0; from < size; from += filesPageSize)
         NativeGoogleFileLibraryModel::mergePage(l.rows, l.ids, page(from));
     l.next = page(size);
     return l;
@@ -71,7 +73,7 @@ void undo(Listing& l)
 void BM_GoogleFilesPageMerge(benchmark::State& state)
 {
     bench::ratioOf(
-        state, pageSize, 10000, listing,
+        state, filesPageSize, 10000, listing,
         [](Listing& l) { benchmark::DoNotOptimize(NativeGoogleFileLibraryModel::mergePage(l.rows, l.ids, std::move(l.next))); },
         undo);
 }
@@ -87,14 +89,14 @@ Shown shown(int size)
 {
     Shown s{listing(size), std::make_unique<NativeGoogleFileListModel>(true)};
     s.model->sync(&s.listing.rows, false, QStringLiteral("Files"));
-    s.listing.rows.reserve(size_t(size + pageSize));
+    s.listing.rows.reserve(size_t(size + filesPageSize));
     return s;
 }
 
 void BM_GoogleFilesRowsForAPage(benchmark::State& state)
 {
     bench::ratioOf(
-        state, pageSize, 10000, shown,
+        state, filesPageSize, 10000, shown,
         [](Shown& s) {
             NativeGoogleFileLibraryModel::mergePage(s.listing.rows, s.listing.ids, std::move(s.listing.next));
             s.model->sync(&s.listing.rows, true, QStringLiteral("Files"));
@@ -106,16 +108,6 @@ void BM_GoogleFilesRowsForAPage(benchmark::State& state)
         });
 }
 BENCHMARK(BM_GoogleFilesRowsForAPage)->Unit(benchmark::kMicrosecond);
-
-std::size_t heapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's allocator keeps its own books; malloc's are empty under it.
-    return __sanitizer_get_current_allocated_bytes();
-#endif
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 void BM_GoogleFilesHeapPerRow(benchmark::State& state)
 {
@@ -132,7 +124,7 @@ void BM_GoogleFilesHeapPerRow(benchmark::State& state)
 }
 BENCHMARK(BM_GoogleFilesHeapPerRow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-std::vector<NativeGoogleDocument::Element> document(int elements)
+std::vector<NativeGoogleDocument::Element> documentElements(int elements)
 {
     std::vector<NativeGoogleDocument::Element> out(static_cast<std::size_t>(elements));
     for (int i = 0; i < elements; ++i) {
@@ -146,7 +138,7 @@ std::vector<NativeGoogleDocument::Element> document(int elements)
 
 void BM_GoogleDocumentRows(benchmark::State& state)
 {
-    bench::ratioOf(state, 200, 100000, document, [](const auto& elements) {
+    bench::ratioOf(state, 200, 100000, documentElements, [](const auto& elements) {
         auto content = NativeGoogleDocumentContent::build(elements);
         benchmark::DoNotOptimize(content);
     });
@@ -161,7 +153,7 @@ void BM_GoogleDocumentFirstSlice(benchmark::State& state)
     application();
     NativeGoogleDocumentContentView view;
     view.resize(600, 800);
-    bench::ratioOf(state, 200, 100000, document, [&view](const auto& elements) {
+    bench::ratioOf(state, 200, 100000, documentElements, [&view](const auto& elements) {
         view.setContent(NativeGoogleDocumentContent::build(elements));
         benchmark::DoNotOptimize(view.document()->blockCount());
     });

@@ -17,18 +17,21 @@
 #include "TessaryCore/google/NativeGoogleTasksModel.h"
 #include "TessaryCore/google/NativeOutlookAgendaModel.h"
 
+#include "bench/BenchHeap.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QListView>
 
-#include <malloc.h>
 
 #include <memory>
 #include <random>
 #include <stdexcept>
 
 namespace {
+
+using tessary::bench::heapInUse;
 
 using namespace tessary;
 
@@ -304,12 +307,6 @@ void BM_OutlookWeekSearchedByDay(benchmark::State& state)
     });
 }
 BENCHMARK(BM_OutlookWeekSearchedByDay)->Unit(benchmark::kMicrosecond);
-
-std::size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 // Heap per row of a first page of 10,000, the answer's own records included.
 template <typename Make>

@@ -10,6 +10,7 @@
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
 #include "tests/support/HostileMedia.h"
+#include "bench/BenchApplication.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,7 @@
 // An endless chunked answer read by the application's client: how much it reads, and how much
 // memory it takes, before it refuses the answer at its cap.
 #include "Tessary/api/APIClient.h"
+#include "bench/BenchApplication.h"
 
 #include <QApplication>
 #include <QFile>
@@ -73,17 +74,7 @@ private:
     QTcpServer* m_server = nullptr;
 };
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "tessary_bench";
-    static char* argv[] = {name, nullptr};
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *existing;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+using tessary::bench::application;
 
 QCoro::Task<> exchange(APIClient& client, bool* done)
 {

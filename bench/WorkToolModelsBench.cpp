@@ -8,19 +8,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "bench/BenchHeap.h"
+
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 namespace {
 
-using namespace tessary;
+using tessary::bench::heapInUse;
 
-std::size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
+using namespace tessary;
 
 QByteArray linearCollection(int count)
 {

@@ -9,11 +9,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "bench/BenchHeap.h"
+
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 namespace {
+
+using tessary::bench::heapInUse;
 
 using namespace tessary;
 
@@ -90,14 +93,14 @@ void settle(QCoro::Task<> task)
 }
 
 // Each store with `size` entries loaded and a further page of 50 new ones waiting.
-struct Loaded {
+struct LoadedWorkTool {
     std::unique_ptr<ReadyClients> clients = std::make_unique<ReadyClients>();
     std::unique_ptr<NativeMondayBoardStore> monday = std::make_unique<NativeMondayBoardStore>(*clients);
     std::unique_ptr<NativeLinearStore> linear = std::make_unique<NativeLinearStore>(*clients);
     std::unique_ptr<NativeGitHubCollectionStore> github = std::make_unique<NativeGitHubCollectionStore>(*clients);
     int size = 0;
 
-    explicit Loaded(int size) : size(size) { reload(); }
+    explicit LoadedWorkTool(int size) : size(size) { reload(); }
 
     void reload()
     {
@@ -112,7 +115,7 @@ struct Loaded {
 void BM_MergeNextPage(benchmark::State& state)
 {
     bench::ratioOf(
-        state, 100, 10000, [](int size) { return std::make_unique<Loaded>(size); },
+        state, 100, 10000, [](int size) { return std::make_unique<LoadedWorkTool>(size); },
         [](auto& loaded) {
             settle(loaded->monday->load(QStringLiteral("42"), QStringLiteral("t"), {}, {}, true));
             settle(loaded->linear->load(QStringLiteral("t"), {}, {}, true, false));
@@ -125,7 +128,7 @@ BENCHMARK(BM_MergeNextPage)->Iterations(200)->Unit(benchmark::kMicrosecond);
 void BM_ApplyChangedIssue(benchmark::State& state)
 {
     bench::ratioOf(
-        state, 100, 10000, [](int size) { return std::make_unique<Loaded>(size); },
+        state, 100, 10000, [](int size) { return std::make_unique<LoadedWorkTool>(size); },
         [](auto& loaded) {
             NativeLinearIssue changed = loaded->linear->issues()[size_t(loaded->size / 2)];
             changed.title = QStringLiteral("Renamed");
@@ -151,12 +154,6 @@ void BM_LinearSectionsPerKeystroke(benchmark::State& state)
         });
 }
 BENCHMARK(BM_LinearSectionsPerKeystroke)->Iterations(20)->Unit(benchmark::kMillisecond);
-
-std::size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 void BM_LinearIssueHeap(benchmark::State& state)
 {

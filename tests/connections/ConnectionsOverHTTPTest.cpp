@@ -25,7 +25,7 @@ QByteArray bytes(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-ConnectionService serviceNamed(const char* id)
+ConnectionService httpServiceNamed(const char* id)
 {
     for (const ConnectionService& s : ConnectionService::all()) {
         if (s.id == QLatin1String(id))
@@ -127,7 +127,7 @@ TEST_F(ConnectionStoreOverHTTP, ALocalDisconnectDuringARefreshDropsTheOlderAnswe
     QObject::connect(store.get(), &NativeConnectionStore::statusesChanged, [&] { ++fingerprints; });
     server->script("GET", summaryPath, Scripted{.status = 200, .body = bytes(module().summary(user)), .delayMs = 300});
     auto refresh = store->refresh(token);
-    store->disconnect(serviceNamed("link"));
+    store->disconnect(httpServiceNamed("link"));
     runTask(std::move(refresh));
     EXPECT_EQ(store->summary(QStringLiteral("link"))->status, QStringLiteral("disconnected"));
     EXPECT_EQ(store->connectorStatuses().at(QStringLiteral("wallet")), QStringLiteral("disconnected"));
@@ -144,7 +144,7 @@ TEST_F(ConnectionStoreOverHTTP, ALocalDisconnectDuringARefreshDropsTheOlderAnswe
 
 TEST_F(ConnectionStoreOverHTTP, WarningsNameTheGoogleAppsOnTheLauncher)
 {
-    const ConnectionService google = serviceNamed("gmail");
+    const ConnectionService google = httpServiceNamed("gmail");
     EXPECT_EQ(store->disconnectWarning(google),
               QStringLiteral("This disconnects all connected Google services because they share your Google connection. "
                              "Changes already made and information used in conversations will remain."));
@@ -152,18 +152,18 @@ TEST_F(ConnectionStoreOverHTTP, WarningsNameTheGoogleAppsOnTheLauncher)
     runTask(store->refresh(token));
     EXPECT_TRUE(store->disconnectWarning(google).startsWith(QStringLiteral("This disconnects Gmail, Google Calendar because")))
         << store->disconnectWarning(google).toStdString();
-    EXPECT_EQ(store->disconnectWarning(serviceNamed("notion")),
+    EXPECT_EQ(store->disconnectWarning(httpServiceNamed("notion")),
               QStringLiteral("Quibb will stop accessing Notion. Changes already made and information used in conversations "
                              "will remain."));
     EXPECT_TRUE(store->disconnectWarning(ConnectionService::native()).startsWith(QStringLiteral("Synced contacts stored")));
-    EXPECT_EQ(store->presentedService(serviceNamed("contacts")).name, QStringLiteral("Google Contacts"));
+    EXPECT_EQ(store->presentedService(httpServiceNamed("contacts")).name, QStringLiteral("Google Contacts"));
 }
 
 TEST_F(ConnectionStoreOverHTTP, ATokenChangeMidDeleteAppliesNothingAndTheRunnerTakesOneActionAtATime)
 {
     std::optional<QString> current = token;
     BusyRunner runner([&] { return current; });
-    const ConnectionService notion = serviceNamed("notion");
+    const ConnectionService notion = httpServiceNamed("notion");
     module().setConnection(user, QStringLiteral("notion"), QJsonObject{{"status", "connected"}});
 
     for (const bool failing : {false, true}) {
@@ -313,7 +313,7 @@ TEST_F(CustomMCPOverHTTP, RequestsCarryLowerCaseIdsAndTheCredentialOnlyInTheBody
 
 TEST_F(ConnectionStoreOverHTTP, AuthorizeAsksForTheGivenAccessAndRefusesForeignAddresses)
 {
-    const auto granted = runTask(connections->authorize(serviceNamed("gmail"), {QStringLiteral("calendar"), QStringLiteral("gmail")},
+    const auto granted = runTask(connections->authorize(httpServiceNamed("gmail"), {QStringLiteral("calendar"), QStringLiteral("gmail")},
                                                         false, false, token, std::nullopt));
     EXPECT_TRUE(ConnectionLaunchURL::isValid(granted.url, baseUrl, QStringLiteral("google")));
     EXPECT_FALSE(granted.attemptID);
@@ -325,7 +325,7 @@ TEST_F(ConnectionStoreOverHTTP, AuthorizeAsksForTheGivenAccessAndRefusesForeignA
     EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + token.toUtf8());
 
     const QUuid local = QUuid::createUuid();
-    const auto link = runTask(connections->authorize(serviceNamed("link"), {}, true, false, token, local));
+    const auto link = runTask(connections->authorize(httpServiceNamed("link"), {}, true, false, token, local));
     ASSERT_TRUE(link.attemptID);
     EXPECT_NE(*link.attemptID, local) << "the backend's attempt id is used";
     EXPECT_EQ(QJsonDocument::fromJson(requestsTo("POST", "/link/connection/authorize").last().body).object(),
@@ -334,7 +334,7 @@ TEST_F(ConnectionStoreOverHTTP, AuthorizeAsksForTheGivenAccessAndRefusesForeignA
 
     module().launchOrigin = QStringLiteral("https://elsewhere.test");
     try {
-        runTask(connections->authorize(serviceNamed("notion"), {}, false, false, token, std::nullopt));
+        runTask(connections->authorize(httpServiceNamed("notion"), {}, false, false, token, std::nullopt));
         ADD_FAILURE() << "an address on another host was handed out";
     } catch (const CodedError& error) {
         EXPECT_EQ(error.domain(), QStringLiteral("Connections"));

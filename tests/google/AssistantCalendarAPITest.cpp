@@ -17,7 +17,7 @@ namespace {
 
 using standin::AssistantCalendarModule;
 
-const DeviceCalendar newYork{QTimeZone(QByteArrayLiteral("America/New_York")),
+const DeviceCalendar nyAssistantCalendarAPI{QTimeZone(QByteArrayLiteral("America/New_York")),
                              QLocale(QLocale::English, QLocale::UnitedStates)};
 const QByteArray eventsPath = "/api/v1/quibb-calendar/events/";
 
@@ -37,7 +37,7 @@ protected:
 
     QuibbCalendarAgenda week(const QDateTime& day)
     {
-        return runTask(QuibbCalendarAgenda::read(*calendar, day, token, {}, Clock::system(), newYork));
+        return runTask(QuibbCalendarAgenda::read(*calendar, day, token, {}, Clock::system(), nyAssistantCalendarAPI));
     }
 
     static std::optional<APIError> apiError(const std::function<void()>& run)
@@ -74,7 +74,7 @@ TEST_F(AssistantCalendarAPITest, ReadsTheConnectionAndEveryPageOfAWeek)
     EXPECT_EQ(connection.account, QStringLiteral("quibb@agentmail.example"));
 
     module().recurringThrough = QStringLiteral("2024-04-01T00:00:00Z");
-    const QuibbCalendarAgenda agenda = week(QDateTime(QDate(2024, 3, 12), QTime(9, 0), newYork.zone));
+    const QuibbCalendarAgenda agenda = week(QDateTime(QDate(2024, 3, 12), QTime(9, 0), nyAssistantCalendarAPI.zone));
     const auto pages = requestsTo("/api/v1/quibb-calendar/agenda");
     ASSERT_GE(pages.size(), 2) << "the week spans several pages";
     EXPECT_EQ(pages[0].target, "/api/v1/quibb-calendar/agenda?after=2024-03-10T05:00:00Z&before=2024-03-17T04:00:00Z");
@@ -92,14 +92,14 @@ TEST_F(AssistantCalendarAPITest, ReadsTheConnectionAndEveryPageOfAWeek)
 
     // Without the connection the calendar is refused.
     module().setConnection(user, QJsonObject{{"status", "disconnected"}});
-    const auto refused = apiError([&] { week(QDateTime(QDate(2024, 3, 12), QTime(9, 0), newYork.zone)); });
+    const auto refused = apiError([&] { week(QDateTime(QDate(2024, 3, 12), QTime(9, 0), nyAssistantCalendarAPI.zone)); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->statusCode(), 409);
 }
 
 TEST_F(AssistantCalendarAPITest, RepeatedAndEndlessTokensFailTheWeek)
 {
-    const QDateTime day(QDate(2024, 3, 12), QTime(9, 0), newYork.zone);
+    const QDateTime day(QDate(2024, 3, 12), QTime(9, 0), nyAssistantCalendarAPI.zone);
     module().repeatedToken = QStringLiteral("again");
     auto error = apiError([&] { week(day); });
     ASSERT_TRUE(error);

@@ -15,12 +15,12 @@ namespace {
 using Content = QuibbCalendarAgendaModel::Content;
 using Outcome = MiniAppLoadVisit::Outcome;
 
-const DeviceCalendar newYork{QTimeZone(QByteArrayLiteral("America/New_York")),
+const DeviceCalendar nyAssistantCalendarModel{QTimeZone(QByteArrayLiteral("America/New_York")),
                              QLocale(QLocale::English, QLocale::UnitedStates)};
 
 QDateTime local(int month, int day, int hour = 9)
 {
-    return QDateTime(QDate(2024, month, day), QTime(hour, 15), newYork.zone);
+    return QDateTime(QDate(2024, month, day), QTime(hour, 15), nyAssistantCalendarModel.zone);
 }
 
 QuibbCalendarPage page(std::vector<QuibbCalendarEvent> events, std::optional<QString> next = std::nullopt,
@@ -51,7 +51,7 @@ TEST(AssistantCalendarAgenda, WeekWindowIsLocalMidnightSevenCalendarDaysApart)
         {local(11, 5), "2024-11-03T04:00:00Z", "2024-11-10T05:00:00Z"},
     };
     for (const Case& c : cases) {
-        const auto [after, before] = QuibbCalendarAgenda::window(c.day, newYork);
+        const auto [after, before] = QuibbCalendarAgenda::window(c.day, nyAssistantCalendarModel);
         EXPECT_EQ(after, QString::fromLatin1(c.after)) << c.day.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(before, QString::fromLatin1(c.before)) << c.day.toString(Qt::ISODate).toStdString();
     }
@@ -64,7 +64,7 @@ TEST(AssistantCalendarAgenda, FollowsEveryPageKeepingTheFirstOccurrenceOfAnEvent
     std::optional<QuibbCalendarAgenda> agenda;
     // The closure outlives its coroutine.
     const auto reader = [&]() -> QCoro::Task<> {
-        agenda = co_await QuibbCalendarAgenda::read(client, local(3, 6), QStringLiteral("tok"), {}, clock, newYork);
+        agenda = co_await QuibbCalendarAgenda::read(client, local(3, 6), QStringLiteral("tok"), {}, clock, nyAssistantCalendarModel);
     };
     auto read = reader();
     ASSERT_EQ(client.agendas.size(), 1u);
@@ -97,7 +97,7 @@ TEST(AssistantCalendarAgenda, RepeatedEndlessTimedOutOrCancelledPagingFails)
     };
     const auto run = [&](FakeQuibbCalendar& client, CancellationToken cancel = {}) {
         try {
-            runTask(QuibbCalendarAgenda::read(client, local(3, 6), QStringLiteral("tok"), cancel, clock, newYork));
+            runTask(QuibbCalendarAgenda::read(client, local(3, 6), QStringLiteral("tok"), cancel, clock, nyAssistantCalendarModel));
         } catch (...) {
             return std::current_exception();
         }
@@ -152,7 +152,7 @@ protected:
     // Wednesday 2024-03-06, 09:15 in New York.
     ManualClock clock{QDateTime(QDate(2024, 3, 6), QTime(14, 15), QTimeZone::utc())};
     std::optional<QString> session = QStringLiteral("tok");
-    QuibbCalendarAgendaModel model{client, connections, [this] { return session; }, clock, newYork};
+    QuibbCalendarAgendaModel model{client, connections, [this] { return session; }, clock, nyAssistantCalendarModel};
 
     void TearDown() override
     {
@@ -388,7 +388,7 @@ TEST(AssistantCalendarDetail, LoadsKeepsTheShownEventOnFailureAndDropsOtherAccou
 {
     FakeQuibbCalendar client;
     std::optional<QString> session = QStringLiteral("tok");
-    QuibbCalendarDetailModel model(client, QStringLiteral("evt-1"), [&] { return session; }, newYork);
+    QuibbCalendarDetailModel model(client, QStringLiteral("evt-1"), [&] { return session; }, nyAssistantCalendarModel);
     EXPECT_TRUE(model.showsLoading());
     EXPECT_EQ(model.loadKey(), QStringLiteral("tokevt-1"));
     model.load();
@@ -419,7 +419,7 @@ TEST(AssistantCalendarDetail, EveryActionHandsOnTheEventWithItsOwnQuestion)
 {
     FakeQuibbCalendar client;
     std::optional<QString> session = QStringLiteral("tok");
-    QuibbCalendarDetailModel model(client, QStringLiteral("evt-1"), [&] { return session; }, newYork);
+    QuibbCalendarDetailModel model(client, QStringLiteral("evt-1"), [&] { return session; }, nyAssistantCalendarModel);
     using A = QuibbCalendarDetailModel::Action;
     EXPECT_FALSE(model.handoff(A::ask).has_value()) << "nothing to hand on before the event is read";
     model.load();
@@ -477,7 +477,7 @@ TEST(AssistantCalendarDetail, PeopleRepliesLocationsAndTheDateTile)
 
     FakeQuibbCalendar client;
     std::optional<QString> session = QStringLiteral("tok");
-    QuibbCalendarDetailModel model(client, QStringLiteral("e"), [&] { return session; }, newYork);
+    QuibbCalendarDetailModel model(client, QStringLiteral("e"), [&] { return session; }, nyAssistantCalendarModel);
     const auto show = [&](QuibbCalendarEvent event) {
         model.load();
         client.events.back().answer(std::move(event));

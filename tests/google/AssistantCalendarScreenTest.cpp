@@ -25,7 +25,7 @@
 namespace tessary::test {
 namespace {
 
-const DeviceCalendar newYork{QTimeZone(QByteArrayLiteral("America/New_York")),
+const DeviceCalendar nyAssistantCalendarScreen{QTimeZone(QByteArrayLiteral("America/New_York")),
                              QLocale(QLocale::English, QLocale::UnitedStates)};
 
 // The texts of the labels a user can see under `root`, once the widgets added to a shown page are shown.
@@ -62,7 +62,7 @@ protected:
     {
         view = std::make_unique<NativeQuibbCalendarView>(NativeQuibbCalendarView::Services{
             &client, &connections, nullptr, [this] { return session; },
-            [this](const QuibbHandoff& h) { asked.push_back(h); }, {}, &clock, newYork});
+            [this](const QuibbHandoff& h) { asked.push_back(h); }, {}, &clock, nyAssistantCalendarScreen});
         view->resize(480, 1400);
         view->show();
     }
@@ -225,7 +225,7 @@ TEST_F(AssistantCalendarScreenTest, ComingBackToTheApplicationReadsTheWeekAgain)
 TEST_F(AssistantCalendarScreenTest, TheEventPageWordsAFailureAndKeepsTheEventOnAFailedRefresh)
 {
     NativeQuibbCalendarDetail detail(client, QStringLiteral("e1"), nullptr, [this] { return session; },
-                                     [this](const QuibbHandoff& h) { asked.push_back(h); }, newYork);
+                                     [this](const QuibbHandoff& h) { asked.push_back(h); }, nyAssistantCalendarScreen);
     detail.resize(480, 1200);
     detail.show();
     ASSERT_EQ(client.events.size(), 1u);

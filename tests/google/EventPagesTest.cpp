@@ -21,7 +21,7 @@
 namespace tessary::test {
 namespace {
 
-const DeviceCalendar newYork{QTimeZone(QByteArrayLiteral("America/New_York")),
+const DeviceCalendar nyEventPages{QTimeZone(QByteArrayLiteral("America/New_York")),
                              QLocale(QLocale::English, QLocale::UnitedStates)};
 const QString tok = QStringLiteral("tok");
 
@@ -95,7 +95,7 @@ TEST(OutlookEventPage, DatesPeopleAndTheHandOff)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto s = NativeOutlookEventModel::summary(c.event, newYork);
+        const auto s = NativeOutlookEventModel::summary(c.event, nyEventPages);
         EXPECT_EQ(s.date, c.date);
         EXPECT_EQ(spaced(s.time), c.time);
         EXPECT_EQ(s.zone.has_value(), c.zone);
@@ -112,7 +112,7 @@ TEST(OutlookEventPage, DatesPeopleAndTheHandOff)
     EXPECT_EQ(NativeOutlookEventModel::person(addressOnly).response, std::nullopt) << "labels are case-sensitive";
     EXPECT_EQ(NativeOutlookEventModel::person(nobody).name, QStringLiteral("Guest"));
 
-    const QuibbHandoff h = NativeOutlookEventModel::handoff(cases[3].event, newYork);
+    const QuibbHandoff h = NativeOutlookEventModel::handoff(cases[3].event, nyEventPages);
     EXPECT_EQ(h.title, QStringLiteral("Outlook: Untitled event"));
     EXPECT_EQ(spaced(*h.scopeDetail), QStringLiteral("Monday, January 5, 2026 · 9:00 AM – 10:30 AM"));
     EXPECT_EQ(h.source->source, QuibbSourceReference::Source::outlook);
@@ -123,7 +123,7 @@ TEST(OutlookEventPage, ARefreshThatFailsKeepsTheEventAndALateAnswerIsDropped)
 {
     FakeOutlookClient client;
     std::optional<QString> session = tok;
-    NativeOutlookEventView page(client, QStringLiteral("o/1"), tok, [&] { return session; }, nullptr, {}, newYork);
+    NativeOutlookEventView page(client, QStringLiteral("o/1"), tok, [&] { return session; }, nullptr, {}, nyEventPages);
     page.resize(400, 700);
     page.show();
     ASSERT_EQ(client.events.size(), 1u);
@@ -177,7 +177,7 @@ TEST(CalendarEventPage, TimeBlocksAcrossAllDayRangesAndADSTChange)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(spaced(NativeCalendarEventModel::timeBlock(c.event, newYork)), c.lines);
+        EXPECT_EQ(spaced(NativeCalendarEventModel::timeBlock(c.event, nyEventPages)), c.lines);
     }
 }
 
@@ -200,7 +200,7 @@ TEST(CalendarEventPage, MeetingLinksIdsGuestsAndHandOffs)
     const auto model = [&](QString id, QString account, bool writable) {
         return std::make_unique<NativeCalendarEventModel>(client, QStringLiteral("primary"), std::move(id), tok,
                                                           std::move(account), writable,
-                                                          [] { return std::optional<QString>(tok); }, newYork);
+                                                          [] { return std::optional<QString>(tok); }, nyEventPages);
     };
     NativeCalendarEvent invited = calendarEvent(QStringLiteral("2024-03-10"), std::nullopt);
     invited.attendees = std::vector<NativeCalendarEvent::Attendee>{{std::nullopt, QStringLiteral("accepted")},
@@ -238,7 +238,7 @@ TEST(CalendarEventPage, JoinMeetingOpensOnlyAnHttpsLink)
         FakeTasksClient client;
         std::vector<QUrl> opened;
         NativeCalendarEventView page(client, QStringLiteral("primary"), QStringLiteral("abc"), tok, QString(), false,
-                                     [] { return std::optional<QString>(tok); }, nullptr, {}, newYork,
+                                     [] { return std::optional<QString>(tok); }, nullptr, {}, nyEventPages,
                                      [&](const QUrl& u) { opened.push_back(u); });
         page.show();
         NativeCalendarEvent e = calendarEvent(QStringLiteral("2024-03-10T15:00:00Z"), std::nullopt);
@@ -262,8 +262,8 @@ TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
     std::vector<QuibbHandoff> asked;
     GooglePageStack pages;
     auto* view = new NativeCalendarAgendaView(
-        client, tok, [] { return std::optional<QString>(tok); }, newYork,
-        [] { return QDateTime(QDate(2024, 3, 6), QTime(9, 15), newYork.zone); }, &pages, QStringLiteral("me@x.test"),
+        client, tok, [] { return std::optional<QString>(tok); }, nyEventPages,
+        [] { return QDateTime(QDate(2024, 3, 6), QTime(9, 15), nyEventPages.zone); }, &pages, QStringLiteral("me@x.test"),
         &appState, [&](const QuibbHandoff& h) { asked.push_back(h); });
     pages.setRoot(view);
     pages.resize(400, 800);
@@ -290,7 +290,7 @@ TEST(AgendaScreens, TheDateSheetAndTheNewEventButton)
     emit picker->calendar()->clicked(QDate(2024, 3, 14));
     ASSERT_EQ(client.weeks.size(), 2u);
     EXPECT_EQ(client.weeks[1].get<1>(), QStringLiteral("2024-03-14T04:00:00Z"));
-    EXPECT_EQ(view->model().day().toTimeZone(newYork.zone).time(), QTime(9, 15)) << "the time of day is kept";
+    EXPECT_EQ(view->model().day().toTimeZone(nyEventPages.zone).time(), QTime(9, 15)) << "the time of day is kept";
     picker->setChoosingDate(false);
     EXPECT_FALSE(picker->dateSheet()->isVisible());
 
@@ -315,8 +315,8 @@ TEST(AgendaScreens, AnOutlookRowOpensItsEventWhichHandsItselfToTheChat)
     std::vector<QuibbHandoff> asked;
     GooglePageStack pages;
     auto* view = new NativeOutlookAgendaView(
-        client, tok, QStringLiteral("me@x.test"), [] { return std::optional<QString>(tok); }, newYork,
-        [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), newYork.zone); }, &pages, nullptr,
+        client, tok, QStringLiteral("me@x.test"), [] { return std::optional<QString>(tok); }, nyEventPages,
+        [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), nyEventPages.zone); }, &pages, nullptr,
         [&](const QuibbHandoff& h) { asked.push_back(h); });
     pages.setRoot(view);
     pages.resize(400, 800);

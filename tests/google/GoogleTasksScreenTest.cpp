@@ -52,10 +52,10 @@ ServiceConnection granting(const char* capability)
     return c;
 }
 
-using Kind = NativeGoogleTaskRowsModel::Kind;
+using RowKind = NativeGoogleTaskRowsModel::Kind;
 
 // The row of that kind showing `text`, or -1.
-int rowShowing(const NativeGoogleTaskRowsModel* rows, Kind kind, const QString& text)
+int rowShowing(const NativeGoogleTaskRowsModel* rows, RowKind kind, const QString& text)
 {
     for (int i = 0; i < rows->rowCount(); ++i)
         if (rows->kind(i) == kind && rows->index(i).data().toString() == text)
@@ -66,7 +66,7 @@ int rowShowing(const NativeGoogleTaskRowsModel* rows, Kind kind, const QString& 
 // A task row that is open (or completed) and titled `title`, or -1.
 int taskRow(const NativeGoogleTaskRowsModel* rows, const QString& title, bool completed)
 {
-    const int row = rowShowing(rows, Kind::task, title);
+    const int row = rowShowing(rows, RowKind::task, title);
     return row >= 0 && rows->index(row).data(NativeGoogleTaskRowsModel::completedRole).toBool() == completed ? row
                                                                                                              : -1;
 }
@@ -150,7 +150,7 @@ TEST(TasksScreen, ListsTasksAndATaskPageThatCompletesTheTaskEverywhere)
     EXPECT_FALSE(parentDetail->statusButton()->isEnabled());
     s.google.statusChanges[0].answer(googleTask("t1", Status::completed, QStringLiteral("Call")));
     ASSERT_TRUE(waitUntil([&] { return parentDetail->notice()->text() == QStringLiteral("Task completed."); }));
-    const int group = rowShowing(collection->rows(), Kind::group, QStringLiteral("Completed (1)"));
+    const int group = rowShowing(collection->rows(), RowKind::group, QStringLiteral("Completed (1)"));
     ASSERT_GE(group, 0);
     EXPECT_FALSE(collection->rows()->index(group).data(NativeGoogleTaskRowsModel::expandedRole).toBool());
     EXPECT_EQ(taskRow(collection->rows(), QStringLiteral("Call"), true), -1) << "the group starts collapsed";
@@ -208,7 +208,7 @@ TEST(TasksScreen, EachChangeTouchesOnlyTheRowsItConcerns)
     NativeGoogleTaskRowsModel* rows = view.rows();
     PaintedListView* list = view.list();
     ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 31; })) << "thirty tasks and the progress row";
-    EXPECT_EQ(rows->kind(30), Kind::progress);
+    EXPECT_EQ(rows->kind(30), RowKind::progress);
     EXPECT_GT(list->visualRect(4).height(), list->visualRect(3).height()) << "the scheduled date takes a line";
     EXPECT_EQ(client.taskPages.size(), 1u) << "the progress row is out of view";
     settle(*list);
@@ -241,7 +241,7 @@ TEST(TasksScreen, EachChangeTouchesOnlyTheRowsItConcerns)
     ASSERT_TRUE(waitUntil([&] { return removed.size() == 1; }));
     EXPECT_EQ(ranges(removed), QStringList{"1-1"});
     EXPECT_EQ(ranges(inserted), QStringList{"29-29"}) << "the group row, collapsed";
-    EXPECT_EQ(rowShowing(rows, Kind::group, QStringLiteral("Completed (1)")), 29);
+    EXPECT_EQ(rowShowing(rows, RowKind::group, QStringLiteral("Completed (1)")), 29);
     EXPECT_TRUE(reset.isEmpty());
 
     // Expanding the group adds its rows; a next page adds its own rows, and a task listed already
@@ -263,7 +263,7 @@ TEST(TasksScreen, EachChangeTouchesOnlyTheRowsItConcerns)
     EXPECT_EQ(ranges(inserted), (QStringList{"29-30", "33-33"})) << "open rows before the group, completed at its end";
     EXPECT_TRUE(ranges(changed).contains(QStringLiteral("4-4"))) << "t5 in its place";
     EXPECT_EQ(rows->index(4).data().toString(), QStringLiteral("Again"));
-    EXPECT_EQ(rowShowing(rows, Kind::group, QStringLiteral("Completed (2)")), 31);
+    EXPECT_EQ(rowShowing(rows, RowKind::group, QStringLiteral("Completed (2)")), 31);
     EXPECT_EQ(ranges(removed), (QStringList{"1-1", "34-34"})) << "the progress row went with the last page";
     EXPECT_TRUE(reset.isEmpty());
 
@@ -288,7 +288,7 @@ TEST(TasksScreen, TheChooserMarksTheChosenListAndLoadsMoreListsAtItsEnd)
     ASSERT_EQ(rows->rowCount(), 3);
     EXPECT_TRUE(rows->index(0).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
     EXPECT_FALSE(rows->index(1).data(NativeGoogleTaskRowsModel::selectedRole).toBool());
-    EXPECT_EQ(rows->kind(2), Kind::progress);
+    EXPECT_EQ(rows->kind(2), RowKind::progress);
     EXPECT_EQ(rows->index(2).data().toString(), QStringLiteral("Loading more lists…"));
     EXPECT_EQ(s.google.listPages.size(), 1u) << "nothing more while the chooser is closed";
 

@@ -7,7 +7,7 @@
 namespace tessary::test {
 namespace {
 
-const QString token = QStringLiteral("tok");
+const QString linearToken = QStringLiteral("tok");
 
 std::vector<QString> idsOf(const std::vector<NativeLinearIssue>& issues)
 {
@@ -44,13 +44,13 @@ TEST(LinearStore, PagesUntilTheBackendRepeatsItselfAndReplacesProjectsEachPage)
         SCOPED_TRACE(c.name);
         FakeLinearClient client;
         NativeLinearStore store(client);
-        auto first = store.load(token, {}, {}, false, true);
+        auto first = store.load(linearToken, {}, {}, false, true);
         EXPECT_FALSE(client.lists[0].get<0>()) << "a first page sends no after";
         client.lists[0].answer(linearPage(issues({"1", "2", "1"}), true, QStringLiteral("c1"), 3, true));
         runTask(std::move(first));
         EXPECT_EQ(store.projects().size(), 3u);
         EXPECT_TRUE(store.projectsTruncated());
-        auto next = store.load(token, {}, {}, true, false);
+        auto next = store.load(linearToken, {}, {}, true, false);
         EXPECT_EQ(client.lists[1].get<0>(), QStringLiteral("c1"));
         client.lists[1].answer(c.second);
         runTask(std::move(next));
@@ -59,7 +59,7 @@ TEST(LinearStore, PagesUntilTheBackendRepeatsItselfAndReplacesProjectsEachPage)
         EXPECT_EQ(store.projects().size(), 1u) << "every page replaces the projects";
         EXPECT_FALSE(store.projectsTruncated());
         // A loaded key is not asked for again when the caller says so.
-        runTask(store.load(token, {}, {}, false, true));
+        runTask(store.load(linearToken, {}, {}, false, true));
         EXPECT_EQ(client.lists.size(), 2u);
     }
 }
@@ -68,7 +68,7 @@ TEST(LinearStore, AppliesAChangedIssueInPlaceOrDropsItWhenItLeavesTheFilters)
 {
     FakeLinearClient client;
     NativeLinearStore store(client);
-    auto first = store.load(token, QStringLiteral("p1"), QStringLiteral("started"), false, false);
+    auto first = store.load(linearToken, QStringLiteral("p1"), QStringLiteral("started"), false, false);
     EXPECT_EQ(client.lists[0].get<1>(), QStringLiteral("p1"));
     EXPECT_EQ(client.lists[0].get<2>(), QStringLiteral("started"));
     std::vector<NativeLinearIssue> page;
@@ -115,10 +115,10 @@ TEST(LinearStore, FailuresReadAsTheirSentencesAndLostAccessEmptiesTheList)
         SCOPED_TRACE(status);
         FakeLinearClient client;
         NativeLinearStore store(client);
-        auto first = store.load(token, {}, {}, false, false);
+        auto first = store.load(linearToken, {}, {}, false, false);
         client.lists[0].answer(linearPage(issues({"1"}), true, QStringLiteral("c1")));
         runTask(std::move(first));
-        auto next = store.load(token, {}, {}, true, false);
+        auto next = store.load(linearToken, {}, {}, true, false);
         client.lists[1].failStatus(status);
         runTask(std::move(next));
         const bool lost = status == 401 || status == 409;
@@ -145,7 +145,7 @@ struct LoadedIssueStore {
 
     LoadedIssueStore()
     {
-        auto read = store.load(QStringLiteral("i1"), token);
+        auto read = store.load(QStringLiteral("i1"), linearToken);
         client.reads[0].answer({issueWithStates()});
         runTask(std::move(read));
     }
@@ -179,13 +179,13 @@ TEST(LinearIssueStore, ChangesStateOnlyWhenTheAnswerConfirmsIt)
         LoadedIssueStore f;
         f.store.setSelectedState(QStringLiteral("prog"));
         CancellationToken cancel;
-        auto save = f.store.saveStatus(token, cancel);
+        auto save = f.store.saveStatus(linearToken, cancel);
         ASSERT_EQ(f.client.changes.size(), 1u);
         EXPECT_EQ(f.client.changes[0].get<0>(), QStringLiteral("i1"));
         EXPECT_EQ(f.client.changes[0].get<1>(), QStringLiteral("prog"));
         EXPECT_TRUE(f.store.saving());
         // A read never overlaps a change.
-        runTask(f.store.load(QStringLiteral("i1"), token));
+        runTask(f.store.load(QStringLiteral("i1"), linearToken));
         EXPECT_EQ(f.client.reads.size(), 1u);
         NativeLinearIssue answered = linearIssue(QStringLiteral("i1"), QStringLiteral("prog"), QStringLiteral("started"));
         switch (c.outcome) {
@@ -226,20 +226,20 @@ TEST(LinearIssueStore, AnUnconfirmedChangeBlocksTheNextUntilAReadSucceeds)
 {
     LoadedIssueStore f;
     f.store.setSelectedState(QStringLiteral("prog"));
-    auto save = f.store.saveStatus(token);
+    auto save = f.store.saveStatus(linearToken);
     f.client.changes[0].fail(APIError::networkError({}));
     runTask(std::move(save));
     ASSERT_TRUE(f.store.needsReadback());
-    runTask(f.store.saveStatus(token));
+    runTask(f.store.saveStatus(linearToken));
     EXPECT_EQ(f.client.changes.size(), 1u);
 
-    auto failedRead = f.store.load(QStringLiteral("i1"), token);
+    auto failedRead = f.store.load(QStringLiteral("i1"), linearToken);
     f.client.reads[1].failStatus(500);
     runTask(std::move(failedRead));
     EXPECT_TRUE(f.store.needsReadback());
     EXPECT_TRUE(f.store.issue());
 
-    auto read = f.store.load(QStringLiteral("i1"), token);
+    auto read = f.store.load(QStringLiteral("i1"), linearToken);
     f.client.reads[2].answer({issueWithStates(QStringLiteral("prog"))});
     runTask(std::move(read));
     EXPECT_FALSE(f.store.needsReadback());
@@ -247,9 +247,9 @@ TEST(LinearIssueStore, AnUnconfirmedChangeBlocksTheNextUntilAReadSucceeds)
     EXPECT_FALSE(f.store.error());
 
     // Nothing to change, or a state the team does not offer: nothing goes out.
-    runTask(f.store.saveStatus(token));
+    runTask(f.store.saveStatus(linearToken));
     f.store.setSelectedState(QStringLiteral("elsewhere"));
-    runTask(f.store.saveStatus(token));
+    runTask(f.store.saveStatus(linearToken));
     EXPECT_EQ(f.client.changes.size(), 1u);
 }
 
@@ -257,18 +257,18 @@ TEST(LinearIssueStore, AnIssueWithoutTeamStatesOffersOnlyItsOwnAndLostAccessStay
 {
     FakeLinearClient client;
     NativeLinearIssueStore store(client);
-    auto read = store.load(QStringLiteral("i1"), token);
+    auto read = store.load(QStringLiteral("i1"), linearToken);
     client.reads[0].answer({linearIssue(QStringLiteral("i1"))});
     runTask(std::move(read));
     ASSERT_EQ(store.states().size(), 1u);
     EXPECT_EQ(store.states()[0].id, QStringLiteral("todo"));
 
-    auto lost = store.load(QStringLiteral("i1"), token);
+    auto lost = store.load(QStringLiteral("i1"), linearToken);
     client.reads[1].failStatus(401);
     runTask(std::move(lost));
     EXPECT_TRUE(store.accessRevoked());
     EXPECT_FALSE(store.issue());
-    auto again = store.load(QStringLiteral("i1"), token);
+    auto again = store.load(QStringLiteral("i1"), linearToken);
     client.reads[2].answer({linearIssue(QStringLiteral("i1"))});
     runTask(std::move(again));
     EXPECT_TRUE(store.accessRevoked()) << "only a reset clears it";

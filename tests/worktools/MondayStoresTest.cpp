@@ -7,7 +7,7 @@
 namespace tessary::test {
 namespace {
 
-const QString token = QStringLiteral("tok");
+const QString mondayToken = QStringLiteral("tok");
 
 std::vector<QString> idsOf(const std::vector<NativeMondayBoard>& boards)
 {
@@ -61,14 +61,14 @@ TEST(MondayBoardsStore, MergesPagesAndEndsPagingByItsRules)
         SCOPED_TRACE(c.name);
         FakeMondayClient client;
         NativeMondayBoardsStore store(client);
-        auto first = store.load(token, c.query, false);
+        auto first = store.load(mondayToken, c.query, false);
         ASSERT_EQ(client.boards.size(), 1u);
         EXPECT_EQ(client.boards[0].get<0>(), c.query);
         EXPECT_FALSE(client.boards[0].get<1>());
         client.boards[0].answer(c.first);
         runTask(std::move(first));
         if (store.cursor()) {
-            auto next = store.load(token, c.query, true);
+            auto next = store.load(mondayToken, c.query, true);
             ASSERT_EQ(client.boards.size(), 2u);
             EXPECT_EQ(client.boards[1].get<1>(), store.cursor());
             client.boards[1].answer(c.second);
@@ -76,7 +76,7 @@ TEST(MondayBoardsStore, MergesPagesAndEndsPagingByItsRules)
         }
         EXPECT_EQ(idsOf(store.boards()), c.boards);
         EXPECT_EQ(store.cursor(), c.cursor);
-        EXPECT_EQ(store.loadedKey(), token + u':' + c.query);
+        EXPECT_EQ(store.loadedKey(), mondayToken + u':' + c.query);
         EXPECT_FALSE(store.loading());
     }
 }
@@ -85,8 +85,8 @@ TEST(MondayBoardsStore, OnlyTheNewestLoadAppliesAndARefusedNextPageChangesNothin
 {
     FakeMondayClient client;
     NativeMondayBoardsStore store(client);
-    auto older = store.load(token, {}, false);
-    auto newer = store.load(token, {}, false);
+    auto older = store.load(mondayToken, {}, false);
+    auto newer = store.load(mondayToken, {}, false);
     // The older answer arrives first and is dropped; loading stays with the newer load.
     client.boards[0].answer(boardsPage({"old"}, QStringLiteral("c0")));
     runTask(std::move(older));
@@ -97,14 +97,14 @@ TEST(MondayBoardsStore, OnlyTheNewestLoadAppliesAndARefusedNextPageChangesNothin
     EXPECT_EQ(idsOf(store.boards()), ids({"1"}));
 
     // While a next page runs, another next page is refused without touching the counter.
-    auto next = store.load(token, {}, true);
+    auto next = store.load(mondayToken, {}, true);
     const qint64 generation = store.generation();
-    runTask(store.load(token, {}, true));
+    runTask(store.load(mondayToken, {}, true));
     EXPECT_EQ(store.generation(), generation);
     EXPECT_EQ(client.boards.size(), 3u);
 
     // A new search mid-load clears at once; the late page is dropped and sends nothing more.
-    auto search = store.load(token, QStringLiteral("mar"), false);
+    auto search = store.load(mondayToken, QStringLiteral("mar"), false);
     EXPECT_TRUE(store.boards().empty());
     client.boards[2].answer(boardsPage({"2"}, QStringLiteral("c2")));
     runTask(std::move(next));
@@ -124,11 +124,11 @@ TEST(MondayBoardsStore, ACancelledNextPageKeepsItsCursorForTheRetry)
 {
     FakeMondayClient client;
     NativeMondayBoardsStore store(client);
-    auto first = store.load(token, {}, false);
+    auto first = store.load(mondayToken, {}, false);
     client.boards[0].answer(boardsPage({"1"}, QStringLiteral("c1")));
     runTask(std::move(first));
     CancellationToken cancel;
-    auto next = store.load(token, {}, true, cancel);
+    auto next = store.load(mondayToken, {}, true, cancel);
     cancel.cancel();
     client.boards[1].answer(boardsPage({"2"}, QStringLiteral("c2")));
     runTask(std::move(next));
@@ -136,7 +136,7 @@ TEST(MondayBoardsStore, ACancelledNextPageKeepsItsCursorForTheRetry)
     EXPECT_EQ(store.cursor(), QStringLiteral("c1"));
     EXPECT_FALSE(store.consumedCursors().contains(QStringLiteral("c1")));
     EXPECT_FALSE(store.loading());
-    auto retry = store.load(token, {}, true);
+    auto retry = store.load(mondayToken, {}, true);
     EXPECT_EQ(client.boards[2].get<1>(), QStringLiteral("c1"));
     client.boards[2].answer(boardsPage({"2"}, std::nullopt));
     runTask(std::move(retry));
@@ -161,10 +161,10 @@ TEST(MondayBoardsStore, FailuresKeepOrClearByKind)
         SCOPED_TRACE(c.status);
         FakeMondayClient client;
         NativeMondayBoardsStore store(client);
-        auto first = store.load(token, {}, false);
+        auto first = store.load(mondayToken, {}, false);
         client.boards[0].answer(boardsPage({"1"}, QStringLiteral("c1")));
         runTask(std::move(first));
-        auto next = store.load(token, {}, true);
+        auto next = store.load(mondayToken, {}, true);
         client.boards[1].failStatus(c.status);
         runTask(std::move(next));
         EXPECT_EQ(store.error(), c.error);
@@ -180,12 +180,12 @@ TEST(MondayBoardStore, KeepsTheHeaderAcrossFiltersAndClearsItForAnotherBoardOrAc
     FakeMondayClient client;
     NativeMondayBoardStore store(client);
     const std::vector<QString> labels{QStringLiteral("Done"), QStringLiteral("Stuck")};
-    auto first = store.load(QStringLiteral("42"), token, {}, {}, false);
+    auto first = store.load(QStringLiteral("42"), mondayToken, {}, {}, false);
     client.pages[0].answer(boardPage(QStringLiteral("42"), {"a", "b"}, labels, QStringLiteral("c1")));
     runTask(std::move(first));
 
     // Another status on the same board: items go at once, header and labels stay for the picker.
-    auto filtered = store.load(QStringLiteral("42"), token, QStringLiteral("q"), QStringLiteral("Done"), false);
+    auto filtered = store.load(QStringLiteral("42"), mondayToken, QStringLiteral("q"), QStringLiteral("Done"), false);
     EXPECT_TRUE(store.items().empty());
     ASSERT_TRUE(store.board());
     EXPECT_EQ(store.statuses(), labels);
@@ -196,12 +196,12 @@ TEST(MondayBoardStore, KeepsTheHeaderAcrossFiltersAndClearsItForAnotherBoardOrAc
     runTask(std::move(filtered));
     EXPECT_EQ(idsOf(store.items()), ids({"a"}));
     EXPECT_TRUE(store.statuses().empty());
-    auto next = store.load(QStringLiteral("42"), token, QStringLiteral("q"), QStringLiteral("Done"), true);
+    auto next = store.load(QStringLiteral("42"), mondayToken, QStringLiteral("q"), QStringLiteral("Done"), true);
     client.pages[2].answer(boardPage(QStringLiteral("42"), {"a"}, labels, QStringLiteral("c3")));
     runTask(std::move(next));
     EXPECT_FALSE(store.cursor());
 
-    for (const auto& [board, account] : {std::pair{QStringLiteral("43"), token}, std::pair{QStringLiteral("42"), QStringLiteral("t2")}}) {
+    for (const auto& [board, account] : {std::pair{QStringLiteral("43"), mondayToken}, std::pair{QStringLiteral("42"), QStringLiteral("t2")}}) {
         auto other = store.load(board, account, {}, {}, false);
         EXPECT_FALSE(store.board());
         EXPECT_TRUE(store.statuses().empty());
@@ -214,10 +214,10 @@ TEST(MondayBoardStore, LostAccessClearsEverythingAndMarksItUntilTheNextKey)
 {
     FakeMondayClient client;
     NativeMondayBoardStore store(client);
-    auto first = store.load(QStringLiteral("42"), token, {}, {}, false);
+    auto first = store.load(QStringLiteral("42"), mondayToken, {}, {}, false);
     client.pages[0].answer(boardPage(QStringLiteral("42"), {"a"}, std::vector<QString>{QStringLiteral("Done")}, QStringLiteral("c")));
     runTask(std::move(first));
-    auto refresh = store.load(QStringLiteral("42"), token, {}, {}, false);
+    auto refresh = store.load(QStringLiteral("42"), mondayToken, {}, {}, false);
     client.pages[1].fail(APIError::httpError(409, {}));
     runTask(std::move(refresh));
     EXPECT_TRUE(store.accessRevoked());
@@ -227,7 +227,7 @@ TEST(MondayBoardStore, LostAccessClearsEverythingAndMarksItUntilTheNextKey)
     EXPECT_FALSE(store.loading());
 
     // The same key again starts afresh: the flag and the sentence go as it starts.
-    auto again = store.load(QStringLiteral("42"), token, {}, {}, false);
+    auto again = store.load(QStringLiteral("42"), mondayToken, {}, {}, false);
     EXPECT_FALSE(store.accessRevoked());
     EXPECT_FALSE(store.error());
     client.pages[2].fail(APIError::invalidURL());

@@ -15,7 +15,7 @@ namespace tessary {
 namespace {
 
 constexpr int kPadding = 16;
-constexpr int kSpacing = 12;
+constexpr int kErrorSpacing = 12;
 constexpr int kBadge = 36;
 constexpr double kRadius = 14;
 
@@ -35,13 +35,13 @@ ErrorStateView::ErrorStateView(const QString& title, const QString& message, std
     texts->addWidget(title_);
     texts->addWidget(message_);
     auto* row = new QHBoxLayout;
-    row->setSpacing(kSpacing);
+    row->setSpacing(kErrorSpacing);
     // The badge is painted; this keeps its place.
     row->addSpacing(kBadge);
     row->addLayout(texts, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(kSpacing);
+    column->setSpacing(kErrorSpacing);
     column->addLayout(row);
     column->addWidget(retry_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -19,7 +19,7 @@ namespace {
 constexpr int kMinHeight = Metrics::actionMinHeight;
 constexpr int kVerticalPadding = Metrics::rowPadding;
 constexpr int kHorizontalPadding = Metrics::contentPadding;
-constexpr int kSpacing = Metrics::itemSpacing;
+constexpr int kActionSpacing = Metrics::itemSpacing;
 constexpr double kRadius = Metrics::actionRadius;
 constexpr int kTitleFlags = Qt::AlignHCenter | Qt::TextWordWrap;
 
@@ -153,7 +153,7 @@ void MiniDesignAction::pressedChanged()
 QRectF MiniDesignAction::titleRect(int width, int height) const
 {
     const bool lead = busy_ || symbol_.has_value();
-    const double leadWidth = lead ? glyphSide() + kSpacing : 0;
+    const double leadWidth = lead ? glyphSide() + kActionSpacing : 0;
     const double available = std::max(1, width - 2 * kHorizontalPadding) - leadWidth;
     const QFontMetricsF fm(titleFont());
     const QRectF text = fm.boundingRect(QRectF(0, 0, std::max(1.0, available), 1e6), kTitleFlags, title_);
@@ -172,7 +172,7 @@ int MiniDesignAction::heightForWidth(int width) const
 QSize MiniDesignAction::sizeHint() const
 {
     const QFontMetrics fm(titleFont());
-    const int lead = (busy_ || symbol_) ? int(glyphSide()) + kSpacing : 0;
+    const int lead = (busy_ || symbol_) ? int(glyphSide()) + kActionSpacing : 0;
     const int width = fm.horizontalAdvance(title_) + lead + 2 * kHorizontalPadding + 1;
     return QSize(width, heightForWidth(width));
 }
@@ -206,7 +206,7 @@ void MiniDesignAction::paintEvent(QPaintEvent*)
 
     const QRectF text = titleRect(width(), height());
     const double side = glyphSide();
-    const QRectF glyph(text.left() - kSpacing - side, bar.center().y() - side / 2, side, side);
+    const QRectF glyph(text.left() - kActionSpacing - side, bar.center().y() - side / 2, side, side);
     if (l.showsSpinner)
         ProgressSpinner::paint(p, glyph, l.ink, spin_.currentValue().toDouble());
     else if (l.showsSymbol)

@@ -11,7 +11,7 @@ namespace tessary {
 namespace {
 
 constexpr double kDot = 6;
-constexpr double kSpacing = 6;
+constexpr double kBadgeSpacing = 6;
 constexpr double kPadX = 10;
 constexpr double kPadY = 6;
 constexpr int kFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
@@ -33,7 +33,7 @@ QColor MiniDesignBadge::capsuleColour(const QColor& color) { return KitPainting:
 
 QRectF MiniDesignBadge::textRect(int width) const
 {
-    const double available = std::max(1.0, width - 2 * kPadX - kDot - kSpacing);
+    const double available = std::max(1.0, width - 2 * kPadX - kDot - kBadgeSpacing);
     const QFontMetricsF fm(badgeFont());
     QRectF r = fm.boundingRect(QRectF(0, 0, available, 1e6), kFlags, text_);
     r.setHeight(std::max(r.height(), fm.height()));
@@ -48,13 +48,13 @@ int MiniDesignBadge::heightForWidth(int width) const
 QSize MiniDesignBadge::sizeHint() const
 {
     const QFontMetricsF fm(badgeFont());
-    const int width = int(std::ceil(fm.horizontalAdvance(text_) + 2 * kPadX + kDot + kSpacing)) + 1;
+    const int width = int(std::ceil(fm.horizontalAdvance(text_) + 2 * kPadX + kDot + kBadgeSpacing)) + 1;
     return QSize(width, heightForWidth(width));
 }
 
 QSize MiniDesignBadge::minimumSizeHint() const
 {
-    const int width = int(2 * kPadX + kDot + kSpacing) + 1;
+    const int width = int(2 * kPadX + kDot + kBadgeSpacing) + 1;
     return QSize(width, heightForWidth(sizeHint().width()));
 }
 
@@ -72,7 +72,7 @@ void MiniDesignBadge::paintEvent(QPaintEvent*)
     const QRectF text = textRect(width());
     p.setFont(badgeFont());
     p.setPen(Palette::label().current());
-    p.drawText(QRectF(kPadX + kDot + kSpacing, cy - text.height() / 2, width() - 2 * kPadX - kDot - kSpacing,
+    p.drawText(QRectF(kPadX + kDot + kBadgeSpacing, cy - text.height() / 2, width() - 2 * kPadX - kDot - kBadgeSpacing,
                       text.height()),
                kFlags, text_);
 }

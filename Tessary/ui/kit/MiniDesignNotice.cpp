@@ -14,7 +14,7 @@ namespace tessary {
 namespace {
 
 constexpr int kPadding = Metrics::contentPadding;
-constexpr int kSpacing = Metrics::groupSpacing;
+constexpr int kNoticeSpacing = Metrics::groupSpacing;
 constexpr int kSymbolTop = 2;
 
 double symbolPoints() { return MiniDesignText::pointSize(TextStyle::body); }
@@ -34,7 +34,7 @@ MiniDesignNotice::MiniDesignNotice(const QString& title, const QString& message,
     column->addWidget(title_);
     column->addWidget(message_);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadding + glyph + kSpacing, kPadding, kPadding, kPadding);
+    row->setContentsMargins(kPadding + glyph + kNoticeSpacing, kPadding, kPadding, kPadding);
     row->addLayout(column, 1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAccessibleName(title + QStringLiteral(", ") + message);

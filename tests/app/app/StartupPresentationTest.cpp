@@ -6,7 +6,7 @@ using namespace tessary;
 
 namespace {
 
-struct CoverFixture : ::testing::Test {
+struct PresentationFixture : ::testing::Test {
     qint64 now = 1000;
     QuibbStartupPresentation cover{[this] { return now; }};
     QuibbStartupPresentation::Inputs in;
@@ -28,7 +28,7 @@ struct CoverFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(CoverFixture, WaitsThenDocksAndFinishesForTheSession)
+TEST_F(PresentationFixture, WaitsThenDocksAndFinishesForTheSession)
 {
     apply();
     EXPECT_TRUE(cover.isVisible());
@@ -59,7 +59,7 @@ TEST_F(CoverFixture, WaitsThenDocksAndFinishesForTheSession)
     EXPECT_FALSE(cover.finished());
 }
 
-TEST_F(CoverFixture, SlowOpeningShowsTheHintAndAKeyChangeRestartsTheWait)
+TEST_F(PresentationFixture, SlowOpeningShowsTheHintAndAKeyChangeRestartsTheWait)
 {
     apply();
     const auto first = cover.pendingWake()->generation;
@@ -74,7 +74,7 @@ TEST_F(CoverFixture, SlowOpeningShowsTheHintAndAKeyChangeRestartsTheWait)
     EXPECT_FALSE(cover.showSlowHint());
 }
 
-TEST_F(CoverFixture, IneligibleStatesShowNoCover)
+TEST_F(PresentationFixture, IneligibleStatesShowNoCover)
 {
     const auto check = [&](auto change) {
         SetUp();
@@ -92,7 +92,7 @@ TEST_F(CoverFixture, IneligibleStatesShowNoCover)
     check([&] { in.storeErrorMessage = QStringLiteral("x"); });
 }
 
-TEST_F(CoverFixture, AccessDeniedWhileWaitingRemovesTheCoverAtOnce)
+TEST_F(PresentationFixture, AccessDeniedWhileWaitingRemovesTheCoverAtOnce)
 {
     apply();
     in.accessAllowed = false;
@@ -102,7 +102,7 @@ TEST_F(CoverFixture, AccessDeniedWhileWaitingRemovesTheCoverAtOnce)
     EXPECT_FALSE(cover.pendingWake());
 }
 
-TEST_F(CoverFixture, ReduceMotionDocksInAFifthOfASecond)
+TEST_F(PresentationFixture, ReduceMotionDocksInAFifthOfASecond)
 {
     in.reduceMotion = true;
     apply();

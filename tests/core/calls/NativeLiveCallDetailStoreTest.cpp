@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using Outcome = MiniAppLoadVisit::Outcome;
 
-void settle()
+void settleDetail()
 {
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
@@ -62,20 +62,20 @@ protected:
         ASSERT_TRUE(root.isValid());
         store.setToken(QStringLiteral("tok"));
         store.setShown(true);
-        settle();
+        settleDetail();
     }
     void answer(NativeVoiceDetail detail)
     {
         client->detail.back().answer(std::move(detail));
-        settle();
+        settleDetail();
     }
     // Opens `name`, answers its download with `bytes`, and gives the staged path.
     std::optional<QString> stage(const QString& name, const QByteArray& bytes)
     {
         store.open(file(name));
-        settle();
+        settleDetail();
         client->files.back().answer(bytes);
-        settle();
+        settleDetail();
         return store.previewPath() ? store.previewPath() : store.unsupportedPath();
     }
 
@@ -98,7 +98,7 @@ TEST_F(NativeLiveCallDetailStoreTest, LoadsOnceForAFinishedConversationAndKeepsO
     EXPECT_TRUE(store.results().items()[0].file);
     EXPECT_FALSE(store.results().items()[1].file);
     clock.advance(60s);
-    settle();
+    settleDetail();
     EXPECT_EQ(client->detail.size(), 1u);
 }
 
@@ -107,25 +107,25 @@ TEST_F(NativeLiveCallDetailStoreTest, AConversationInProgressIsReloadedUntilItEn
     answer(conversation(std::nullopt));
     EXPECT_EQ(store.durationText(), "In progress");
     clock.advance(10s);
-    settle();
+    settleDetail();
     ASSERT_EQ(client->detail.size(), 2u);
     EXPECT_TRUE(store.detail()); // shown while it reloads
     answer(conversation(std::nullopt));
     clock.advance(10s);
-    settle();
+    settleDetail();
     ASSERT_EQ(client->detail.size(), 3u);
     answer(conversation());
     clock.advance(30s);
-    settle();
+    settleDetail();
     EXPECT_EQ(client->detail.size(), 3u);
 
     // Going away stops the refresh too.
     store.retry();
-    settle();
+    settleDetail();
     answer(conversation(std::nullopt));
     store.setShown(false);
     clock.advance(30s);
-    settle();
+    settleDetail();
     EXPECT_EQ(client->detail.size(), 4u);
 }
 
@@ -133,28 +133,28 @@ TEST_F(NativeLiveCallDetailStoreTest, LateAnswersAreDroppedAndFailuresKeepWhatIs
 {
     answer(conversation());
     store.retry();
-    settle();
+    settleDetail();
     auto older = client->detail.back();
     store.retry();
-    settle();
+    settleDetail();
     client->detail.back().fail(APIError::unauthorized());
-    settle();
+    settleDetail();
     EXPECT_EQ(store.error(), QStringLiteral("Could not refresh this conversation."));
     EXPECT_TRUE(store.detail());
     EXPECT_EQ(store.outcome(), Outcome::partial);
     NativeVoiceDetail late = conversation();
     late.transcript.clear();
     older.answer(late);
-    settle();
+    settleDetail();
     EXPECT_EQ(store.detail()->transcript.size(), 2u);
 
     // Signing out clears the conversation; the answer for the old session is dropped.
     store.retry();
-    settle();
+    settleDetail();
     auto pending = client->detail.back();
     store.setToken(std::nullopt);
     pending.answer(conversation());
-    settle();
+    settleDetail();
     EXPECT_FALSE(store.detail());
     EXPECT_TRUE(store.results().items().empty());
 }
@@ -179,11 +179,11 @@ TEST(NativeLiveCallDetailStoreDuration, CountsFromStartToEnd)
         NativeLiveCallDetailStore store(QStringLiteral("v1"), client);
         store.setToken(QStringLiteral("tok"));
         store.setShown(true);
-        settle();
+        settleDetail();
         NativeVoiceDetail detail = conversation(c.end);
         detail.started_at = c.start;
         client->detail.back().answer(detail);
-        settle();
+        settleDetail();
         EXPECT_EQ(store.durationText(), c.text) << c.start.toStdString();
         store.setShown(false);
     }
@@ -250,7 +250,7 @@ TEST_F(NativeLiveCallDetailStoreTest, StagedFilesGoWhenNothingShowsThemAnyMore)
     store.closePreview();
     EXPECT_FALSE(QFileInfo::exists(store.directory()));
     store.setShown(true);
-    settle();
+    settleDetail();
 
     // A new session removes it at once.
     ASSERT_TRUE(stage(QStringLiteral("notes.txt"), "x"));
@@ -263,35 +263,35 @@ TEST_F(NativeLiveCallDetailStoreTest, OneFileOpensAtATimeAndACancelledOpeningSta
 {
     answer(conversation());
     store.open(file(QStringLiteral("a.txt")));
-    settle();
+    settleDetail();
     EXPECT_TRUE(store.opening());
     ASSERT_EQ(client->files.size(), 1u);
     EXPECT_EQ(client->files[0].get<1>(), "tok");
     // A second file while the first is opening is not opened.
     store.open(file(QStringLiteral("b.txt")));
-    settle();
+    settleDetail();
     EXPECT_EQ(client->files.size(), 1u);
     EXPECT_FALSE(store.opening()); // the first was cancelled by the second
     client->files[0].answer("late");
-    settle();
+    settleDetail();
     EXPECT_FALSE(store.previewPath());
     EXPECT_FALSE(store.error());
 
     // Going away cancels an opening at once.
     store.open(file(QStringLiteral("c.txt")));
-    settle();
+    settleDetail();
     ASSERT_EQ(client->files.size(), 2u);
     store.setShown(false);
-    settle();
+    settleDetail();
     EXPECT_FALSE(store.opening());
     client->files[1].answer("late");
-    settle();
+    settleDetail();
     EXPECT_FALSE(QFileInfo::exists(store.directory()));
 
     // Signed out, nothing is fetched.
     store.setToken(std::nullopt);
     store.open(file(QStringLiteral("d.txt")));
-    settle();
+    settleDetail();
     EXPECT_EQ(client->files.size(), 2u);
 }
 

@@ -6,8 +6,8 @@
 
 using namespace tessary;
 using test::decodeCase;
-using Source = QuibbSourceReference::Source;
-using Number = QuibbSourceReference::Number;
+using RefSource = QuibbSourceReference::Source;
+using RefNumber = QuibbSourceReference::Number;
 
 namespace {
 
@@ -19,7 +19,7 @@ QuibbHandoff handoff(std::optional<QuibbSourceReference> source, std::optional<Q
     return h;
 }
 
-QuibbSourceReference ref(Source source, const std::function<void(QuibbSourceReference&)>& fill = {})
+QuibbSourceReference ref(RefSource source, const std::function<void(QuibbSourceReference&)>& fill = {})
 {
     QuibbSourceReference r{source};
     if (fill)
@@ -42,12 +42,12 @@ QString expectedScope(const QuibbHandoff& h, const char* scope)
 
 TEST(QuibbHandoff, ConnectorIDs)
 {
-    const std::pair<Source, const char*> cases[] = {
-        {Source::googleContacts, "google-contacts"}, {Source::savedContacts, "contacts"},
-        {Source::phoneContacts, "iphone-contacts"},  {Source::quibbCalendar, "quibb-calendar"},
-        {Source::phoneRecipient, "calls"},           {Source::healthRecord, "health"},
-        {Source::healthSummaries, "health"},         {Source::gmail, "gmail"},
-        {Source::sheets, "sheets"},                  {Source::scheduled, "scheduled"},
+    const std::pair<RefSource, const char*> cases[] = {
+        {RefSource::googleContacts, "google-contacts"}, {RefSource::savedContacts, "contacts"},
+        {RefSource::phoneContacts, "iphone-contacts"},  {RefSource::quibbCalendar, "quibb-calendar"},
+        {RefSource::phoneRecipient, "calls"},           {RefSource::healthRecord, "health"},
+        {RefSource::healthSummaries, "health"},         {RefSource::gmail, "gmail"},
+        {RefSource::sheets, "sheets"},                  {RefSource::scheduled, "scheduled"},
     };
     for (const auto& [source, id] : cases)
         EXPECT_EQ(handoff(ref(source)).connectorID(), id) << sourceWireText(source).toStdString();
@@ -66,45 +66,45 @@ TEST(QuibbHandoff, Scope)
         {handoff(std::nullopt), "Question"},
         {handoff(std::nullopt, QStringLiteral("detail")), "Question"},
         {withFile, "Files · Selected file"},
-        {handoff(ref(Source::email)), "Email · Email conversation"},
-        {handoff(ref(Source::email), QStringLiteral("Flight receipts")), "Email · Flight receipts"},
-        {handoff(ref(Source::email), QString()), "Email"},
-        {handoff(ref(Source::money, [](auto& r) { r.start = "2026-03-01"; })), "Context · Transaction · 2026-03-01"},
-        {handoff(ref(Source::money, [](auto& r) { r.start = "2026-03-01"; r.end = "2026-03-31"; })),
+        {handoff(ref(RefSource::email)), "Email · Email conversation"},
+        {handoff(ref(RefSource::email), QStringLiteral("Flight receipts")), "Email · Flight receipts"},
+        {handoff(ref(RefSource::email), QString()), "Email"},
+        {handoff(ref(RefSource::money, [](auto& r) { r.start = "2026-03-01"; })), "Context · Transaction · 2026-03-01"},
+        {handoff(ref(RefSource::money, [](auto& r) { r.start = "2026-03-01"; r.end = "2026-03-31"; })),
          "Context · Transaction · 2026-03-01 – 2026-03-31"},
-        {handoff(ref(Source::money, [](auto& r) { r.start = ""; })), "Context · Transaction"},
+        {handoff(ref(RefSource::money, [](auto& r) { r.start = ""; })), "Context · Transaction"},
         // The dates join before empty entries are dropped: an empty one still brings its dash.
-        {handoff(ref(Source::money, [](auto& r) { r.start = ""; r.end = "2026-03-31"; })),
+        {handoff(ref(RefSource::money, [](auto& r) { r.start = ""; r.end = "2026-03-31"; })),
          "Context · Transaction ·  – 2026-03-31"},
-        {handoff(ref(Source::money, [](auto& r) { r.start = "2026-03-01"; r.end = ""; })),
+        {handoff(ref(RefSource::money, [](auto& r) { r.start = "2026-03-01"; r.end = ""; })),
          "Context · Transaction · 2026-03-01 – "},
-        {handoff(ref(Source::money, [](auto& r) { r.start = ""; r.end = ""; })), "Context · Transaction ·  – "},
-        {handoff(ref(Source::money, [](auto& r) { r.end = "2026-03-31"; })), "Context · Transaction · 2026-03-31"},
-        {handoff(ref(Source::healthSummaries, [](auto& r) { r.start = "a"; r.end = "b"; r.grouping = "week"; })),
+        {handoff(ref(RefSource::money, [](auto& r) { r.start = ""; r.end = ""; })), "Context · Transaction ·  – "},
+        {handoff(ref(RefSource::money, [](auto& r) { r.end = "2026-03-31"; })), "Context · Transaction · 2026-03-31"},
+        {handoff(ref(RefSource::healthSummaries, [](auto& r) { r.start = "a"; r.end = "b"; r.grouping = "week"; })),
          "Context · Summaries · a – b · week"},
-        {handoff(ref(Source::github, [](auto& r) { r.owner = "acme"; r.repo = "api"; r.number = Number::item(12); })),
+        {handoff(ref(RefSource::github, [](auto& r) { r.owner = "acme"; r.repo = "api"; r.number = RefNumber::item(12); })),
          "Context · acme/api · #12"},
-        {handoff(ref(Source::github, [](auto& r) { r.owner = "acme"; })), "Context"},
-        {handoff(ref(Source::github, [](auto& r) { r.number = Number::phone("x"); })), "Context · #x"},
-        {handoff(ref(Source::linear, [](auto& r) { r.kind = "project"; })), "Context · Project"},
-        {handoff(ref(Source::linear, [](auto& r) { r.kind = "Project"; })), "Context · Issue"},
-        {handoff(ref(Source::linear)), "Context · Issue"},
-        {handoff(ref(Source::scheduled)), "Scheduled · Schedule"},
-        {handoff(ref(Source::scheduled, [](auto& r) { r.timing = ScheduledTiming{"once", "UTC", 1, std::nullopt}; })),
+        {handoff(ref(RefSource::github, [](auto& r) { r.owner = "acme"; })), "Context"},
+        {handoff(ref(RefSource::github, [](auto& r) { r.number = RefNumber::phone("x"); })), "Context · #x"},
+        {handoff(ref(RefSource::linear, [](auto& r) { r.kind = "project"; })), "Context · Project"},
+        {handoff(ref(RefSource::linear, [](auto& r) { r.kind = "Project"; })), "Context · Issue"},
+        {handoff(ref(RefSource::linear)), "Context · Issue"},
+        {handoff(ref(RefSource::scheduled)), "Scheduled · Schedule"},
+        {handoff(ref(RefSource::scheduled, [](auto& r) { r.timing = ScheduledTiming{"once", "UTC", 1, std::nullopt}; })),
          "Scheduled · Timing"},
-        {handoff(ref(Source::calendar)), "Context · Selected calendar"},
-        {handoff(ref(Source::calendar, [](auto& r) { r.eventID = ""; })), "Context · Selected event"},
-        {handoff(ref(Source::quibbCalendar)), "Calendar · Calendar"},
-        {handoff(ref(Source::quibbCalendar, [](auto& r) { r.eventID = "e"; })), "Calendar · Selected event"},
-        {handoff(ref(Source::sheets)), "Context · Spreadsheet"},
-        {handoff(ref(Source::sheets, [](auto& r) { r.range = "'Q1'!A1:B2"; })), "Context · 'Q1'!A1:B2"},
-        {handoff(ref(Source::slides, [](auto& r) { r.pageID = "p"; })), "Context · Selected slide"},
-        {handoff(ref(Source::natural)), "Context · Wallet and recent payments"},
-        {handoff(ref(Source::natural, [](auto& r) { r.id = "tx"; })), "Context · Transaction"},
-        {handoff(ref(Source::sms)), "SMS · Conversation"},
-        {handoff(ref(Source::savedContacts)), "Contacts · Selected contact"},
-        {handoff(ref(Source::phoneRecipient)), "Calls · Call recipient"},
-        {handoff(ref(Source::todoist)), "Context · Task"},
+        {handoff(ref(RefSource::calendar)), "Context · Selected calendar"},
+        {handoff(ref(RefSource::calendar, [](auto& r) { r.eventID = ""; })), "Context · Selected event"},
+        {handoff(ref(RefSource::quibbCalendar)), "Calendar · Calendar"},
+        {handoff(ref(RefSource::quibbCalendar, [](auto& r) { r.eventID = "e"; })), "Calendar · Selected event"},
+        {handoff(ref(RefSource::sheets)), "Context · Spreadsheet"},
+        {handoff(ref(RefSource::sheets, [](auto& r) { r.range = "'Q1'!A1:B2"; })), "Context · 'Q1'!A1:B2"},
+        {handoff(ref(RefSource::slides, [](auto& r) { r.pageID = "p"; })), "Context · Selected slide"},
+        {handoff(ref(RefSource::natural)), "Context · Wallet and recent payments"},
+        {handoff(ref(RefSource::natural, [](auto& r) { r.id = "tx"; })), "Context · Transaction"},
+        {handoff(ref(RefSource::sms)), "SMS · Conversation"},
+        {handoff(ref(RefSource::savedContacts)), "Contacts · Selected contact"},
+        {handoff(ref(RefSource::phoneRecipient)), "Calls · Call recipient"},
+        {handoff(ref(RefSource::todoist)), "Context · Task"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.handoff.scope(), expectedScope(c.handoff, c.scope)) << c.scope;
@@ -129,13 +129,13 @@ TEST(QuibbHandoff, Chip)
         {titled(handoff(std::nullopt), "a\u200Bb\u200D"), {"files", "a b", "Question"}},
         {titled(handoff(std::nullopt), fiveHundred), {"files", QString(200, u'x'), "Question"}},
         {titled(handoff(std::nullopt), spaceAt200), {"files", QString(199, u'a') + u' ', "Question"}},
-        {handoff(ref(Source::sheets, [](auto& r) { r.range = QString(300, u'r'); })), {"sheets", "Item", QString(240, u'r')}},
-        {handoff(ref(Source::sheets)), {"sheets", "Item", expectedScope(handoff(ref(Source::sheets)), "Context · Spreadsheet")}},
-        {handoff(ref(Source::phoneRecipient, [](auto& r) { r.number = Number::item(42); })), {"calls", "Call 42", std::nullopt}},
-        {titled(handoff(ref(Source::phoneRecipient)), fiveHundred), {"calls", "Call " + fiveHundred, std::nullopt}},
-        {handoff(ref(Source::sms, [](auto& r) { r.peer = "+15550100"; })), {"sms", "SMS · +15550100", std::nullopt}},
-        {handoff(ref(Source::sms)), {"sms", "SMS · Item", std::nullopt}},
-        {handoff(ref(Source::email), QString()), {"email", "Item", "Email"}},
+        {handoff(ref(RefSource::sheets, [](auto& r) { r.range = QString(300, u'r'); })), {"sheets", "Item", QString(240, u'r')}},
+        {handoff(ref(RefSource::sheets)), {"sheets", "Item", expectedScope(handoff(ref(RefSource::sheets)), "Context · Spreadsheet")}},
+        {handoff(ref(RefSource::phoneRecipient, [](auto& r) { r.number = RefNumber::item(42); })), {"calls", "Call 42", std::nullopt}},
+        {titled(handoff(ref(RefSource::phoneRecipient)), fiveHundred), {"calls", "Call " + fiveHundred, std::nullopt}},
+        {handoff(ref(RefSource::sms, [](auto& r) { r.peer = "+15550100"; })), {"sms", "SMS · +15550100", std::nullopt}},
+        {handoff(ref(RefSource::sms)), {"sms", "SMS · Item", std::nullopt}},
+        {handoff(ref(RefSource::email), QString()), {"email", "Item", "Email"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.handoff.display(), c.chip) << c.handoff.title.toStdString();
@@ -153,11 +153,11 @@ TEST(QuibbHandoff, Flags)
     EXPECT_FALSE(bare.hasReference());
     bare.file = QuibbFileReference{"f", "s"};
     EXPECT_TRUE(bare.hasReference());
-    EXPECT_TRUE(handoff(ref(Source::sheets)).requiresDictationReview());
-    EXPECT_FALSE(handoff(ref(Source::docs)).requiresDictationReview());
-    for (Source person : {Source::googleContacts, Source::savedContacts, Source::phoneContacts})
+    EXPECT_TRUE(handoff(ref(RefSource::sheets)).requiresDictationReview());
+    EXPECT_FALSE(handoff(ref(RefSource::docs)).requiresDictationReview());
+    for (RefSource person : {RefSource::googleContacts, RefSource::savedContacts, RefSource::phoneContacts})
         EXPECT_TRUE(handoff(ref(person)).isPerson());
-    EXPECT_FALSE(handoff(ref(Source::phoneRecipient)).isPerson());
+    EXPECT_FALSE(handoff(ref(RefSource::phoneRecipient)).isPerson());
     EXPECT_FALSE(handoff(std::nullopt).isPerson());
 }
 
@@ -197,7 +197,7 @@ TEST(QuibbHandoff, Json)
     QuibbHandoff h{.id = QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")), .question = "q", .title = "t"};
     EXPECT_EQ(test::encoded(h),
               R"({"behavior":"holdQuestion","id":"0F8FAD5B-D9CB-469F-A165-70867728950E","question":"q","title":"t"})");
-    h.source = ref(Source::sheets, [](auto& r) { r.id = "sheet"; r.range = "A1"; });
+    h.source = ref(RefSource::sheets, [](auto& r) { r.id = "sheet"; r.range = "A1"; });
     h.file = QuibbFileReference{"f", "s"};
     h.behavior = QuibbHandoff::Behavior::explicitAttach;
     h.scopeDetail = "";

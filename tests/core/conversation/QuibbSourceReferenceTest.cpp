@@ -6,17 +6,17 @@
 
 using namespace tessary;
 using test::decodeCase;
-using Source = QuibbSourceReference::Source;
-using Number = QuibbSourceReference::Number;
+using RefSource = QuibbSourceReference::Source;
+using RefNumber = QuibbSourceReference::Number;
 
 TEST(QuibbSourceReference, WireTexts)
 {
-    EXPECT_EQ(json::EnumStrings<Source>::values.size(), 26u);
-    for (const auto& [source, text] : json::EnumStrings<Source>::values) {
+    EXPECT_EQ(json::EnumStrings<RefSource>::values.size(), 26u);
+    for (const auto& [source, text] : json::EnumStrings<RefSource>::values) {
         EXPECT_EQ(sourceFromWireText(QString::fromLatin1(text)), source) << text;
         EXPECT_EQ(sourceWireText(source), QLatin1StringView(text));
     }
-    EXPECT_EQ(sourceFromWireText(u"quibb_calendar"), Source::quibbCalendar);
+    EXPECT_EQ(sourceFromWireText(u"quibb_calendar"), RefSource::quibbCalendar);
     for (const char16_t* unknown : {u"quibbCalendar", u"Gmail", u"quibb-calendar", u"", u"gmail "})
         EXPECT_FALSE(sourceFromWireText(unknown)) << QString::fromUtf16(unknown).toStdString();
 }
@@ -57,15 +57,15 @@ TEST(QuibbSourceReference, Numbers)
 {
     struct Case {
         const char* json;
-        Number number;
+        RefNumber number;
         const char* display;
     };
     const Case cases[] = {
-        {R"({"source":"github","number":7})", Number::item(7), "7"},
-        {R"({"source":"github","number":-12})", Number::item(-12), "-12"},
-        {R"({"source":"github","number":1234567})", Number::item(1234567), "1234567"},
-        {R"({"source":"github","number":"42"})", Number::phone("42"), "42"},
-        {R"({"source":"phone_recipient","number":"+1 (555) 010-0199"})", Number::phone("+1 (555) 010-0199"), "+1 (555) 010-0199"},
+        {R"({"source":"github","number":7})", RefNumber::item(7), "7"},
+        {R"({"source":"github","number":-12})", RefNumber::item(-12), "-12"},
+        {R"({"source":"github","number":1234567})", RefNumber::item(1234567), "1234567"},
+        {R"({"source":"github","number":"42"})", RefNumber::phone("42"), "42"},
+        {R"({"source":"phone_recipient","number":"+1 (555) 010-0199"})", RefNumber::phone("+1 (555) 010-0199"), "+1 (555) 010-0199"},
     };
     for (const Case& c : cases) {
         const auto ref = json::decode<QuibbSourceReference>(QByteArray(c.json));
@@ -73,17 +73,17 @@ TEST(QuibbSourceReference, Numbers)
         EXPECT_EQ(*ref.number, c.number) << c.json;
         EXPECT_EQ(ref.number->display(), c.display) << c.json;
     }
-    EXPECT_NE(Number::item(42), Number::phone("42"));
-    QuibbSourceReference phone{Source::phoneRecipient};
-    phone.number = Number::phone("42");
+    EXPECT_NE(RefNumber::item(42), RefNumber::phone("42"));
+    QuibbSourceReference phone{RefSource::phoneRecipient};
+    phone.number = RefNumber::phone("42");
     EXPECT_EQ(test::encoded(phone), R"({"number":"42","source":"phone_recipient"})");
-    phone.number = Number::item(42);
+    phone.number = RefNumber::item(42);
     EXPECT_EQ(test::encoded(phone), R"({"number":42,"source":"phone_recipient"})");
 }
 
 TEST(QuibbSourceReference, EncodingAndEquality)
 {
-    EXPECT_EQ(test::encoded(QuibbSourceReference{Source::gmail}), R"({"source":"gmail"})");
+    EXPECT_EQ(test::encoded(QuibbSourceReference{RefSource::gmail}), R"({"source":"gmail"})");
     const auto nullID = json::decode<QuibbSourceReference>(QByteArray(R"({"source":"drive","id":null})"));
     EXPECT_FALSE(nullID.id);
     EXPECT_EQ(test::encoded(nullID), R"({"source":"drive"})");
@@ -91,15 +91,15 @@ TEST(QuibbSourceReference, EncodingAndEquality)
     const auto emptyMetrics = json::decode<QuibbSourceReference>(QByteArray(R"({"source":"health_summaries","metrics":[]})"));
     ASSERT_TRUE(emptyMetrics.metrics);
     EXPECT_EQ(test::encoded(emptyMetrics), R"({"metrics":[],"source":"health_summaries"})");
-    EXPECT_NE(emptyMetrics, QuibbSourceReference{Source::healthSummaries});
+    EXPECT_NE(emptyMetrics, QuibbSourceReference{RefSource::healthSummaries});
 
-    QuibbSourceReference once{Source::scheduled};
+    QuibbSourceReference once{RefSource::scheduled};
     once.timing = ScheduledTiming{"once", "UTC", 1700000000, std::nullopt};
     QuibbSourceReference cron = once;
     cron.timing->expression = "0 9 * * 1";
     EXPECT_NE(once, cron);
 
-    QuibbSourceReference full{Source::money};
+    QuibbSourceReference full{RefSource::money};
     full.id = "tx";
     full.calendarID = "c";
     full.eventID = "e";
@@ -109,7 +109,7 @@ TEST(QuibbSourceReference, EncodingAndEquality)
     full.kind = "k";
     full.owner = "o";
     full.repo = "r";
-    full.number = Number::item(-3);
+    full.number = RefNumber::item(-3);
     full.boardID = "b";
     full.peer = "+1";
     full.accountID = "acc";
@@ -121,7 +121,7 @@ TEST(QuibbSourceReference, EncodingAndEquality)
     full.grouping = "day";
     full.timing = ScheduledTiming{"cron", "Europe/Berlin", std::nullopt, "0 9 * * *"};
     EXPECT_EQ(json::encode(full).toObject().size(), 21);
-    for (const QuibbSourceReference& ref : {full, once, cron, emptyMetrics, QuibbSourceReference{Source::healthSummaries}})
+    for (const QuibbSourceReference& ref : {full, once, cron, emptyMetrics, QuibbSourceReference{RefSource::healthSummaries}})
         EXPECT_TRUE(test::roundTrips(ref)) << test::encoded(ref).toStdString();
     EXPECT_TRUE(test::roundTrips(QuibbFileReference{"f", "s"}));
     EXPECT_EQ(test::encoded(QuibbFileReference{"f", "s"}), R"({"id":"f","session_id":"s"})");

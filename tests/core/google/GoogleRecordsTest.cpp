@@ -18,7 +18,7 @@ DeviceCalendar enUS(const char* zone = "UTC")
 }
 
 template <typename T>
-T decoded(const char* text)
+T recordDecoded(const char* text)
 {
     return json::decode<T>(QByteArray(text));
 }
@@ -41,11 +41,11 @@ TEST(GoogleCalendarRecords, DecodeStrictlyWithNullAsAbsent)
          {"attendees", "[{\"email\":3}]", false},
          {"recurrence", "[1]", false},
          {"conferenceUrl", "{}", false}});
-    const auto only = decoded<NativeCalendarEvent>(R"({"id":"e1"})");
+    const auto only = recordDecoded<NativeCalendarEvent>(R"({"id":"e1"})");
     EXPECT_FALSE(only.title || only.start || only.end || only.attendees || only.recurrence || only.conferenceUrl);
-    const auto noGuests = decoded<NativeCalendarEvent>(R"({"id":"e1","attendees":[]})");
+    const auto noGuests = recordDecoded<NativeCalendarEvent>(R"({"id":"e1","attendees":[]})");
     EXPECT_TRUE(noGuests.attendees && noGuests.attendees->empty());
-    EXPECT_FALSE(decoded<NativeCalendarEvent>(R"({"id":"e1","attendees":null})").attendees.has_value());
+    EXPECT_FALSE(recordDecoded<NativeCalendarEvent>(R"({"id":"e1","attendees":null})").attendees.has_value());
 
     test::expectKeys<NativeCalendarInfo>(R"({"id":"c","name":"Work","timeZone":"Europe/Berlin","primary":true,"accessRole":"owner"})",
                                          {{"primary", nullptr, false},
@@ -65,7 +65,7 @@ TEST(GoogleTasksRecords, StatusIsTheOnlyWrittenValueAndAnUnknownOneFailsThePage)
     EXPECT_EQ(NativeGoogleTask::wireText(Status::needsAction), QStringLiteral("needsAction"));
 
     using TaskPage = NativeGoogleTaskPage<NativeGoogleTask>;
-    const auto page = decoded<TaskPage>(
+    const auto page = recordDecoded<TaskPage>(
         R"({"items":[{"id":"t1","status":"needsAction","due":"2024-03-10T00:00:00.000Z"},{"id":"t2","status":"completed","parent":"t1"}],"nextPageToken":"n"})");
     ASSERT_TRUE(page.items);
     EXPECT_EQ(page.items->size(), 2u);
@@ -73,11 +73,11 @@ TEST(GoogleTasksRecords, StatusIsTheOnlyWrittenValueAndAnUnknownOneFailsThePage)
     EXPECT_EQ(page.nextPageToken, QStringLiteral("n"));
     EXPECT_FALSE(test::decodes<TaskPage>(R"({"items":[{"id":"t1","status":"needsAction"},{"id":"t2","status":"done"}]})"));
     EXPECT_FALSE(test::decodes<TaskPage>(R"({"items":[{"id":"t1"}]})"));
-    const auto empty = decoded<TaskPage>("{}");
+    const auto empty = recordDecoded<TaskPage>("{}");
     EXPECT_FALSE(empty.items || empty.nextPageToken);
-    EXPECT_EQ(decoded<TaskPage>(R"({"items":[]})").items->size(), 0u);
+    EXPECT_EQ(recordDecoded<TaskPage>(R"({"items":[]})").items->size(), 0u);
 
-    const auto lists = decoded<NativeGoogleTaskPage<NativeGoogleTaskList>>(R"({"items":[{"id":"l","title":"Home","x":1}]})");
+    const auto lists = recordDecoded<NativeGoogleTaskPage<NativeGoogleTaskList>>(R"({"items":[{"id":"l","title":"Home","x":1}]})");
     EXPECT_EQ(lists.items->at(0).title, QStringLiteral("Home"));
     EXPECT_FALSE(test::decodes<NativeGoogleTaskPage<NativeGoogleTaskList>>(R"({"items":[{"id":"l"}]})"));
 }
@@ -86,7 +86,7 @@ TEST(OutlookRecords, DecodeGraphShapeWithRequiredTimesAndAddresses)
 {
     const char* page = R"({"value":[{"id":"o1","start":{"dateTime":"2024-03-10T09:00:00.0000000","timeZone":"UTC"},)"
                        R"("end":{"dateTime":"2024-03-10T10:00:00.0000000","timeZone":"Pacific Standard Time"}}],"cursor":"c"})";
-    const auto decodedPage = decoded<NativeOutlookPage>(page);
+    const auto decodedPage = recordDecoded<NativeOutlookPage>(page);
     ASSERT_EQ(decodedPage.value.size(), 1u);
     const NativeOutlookEvent& only = decodedPage.value[0];
     EXPECT_EQ(only.start.dateTime, QStringLiteral("2024-03-10T09:00:00.0000000"));
@@ -109,9 +109,9 @@ TEST(OutlookRecords, DecodeGraphShapeWithRequiredTimesAndAddresses)
                                                 {"attendees", "[{\"type\":\"required\"}]", false},
                                                 {"organizer", "{\"emailAddress\":null}", false},
                                                 {"location", "{}", true}});
-    const auto event = decoded<NativeOutlookEvent>(full);
+    const auto event = recordDecoded<NativeOutlookEvent>(full);
     EXPECT_FALSE(event.attendees->at(0).emailAddress.name || event.attendees->at(0).emailAddress.address);
-    EXPECT_EQ(decoded<NativeOutlookEvent>(R"({"id":"o","start":{"dateTime":"x","timeZone":"UTC"},"end":{"dateTime":"y","timeZone":"UTC"},"attendees":[]})")
+    EXPECT_EQ(recordDecoded<NativeOutlookEvent>(R"({"id":"o","start":{"dateTime":"x","timeZone":"UTC"},"end":{"dateTime":"y","timeZone":"UTC"},"attendees":[]})")
                   .attendees->size(),
               0u);
     EXPECT_FALSE(test::decodes<NativeOutlookPage>(R"({"cursor":"c"})"));
@@ -135,17 +135,17 @@ TEST(GmailRecords, DecodeStrictlyThroughWholePages)
                                                    {"attachments", "[{\"filename\":\"a\",\"type\":\"b\"}]", true},
                                                    {"provider_result", "{\"labelIds\":[1]}", false},
                                                    {"body_format", "null", true}});
-    const auto only = decoded<NativeGmailMessage>(R"({"id":"m1"})");
+    const auto only = recordDecoded<NativeGmailMessage>(R"({"id":"m1"})");
     EXPECT_FALSE(only.thread_id || only.body || only.identities || only.attachments || only.provider_result);
 
     EXPECT_TRUE(test::decodes<NativeGmailSearch>(R"({"messages":[],"partial":false})"));
     EXPECT_FALSE(test::decodes<NativeGmailSearch>(R"({"messages":[]})"));
     EXPECT_FALSE(test::decodes<NativeGmailSearch>(R"({"messages":[],"partial":"false"})"));
     EXPECT_FALSE(test::decodes<NativeGmailSearch>(R"({"messages":[{"id":"a"},{"id":null}],"partial":false})"));
-    const auto thread = decoded<NativeGmailThread>(R"({"messages":[{"id":"a"}],"total_messages":3,"next_offset":1})");
+    const auto thread = recordDecoded<NativeGmailThread>(R"({"messages":[{"id":"a"}],"total_messages":3,"next_offset":1})");
     EXPECT_EQ(thread.total_messages, 3);
     EXPECT_EQ(thread.next_offset, 1);
-    EXPECT_FALSE(decoded<NativeGmailThread>(R"({"messages":[],"total_messages":0})").next_offset);
+    EXPECT_FALSE(recordDecoded<NativeGmailThread>(R"({"messages":[],"total_messages":0})").next_offset);
     EXPECT_FALSE(test::decodes<NativeGmailThread>(R"({"messages":[]})"));
     EXPECT_FALSE(test::decodes<NativeGmailThread>(R"({"messages":[],"total_messages":1,"next_offset":"2"})"));
 }
@@ -180,7 +180,7 @@ TEST(QuibbCalendar, DecodingFailsTheWholePageOnAnyBadEvent)
 {
     const char* page = R"({"events":[{"event_id":"e1","all_day":true,"start":"2025-03-14","recurrence":{}},)"
                        R"({"event_id":"e2","attendees":[{"email":"a@x","status":"needs_action"}]}],"recurring_through":"2025-06-01T00:00:00Z"})";
-    const auto decodedPage = decoded<QuibbCalendarPage>(page);
+    const auto decodedPage = recordDecoded<QuibbCalendarPage>(page);
     ASSERT_EQ(decodedPage.events.size(), 2u);
     EXPECT_FALSE(decodedPage.nextPageToken);
     EXPECT_TRUE(decodedPage.events[0].recurrence && !decodedPage.events[0].recurrence->rule);
@@ -196,7 +196,7 @@ TEST(QuibbCalendar, DecodingFailsTheWholePageOnAnyBadEvent)
 
 TEST(QuibbCalendar, LabelsTitlesAndRecurrence)
 {
-    const auto make = [](const char* json) { return decoded<QuibbCalendarEvent>(json); };
+    const auto make = [](const char* json) { return recordDecoded<QuibbCalendarEvent>(json); };
     const DeviceCalendar here = enUS();
     const struct {
         const char* json;
@@ -238,7 +238,7 @@ TEST(QuibbCalendar, LabelsTitlesAndRecurrence)
 TEST(QuibbCalendar, HandoffNamesTheEventAndItsTime)
 {
     const DeviceCalendar here = enUS("America/New_York");
-    const auto allDay = decoded<QuibbCalendarEvent>(R"({"event_id":"ev_1","title":"Trip","all_day":true,"start":"2025-03-14"})");
+    const auto allDay = recordDecoded<QuibbCalendarEvent>(R"({"event_id":"ev_1","title":"Trip","all_day":true,"start":"2025-03-14"})");
     const QuibbHandoff first = allDay.handoff(here);
     EXPECT_NE(first.id, allDay.handoff(here).id);
     EXPECT_EQ(first.question, QStringLiteral("Help me with this event on my Quibb calendar."));
@@ -251,7 +251,7 @@ TEST(QuibbCalendar, HandoffNamesTheEventAndItsTime)
     EXPECT_EQ(first.source, expected);
     EXPECT_FALSE(first.file);
 
-    const auto unread = decoded<QuibbCalendarEvent>(R"({"event_id":"ev_2","start_at":"later"})");
+    const auto unread = recordDecoded<QuibbCalendarEvent>(R"({"event_id":"ev_2","start_at":"later"})");
     EXPECT_EQ(unread.handoff(here).scopeDetail, QStringLiteral("Date unavailable \u00B7 Time unavailable"));
     EXPECT_EQ(unread.handoff(here).title, QStringLiteral("Untitled event"));
 }

@@ -5,7 +5,7 @@
 using namespace tessary;
 using namespace tessary::test;
 
-using Kind = ConversationLinkRoute::Kind;
+using RouteKind = ConversationLinkRoute::Kind;
 
 namespace {
 
@@ -15,24 +15,24 @@ TEST(ConversationLinkRoute, TheFirstKindThatClaimsALinkWins)
     const QString token(40, u'k');
     struct Case {
         QString url;
-        Kind kind;
+        RouteKind kind;
     };
     const Case cases[] = {
-        {QStringLiteral("mailto:someone@example.com"), Kind::ignored},
-        {QStringLiteral("tel:+15551234"), Kind::ignored},
-        {QStringLiteral("https://user@example.com/"), Kind::ignored},
-        {QStringLiteral("javascript:alert(1)"), Kind::ignored},
-        {QStringLiteral("HTTPS://EXAMPLE.COM/page"), Kind::external},
-        {QStringLiteral("https://app.tessary.app/setup/github"), Kind::setup},
+        {QStringLiteral("mailto:someone@example.com"), RouteKind::ignored},
+        {QStringLiteral("tel:+15551234"), RouteKind::ignored},
+        {QStringLiteral("https://user@example.com/"), RouteKind::ignored},
+        {QStringLiteral("javascript:alert(1)"), RouteKind::ignored},
+        {QStringLiteral("HTTPS://EXAMPLE.COM/page"), RouteKind::external},
+        {QStringLiteral("https://app.tessary.app/setup/github"), RouteKind::setup},
         // A staging set-up link falls through, and nothing else claims it.
-        {QStringLiteral("https://staging-app.tessary.app/setup/github"), Kind::external},
-        {QStringLiteral("https://staging-app.tessary.app/vault/fill/") + uuid + u'#' + token, Kind::vaultRequest},
-        {QStringLiteral("https://app.tessary.app/settings/vault?view=new"), Kind::vaultNewItem},
-        {QStringLiteral("https://app.tessary.app/calls/call_123"), Kind::call},
-        {QStringLiteral("https://go.tessary.app/abcdefghijklmnopqrstuv"), Kind::shortCall},
-        {QStringLiteral("https://app.tessary.app/browser/") + uuid, Kind::browser},
-        {QStringLiteral("https://any.example/api/v1/files/") + uuid + QStringLiteral("/content"), Kind::file},
-        {QStringLiteral("https://api.tessary.app/api/v1/conversations/artifacts/abc/report.pdf"), Kind::file},
+        {QStringLiteral("https://staging-app.tessary.app/setup/github"), RouteKind::external},
+        {QStringLiteral("https://staging-app.tessary.app/vault/fill/") + uuid + u'#' + token, RouteKind::vaultRequest},
+        {QStringLiteral("https://app.tessary.app/settings/vault?view=new"), RouteKind::vaultNewItem},
+        {QStringLiteral("https://app.tessary.app/calls/call_123"), RouteKind::call},
+        {QStringLiteral("https://go.tessary.app/abcdefghijklmnopqrstuv"), RouteKind::shortCall},
+        {QStringLiteral("https://app.tessary.app/browser/") + uuid, RouteKind::browser},
+        {QStringLiteral("https://any.example/api/v1/files/") + uuid + QStringLiteral("/content"), RouteKind::file},
+        {QStringLiteral("https://api.tessary.app/api/v1/conversations/artifacts/abc/report.pdf"), RouteKind::file},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConversationLinkRoute::of(QUrl(c.url)).kind, c.kind) << c.url.toStdString();
@@ -53,7 +53,7 @@ TEST(ConversationLinkRoute, ACustomServerLinkIsClaimedByItsParserBeforeVaultAndC
         return std::nullopt;
     };
     EXPECT_EQ(ConversationLinkRoute::of(QUrl(QStringLiteral("https://api.tessary.app/mcp/launch")), parsers).kind,
-              Kind::customMCP);
+              RouteKind::customMCP);
 }
 
 class ChatScreenLinks : public ChatScreenFixture {};

@@ -23,7 +23,7 @@ namespace {
 
 QCoro::Task<QByteArray> serve(QByteArray bytes) { co_return bytes; }
 
-int modeOf(const QString& path)
+int hostModeOf(const QString& path)
 {
     struct stat info {};
     ::lstat(QFile::encodeName(path).constData(), &info);
@@ -200,7 +200,7 @@ TEST_F(ChatPresentations, SaveIsASaveDialogAndShareHandsTheCopyToTheDesktop)
     QFile saved(target);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("%PDF-1.4 body"));
-    EXPECT_EQ(modeOf(target), 0600);
+    EXPECT_EQ(hostModeOf(target), 0600);
 
     // Share: the desktop's application for the file opens it; no dialog.
     DesktopOpener desktop;

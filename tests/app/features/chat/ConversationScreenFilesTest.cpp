@@ -26,7 +26,7 @@ ConversationDropItem fileItem(const QString& path) { return ConversationDropItem
 
 namespace {
 
-int modeOf(const QString& path)
+int screenModeOf(const QString& path)
 {
     struct stat info {};
     ::lstat(QFile::encodeName(path).constData(), &info);
@@ -102,9 +102,9 @@ TEST_F(ChatScreenFiles, APreviewIsWrittenPrivatelyUnderItsLastNameAndOpensInTheA
     const QString path = *page->previewPath();
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("q3.pdf"));
     EXPECT_TRUE(path.startsWith(page->previewDirectory()));
-    EXPECT_EQ(modeOf(path), 0600);
-    EXPECT_EQ(modeOf(QFileInfo(path).absolutePath()), 0700);
-    EXPECT_EQ(modeOf(page->previewDirectory()), 0700);
+    EXPECT_EQ(screenModeOf(path), 0600);
+    EXPECT_EQ(screenModeOf(QFileInfo(path).absolutePath()), 0700);
+    EXPECT_EQ(screenModeOf(page->previewDirectory()), 0700);
     EXPECT_FALSE(page->fileOpening().url);
     EXPECT_FALSE(appState->isConversationVisible()) << "the preview covers the chat";
 
@@ -243,8 +243,8 @@ TEST_F(ChatScreenFiles, TooManyFilesForTheComposerSayWhy)
     ASSERT_EQ(page->droppedFiles().size(), 1);
     EXPECT_EQ(page->droppedFilesToken(), appState->token());
     const QString folder = page->stagedDrop()->directory;
-    EXPECT_EQ(modeOf(folder), 0700);
-    EXPECT_EQ(modeOf(page->droppedFiles()[0].toLocalFile()), 0600);
+    EXPECT_EQ(screenModeOf(folder), 0700);
+    EXPECT_EQ(screenModeOf(page->droppedFiles()[0].toLocalFile()), 0600);
 
     // The composer took the files: the staging folder goes.
     page->setDroppedFiles({});

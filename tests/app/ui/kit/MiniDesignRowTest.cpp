@@ -9,7 +9,7 @@
 using namespace tessary;
 
 namespace {
-constexpr ThemeTraits kLight{};
+constexpr ThemeTraits kRowLight{};
 }
 
 TEST(MiniDesignRow, SubtitleDecidesAlignmentAndInitialsReplaceTheSymbol)
@@ -33,18 +33,18 @@ TEST(MiniDesignRow, SubtitleDecidesAlignmentAndInitialsReplaceTheSymbol)
 TEST(MiniDesignRow, TonedAndNeutralTiles)
 {
     const auto sage = MiniDesignTileLook::of(MiniDesignIconTone::sage);
-    EXPECT_EQ(sage.fill.resolved(kLight), QColor("#477439"));
+    EXPECT_EQ(sage.fill.resolved(kRowLight), QColor("#477439"));
     EXPECT_DOUBLE_EQ(sage.fillOpacity, 0.12);
     EXPECT_TRUE(sage.washTinted);
     EXPECT_DOUBLE_EQ(sage.washOpacity, 0.14);
-    EXPECT_EQ(sage.icon.resolved(kLight), QColor("#477439"));
+    EXPECT_EQ(sage.icon.resolved(kRowLight), QColor("#477439"));
 
     const auto neutral = MiniDesignTileLook::of(std::nullopt);
-    EXPECT_EQ(neutral.fill.resolved(kLight), Palette::softFill().resolved(kLight));
+    EXPECT_EQ(neutral.fill.resolved(kRowLight), Palette::softFill().resolved(kRowLight));
     EXPECT_DOUBLE_EQ(neutral.fillOpacity, 1.0);
     EXPECT_FALSE(neutral.washTinted);
     EXPECT_DOUBLE_EQ(neutral.washOpacity, 0.28);
-    EXPECT_EQ(neutral.icon.resolved(kLight), Palette::kitInk().resolved(kLight));
+    EXPECT_EQ(neutral.icon.resolved(kRowLight), Palette::kitInk().resolved(kRowLight));
 }
 
 TEST(MiniDesignMetric, ContextLineOnlyWhenGivenAndDigitsKeepWidth)
