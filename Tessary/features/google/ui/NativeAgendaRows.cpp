@@ -13,11 +13,11 @@ namespace tessary {
 
 namespace {
 
-constexpr int inset = 16;
+constexpr int agendaInset = 16;
 constexpr int rowPadding = 3;
 constexpr int columnWidth = 55;
 constexpr int columnTop = 13;
-constexpr int spacing = 12;
+constexpr int agendaSpacing = 12;
 constexpr int bar = 3;
 constexpr int cardPadding = 14;
 constexpr int cardSpacing = 7;
@@ -174,21 +174,21 @@ int NativeAgendaRowDelegate::eventRow(QPainter* painter, const QRect& rect, cons
     const QColor secondary = Palette::secondaryLabel().current();
 
     const QString time = index.data(NativeAgendaListModel::timeRole).toString();
-    const int left = rect.left() + inset;
-    const int right = rect.right() - inset;
+    const int left = rect.left() + agendaInset;
+    const int right = rect.right() - agendaInset;
     const int top = rect.top() + rowPadding;
     const QFontMetrics captionMetrics(caption);
     // 55 points, or what a short time takes in this font, so that "11:30 AM" stays on one line.
     const int column = std::max({columnWidth, captionMetrics.horizontalAdvance(QStringLiteral("88:88 PM")) + 2,
                                  captionMetrics.horizontalAdvance(QStringLiteral("88:88\u202FPM")) + 2});
-    int cardLeft = left + column + spacing;
+    int cardLeft = left + column + agendaSpacing;
     int cardTop = top;
     if (stacked) {
         cardLeft = left;
         cardTop = top
                   + GoogleListRows::linesHeight(
                       caption, int(GoogleListRows::wrap(caption, time, right - left, timeLines).size()))
-                  + spacing;
+                  + agendaSpacing;
     }
     const int textLeft = cardLeft + bar + cardPadding;
     const int textWidth = std::max(1, right - cardPadding - textLeft);
@@ -268,9 +268,9 @@ void NativeAgendaRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->setFont(headerFont());
         painter->setPen(secondary);
         const QFontMetrics metrics(headerFont());
-        painter->drawText(r.adjusted(inset, 0, -inset, -6), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+        painter->drawText(r.adjusted(agendaInset, 0, -agendaInset, -6), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
                           metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                             r.width() - 2 * inset));
+                                             r.width() - 2 * agendaInset));
         painter->restore();
         return;
     }

@@ -16,10 +16,10 @@ namespace tessary {
 
 namespace {
 
-constexpr int inset = 16;
+constexpr int gmailInset = 16;
 constexpr int verticalPadding = 11;
 constexpr int avatar = 38;
-constexpr int spacing = 13;
+constexpr int gmailSpacing = 13;
 constexpr int lineSpacing = 6;
 constexpr int dot = 6;
 
@@ -175,12 +175,12 @@ void NativeGmailMessageRow::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->fillRect(r, Palette::softFill().current());
     const bool unread = index.data(NativeGmailListModel::unreadRole).toBool();
     const int top = r.top() + verticalPadding;
-    MiniDesignPerson::paint(*painter, QRectF(r.left() + inset, top, avatar, avatar),
+    MiniDesignPerson::paint(*painter, QRectF(r.left() + gmailInset, top, avatar, avatar),
                             index.data(NativeGmailListModel::initialsRole).toString(), std::nullopt);
 
-    const int x = r.left() + inset + avatar + spacing;
-    const int dotX = r.right() - inset - dot;
-    const int width = std::max(0, dotX - spacing - x);
+    const int x = r.left() + gmailInset + avatar + gmailSpacing;
+    const int dotX = r.right() - gmailInset - dot;
+    const int width = std::max(0, dotX - gmailSpacing - x);
     const QColor primary = Palette::label().current();
     const QColor secondary = Palette::secondaryLabel().current();
 
