@@ -33,7 +33,8 @@ set(TESSARY_PCH_HEADERS
 # it sees what the targets it links expose (tessary_expose), so a wrong include fails to build.
 function(tessary_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
-    -Wno-subobject-linkage)
+    # In a batch, GCC takes types of a file's unnamed namespace for another file's (coroutine frames).
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   # Designated initializers leave the other members at their defaults on purpose.
   target_precompile_headers(${target} PRIVATE ${TESSARY_PCH_HEADERS})
   # Sources are compiled in batches: most of a file's cost is parsing the same Qt headers again.

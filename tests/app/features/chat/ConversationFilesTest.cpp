@@ -103,6 +103,10 @@ protected:
     void SetUp() override
     {
         StandInFixture::SetUp();
+        // Drag folders go to the temporary folder, which tests running beside this one use as well.
+        ASSERT_TRUE(temp.isValid());
+        savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
         client = std::make_unique<APIClient>(baseUrl);
         api = std::make_unique<ConversationAPI>(*client);
         token = server->accounts().signIn(QStringLiteral("+15550142"));
@@ -112,7 +116,18 @@ protected:
             QStringLiteral("text/plain"), "contents");
         download = [this](QUrl url, QString token, QUuid id) { return api->downloadFile(std::move(url), std::move(token), id); };
     }
+    void TearDown() override
+    {
+        if (savedTemp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTemp);
+        StandInFixture::TearDown();
+    }
     QStringList dragFolders() const { return QDir::temp().entryList({QStringLiteral("quibb-drag-*")}, QDir::Dirs); }
+
+    QTemporaryDir temp;
+    QByteArray savedTemp;
 
     std::unique_ptr<APIClient> client;
     std::unique_ptr<ConversationAPI> api;
