@@ -32,10 +32,10 @@ set(TESSARY_PCH_HEADERS
 # Warnings as errors and the precompiled Qt headers. A target sees no header of ours by default:
 # it sees what the targets it links expose (tessary_expose), so a wrong include fails to build.
 function(tessary_target target)
+  # Designated initializers leave the other members at their defaults on purpose. In a batch, GCC takes
+  # types of one file's unnamed namespace for another file's (coroutine frames) and warns.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
-    # In a batch, GCC takes types of a file's unnamed namespace for another file's (coroutine frames).
     $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  # Designated initializers leave the other members at their defaults on purpose.
   target_precompile_headers(${target} PRIVATE ${TESSARY_PCH_HEADERS})
   # Sources are compiled in batches: most of a file's cost is parsing the same Qt headers again.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${TESSARY_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
