@@ -80,6 +80,9 @@ std::map<QString, std::vector<ConversationBrowser>> ConversationBrowser::anchors
     const std::vector<ConversationBrowser>& browsers, const std::vector<ConversationMessage>& messages,
     const std::vector<QString>& order)
 {
+    // Most conversations have no browser card: then nothing is placed, and older pages cost nothing here.
+    if (browsers.empty())
+        return {};
     QSet<QString> messageIDs;
     for (const ConversationMessage& m : messages)
         messageIDs.insert(m.id);

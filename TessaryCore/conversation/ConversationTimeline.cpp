@@ -189,6 +189,9 @@ std::vector<qsizetype> ConversationTimeline::successorOrder(const std::vector<QS
 std::map<QString, std::vector<ConversationVoiceTranscript>> ConversationTimeline::anchors(
     const std::vector<ConversationVoiceTranscript>& transcripts, const std::vector<ConversationMessage>& messages)
 {
+    // Most conversations have no call: then nothing is placed, and older pages cost nothing here.
+    if (transcripts.empty())
+        return {};
     QSet<QString> messageIDs;
     for (const ConversationMessage& message : messages)
         messageIDs.insert(message.id);
