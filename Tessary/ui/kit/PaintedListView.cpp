@@ -1,5 +1,7 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 
+#include "Tessary/ui/kit/AccessibleRow.h"
+
 #include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
 #include <QAccessibleWidget>
@@ -20,23 +22,16 @@ int lowBit(int i)
 }
 
 // One row as assistive technologies read it; it reads the model afresh each time.
-class RowAccessible : public QAccessibleInterface {
+class RowAccessible : public AccessibleRow<PaintedListView> {
 public:
-    RowAccessible(PaintedListView* view, int row) : view_(view), row_(row) {}
+    using AccessibleRow::AccessibleRow;
 
-    bool isValid() const override { return view_ && view_->model() && row_ >= 0 && row_ < view_->rowCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    bool isValid() const override { return list_ && list_->model() && row_ >= 0 && row_ < list_->rowCount(); }
     QString text(QAccessible::Text t) const override
     {
         if (!isValid())
             return {};
-        const QModelIndex index = view_->model()->index(row_, 0);
+        const QModelIndex index = list_->model()->index(row_, 0);
         if (t == QAccessible::Name) {
             const QVariant name = index.data(Qt::AccessibleTextRole);
             return name.isValid() ? name.toString() : index.data(Qt::DisplayRole).toString();
@@ -45,29 +40,22 @@ public:
             return index.data(Qt::AccessibleDescriptionRole).toString();
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         if (!isValid())
             return {};
-        const QRect local = view_->visualRect(row_);
-        return QRect(view_->viewport()->mapToGlobal(local.topLeft()), local.size());
+        const QRect local = list_->visualRect(row_);
+        return QRect(list_->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
     {
         QAccessible::State s;
         s.readOnly = true;
         s.selectable = true;
-        s.selected = isValid() && view_->model()->index(row_, 0).data(Qt::CheckStateRole) == Qt::Checked;
-        s.focused = isValid() && view_->hasFocus() && view_->currentRow() == row_;
+        s.selected = isValid() && list_->model()->index(row_, 0).data(Qt::CheckStateRole) == Qt::Checked;
+        s.focused = isValid() && list_->hasFocus() && list_->currentRow() == row_;
         return s;
     }
-    int row() const { return row_; }
-
-private:
-    QPointer<PaintedListView> view_;
-    int row_;
 };
 
 class ListAccessible : public QAccessibleWidget {

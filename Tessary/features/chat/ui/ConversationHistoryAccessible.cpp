@@ -1,6 +1,7 @@
 #include "Tessary/features/chat/ui/ConversationHistoryAccessible.h"
 
 #include "Tessary/features/chat/ui/ConversationHistoryView.h"
+#include "Tessary/ui/kit/AccessibleRow.h"
 
 #include <QPointer>
 
@@ -9,48 +10,34 @@ namespace tessary {
 namespace {
 
 // One row of the timeline; its interface is dropped when the rows change.
-class RowAccessible : public QAccessibleInterface {
+class RowAccessible : public AccessibleRow<ConversationHistoryView> {
 public:
-    RowAccessible(ConversationHistoryView* view, int row) : view_(view), row_(row) {}
+    using AccessibleRow::AccessibleRow;
 
-    bool isValid() const override { return view_ && row_ >= 0 && row_ < view_->accessibleRowCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    bool isValid() const override { return list_ && row_ >= 0 && row_ < list_->accessibleRowCount(); }
     QString text(QAccessible::Text t) const override
     {
-        if (!view_)
+        if (!list_)
             return {};
         switch (t) {
-        case QAccessible::Name: return view_->accessibleRowText(row_);
-        case QAccessible::Description: return view_->accessibleRowHint(row_);
+        case QAccessible::Name: return list_->accessibleRowText(row_);
+        case QAccessible::Description: return list_->accessibleRowHint(row_);
         default: return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
-        if (!view_)
+        if (!list_)
             return {};
-        const QRect local = view_->rowRect(row_).toAlignedRect();
-        return QRect(view_->viewport()->mapToGlobal(local.topLeft()), local.size());
+        const QRect local = list_->rowRect(row_).toAlignedRect();
+        return QRect(list_->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
     {
         QAccessible::State s;
         s.readOnly = true;
         return s;
     }
-    int row() const { return row_; }
-
-private:
-    QPointer<ConversationHistoryView> view_;
-    int row_;
 };
 
 QAccessibleInterface* factory(const QString& className, QObject* object)
