@@ -10,6 +10,9 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
@@ -345,6 +348,10 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
     headerFont.setBold(true);
     headerFont.setPointSizeF(headerFont.pointSizeF() * 1.4);
     chooserButton_->setFont(headerFont);
+    // The blue chevron follows the list's name.
+    chooserButton_->setIcon(SystemSymbol::icon(QStringLiteral("chevron.down"), Palette::systemBlue().current(),
+                                               MiniDesignText::pointSize(TextStyle::caption)));
+    chooserButton_->setLayoutDirection(Qt::RightToLeft);
     connect(chooserButton_, &QPushButton::clicked, this, [this] { setChoosingList(true); });
     refresh_ = new QPushButton(QStringLiteral("Refresh task lists"), main_);
     connect(refresh_, &QPushButton::clicked, this, [this] { model_.load(false); });
@@ -422,7 +429,7 @@ void NativeGoogleTaskListsView::render()
 {
     const auto selected = model_.selected();
     chooserButton_->setVisible(!model_.lists().empty());
-    chooserButton_->setText(model_.headerTitle() + QStringLiteral(" ▾"));
+    chooserButton_->setText(model_.headerTitle());
     chooserButton_->setAccessibleDescription(model_.headerValue());
     refresh_->setEnabled(!model_.loading());
     notice_->setVisible(model_.error());
