@@ -213,8 +213,6 @@ void BM_InboxNextPageMerge(benchmark::State& state)
 }
 BENCHMARK(BM_InboxNextPageMerge)->Unit(benchmark::kMicrosecond);
 
-using tessary::bench::application;
-
 struct ShownInbox {
     std::unique_ptr<ReadyClient> client = std::make_unique<ReadyClient>();
     std::unique_ptr<NativeGmailInboxView> view;
