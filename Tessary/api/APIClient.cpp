@@ -2,6 +2,7 @@
 
 #include "Tessary/api/ReplyWait.h"
 #include "TessaryCore/analytics/Analytics.h"
+#include "TessaryCore/base/PathSegment.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/net/AppEnvironment.h"
 
@@ -123,6 +124,14 @@ std::unique_ptr<APIClient> APIClient::forChat(const QUuid& chatID) const
     client->setAccessDeniedHandler(m_accessDeniedHandler);
     client->setTransferLimits(m_transferLimits);
     return client;
+}
+
+QString APIClient::pathSegment(QStringView id)
+{
+    QString encoded = percentEncodedPathSegment(id);
+    if (encoded.isEmpty())
+        throw APIError::invalidURL();
+    return encoded;
 }
 
 QUrl APIClient::url(const QString& path, const QueryItems& items) const

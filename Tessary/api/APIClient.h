@@ -84,6 +84,9 @@ public:
     const TransferLimits& transferLimits() const { return m_transferLimits; }
     void setTransferLimits(const TransferLimits& limits) { m_transferLimits = limits; }
 
+    // An id as one path segment (percentEncodedPathSegment); throws APIError::invalidURL for an id
+    // that cannot stay one ("", ".", ".."), so nothing is sent.
+    static QString pathSegment(QStringView id);
     // The base URL with `path` appended and the query items; throws APIError::invalidURL.
     QUrl url(const QString& path, const QueryItems& items = {}) const;
 

@@ -189,8 +189,9 @@ void NativeConnectionDetailView::rebuild()
     column->addStretch(1);
     // Everything but Cancel waits while an operation runs.
     for (QWidget* child : page->findChildren<QWidget*>()) {
-        if (qobject_cast<QAbstractButton*>(child) && child->property("keepsEnabled").isNull())
-            child->setEnabled(!m.busy() || qobject_cast<QPushButton*>(child)->text() == u"Cancel");
+        auto* button = qobject_cast<QAbstractButton*>(child);
+        if (button && button->property("keepsEnabled").isNull())
+            button->setEnabled(!m.busy() || button->text() == u"Cancel");
     }
 }
 
