@@ -12,6 +12,7 @@ packages=(
   gstreamer1.0-pulseaudio gstreamer1.0-pipewire gstreamer1.0-libav
   qcoro-qt6-dev qtkeychain-qt6-dev
   libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
+  libtesseract-dev tesseract-ocr-eng
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick curl libsecret-tools openssl
