@@ -80,6 +80,7 @@ CameraService* ScannerModel::camera()
         m_services.makeRecognizer ? m_services.makeRecognizer()
                                   : std::make_unique<TesseractHelper>(CardScanParts::recognizerProgram());
     m_camera = new CameraService(m_configuration, std::move(callbacks), std::move(source), std::move(recognizer), this);
+    m_camera->setAnalysisArea(m_previewSize, scannerAnalysisRect(m_previewSize, m_configuration.appearance));
     return m_camera;
 }
 
@@ -88,6 +89,8 @@ void ScannerModel::setPreviewSize(QSizeF size)
     if (size == m_previewSize)
         return;
     m_previewSize = size;
+    if (m_camera)
+        m_camera->setAnalysisArea(size, scannerAnalysisRect(size, m_configuration.appearance));
 }
 
 QCoro::Task<> ScannerModel::start()

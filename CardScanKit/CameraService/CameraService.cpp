@@ -4,6 +4,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
+#include <array>
 #include <chrono>
 
 namespace tessary {
@@ -21,6 +23,35 @@ QImage fitted(const QImage& frame, int side)
     if (frame.width() <= side && frame.height() <= side)
         return frame;
     return frame.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// Spreads the frame's greys over the whole range, ignoring the darkest and brightest thousandth:
+// the recogniser finds little in a dim, flat frame that it reads at once when stretched.
+void stretchContrast(QImage& grey)
+{
+    std::array<qint64, 256> histogram{};
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            ++histogram[row[x]];
+    }
+    const qint64 total = qint64(grey.width()) * grey.height();
+    const qint64 clip = total / 1000;
+    int low = 0, high = 255;
+    for (qint64 seen = 0; low < 255 && (seen += histogram[size_t(low)]) <= clip;)
+        ++low;
+    for (qint64 seen = 0; high > 0 && (seen += histogram[size_t(high)]) <= clip;)
+        --high;
+    if (high - low < 8)
+        return;
+    std::array<uchar, 256> map{};
+    for (int v = 0; v < 256; ++v)
+        map[size_t(v)] = uchar(std::clamp((v - low) * 255 / (high - low), 0, 255));
+    for (int y = 0; y < grey.height(); ++y) {
+        uchar* row = grey.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            row[x] = map[row[x]];
+    }
 }
 
 } // namespace
@@ -205,13 +236,50 @@ QImage CameraService::picture() const
     return m_picture;
 }
 
+QRect CameraService::pictureRegion(QRectF area, QSizeF previewSize, QSize pictureSize)
+{
+    const QRect whole(QPoint(0, 0), pictureSize);
+    if (area.isEmpty() || previewSize.isEmpty() || pictureSize.isEmpty())
+        return whole;
+    const QPointF topLeft = pictureFraction(area.topLeft(), previewSize, pictureSize);
+    const QPointF bottomRight = pictureFraction(area.bottomRight(), previewSize, pictureSize);
+    const QRect region(QPoint(int(std::floor(topLeft.x() * pictureSize.width())), int(std::floor(topLeft.y() * pictureSize.height()))),
+                       QPoint(int(std::ceil(bottomRight.x() * pictureSize.width())) - 1,
+                              int(std::ceil(bottomRight.y() * pictureSize.height())) - 1));
+    const QRect clipped = region.intersected(whole);
+    return clipped.width() >= 16 && clipped.height() >= 16 ? clipped : whole;
+}
+
+OCRLine CameraService::inPicture(const OCRLine& line, QRect region, QSize pictureSize)
+{
+    if (region == QRect(QPoint(0, 0), pictureSize) || pictureSize.isEmpty())
+        return line;
+    const double rx = double(region.x()) / pictureSize.width();
+    const double ry = double(region.y()) / pictureSize.height();
+    const double rw = double(region.width()) / pictureSize.width();
+    const double rh = double(region.height()) / pictureSize.height();
+    const OCRBox& b = line.boundingBox;
+    // Boxes have their origin at the bottom left; the region is measured from the top left.
+    const OCRBox box{rx + b.x * rw, 1 - ry - rh + b.y * rh, b.width * rw, b.height * rh, false};
+    return OCRLine::fromBox(line.text, box);
+}
+
+void CameraService::setAnalysisArea(QSizeF previewSize, QRectF area)
+{
+    QMutexLocker lock(&m_stateLock);
+    m_previewSize = previewSize;
+    m_area = area;
+}
+
 QImage CameraService::prepared(const QImage& frame, RecognitionLevel level)
 {
     QImage out = fitted(frame, maximumRecognitionSide);
     if (level == RecognitionLevel::fast)
         out = out.scaled(std::max(1, out.width() / 2), std::max(1, out.height() / 2), Qt::IgnoreAspectRatio,
                          Qt::SmoothTransformation);
-    return out.convertToFormat(QImage::Format_Grayscale8);
+    out = out.convertToFormat(QImage::Format_Grayscale8);
+    stretchContrast(out);
+    return out;
 }
 
 void CameraService::acceptFrame(const QImage& frame)
@@ -227,9 +295,11 @@ void CameraService::acceptFrame(const QImage& frame)
     const QImage shown = fitted(frame, maximumPreviewSide);
     bool queue = false;
     bool analyse = false;
+    QRect region;
     {
         QMutexLocker lock(&m_stateLock);
         m_picture = shown;
+        region = pictureRegion(m_area, m_previewSize, frame.size());
         queue = !std::exchange(m_pictureQueued, true);
         const double now = m_now();
         if (!m_inWork && now - m_lastAnalysis >= m_configuration.timing.analysisInterval) {
@@ -249,14 +319,14 @@ void CameraService::acceptFrame(const QImage& frame)
     }
     if (!analyse)
         return;
-    QImage grey = prepared(frame, m_configuration.recognition.level);
+    QImage grey = prepared(region == frame.rect() ? frame : frame.copy(region), m_configuration.recognition.level);
     const QSize size = frame.size();
-    QMetaObject::invokeMethod(this, [this, grey = std::move(grey), generation, size]() mutable {
-        recognise(std::move(grey), generation, size);
+    QMetaObject::invokeMethod(this, [this, grey = std::move(grey), generation, size, region]() mutable {
+        recognise(std::move(grey), generation, size, region);
     }, Qt::QueuedConnection);
 }
 
-void CameraService::recognise(QImage grey, quint64 generation, QSize size)
+void CameraService::recognise(QImage grey, quint64 generation, QSize size, QRect region)
 {
     const auto release = [this, generation] {
         QMutexLocker lock(&m_stateLock);
@@ -278,7 +348,7 @@ void CameraService::recognise(QImage grey, quint64 generation, QSize size)
         return;
     }
     QPointer<CameraService> self(this);
-    m_recognizer->recognise(std::move(request), [self, release, size](std::optional<std::vector<OCRLine>> lines) {
+    m_recognizer->recognise(std::move(request), [self, release, size, region](std::optional<std::vector<OCRLine>> lines) {
         if (!self)
             return;
         if (!release())
@@ -288,6 +358,8 @@ void CameraService::recognise(QImage grey, quint64 generation, QSize size)
                 self->m_callbacks.status(ScannerMessage::analysisFailed, false);
             return;
         }
+        for (OCRLine& line : *lines)
+            line = inPicture(line, region, size);
         if (self->m_callbacks.frame)
             self->m_callbacks.frame(*lines, size.width(), size.height());
     });

@@ -53,6 +53,10 @@ public:
     void focus(QPointF point, QSizeF previewSize);
     void zoom(double step);
 
+    // Where on the preview text is kept (the padded guide): recognition reads only the part of the
+    // picture under it, which the recogniser reads far better than the whole scene, and the lines'
+    // boxes come back in the whole picture's terms. An empty area reads the whole picture.
+    void setAnalysisArea(QSizeF previewSize, QRectF area);
     // A frame of the camera, from any thread.
     void acceptFrame(const QImage& frame);
     // The latest picture, for the screen; null before the first frame.
@@ -65,13 +69,17 @@ public:
     static QImage prepared(const QImage& frame, RecognitionLevel level);
     // The point of the picture under a point of a preview that fills its area (cropping the picture).
     static QPointF pictureFraction(QPointF point, QSizeF previewSize, QSize pictureSize);
+    // The pixels of the picture under an area of such a preview; the whole picture without an area.
+    static QRect pictureRegion(QRectF area, QSizeF previewSize, QSize pictureSize);
+    // A line read in a region, in the whole picture's normalised terms.
+    static OCRLine inPicture(const OCRLine& line, QRect region, QSize pictureSize);
 
 signals:
     void pictureChanged();
 
 private:
     bool startSession(quint64 generation);
-    void recognise(QImage grey, quint64 generation, QSize size);
+    void recognise(QImage grey, quint64 generation, QSize size, QRect region);
     QSize preferredSize() const;
 
     CardScannerConfiguration m_configuration;
@@ -90,6 +98,8 @@ private:
     double m_lastAnalysis = -1e9;
     QImage m_picture;
     bool m_pictureQueued = false;
+    QSizeF m_previewSize;
+    QRectF m_area;
 };
 
 } // namespace tessary

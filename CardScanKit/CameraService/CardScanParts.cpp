@@ -45,7 +45,7 @@ CameraSourceFactory* cameraFactory()
             return nullptr;
         }
         // Never unloaded: the camera's code stays mapped for the life of the process.
-        auto* loader = new QPluginLoader(library);
+        static QPluginLoader* loader = new QPluginLoader(library);
         auto* made = qobject_cast<CameraSourceFactory*>(loader->instance());
         if (!made)
             qWarning().noquote() << QStringLiteral("[CardScan] The camera part could not be loaded: %1").arg(loader->errorString());

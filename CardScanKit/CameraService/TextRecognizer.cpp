@@ -109,6 +109,11 @@ void TesseractHelper::recognise(RecognitionRequest request, Done done)
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
         m_process->setStandardErrorFile(QProcess::nullDevice());
+        // One frame is small work: Tesseract's worker threads only spin against each other and
+        // against the window on a busy machine.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+        m_process->setProcessEnvironment(environment);
         QProcess* process = m_process.get();
         connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
             if (process != m_process.get())
