@@ -21,6 +21,7 @@
 #include "StandInBackend/modules/QuilletStreamModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
 #include "StandInBackend/modules/SupportModule.h"
+#include "StandInBackend/modules/VaultRequestModule.h"
 #include "StandInBackend/modules/VoiceModule.h"
 
 namespace tessary::standin {
@@ -39,6 +40,9 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AnalyticsModule>());
     server.addModule(std::make_unique<AssistantModule>());
     server.addModule(std::make_unique<InvitesModule>());
+    // After the conversation module, whose replies it extends; before the connections module, whose
+    // routes share the set-up previews' prefix.
+    server.addModule(std::make_unique<VaultRequestModule>());
     // Before the connections module, whose provider routes sit on the same prefix.
     server.addModule(std::make_unique<GoogleModule>());
     server.addModule(std::make_unique<AssistantCalendarModule>());
