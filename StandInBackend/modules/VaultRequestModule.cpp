@@ -87,7 +87,7 @@ void VaultRequestModule::install(StandInServer& server)
     m_server = &server;
     const auto stream = [this](Endpoint endpoint, Response (VaultRequestModule::*handler)(const Request&)) {
         return [this, endpoint, handler](const Request& request, std::shared_ptr<StreamWriter> writer) {
-            answer(endpoint, (this->*handler)(request), std::move(writer));
+            answer(endpoint, [this, handler, &request] { return (this->*handler)(request); }, std::move(writer));
         };
     };
     server.streamRoute("POST", QStringLiteral("/api/v1/vault/requests/{id}/open"), stream(Endpoint::open, &VaultRequestModule::open));
@@ -102,10 +102,10 @@ void VaultRequestModule::install(StandInServer& server)
                        stream(Endpoint::setupPreview, &VaultRequestModule::setupPreview));
     server.streamRoute("GET", QStringLiteral("/api/v1/connections/setup/{id}/image.png"),
                        [this](const Request& request, std::shared_ptr<StreamWriter> writer) {
-                           answer(Endpoint::setupImage,
-                                  png(picture(QStringLiteral("Set up ") + request.params.value(QStringLiteral("id")),
-                                              QColor(0x2f, 0x6f, 0x5e))),
-                                  std::move(writer));
+                           answer(Endpoint::setupImage, [&request] {
+                               return png(picture(QStringLiteral("Set up ") + request.params.value(QStringLiteral("id")),
+                                                  QColor(0x2f, 0x6f, 0x5e)));
+                           }, std::move(writer));
                        });
 
     // The assistant answers a few requests with the link of a new vault request.
@@ -130,7 +130,8 @@ VaultRequestModule::Record& VaultRequestModule::add(Record record)
 {
     record.id = QUuid::createUuid();
     record.token = freshToken();
-    return *m_records.insert(record.id, record);
+    const QUuid id = record.id;
+    return m_records.insert_or_assign(id, std::move(record)).first->second;
 }
 
 VaultRequestModule::Record& VaultRequestModule::addLogin(const QString& site)
@@ -203,7 +204,7 @@ QString VaultRequestModule::linkOf(const Record& record)
 VaultRequestModule::Record* VaultRequestModule::record(const QUuid& id)
 {
     auto it = m_records.find(id);
-    return it == m_records.end() ? nullptr : &*it;
+    return it == m_records.end() ? nullptr : &it->second;
 }
 
 std::optional<VaultRequestModule::Script> VaultRequestModule::takeScript(Endpoint endpoint)
@@ -219,11 +220,14 @@ std::optional<VaultRequestModule::Script> VaultRequestModule::takeScript(Endpoin
     return std::nullopt;
 }
 
-void VaultRequestModule::answer(Endpoint endpoint, const Response& usual, std::shared_ptr<StreamWriter> writer)
+void VaultRequestModule::answer(Endpoint endpoint, const std::function<Response()>& handle,
+                                std::shared_ptr<StreamWriter> writer)
 {
-    Response response = usual;
+    const std::optional<Script> script = takeScript(endpoint);
+    // A scripted status stands in for the request, unless it is to take effect first.
+    Response response = !script || !script->status || script->applyFirst ? handle() : Response();
     bool slow = false;
-    if (const auto script = takeScript(endpoint)) {
+    if (script) {
         if (script->status) {
             response = Response();
             response.status = *script->status;
@@ -236,9 +240,7 @@ void VaultRequestModule::answer(Endpoint endpoint, const Response& usual, std::s
         slow = script->slowBody;
     }
     if (!slow) {
-        HeaderList headers = response.headers;
-        headers.append(qMakePair(QByteArray("Content-Length"), QByteArray::number(response.body.size())));
-        writer->begin(response.status, headers);
+        writer->begin(response.status, response.headers);
         writer->write(response.body);
         writer->finish();
         return;

@@ -2,7 +2,7 @@
 
 #include "StandInBackend/StandInServer.h"
 
-#include <QHash>
+#include <map>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUuid>
@@ -28,6 +28,7 @@ public:
         QByteArray location;        // a Location header (for a redirect)
         bool slowBody = false;      // the usual answer, one byte every `slowIntervalMs`
         int times = 1;              // -1 for all
+        bool applyFirst = false;    // with a status: the request takes effect, then that status answers
     };
 
     struct Record {
@@ -64,8 +65,8 @@ public:
 private:
     Record& add(Record record);
     std::optional<Script> takeScript(Endpoint endpoint);
-    // Answers now, or slowly when scripted so.
-    void answer(Endpoint endpoint, const Response& response, std::shared_ptr<StreamWriter> writer);
+    // Answers with the handler's response, or as scripted: instead of it, after it, or slowly.
+    void answer(Endpoint endpoint, const std::function<Response()>& handle, std::shared_ptr<StreamWriter> writer);
     Response open(const Request& request);
     Response submit(const Request& request);
     Response preview(const Request& request);
@@ -76,7 +77,7 @@ private:
     Record* authorised(const Request& request);
 
     StandInServer* m_server = nullptr;
-    QHash<QUuid, Record> m_records;
+    std::map<QUuid, Record> m_records; // references to records stay valid as others are added
     std::vector<Script> m_scripts;
     std::vector<QString> m_faviconDomains;
 };
