@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -262,8 +263,16 @@ TEST_F(VaultForms, TheFormCoversItselfAndWipesSecretsInTheBackground)
     view.resize(640, 720);
     view.show();
     ASSERT_TRUE(test::waitUntil([&] { return view.presetFields() != nullptr; }));
+    // Typed as a user types: a click into the field, then keys.
+    auto* username = qobject_cast<QLineEdit*>(view.presetFields()->input(view.screen().draft().fields[1].id));
+    ASSERT_TRUE(username);
+    QApplication::setActiveWindow(&view);
+    QTest::mouseClick(username, Qt::LeftButton);
+    EXPECT_TRUE(username->hasFocus());
+    QTest::keyClicks(username, QStringLiteral("ada"));
+    EXPECT_EQ(view.screen().draft().fields[1].value, QStringLiteral("ada"));
+    EXPECT_EQ(username->text(), QStringLiteral("ada"));
     NativeVaultItem draft = view.screen().draft();
-    draft.fields[1].value = QStringLiteral("ada");
     draft.fields[2].value = QStringLiteral("pw");
     view.screen().setDraft(draft);
     EXPECT_TRUE(view.action()->isEnabled());

@@ -16,8 +16,8 @@ namespace {
 
 constexpr double radius = 14;
 constexpr double padding = 12;
-// A picture taller than this share of the card's width is cropped to it.
-constexpr double tallestPicture = 0.75;
+// A picture taller than this share of the card's width (a link picture's usual 1.91 : 1) is cropped to it.
+constexpr double tallestPicture = 0.525;
 
 QFont titleFont()
 {

@@ -745,6 +745,39 @@ QHash<QString, Glyph> drawings()
         roundedBox(g.cut, 0.37, 0.37, 0.26, 0.26, 0.03);
     }
     {
+        // An eye: two arcs meeting at the corners, and the pupil.
+        const auto eye = [](Glyph& g) {
+            g.body.moveTo(0.08, 0.5);
+            g.body.quadTo(0.5, 0.08, 0.92, 0.5);
+            g.body.quadTo(0.5, 0.92, 0.08, 0.5);
+            g.body.closeSubpath();
+            circle(g.cut, 0.5, 0.5, 0.13);
+        };
+        eye(add("eye"));
+        Glyph& slashed = add("eye.slash");
+        eye(slashed);
+        segment(slashed.slash, 0.16, 0.12, 0.84, 0.88);
+    }
+    {
+        Glyph& g = add("lock.shield");
+        polyline(g.body, {{0.5, 0.08}, {0.86, 0.2}, {0.86, 0.46}}, false);
+        g.body.cubicTo(0.86, 0.7, 0.68, 0.86, 0.5, 0.94);
+        g.body.cubicTo(0.32, 0.86, 0.14, 0.7, 0.14, 0.46);
+        g.body.lineTo(0.14, 0.2);
+        g.body.closeSubpath();
+        roundedBox(g.cut, 0.37, 0.47, 0.26, 0.2, 0.03);
+        g.cut.moveTo(0.42, 0.47);
+        g.cut.lineTo(0.42, 0.4);
+        g.cut.arcTo(QRectF(0.42, 0.32, 0.16, 0.16), 180, -180);
+        g.cut.lineTo(0.58, 0.47);
+    }
+    {
+        Glyph& g = add("xmark.circle");
+        circle(g.body, 0.5, 0.5, 0.42);
+        segment(g.cut, 0.36, 0.36, 0.64, 0.64);
+        segment(g.cut, 0.64, 0.36, 0.36, 0.64);
+    }
+    {
         Glyph& g = add("checkmark.circle");
         circle(g.body, 0.5, 0.5, 0.42);
         polyline(g.cut, {{0.3, 0.52}, {0.45, 0.66}, {0.7, 0.36}});

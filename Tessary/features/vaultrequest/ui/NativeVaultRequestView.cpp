@@ -45,6 +45,32 @@ QFont headingFont()
     return MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold);
 }
 
+// The watercolour page under the scrolled form: the canvas takes no input, so it lies behind the
+// scroll area rather than holding the form.
+class CanvasPage : public QWidget {
+public:
+    CanvasPage(QScrollArea* scroll, QWidget* parent = nullptr) : QWidget(parent), canvas_(new WatercolorCanvas(false, this)), scroll_(scroll)
+    {
+        scroll_->setParent(this);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setAutoFillBackground(false);
+        scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        scroll_->viewport()->setAutoFillBackground(false);
+        canvas_->lower();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        canvas_->setGeometry(rect());
+        scroll_->setGeometry(rect());
+    }
+
+private:
+    WatercolorCanvas* canvas_;
+    QScrollArea* scroll_;
+};
+
 // A heading with a symbol before it ("checkmark.circle" and "Saved to vault").
 QWidget* symbolLabel(const QString& symbol, const QString& text)
 {
@@ -95,8 +121,9 @@ NativeVaultRequestView::NativeVaultRequestView(NativeVaultRequestLink link, Nati
     bar->addSpacing(44);
     layout->addLayout(bar);
 
-    auto* canvas = new WatercolorCanvas(false);
-    auto* page = new QVBoxLayout(canvas);
+    auto* form = new QWidget;
+    form->setAttribute(Qt::WA_TranslucentBackground);
+    auto* page = new QVBoxLayout(form);
     page->setContentsMargins(0, 0, 0, 0);
     auto* content = new QWidget;
     column_ = new QVBoxLayout(content);
@@ -104,10 +131,10 @@ NativeVaultRequestView::NativeVaultRequestView(NativeVaultRequestLink link, Nati
     column_->setSpacing(24);
     page->addWidget(readableWidth(content, MiniDesignPageLayout::form));
     page->addStretch();
-    scroll_->setWidget(canvas);
+    scroll_->setWidget(form);
     scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(scroll_, 1);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(new CanvasPage(scroll_), 1);
 
     cover_->hide();
     connect(close_, &QAbstractButton::clicked, this, [this] {
