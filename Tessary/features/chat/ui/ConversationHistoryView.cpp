@@ -910,6 +910,8 @@ void ConversationHistoryView::resizeEvent(QResizeEvent* event)
 void ConversationHistoryView::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
+    // Cards whose preview could not be had are asked for again when the chat shows again.
+    links_.removeIf([](const QHash<QString, LinkEntry>::iterator& it) { return !it->loading && !it->preview; });
     if (!shownOnce_) {
         // The first history shows from its end.
         shownOnce_ = true;

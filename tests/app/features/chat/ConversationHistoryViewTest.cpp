@@ -309,9 +309,9 @@ protected:
         services.linkPreview = [this](QUrl link, CancellationToken) -> QCoro::Task<std::optional<NativeChatLinkPreview>> {
             asked << link;
             co_await clock.sleep(std::chrono::milliseconds(10));
-            if (!answer)
-                co_return std::nullopt;
-            co_return answer;
+            // A copy: the compiler may move from a member named in co_return.
+            std::optional<NativeChatLinkPreview> reply = answer;
+            co_return reply;
         };
         view = std::make_unique<ConversationHistoryView>(model.get(), services, callbacks);
         view->resize(900, 700);
