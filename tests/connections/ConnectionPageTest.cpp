@@ -75,6 +75,11 @@ private:
     QNetworkAccessManager m_manager;
 };
 
+QCoro::Task<> statusInto(QCoro::Task<QString> signIn, std::optional<QString>* status)
+{
+    *status = co_await std::move(signIn);
+}
+
 class ConnectionPage : public ConnectionsFixture {
 protected:
     void SetUp() override
@@ -232,6 +237,38 @@ TEST_F(ConnectionPage, SigningOutDuringASignInLeavesNothingBehind)
     EXPECT_EQ(runTask(std::move(first)), QStringLiteral("canceled"));
     NativeConnectionAuth::deliverCallback(QUrl(QStringLiteral("tessaryhq://connections?provider=notion&status=failed")));
     EXPECT_EQ(runTask(std::move(second)), QStringLiteral("failed"));
+}
+
+TEST_F(ConnectionPage, ACallbackResolvesOnlyTheNewestSignInAndADestroyedOneEndsCanceled)
+{
+    TestBrowser browser;
+    browser.follows = false;
+    const QUrl launch = baseUrl.resolved(QUrl(QStringLiteral("/api/v1/connections/native/launch")));
+    NativeConnectionAuth older;
+    auto newer = std::make_unique<NativeConnectionAuth>();
+    std::optional<QString> olderStatus;
+    std::optional<QString> newerStatus;
+    statusInto(older.signIn(launch, QStringLiteral("notion")), &olderStatus);
+    statusInto(newer->signIn(launch, QStringLiteral("notion")), &newerStatus);
+
+    NativeConnectionAuth::deliverCallback(QUrl(QStringLiteral("tessaryhq://connections?provider=notion&status=connected")));
+    ASSERT_TRUE(waitUntil([&] { return newerStatus.has_value(); }));
+    EXPECT_EQ(newerStatus, QStringLiteral("connected"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(olderStatus) << "the older sign-in still waits";
+    EXPECT_TRUE(older.pending());
+
+    // The page that owns a waiting sign-in goes away: its caller is still told.
+    auto doomed = std::make_unique<NativeConnectionAuth>();
+    std::optional<QString> doomedStatus;
+    statusInto(doomed->signIn(launch, QStringLiteral("notion")), &doomedStatus);
+    doomed.reset();
+    ASSERT_TRUE(waitUntil([&] { return doomedStatus.has_value(); }));
+    EXPECT_EQ(doomedStatus, QStringLiteral("canceled"));
+
+    older.cancel();
+    ASSERT_TRUE(waitUntil([&] { return olderStatus.has_value(); }));
+    EXPECT_EQ(olderStatus, QStringLiteral("canceled"));
 }
 
 } // namespace
