@@ -92,6 +92,7 @@ QCoro::Task<QString> NativeConnectionAuth::signIn(QUrl url, QString provider, st
         waiting().removeAll(this);
         throw CodedError(QString::fromLatin1(errorDomain), notStartedCode, QString());
     }
+    emit pendingChanged(true);
     // The desktop opens it in the user's browser; whether a tab really opened is not reported back.
     URLOpener::open(url);
     ConnectionDiagnostics::logElapsed(QStringLiteral("browser_started"), std::nullopt, started, attempt);
@@ -118,6 +119,7 @@ void NativeConnectionAuth::finish(Outcome outcome)
     const std::shared_ptr<Wait> wait = std::exchange(m_wait, nullptr);
     if (!wait)
         return;
+    emit pendingChanged(false);
     wait->outcome = std::move(outcome);
     // The waiter resumes on a later turn, never inside the call that ended it (a destructor, a link
     // handler): the application is the context, so the resumption outlives this object.

@@ -42,6 +42,10 @@ public:
     // than one screen waits). Returns false when the link is no sign-in callback at all.
     static bool deliverCallback(const QUrl& url);
 
+signals:
+    // A sign-in began or ended: the page shows its waiting line and Cancel meanwhile.
+    void pendingChanged(bool pending);
+
 private:
     struct Outcome {
         std::optional<QString> status;
