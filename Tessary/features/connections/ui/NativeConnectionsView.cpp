@@ -10,6 +10,7 @@
 #include "Tessary/ui/kit/MiniDesignSection.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -87,19 +88,38 @@ void NativeConnectionsView::refresh()
 
 void NativeConnectionsView::open(const ConnectionService& service)
 {
+    closeOpened();
     auto* holder = new QWidget(stack_);
     auto* l = new QVBoxLayout(holder);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* back = new QPushButton(QStringLiteral("‹ Connections"), holder);
-    back->setFlat(true);
-    l->addWidget(back, 0, Qt::AlignLeft);
+    // Inside a navigation stack its back control leaves the connection page first: one back control.
+    if (NavigationStack* navigation = NavigationStack::of(this)) {
+        navigation->setBackGuard(this, [this] {
+            if (!opened_)
+                return true;
+            closeOpened();
+            return false;
+        });
+    } else {
+        auto* back = new QPushButton(QStringLiteral("‹ Connections"), holder);
+        back->setFlat(true);
+        l->addWidget(back, 0, Qt::AlignLeft);
+        connect(back, &QPushButton::clicked, this, &NativeConnectionsView::closeOpened);
+    }
     l->addWidget(page_(sources_.store->presentedService(service), holder), 1);
-    connect(back, &QPushButton::clicked, this, [this, holder] {
-        stack_->setCurrentWidget(list_);
-        holder->deleteLater();
-    });
+    opened_ = holder;
     stack_->addWidget(holder);
     stack_->setCurrentWidget(holder);
+}
+
+void NativeConnectionsView::closeOpened()
+{
+    if (!opened_)
+        return;
+    stack_->setCurrentWidget(list_);
+    stack_->removeWidget(opened_);
+    opened_->deleteLater();
+    opened_ = nullptr;
 }
 
 void NativeConnectionsView::rebuild()
