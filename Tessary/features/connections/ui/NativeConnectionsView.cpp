@@ -1,6 +1,7 @@
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 
+#include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/features/connections/ui/ConnectionLogo.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -137,17 +138,10 @@ void NativeConnectionsView::rebuild()
     QVBoxLayout* column = page->column();
     column->addWidget(label(QStringLiteral("Connections"), TextStyle::title2, Palette::primaryText(), page, QFont::DemiBold));
 
-    auto* tabs = new QWidget(page);
+    auto* tabs = new KitSegmentedControl({QStringLiteral("Connected"), QStringLiteral("Available")},
+                                         connectedTab_ ? 0 : 1, page);
     tabs->setAccessibleName(QStringLiteral("Connection lists"));
-    auto* t = new QHBoxLayout(tabs);
-    t->setContentsMargins(0, 0, 0, 0);
-    for (const bool connected : {true, false}) {
-        auto* tab = new QPushButton(connected ? QStringLiteral("Connected") : QStringLiteral("Available"), tabs);
-        tab->setCheckable(true);
-        tab->setChecked(connected == connectedTab_);
-        connect(tab, &QPushButton::clicked, this, [this, connected] { setConnectedTab(connected); });
-        t->addWidget(tab);
-    }
+    connect(tabs, &KitSegmentedControl::chosen, this, [this](int index) { setConnectedTab(index == 0); });
     column->addWidget(tabs);
 
     const auto p = model_.present(connectedTab_);
