@@ -63,6 +63,7 @@ NativeConnectionsView::NativeConnectionsView(NativeConnectionsListModel::Sources
     , page_(std::move(page))
     , stack_(new QStackedWidget(this))
 {
+    setWindowTitle(QStringLiteral("Connections"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
