@@ -68,10 +68,12 @@ TEST(MiniAppMarkdown, BreakingALongRunNeverSplitsASurrogatePair)
         ASSERT_TRUE(sanitized);
         EXPECT_TRUE(sanitized->contains(QChar(0x200B))) << "the run is broken";
         for (qsizetype i = 0; i < sanitized->size(); ++i) {
-            if (sanitized->at(i).isHighSurrogate())
+            if (sanitized->at(i).isHighSurrogate()) {
                 ASSERT_TRUE(i + 1 < sanitized->size() && sanitized->at(i + 1).isLowSurrogate()) << maxRun << " at " << i;
-            if (sanitized->at(i).isLowSurrogate())
+            }
+            if (sanitized->at(i).isLowSurrogate()) {
                 ASSERT_TRUE(i > 0 && sanitized->at(i - 1).isHighSurrogate()) << maxRun << " at " << i;
+            }
         }
     }
 }
