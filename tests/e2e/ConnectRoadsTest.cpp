@@ -24,7 +24,12 @@ protected:
     {
         desktop->key(QStringLiteral("ctrl+comma"));
         ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connections")))) << app.dump().toStdString();
-        ASSERT_TRUE(app.click(Match::named(QStringLiteral("Available"), QStringLiteral("check box"))));
+        const Match available = Match::named(QStringLiteral("Available"), QStringLiteral("check box"));
+        ASSERT_TRUE(app.click(available));
+        ASSERT_TRUE(app.waitUntil([&] {
+            const auto shown = app.find(available);
+            return shown && shown->checked;
+        })) << app.dump().toStdString();
     }
 };
 
@@ -57,9 +62,11 @@ TEST_F(ConnectRoads, SeveralServicesConnectWithTheAccessTheUserTicked)
     openAvailableConnections(app);
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Google Calendar"))));
     // The chosen service comes ticked; the user adds Gmail and Tasks.
-    const auto calendar = app.waitFor(Match::named(QStringLiteral("Add Google Calendar"), QStringLiteral("check box")));
-    ASSERT_TRUE(calendar) << app.dump().toStdString();
-    EXPECT_TRUE(calendar->checked);
+    const Match calendar = Match::named(QStringLiteral("Add Google Calendar"), QStringLiteral("check box"));
+    EXPECT_TRUE(app.waitUntil([&] {
+        const auto shown = app.find(calendar);
+        return shown && shown->checked;
+    })) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Add Gmail"), QStringLiteral("check box"))));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Add Google Tasks"), QStringLiteral("check box"))));
     desktop->setBrowserChoice(QStringLiteral("allow"));
