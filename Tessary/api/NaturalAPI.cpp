@@ -52,14 +52,19 @@ QCoro::Task<NativeNaturalTransactionPage> NaturalAPI::naturalTransactions(std::o
 QCoro::Task<NaturalMoneyProposal> NaturalAPI::proposeNaturalMoney(NaturalMoneyDraft draft, QString token)
 {
     const NaturalMoneyDraft body = proposalBody(draft);
-    auto pending = api_.send<NaturalMoneyProposal>(QString::fromLatin1(proposalsPath), body, std::move(token));
+    HTTPRequest request = api_.makeRequest(QString::fromLatin1(proposalsPath), {}, "POST", json::encodeBytes(body), token);
+    request.sentOnce = true;
+    auto pending = api_.perform<NaturalMoneyProposal>(std::move(request), std::move(token));
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<NaturalMoneyProposal> NaturalAPI::confirmNaturalMoney(QString approvalID, QString token)
 {
+    // A confirmation whose connection dropped may have moved the money: it is checked, never repeated.
     const QString path = proposalPath(approvalID) + QStringLiteral("/confirm");
-    auto pending = api_.send<NaturalMoneyProposal>(path, EmptyBody{}, std::move(token));
+    HTTPRequest request = api_.makeRequest(path, {}, "POST", json::encodeBytes(EmptyBody{}), token);
+    request.sentOnce = true;
+    auto pending = api_.perform<NaturalMoneyProposal>(std::move(request), std::move(token));
     co_return co_await std::move(pending);
 }
 
