@@ -167,6 +167,8 @@ TEST_F(NaturalMoneySheetTest, KeypadEditsTheDraftThroughTheAmountRule)
     EXPECT_EQ(page->amountLabel()->text(), QStringLiteral("$0"));
     EXPECT_EQ(page->amountLabel()->accessibleName(), QStringLiteral("Amount, 0 dollars"));
     EXPECT_DOUBLE_EQ(page->choiceOpacity(), 0.35);
+    const QColor tint = page->grab().toImage().pixelColor(4, 4);
+    EXPECT_GT(tint.green(), tint.red() + 40) << "the page is washed in the assistant's colour";
     page->sendButton()->click();
     EXPECT_EQ(sheet->pages()->currentWidget(), sheet->keypad()) << "dimmed buttons do nothing";
     const struct {

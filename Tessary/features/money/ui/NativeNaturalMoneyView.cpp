@@ -125,6 +125,7 @@ NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> stor
     connect(picker_, &QComboBox::activated, this, [this](int index) {
         store_->setWalletID(picker_->itemData(index).toString());
     });
+    walletLabel_->setBuddy(picker_);
     pickerRow->addWidget(walletLabel_);
     pickerRow->addWidget(picker_, 1);
     walletColumn->addLayout(pickerRow);

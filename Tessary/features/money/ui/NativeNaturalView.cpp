@@ -320,6 +320,7 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     for (const NaturalStatusFilter& f : naturalStatusFilters())
         picker_->addItem(f.label, f.tag);
     connect(picker_, &QComboBox::activated, this, [this](int index) { setFilter(picker_->itemData(index).toString()); });
+    statusLabel->setBuddy(picker_);
     statusRow->addWidget(statusLabel);
     statusRow->addWidget(picker_, 1);
     sections->addLayout(statusRow);
