@@ -12,6 +12,17 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcMoneyStore, "tessary.money.store")
 
+// The proposal a request answers, or none when it failed in any way (the failure says nothing more).
+QCoro::Task<std::optional<NaturalMoneyProposal>> proposalAnswer(QCoro::Task<NaturalMoneyProposal> request)
+{
+    std::optional<NaturalMoneyProposal> answer;
+    try {
+        answer = co_await std::move(request);
+    } catch (...) {
+    }
+    co_return answer;
+}
+
 } // namespace
 
 std::shared_ptr<NaturalMoneyStore> NaturalMoneyStore::create(NaturalClient& client, NaturalPendingReferences& references,
@@ -110,11 +121,7 @@ QCoro::Task<> NaturalMoneyStore::runSubmission(QString token, NaturalMoneyDraft 
     m_submitting = true;
     m_error.reset();
     emit changed();
-    std::optional<NaturalMoneyProposal> proposal;
-    try {
-        proposal = co_await m_client.proposeNaturalMoney(draft, token);
-    } catch (...) {
-    }
+    std::optional<NaturalMoneyProposal> proposal = co_await proposalAnswer(m_client.proposeNaturalMoney(draft, token));
     if (!proposal) {
         if (stillCurrent(before))
             submissionFailed(cancel);
@@ -148,11 +155,7 @@ QCoro::Task<> NaturalMoneyStore::verifyAndConfirm(NaturalMoneyProposal proposal,
     }
     m_recovering = true;
     emit changed();
-    std::optional<NaturalMoneyProposal> answer;
-    try {
-        answer = co_await m_client.confirmNaturalMoney(approvalID, token);
-    } catch (...) {
-    }
+    std::optional<NaturalMoneyProposal> answer = co_await proposalAnswer(m_client.confirmNaturalMoney(approvalID, token));
     if (stillCurrent(before)) {
         if (answer) {
             m_proposal = std::move(answer);
@@ -184,11 +187,7 @@ QCoro::Task<> NaturalMoneyStore::confirmReview(QString token)
     save(approvalID);
     const Snapshot before = snapshot();
     emit changed();
-    std::optional<NaturalMoneyProposal> answer;
-    try {
-        answer = co_await m_client.confirmNaturalMoney(approvalID, token);
-    } catch (...) {
-    }
+    std::optional<NaturalMoneyProposal> answer = co_await proposalAnswer(m_client.confirmNaturalMoney(approvalID, token));
     if (stillCurrent(before)) {
         if (answer) {
             m_proposal = std::move(answer);
@@ -211,11 +210,7 @@ QCoro::Task<> NaturalMoneyStore::checkStatus(QString token)
     m_busy = true;
     m_error.reset();
     emit changed();
-    std::optional<NaturalMoneyProposal> answer;
-    try {
-        answer = co_await m_client.naturalMoneyProposal(approvalID, token);
-    } catch (...) {
-    }
+    std::optional<NaturalMoneyProposal> answer = co_await proposalAnswer(m_client.naturalMoneyProposal(approvalID, token));
     if (stillCurrent(before)) {
         // An answer about another movement says nothing about this one.
         if (answer && answer->approval_id == approvalID) {

@@ -42,14 +42,6 @@ protected:
     }
     standin::NaturalModule& module() { return server->module<standin::NaturalModule>(); }
 
-    QList<standin::RecordedRequest> requestsTo(const QByteArray& method, const QByteArray& path) const
-    {
-        QList<standin::RecordedRequest> out;
-        for (const auto& r : server->requests())
-            if (r.method == method && r.target.startsWith(path))
-                out << r;
-        return out;
-    }
     qsizetype confirms() const
     {
         qsizetype n = 0;

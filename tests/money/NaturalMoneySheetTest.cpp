@@ -44,6 +44,8 @@ QStringList titles(const std::vector<NaturalMoneySheetPresentation::Button>& but
 
 QStringList labelTexts(const QWidget& widget)
 {
+    // Widgets added to a shown page show at the next turn of the event loop.
+    QCoreApplication::processEvents();
     QStringList out;
     for (auto* label : widget.findChildren<QLabel*>())
         if (label->isVisibleTo(&widget))

@@ -613,6 +613,14 @@ void NativeNaturalView::checkPaging()
     const qsizetype rows = qsizetype(store_->transactions().size());
     if (rows == pagedAt_)
         return;
+    // Where the indicator stands once the page is laid out: while the page is still shorter than its
+    // content wants, it is about to grow (and be looked at again), and the indicator is not where it shows.
+    QWidget* page = scroll_->widget();
+    if (QLayout* layout = page->layout()) {
+        layout->activate();
+        if (layout->sizeHint().height() > page->height())
+            return;
+    }
     const QRect shown = scroll_->viewport()->rect();
     const QPoint at = pageProgress_->mapTo(scroll_->viewport(), QPoint(0, 0));
     if (!shown.intersects(QRect(at, pageProgress_->size())))
