@@ -47,7 +47,7 @@ struct ReadyNatural : NaturalClient {
     QCoro::Task<NaturalMoneyProposal> naturalMoneyProposal(QString, QString) override { co_return {}; }
 };
 
-void settle(QCoro::Task<> task)
+void naturalSettle(QCoro::Task<> task)
 {
     if (!task.isReady())
         std::abort();
@@ -72,14 +72,14 @@ struct LoadedActivity {
         list->setSearch(QString(), QStringLiteral("pending"));
         reload();
     }
-    void reload() { settle(store->load(QStringLiteral("t"), false)); }
+    void reload() { naturalSettle(store->load(QStringLiteral("t"), false)); }
 };
 
 void BM_NaturalMergeNextPage(benchmark::State& state)
 {
     bench::ratioOf(
         state, 100, 10000, [](int size) { return std::make_unique<LoadedActivity>(size); },
-        [](auto& loaded) { settle(loaded->store->loadMore(QStringLiteral("t"))); }, [](auto& loaded) { loaded->reload(); });
+        [](auto& loaded) { naturalSettle(loaded->store->loadMore(QStringLiteral("t"))); }, [](auto& loaded) { loaded->reload(); });
 }
 BENCHMARK(BM_NaturalMergeNextPage)->Iterations(200)->Unit(benchmark::kMicrosecond);
 

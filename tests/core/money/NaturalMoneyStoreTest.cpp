@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tessary;
 using namespace tessary::test;
@@ -339,6 +340,13 @@ TEST(NaturalPendingReferences, HostileFilesHoldNothingAndAreReplacedPrivately)
     EXPECT_TRUE(references.remove(QStringLiteral("a/b")));
     EXPECT_EQ(references.value(key), QStringLiteral("nap_2"));
 
+    // Another user's file is not read (only a privileged test run can make one).
+    write(QByteArray("{\"") + key.toUtf8() + "\":\"nap_4\"}");
+    if (::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0) {
+        EXPECT_FALSE(references.value(key));
+        EXPECT_TRUE(references.setValue(key, QStringLiteral("nap_5"))) << "replaced by this user's own";
+        EXPECT_EQ(references.value(key), QStringLiteral("nap_5"));
+    }
     // A link or something else than a regular file is not read.
     QFile::remove(path);
     QFile::link(folder.filePath("elsewhere.json"), path);
