@@ -40,7 +40,9 @@ struct ReadyNatural : NaturalClient {
     QCoro::Task<NativeNaturalWalletPage> naturalWallets(QString) override { co_return NativeNaturalWalletPage{}; }
     QCoro::Task<NativeNaturalTransactionPage> naturalTransactions(std::optional<QString> cursor, QString) override
     {
-        co_return cursor ? next : first;
+        // A copy: QCoro 0.8 moves from an lvalue that is co_returned, so the page would be gone next time.
+        NativeNaturalTransactionPage page = cursor ? next : first;
+        co_return page;
     }
     QCoro::Task<NaturalMoneyProposal> proposeNaturalMoney(NaturalMoneyDraft, QString) override { co_return {}; }
     QCoro::Task<NaturalMoneyProposal> confirmNaturalMoney(QString, QString) override { co_return {}; }
@@ -71,6 +73,13 @@ struct LoadedActivity {
         client->next.nextCursor = QStringLiteral("c2");
         list->setSearch(QString(), QStringLiteral("pending"));
         reload();
+        // The page must really merge, or the figure measures nothing.
+        naturalSettle(store->loadMore(QStringLiteral("t")));
+        if (store->transactions().size() != size_t(size + 50))
+            std::abort();
+        reload();
+        if (store->transactions().size() != size_t(size))
+            std::abort();
     }
     void reload() { naturalSettle(store->load(QStringLiteral("t"), false)); }
 };

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <iterator>
+
 namespace tessary {
 
 namespace {
@@ -71,9 +73,10 @@ void NativeNaturalStore::loseAccess()
 
 void NativeNaturalStore::replaceActivity(std::vector<NativeNaturalTransaction> rows)
 {
-    m_transactions = std::move(rows);
+    m_transactions.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     m_rowOf.clear();
-    m_rowOf.reserve(qsizetype(m_transactions.size()));
+    // Room for the next pages, so that they insert without growing the table.
+    m_rowOf.reserve(qsizetype(m_transactions.size()) * 3 / 2 + 256);
     for (size_t i = 0; i < m_transactions.size(); ++i)
         if (!m_rowOf.contains(m_transactions[i].transactionId))
             m_rowOf.insert(m_transactions[i].transactionId, qsizetype(i));

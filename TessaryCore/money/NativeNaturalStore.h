@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QHash>
 
+#include <deque>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -31,7 +32,8 @@ public:
 
     const std::optional<ServiceConnection>& connection() const { return m_connection; }
     const std::optional<NativeNaturalWalletPage>& wallets() const { return m_wallets; }
-    const std::vector<NativeNaturalTransaction>& transactions() const { return m_transactions; }
+    // A deque: a further page adds its rows without moving the ones already held.
+    const std::deque<NativeNaturalTransaction>& transactions() const { return m_transactions; }
     const std::optional<QString>& cursor() const { return m_cursor; }
     bool loading() const { return m_loading; }
     bool paging() const { return m_paging; }
@@ -66,7 +68,7 @@ private:
     NaturalClient& m_client;
     std::optional<ServiceConnection> m_connection;
     std::optional<NativeNaturalWalletPage> m_wallets;
-    std::vector<NativeNaturalTransaction> m_transactions;
+    std::deque<NativeNaturalTransaction> m_transactions;
     // The first row of each transaction id.
     QHash<QString, qsizetype> m_rowOf;
     std::optional<QString> m_cursor;

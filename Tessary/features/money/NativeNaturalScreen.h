@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QString>
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -73,7 +74,7 @@ public:
     const QString& query() const { return query_; }
     const QString& filter() const { return filter_; }
     // The store rows shown, in store order.
-    const std::vector<qsizetype>& shown() const { return shown_; }
+    const std::deque<qsizetype>& shown() const { return shown_; }
     const NativeNaturalTransaction& transaction(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -87,7 +88,7 @@ private:
     const NativeNaturalStore& store_;
     QString query_;
     QString filter_ = QStringLiteral("all");
-    std::vector<qsizetype> shown_;
+    std::deque<qsizetype> shown_;
 };
 
 } // namespace tessary
