@@ -30,6 +30,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessary {
 
 namespace {
@@ -213,7 +215,9 @@ NativeNaturalMoneyView::NativeNaturalMoneyView(std::vector<NativeNaturalWallet> 
     store_ = NaturalMoneyStore::create(*services.client, *services.references, *services.clock);
     setWindowTitle(QStringLiteral("Move money"));
     setWindowModality(Qt::WindowModal);
-    resize(460, 720);
+    // As tall as the window it covers allows; the pages scroll within it.
+    const QWidget* over = parent ? parent->window() : nullptr;
+    resize(460, std::clamp(over ? over->height() - 24 : 720, 420, 720));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
