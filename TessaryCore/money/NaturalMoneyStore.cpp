@@ -155,16 +155,21 @@ QCoro::Task<> NaturalMoneyStore::verifyAndConfirm(NaturalMoneyProposal proposal,
     }
     m_recovering = true;
     emit changed();
-    std::optional<NaturalMoneyProposal> answer = co_await proposalAnswer(m_client.confirmNaturalMoney(approvalID, token));
-    if (stillCurrent(before)) {
-        if (answer) {
-            m_proposal = std::move(answer);
-            m_recovering = false;
-        } else {
-            submissionFailed(cancel);
-        }
-    }
+    confirmed(co_await proposalAnswer(m_client.confirmNaturalMoney(approvalID, token)), before);
     finish();
+}
+
+void NaturalMoneyStore::confirmed(std::optional<NaturalMoneyProposal> answer, const Snapshot& before)
+{
+    if (!stillCurrent(before))
+        return;
+    if (answer) {
+        m_proposal = std::move(answer);
+        m_recovering = false;
+    } else {
+        // The confirmation may have moved the money: from here on only a status check answers it.
+        m_error = QString::fromUtf8(unconfirmedMessage);
+    }
 }
 
 void NaturalMoneyStore::submissionFailed(const CancellationToken& cancel)
@@ -187,15 +192,7 @@ QCoro::Task<> NaturalMoneyStore::confirmReview(QString token)
     save(approvalID);
     const Snapshot before = snapshot();
     emit changed();
-    std::optional<NaturalMoneyProposal> answer = co_await proposalAnswer(m_client.confirmNaturalMoney(approvalID, token));
-    if (stillCurrent(before)) {
-        if (answer) {
-            m_proposal = std::move(answer);
-            m_recovering = false;
-        } else {
-            m_error = QString::fromUtf8(unconfirmedMessage);
-        }
-    }
+    confirmed(co_await proposalAnswer(m_client.confirmNaturalMoney(approvalID, token)), before);
     m_busy = false;
     emit changed();
 }

@@ -79,6 +79,8 @@ private:
     QCoro::Task<> runSubmission(QString token, NaturalMoneyDraft draft, CancellationToken cancel);
     QCoro::Task<> verifyAndConfirm(NaturalMoneyProposal proposal, NaturalMoneyDraft draft, QString token,
                                    Snapshot snapshot, CancellationToken cancel);
+    // Applies a confirmation's answer, or its failure, unless the store moved on meanwhile.
+    void confirmed(std::optional<NaturalMoneyProposal> answer, const Snapshot& before);
     void submissionFailed(const CancellationToken& cancel);
     void save(const QString& approvalID);
     void finish();

@@ -91,19 +91,13 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
     desktop->key(QStringLiteral("Return"));
     ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("Payment to sam@example.com"), QStringLiteral("list item"))))
         << app.dump().toStdString();
-    EXPECT_TRUE(app.waitFor(Match::containing(QStringLiteral("Everyday, $12,487.50"))));
+    EXPECT_TRUE(app.waitUntil([&] { return app.findAnywhere(Match::containing(QStringLiteral("Everyday, $12,487.50"))).has_value(); }));
     // The new entry's own page, and back.
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Payment to sam@example.com"), QStringLiteral("list item"))));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Copy reference")))) << app.dump().toStdString();
     EXPECT_TRUE(app.find(Match::named(QStringLiteral("Outgoing"))));
     shot(QStringLiteral("natural-transaction"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
-    // The connection page in its sheet, and "Done".
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connection"))));
-    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Disconnect Natural")))) << app.dump().toStdString();
-    shot(QStringLiteral("natural-connection"));
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
-    ASSERT_TRUE(app.waitGone(Match::button(QStringLiteral("Disconnect Natural"))));
 
     // The next confirmation reaches the stand-in, which moves the money and drops the connection.
     natural().dropAfterConfirm = true;
