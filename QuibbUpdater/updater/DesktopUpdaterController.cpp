@@ -5,8 +5,6 @@
 #include "TessaryCore/base/SafeFileName.h"
 #include "TessaryCore/json/JsonCodec.h"
 
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QPointer>
 
@@ -15,13 +13,6 @@
 namespace tessary {
 
 namespace {
-
-// Keeps nothing and sends nothing: a feed and its packages need no cookies.
-class NoCookies final : public QNetworkCookieJar {
-public:
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-};
 
 const QString kFeedTitle = QStringLiteral("Couldn\u2019t check for updates.");
 const QString kFeedMessage = QStringLiteral("The update feed couldn\u2019t be read. Try again later.");
@@ -67,7 +58,6 @@ DesktopUpdaterController::DesktopUpdaterController(Settings settings, UpdateUser
     : QObject(parent), settings_(std::move(settings)), driver_(driver)
 {
     network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    network_.setCookieJar(new NoCookies);
 }
 
 bool DesktopUpdaterController::canCheckForUpdates() const
@@ -91,6 +81,9 @@ QCoro::Task<> DesktopUpdaterController::check()
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        // A feed and its packages need no cookies: none is sent or kept.
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         ReplyPtr reply(network_.get(request));
         auto reading = readWholeReply(reply.get(), ReadLimits{maxBytes, deadline});
         QByteArray body = co_await std::move(reading);
