@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QScreen>
-#include <QVBoxLayout>
+#include <QMainWindow>
 
 namespace tessary {
 
@@ -39,17 +39,16 @@ void FennickPlugin::update(const QString& reaction, const QString& lifecycle, co
 
 void FennickPlugin::makePanel()
 {
-    auto* panel = new QWidget;
+    // A main window, so assistive technologies list it as the companion's window.
+    auto* panel = new QMainWindow;
     panel->setObjectName(QStringLiteral("desktop-quibb"));
     // Named once, as the panel is made.
     panel->setWindowTitle(model_.state().name + QStringLiteral(" desktop companion"));
     panel->setAccessibleName(panel->windowTitle());
     DesktopFloatingWindow::prepare(panel);
     panel->setFixedSize(panelSize);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
     interaction_ = new FennickInteractionView(*this, panel);
-    layout->addWidget(interaction_);
+    panel->setCentralWidget(interaction_);
     if (!DesktopFloatingWindow::translucent()) {
         // Without a compositor the window takes the card's rounded shape.
         QPainterPath card;

@@ -10,6 +10,7 @@
 #include "TessaryShare/sheet/ShareChatPicker.h"
 
 #include <QAbstractButton>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -88,6 +89,7 @@ public:
     {
         setFixedHeight(80);
         setFixedWidth(previewWidth);
+        setAccessibleName(name_);
         if (!file.mimeType.startsWith(u"image/"))
             return;
         photo_ = true;
@@ -242,20 +244,23 @@ QuibbShareView::QuibbShareView(ShareModel* model, std::function<void()> cancel, 
     pages_ = new QStackedWidget(this);
     layout->addWidget(pages_, 1);
 
-    // The page: a column at most 560 wide, centred, over the watercolour.
-    auto* canvas = new WatercolorCanvas(false, pages_);
-    auto* canvasLayout = new QVBoxLayout(canvas);
-    canvasLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(canvas);
+    // The page: a column at most 560 wide, centred, over the watercolour, which takes no clicks itself.
+    auto* face = new QWidget(pages_);
+    auto* faceLayout = new QGridLayout(face);
+    faceLayout->setContentsMargins(0, 0, 0, 0);
+    faceLayout->addWidget(new WatercolorCanvas(false, face), 0, 0);
+    auto* scroll = new QScrollArea(face);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget(scroll);
-    page->setAutoFillBackground(false);
     scroll->setWidget(page);
-    canvasLayout->addWidget(scroll);
+    // The scroll area fills what it holds; the watercolour shows through instead.
+    page->setAutoFillBackground(false);
+    faceLayout->addWidget(scroll, 0, 0);
     auto* centring = new QHBoxLayout(page);
     centring->setContentsMargins(24, 20, 24, 24);
     auto* columnWidget = new QWidget(page);
@@ -278,6 +283,8 @@ QuibbShareView::QuibbShareView(ShareModel* model, std::function<void()> cancel, 
     previewScroll_->setFrameShape(QFrame::NoFrame);
     previewScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     previewScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    previewScroll_->setAutoFillBackground(false);
+    previewScroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     previewScroll_->viewport()->setAutoFillBackground(false);
     previewScroll_->setWidgetResizable(true);
     previewStrip_ = new QWidget(previewScroll_);
@@ -286,6 +293,7 @@ QuibbShareView::QuibbShareView(ShareModel* model, std::function<void()> cancel, 
     strip->setSpacing(12);
     strip->addStretch();
     previewScroll_->setWidget(previewStrip_);
+    previewStrip_->setAutoFillBackground(false);
     cardLayout->addWidget(previewScroll_);
 
     textCard_ = new Card(16, Palette::canvas(), false, card_);
@@ -331,7 +339,7 @@ QuibbShareView::QuibbShareView(ShareModel* model, std::function<void()> cancel, 
     error_->setWordWrap(true);
     column->addWidget(error_);
     column->addStretch();
-    pages_->addWidget(canvas);
+    pages_->addWidget(face);
 
     picker_ = new ShareChatPicker(model_, pages_);
     pages_->addWidget(picker_);

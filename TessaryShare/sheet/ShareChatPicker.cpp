@@ -253,6 +253,7 @@ ShareChatPicker::ShareChatPicker(ShareModel* model, QWidget* parent) : QWidget(p
     list_ = new PaintedListView(this);
     list_->setObjectName(QStringLiteral("share.chats.list"));
     list_->setAccessibleName(QStringLiteral("Chats"));
+    list_->setFrameShape(QFrame::NoFrame);
     list_->setItemDelegate(new ShareChatRowDelegate(list_));
     list_->setModel(rows_);
     layout->addWidget(list_, 1);

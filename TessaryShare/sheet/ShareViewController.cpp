@@ -3,20 +3,18 @@
 #include "TessaryShare/sheet/QuibbShareView.h"
 
 #include <QCloseEvent>
-#include <QVBoxLayout>
+#include <QMainWindow>
 
 namespace tessary {
 
 ShareViewController::ShareViewController(ShareModel::Services services, QObject* parent)
     : QObject(parent), model_(std::move(services))
 {
-    auto* window = new QWidget;
+    auto* window = new QMainWindow;
     window->setObjectName(QStringLiteral("share.sheet"));
     window->setWindowTitle(QStringLiteral("Share to Quibb"));
     window->resize(520, 620);
     window->setMinimumSize(360, 420);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
     QPointer<ShareViewController> self(this);
     view_ = new QuibbShareView(
         &model_,
@@ -29,7 +27,7 @@ ShareViewController::ShareViewController(ShareModel::Services services, QObject*
                 self->complete();
         },
         window);
-    layout->addWidget(view_);
+    window->setCentralWidget(view_);
     window->installEventFilter(this);
     window_ = window;
 }
