@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -184,4 +185,29 @@ TEST(ShareCommandLine, ArgumentsBecomeAttachmentsInTheirOrder)
     EXPECT_TRUE(ShareCommandLine::parse({"tessary-share", "--frobnicate"}, true).error);
     EXPECT_TRUE(ShareCommandLine::parse({"tessary-share", "--url"}, true).error);
     EXPECT_TRUE(ShareCommandLine::parse({"tessary-share", "-h"}, true).help);
+}
+
+// The desktop entry offers the share for the types it takes: pictures the decoder reads, PDFs, text and links.
+TEST(ShareDesktopEntry, OffersWhatTheShareTakes)
+{
+    QFile entry(QStringLiteral(TESSARY_SHARE_DESKTOP_ENTRY));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    QStringList types;
+    QString exec;
+    for (const QByteArray& line : entry.readAll().split('\n')) {
+        if (line.startsWith("MimeType="))
+            types = QString::fromUtf8(line.mid(9)).split(u';', Qt::SkipEmptyParts);
+        if (line.startsWith("Exec="))
+            exec = QString::fromUtf8(line.mid(5));
+    }
+    EXPECT_EQ(exec, QStringLiteral("tessary-share %U"));
+    const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+    for (const QString& type : types) {
+        if (type.startsWith(u"image/"))
+            EXPECT_TRUE(readable.contains(type.toUtf8())) << type.toStdString();
+        else
+            EXPECT_TRUE(type == u"application/pdf" || type == u"text/plain" || type == u"text/uri-list") << type.toStdString();
+    }
+    for (const char* needed : {"image/jpeg", "image/png", "application/pdf", "text/plain", "text/uri-list"})
+        EXPECT_TRUE(types.contains(QString::fromLatin1(needed))) << needed;
 }
