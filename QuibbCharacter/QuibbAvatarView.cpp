@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
-#include <QWindow>
 
 #include <array>
 #include <cmath>
@@ -248,12 +247,11 @@ QuibbAvatarView::QuibbAvatarView(QuibbAvatarReaction reaction, bool reconnecting
     : QWidget(parent), pose_{reaction, reconnecting, color, connecting}, moving_(moving), scale_(scale)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    // A blink is 0.22 s long: a coarse timer could sleep through it.
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setSingleShot(true);
-    // The next frame is scheduled once this one is painted: a window that is covered or minimised
-    // paints nothing, so its avatar stops until it is shown again.
-    connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    frames_ = new QuibbFrameTimer(this, [this]() -> std::optional<double> {
+        if (!moving_)
+            return std::nullopt;
+        return nextChange(pose_.reaction, pose_.connecting, time());
+    });
     setFixedSize(sizeHint());
 }
 
@@ -283,7 +281,7 @@ void QuibbAvatarView::setMoving(bool moving)
     if (moving == moving_)
         return;
     moving_ = moving;
-    schedule();
+    frames_->schedule();
     update();
 }
 
@@ -309,7 +307,7 @@ void QuibbAvatarView::setConnecting(bool connecting)
     if (connecting == pose_.connecting)
         return;
     pose_.connecting = connecting;
-    schedule();
+    frames_->schedule();
     update();
 }
 
@@ -415,50 +413,16 @@ void QuibbAvatarView::restart()
 {
     if (started_.isValid())
         started_.restart();
-    schedule();
+    frames_->schedule();
     update();
-}
-
-// One timer at most, and only while moving, shown and exposed.
-void QuibbAvatarView::schedule()
-{
-    const QWindow* window = this->window()->windowHandle();
-    if (!moving_ || !isVisible() || (window && !window->isExposed())) {
-        timer_.stop();
-        return;
-    }
-    const double next = nextChange(pose_.reaction, pose_.connecting, time());
-    timer_.start(std::max(1, int(std::lround(next * 1000))));
 }
 
 void QuibbAvatarView::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
     // Timed from the first time it appears.
     if (!started_.isValid())
         started_.start();
-    if (QWindow* window = this->window()->windowHandle(); window != watched_) {
-        if (watched_)
-            watched_->removeEventFilter(this);
-        watched_ = window;
-        if (window)
-            window->installEventFilter(this);
-    }
-    schedule();
-}
-
-bool QuibbAvatarView::eventFilter(QObject* watched, QEvent* event)
-{
-    // A window that comes back into view may only show what it drew before: the frames start again here.
-    if (watched == watched_ && event->type() == QEvent::Expose && !timer_.isActive())
-        QMetaObject::invokeMethod(this, [this] { schedule(); }, Qt::QueuedConnection);
-    return QWidget::eventFilter(watched, event);
-}
-
-void QuibbAvatarView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    timer_.stop();
+    QWidget::showEvent(event);
 }
 
 void QuibbAvatarView::paintEvent(QPaintEvent*)
@@ -470,8 +434,7 @@ void QuibbAvatarView::paintEvent(QPaintEvent*)
     p.translate((width() - w) / 2, (height() - h) / 2);
     draw(p, w, pose_, time());
     p.end();
-    if (!timer_.isActive())
-        schedule();
+    frames_->painted();
 }
 
 } // namespace tessary

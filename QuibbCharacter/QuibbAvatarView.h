@@ -1,13 +1,12 @@
 #pragma once
 
+#include "QuibbCharacter/QuibbFrameTimer.h"
 #include "TessaryCore/conversation/QuibbAvatarReaction.h"
 
 #include <QColor>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -15,7 +14,6 @@
 #include <utility>
 
 class QPainter;
-class QWindow;
 
 namespace tessary {
 
@@ -63,9 +61,9 @@ public:
     // Seconds of the current reaction drawn now: 0 while still.
     double time() const;
     // True while frames follow each other (not just the wait for the next blink).
-    bool animating() const { return timer_.isActive() && timer_.interval() <= frameMs; }
+    bool animating() const { return frames_->active() && frames_->interval() <= frameMs; }
     // Whether anything is scheduled: a frame or the next blink.
-    bool scheduled() const { return timer_.isActive(); }
+    bool scheduled() const { return frames_->active(); }
     QSize sizeHint() const override;
 
     static constexpr int frameMs = 1000 / 30;
@@ -91,19 +89,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void schedule();
     void restart();
 
     QuibbAvatarPose pose_;
     bool moving_;
     double scale_;
-    QTimer timer_{this};
     QElapsedTimer started_;
-    QPointer<QWindow> watched_; // the window whose exposure wakes and stops the frames
+    QuibbFrameTimer* frames_;
 };
 
 } // namespace tessary

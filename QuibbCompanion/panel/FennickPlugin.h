@@ -2,7 +2,7 @@
 
 #include "QuibbCompanion/bubble/FennickReplyBubble.h"
 #include "QuibbCompanion/presentation/FennickPresentation.h"
-#include "QuibbFennickBridge/QuibbFennickBridge.h"
+#include "QuibbFennickBridge/QuibbFennickHandlers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,7 +14,7 @@ class FennickInteractionView;
 
 // The companion's side of the bridge interface: it keeps what the panel shows, makes the floating panel
 // on the first visible update, applies updates, hands replies to the bubble and opens the chat.
-class FennickPlugin : public QObject, public QuibbFennickBridge {
+class FennickPlugin : public QObject, public QuibbFennickHandlers {
     Q_OBJECT
     Q_INTERFACES(tessary::QuibbFennickBridge)
 public:
@@ -28,10 +28,6 @@ public:
     void update(const QString& reaction, const QString& lifecycle, const QString& label, const QString& color,
                 const QString& name, bool completed, bool visible) override;
     void showReply(const QString& id, const QString& text) override;
-    void setOpenChat(std::function<void()> callback) override { openChat_ = std::move(callback); }
-    void setReceiveDrop(std::function<bool(const QList<QUrl>&)> callback) override { receiveDrop_ = std::move(callback); }
-    void setUnavailable(std::function<void()> callback) override { unavailable_ = std::move(callback); }
-    void setHideCompanion(std::function<void()> callback) override { hideCompanion_ = std::move(callback); }
 
     // The user wants the chat.
     void open();
@@ -57,10 +53,6 @@ private:
     FennickReplyBubble bubble_;
     QPointer<QWidget> panel_;
     FennickInteractionView* interaction_ = nullptr;
-    std::function<void()> openChat_;
-    std::function<bool(const QList<QUrl>&)> receiveDrop_;
-    std::function<void()> unavailable_;
-    std::function<void()> hideCompanion_;
 };
 
 } // namespace tessary

@@ -6,7 +6,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -75,10 +74,7 @@ FennickCharacter::FennickCharacter(FennickPresentation* model, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     reactionStarted_ = model_->clock().now();
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setSingleShot(true);
-    // Like the avatar: the next frame is asked for once this one is painted.
-    connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    frames_ = new QuibbFrameTimer(this, [this] { return nextFrame(); });
     connect(model_, &FennickPresentation::changed, this, &FennickCharacter::stateChanged);
 }
 
@@ -96,7 +92,7 @@ void FennickCharacter::stateChanged()
     if (now.pressed != shown_.pressed)
         pressChanged_ = at;
     shown_ = now;
-    schedule();
+    frames_->schedule();
     update();
 }
 
@@ -135,43 +131,6 @@ std::optional<double> FennickCharacter::nextFrame() const
         return frame;
     const bool connecting = s.lifecycle == u"connecting";
     return QuibbAvatarView::nextChange(s.reaction, connecting, avatarTime(now));
-}
-
-void FennickCharacter::schedule()
-{
-    const QWindow* window = this->window()->windowHandle();
-    const auto next = nextFrame();
-    if (!next || !isVisible() || (window && !window->isExposed())) {
-        timer_.stop();
-        return;
-    }
-    timer_.start(std::max(1, int(std::lround(*next * 1000))));
-}
-
-void FennickCharacter::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (QWindow* window = this->window()->windowHandle(); window != watched_) {
-        if (watched_)
-            watched_->removeEventFilter(this);
-        watched_ = window;
-        if (window)
-            window->installEventFilter(this);
-    }
-    schedule();
-}
-
-void FennickCharacter::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    timer_.stop();
-}
-
-bool FennickCharacter::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == watched_ && event->type() == QEvent::Expose && !timer_.isActive())
-        QMetaObject::invokeMethod(this, [this] { schedule(); }, Qt::QueuedConnection);
-    return QWidget::eventFilter(watched, event);
 }
 
 void FennickCharacter::paintEvent(QPaintEvent*)
@@ -249,8 +208,7 @@ void FennickCharacter::paintEvent(QPaintEvent*)
         p.drawText(capsule, Qt::AlignCenter | Qt::TextSingleLine, text);
     }
     p.end();
-    if (!timer_.isActive())
-        schedule();
+    frames_->painted();
 }
 
 } // namespace tessary

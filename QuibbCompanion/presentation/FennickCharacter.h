@@ -1,12 +1,10 @@
 #pragma once
 
+#include "QuibbCharacter/QuibbFrameTimer.h"
 #include "QuibbCompanion/presentation/FennickPresentation.h"
 
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
-class QWindow;
 
 namespace tessary {
 
@@ -27,19 +25,15 @@ public:
 
     // Seconds from now to the next frame that would differ from this one; none while nothing moves.
     std::optional<double> nextFrame() const;
-    bool scheduled() const { return timer_.isActive(); }
+    bool scheduled() const { return frames_->active(); }
     // The capsule's opacity: 1 with a status, 0 without (it keeps its place).
     double capsuleOpacity() const { return model_->status().isEmpty() ? 0 : 1; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void stateChanged();
-    void schedule();
     double avatarTime(const QDateTime& now) const;
     // 0…1 of the hover growth and the press, eased, at `now`.
     double transition(const QDateTime& since, bool on, double seconds, bool easeInOut, const QDateTime& now) const;
@@ -49,8 +43,7 @@ private:
     QDateTime reactionStarted_;
     QDateTime hoverChanged_;
     QDateTime pressChanged_;
-    QTimer timer_{this};
-    QPointer<QWindow> watched_;
+    QuibbFrameTimer* frames_;
 };
 
 } // namespace tessary

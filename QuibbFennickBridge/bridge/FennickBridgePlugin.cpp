@@ -111,26 +111,22 @@ void FennickBridgePlugin::start()
         if (self == process_)
             read(chunk);
     });
-    connect(process, &QProcess::finished, this, [this, self] {
+    // An exit of its own or a failed launch is reported once; one this plug-in caused by stopping never
+    // is, because stop clears the process first.
+    const auto ended = [this, self] {
         if (!self)
             return;
         self->deleteLater();
-        // An exit this plug-in caused by stopping is never reported: stop clears the process first.
         if (self != process_)
             return;
         stop();
         if (unavailable_)
             unavailable_();
-    });
-    connect(process, &QProcess::errorOccurred, this, [this, self](QProcess::ProcessError error) {
-        if (!self || error != QProcess::FailedToStart)
-            return;
-        self->deleteLater();
-        if (self != process_)
-            return;
-        stop();
-        if (unavailable_)
-            unavailable_();
+    };
+    connect(process, &QProcess::finished, this, ended);
+    connect(process, &QProcess::errorOccurred, this, [ended](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            ended();
     });
     // An absolute path: never looked up on PATH.
     process->start(QIODevice::ReadWrite);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuibbFennickBridge/QuibbFennickBridge.h"
+#include "QuibbFennickBridge/QuibbFennickHandlers.h"
 #include "QuibbFennickBridge/protocol/FennickLineProtocol.h"
 
 #include "TessaryCore/base/CancellationToken.h"
@@ -17,7 +17,7 @@ namespace tessary {
 
 // Runs the companion as a child process and speaks the line protocol with it: the host's state and
 // replies go down its standard input, its open, hide and drop requests come back on its output.
-class FennickBridgePlugin : public QObject, public QuibbFennickBridge {
+class FennickBridgePlugin : public QObject, public QuibbFennickHandlers {
     Q_OBJECT
     Q_INTERFACES(tessary::QuibbFennickBridge)
 public:
@@ -36,10 +36,6 @@ public:
     void update(const QString& reaction, const QString& lifecycle, const QString& label, const QString& color,
                 const QString& name, bool completed, bool visible) override;
     void showReply(const QString& id, const QString& text) override;
-    void setOpenChat(std::function<void()> callback) override { openChat_ = std::move(callback); }
-    void setReceiveDrop(std::function<bool(const QList<QUrl>&)> callback) override { receiveDrop_ = std::move(callback); }
-    void setUnavailable(std::function<void()> callback) override { unavailable_ = std::move(callback); }
-    void setHideCompanion(std::function<void()> callback) override { hideCompanion_ = std::move(callback); }
 
     // The running child, none while no companion runs.
     QProcess* process() const { return process_; }
@@ -59,10 +55,6 @@ private:
     QCoro::Task<> terminateLater(QPointer<QProcess> process);
 
     Options options_;
-    std::function<void()> openChat_;
-    std::function<bool(const QList<QUrl>&)> receiveDrop_;
-    std::function<void()> hideCompanion_;
-    std::function<void()> unavailable_;
     QPointer<QProcess> process_;
     FennickLineReader reader_;
     CancellationToken ending_;
