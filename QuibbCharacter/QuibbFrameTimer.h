@@ -34,7 +34,7 @@ protected:
 private:
     QWidget* widget_;
     std::function<std::optional<double>()> nextFrame_;
-    QTimer timer_;
+    QTimer timer_{this};
     QPointer<QWindow> window_;
 };
 

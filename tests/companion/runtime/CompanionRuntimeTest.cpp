@@ -61,6 +61,12 @@ TEST_F(Fixture, RefusedDropsLeaveNothingBehindAndSayNothing)
     EXPECT_TRUE(stagingFolders().isEmpty());
     EXPECT_TRUE(written.isEmpty());
 
+    // A temporary folder that can hold no folder of ours: nothing is staged or said.
+    qputenv("TMPDIR", QFile::encodeName(one.toLocalFile()));
+    EXPECT_FALSE(runtime->drop({one}));
+    qputenv("TMPDIR", QFile::encodeName(temp()));
+    EXPECT_TRUE(written.isEmpty());
+
     // While one waits for its acknowledgement, another is refused before anything is made.
     ASSERT_TRUE(runtime->drop(QList<QUrl>(4, one)));
     EXPECT_FALSE(runtime->drop({one}));
