@@ -32,10 +32,11 @@ TEST_F(VaultRequestRoads, ALoginFromTheChatIsSavedThroughItsOneTimeForm)
     const auto card = app.waitFor(Match::button(QStringLiteral("Save your Acme login")), 60000);
     ASSERT_TRUE(card) << app.dump().toStdString() << app.output().toStdString();
     shot(QStringLiteral("vault-card"));
-    // The picture is drawn: the top of the card holds its blue, not the bubble's colour.
+    // The picture is drawn: above the title the card holds its blue, not the bubble's colour (its top
+    // may lie under the header while the chat is scrolled to its end).
     const QImage screen = desktop->screenshot();
-    const QColor top = screen.pixelColor(card->rect.center().x(), card->rect.top() + card->rect.height() / 6);
-    EXPECT_GT(top.blue(), top.red() + 40) << top.name().toStdString();
+    const QColor picture = screen.pixelColor(card->rect.center().x(), card->rect.bottom() - card->rect.height() / 4);
+    EXPECT_GT(picture.blue(), picture.red() + 40) << picture.name().toStdString();
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save your Acme login"))));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Save to vault")))) << app.dump().toStdString();
