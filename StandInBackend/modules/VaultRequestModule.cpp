@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace tessary::standin {
@@ -120,8 +121,15 @@ void VaultRequestModule::install(StandInServer& server)
             made = &addMembership();
         else if (said.contains(QStringLiteral("verification code")))
             made = &addVerification();
-        if (!made)
-            return std::nullopt;
+        if (!made) {
+            // "set up github" is answered with the set-up link of that connector.
+            static const QRegularExpression setUp(QStringLiteral("\\bset up ([a-z0-9-]+)"));
+            const QRegularExpressionMatch asked = setUp.match(said);
+            if (!asked.hasMatch())
+                return std::nullopt;
+            return QStringLiteral("Connect it here: https://%1/setup/%2")
+                .arg(QLatin1StringView(AppWebHost::staging), asked.captured(1));
+        }
         return QStringLiteral("Please fill in this secure form: ") + linkOf(*made);
     });
 }

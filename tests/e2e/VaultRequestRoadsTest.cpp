@@ -49,6 +49,9 @@ TEST_F(VaultRequestRoads, ALoginFromTheChatIsSavedThroughItsOneTimeForm)
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save to vault"))));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Saved to vault")))) << app.dump().toStdString();
     shot(QStringLiteral("vault-saved"));
+    // Escape closes the sheet, as its close button does.
+    desktop->key(QStringLiteral("Escape"));
+    EXPECT_TRUE(app.waitGone(Match::named(QStringLiteral("Saved to vault"))));
 
     // The stand-in holds what was typed, under the request's title.
     const standin::VaultRequestModule::Record* saved = nullptr;

@@ -288,6 +288,37 @@ TEST_F(VaultForms, TheFormCoversItselfAndWipesSecretsInTheBackground)
     EXPECT_FALSE(dismissed);
 }
 
+TEST_F(VaultForms, EscapeClosesTheFormButNotWhileItSends)
+{
+    auto& login = vault().addLogin();
+    int dismissed = 0;
+    NativeVaultRequestView view(linkOf(login), *client, [&] { ++dismissed; });
+    view.resize(640, 720);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(test::waitUntil([&] { return view.presetFields() != nullptr; }));
+    NativeVaultItem draft = view.screen().draft();
+    draft.fields[1].value = QStringLiteral("ada");
+    draft.fields[2].value = QStringLiteral("pw");
+    view.screen().setDraft(draft);
+    auto* password = view.presetFields()->input(draft.fields[2].id);
+    QTest::mouseClick(password, Qt::LeftButton);
+    ASSERT_TRUE(password->hasFocus());
+
+    QTest::mouseClick(view.action(), Qt::LeftButton);
+    ASSERT_TRUE(view.screen().busy());
+    // The field that had the focus is disabled now; the keyboard stays with the form.
+    ASSERT_TRUE(view.isAncestorOf(QApplication::focusWidget()) || view.hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(dismissed, 0) << "a submission in flight is not left";
+
+    ASSERT_TRUE(test::waitUntil([&] { return !view.screen().busy(); }));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused && (focused == &view || view.isAncestorOf(focused)));
+    QTest::keyClick(focused, Qt::Key_Escape);
+    EXPECT_EQ(dismissed, 1);
+}
+
 TEST_F(VaultForms, ChatCardsPreviewWithoutTheTokenAndOnlyWhole)
 {
     auto& record = vault().addLogin();

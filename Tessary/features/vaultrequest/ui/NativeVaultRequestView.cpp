@@ -14,8 +14,10 @@
 #include "Tessary/ui/miniapp/vault/NativeVaultStyle.h"
 #include "Tessary/ui/style/Palette.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -211,9 +213,33 @@ QString NativeVaultRequestView::signature() const
         .join(u'|');
 }
 
+bool NativeVaultRequestView::event(QEvent* event)
+{
+    // While the form has the focus, Escape is its own: a window shortcut on the same key would make
+    // the key ambiguous.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void NativeVaultRequestView::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the form as its close button does, and not while a submission is in flight.
+    if (event->matches(QKeySequence::Cancel)) {
+        if (close_->isEnabled() && dismiss_)
+            dismiss_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void NativeVaultRequestView::sync()
 {
     const NativeVaultRequestScreen& s = *screen_;
+    const auto focusInside = [this] { return hasFocus() || isAncestorOf(QApplication::focusWidget()); };
+    const bool hadFocus = focusInside();
     title_->setText(s.navigationTitle());
     title_->setAccessibleName(s.navigationTitle());
     const QString now = signature();
@@ -233,6 +259,10 @@ void NativeVaultRequestView::sync()
     // Nothing of the form takes input while a submission is in flight.
     scroll_->setEnabled(!s.busy());
     close_->setEnabled(!s.busy());
+    // A control that had the focus may be gone or disabled now: the keyboard stays with the form (its
+    // Escape closes it) rather than moving to the window behind.
+    if (hadFocus && !focusInside())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void NativeVaultRequestView::rebuild()
