@@ -122,13 +122,15 @@ void VaultRequestModule::install(StandInServer& server)
         else if (said.contains(QStringLiteral("verification code")))
             made = &addVerification();
         if (!made) {
-            // "set up github" is answered with the set-up link of that connector.
+            // "set up github" is answered with the set-up link of that connector on the production web
+            // host, the only one whose set-up links open the set-up page (its card needs a preview the
+            // stand-in cannot serve there).
             static const QRegularExpression setUp(QStringLiteral("\\bset up ([a-z0-9-]+)"));
             const QRegularExpressionMatch asked = setUp.match(said);
             if (!asked.hasMatch())
                 return std::nullopt;
             return QStringLiteral("Connect it here: https://%1/setup/%2")
-                .arg(QLatin1StringView(AppWebHost::staging), asked.captured(1));
+                .arg(QLatin1StringView(AppWebHost::production), asked.captured(1));
         }
         return QStringLiteral("Please fill in this secure form: ") + linkOf(*made);
     });
