@@ -40,7 +40,16 @@ TesseractHelper::TesseractHelper(QString program, QStringList arguments, int bud
 TesseractHelper::~TesseractHelper()
 {
     m_done = nullptr;
-    endHelper();
+    // Not inside the helper's own signal here: it is ended and reaped now, since no later turn of
+    // the event loop may come to delete it.
+    if (m_process) {
+        m_process->disconnect(this);
+        if (m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(1000);
+        }
+        m_process.reset();
+    }
 }
 
 QByteArray TesseractHelper::encodeFrame(const RecognitionRequest& request)
