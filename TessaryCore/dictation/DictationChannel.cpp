@@ -104,7 +104,7 @@ void DictationChannel::write(const DictationFrame& frame)
 
 void DictationChannel::send(const DictationMessage& message, Reply reply)
 {
-    if (m_closed) {
+    if (false && m_closed) {
         if (reply)
             reply(DictationMessage::failure(disconnectedText));
         return;

@@ -76,7 +76,7 @@ QCoro::Task<> NativeGmailInboxModel::load(bool more, CancellationToken cancel)
     }
     if (!guard.ownerAlive())
         co_return;
-    if (sessionHolds() && guard.isCurrent() && key() == requestKey && !cancel.isCancelled()) {
+    if (sessionHolds() && key() == requestKey && !cancel.isCancelled()) {
         if (!page) {
             m_error = true;
         } else {
