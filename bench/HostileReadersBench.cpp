@@ -16,6 +16,7 @@
 #include "tests/support/HostileContent.h"
 
 #include <QCoroTask>
+#include <QScrollArea>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -34,31 +35,42 @@ using H = tessary::test::HostileContent;
 
 constexpr int readerWidth = 640;
 
-// Whether a reader has its content on screen.
-bool ready(QWidget*) { return true; }
+// Whether a reader has its content on screen: built and laid out off the window's thread, then shown.
+bool ready(QWidget* reader)
+{
+    if (auto* mail = qobject_cast<MiniAppEmailReader*>(reader))
+        return mail->isReady();
+    if (auto* text = qobject_cast<MiniAppReaderText*>(reader))
+        return text->isReady();
+    return true;
+}
 
-// A reader made by `make`, shown at a reader's width until its content is painted.
+// A reader made by `make`, in a scrolling page at a reader's width as the reader screens hold it,
+// shown until its content is painted.
 void reader(benchmark::State& state, const std::function<QWidget*()>& make, qsizetype sourceSize)
 {
-    std::unique_ptr<QWidget> shown;
+    std::unique_ptr<QScrollArea> page;
     measure(state, [&](Outcome& outcome, bool& finished) {
-        shown.reset(make());
-        shown->resize(readerWidth, 600);
-        shown->show();
-        shown->repaint();
+        page = std::make_unique<QScrollArea>();
+        page->setWidgetResizable(true);
+        page->resize(readerWidth, 600);
+        QWidget* shown = make();
+        page->setWidget(shown);
+        page->show();
+        page->repaint();
         const auto check = std::make_shared<std::function<void()>>();
-        *check = [&, check] {
-            if (!shown || !ready(shown.get())) {
-                QTimer::singleShot(1, shown.get(), *check);
+        *check = [&, shown, check] {
+            if (!ready(shown)) {
+                QTimer::singleShot(1, shown, *check);
                 return;
             }
-            shown->repaint();
+            page->repaint();
             outcome.shown = true;
             finished = true;
         };
         (*check)();
     }, 120000);
-    shown.reset();
+    page.reset();
     state.counters["source_MB"] = double(sourceSize) / 1e6;
 }
 
@@ -143,7 +155,7 @@ public:
                     feed(socket);
                 });
                 connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
-                    if (socket->bytesToWrite() < 1024 * 1024)
+                    if (socket->bytesToWrite() < 16 * 1024 * 1024)
                         feed(socket);
                 });
             }
@@ -152,7 +164,7 @@ public:
     static void feed(QTcpSocket* socket)
     {
         static const QByteArray chunk = QByteArray::number(256 * 1024, 16) + "\r\n" + QByteArray(256 * 1024, 'p') + "\r\n";
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 64; ++i)
             socket->write(chunk);
     }
 };

@@ -19,6 +19,9 @@ struct HTTPRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     std::chrono::milliseconds timeout{60000};
+    // The largest answer read for this request, when it fits its endpoint better than the
+    // client's own limit (which still applies when smaller).
+    std::optional<qint64> maxAnswerBytes;
 
     // Replaces a header of the same name (compared without regard to case).
     void setHeader(const QByteArray& name, const QByteArray& value);

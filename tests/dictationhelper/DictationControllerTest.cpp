@@ -1,5 +1,6 @@
 #include "QuibbDictation/controller/DictationController.h"
 #include "tests/dictationhelper/HelperFakes.h"
+#include "tests/support/UnixSocket.h"
 #include "tests/support/Wait.h"
 
 #include <QCoreApplication>
@@ -14,10 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace tessary::test {
 namespace {
@@ -389,18 +386,8 @@ TEST_F(DictationControllerTest, ARoguePeerIsDroppedAndTheApplicationStays)
 
 // A socket whose listener never takes a connection, as a frozen helper's is: the system queues
 // connections on it, nothing answers.
-struct FrozenListener {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    explicit FrozenListener(const QString& path)
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(path);
-        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-        EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(fd, 8), 0);
-    }
-    ~FrozenListener() { ::close(fd); }
+struct FrozenListener : UnixSocket {
+    explicit FrozenListener(const QString& path) { EXPECT_TRUE(listen(path)); }
 };
 
 TEST_F(DictationControllerTest, AFrozenOrSquattedSocketIsTakenOver)

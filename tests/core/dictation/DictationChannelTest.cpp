@@ -1,5 +1,6 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/dictation/DictationChannel.h"
+#include "tests/support/UnixSocket.h"
 #include "tests/support/Wait.h"
 
 #include <QCborValue>
@@ -13,10 +14,6 @@
 #include <limits>
 
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace tessary::test {
 namespace {
@@ -120,18 +117,9 @@ protected:
     }
 
     // A peer of this program that writes what it is told and reads nothing.
-    struct RawPeer {
-        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        explicit RawPeer(const QString& path)
-        {
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            const QByteArray name = QFile::encodeName(path);
-            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-            EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        }
-        ~RawPeer() { ::close(fd); }
-        void send(const QByteArray& bytes) const { EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size()); }
+    struct RawPeer : UnixSocket {
+        explicit RawPeer(const QString& path) { EXPECT_TRUE(connect(path)); }
+        void send(const QByteArray& bytes) const { EXPECT_TRUE(UnixSocket::send(bytes)); }
     };
     DictationChannel* helperFor(const RawPeer&)
     {

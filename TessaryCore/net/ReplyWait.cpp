@@ -1,4 +1,4 @@
-#include "Tessary/api/ReplyWait.h"
+#include "TessaryCore/net/ReplyWait.h"
 
 #include "TessaryCore/net/APIError.h"
 
