@@ -293,10 +293,13 @@ private:
             stack.push_back({static_cast<const GumboNode*>(children.data[i - 1])});
     }
 
+    // Ends a line of text in place of a block left out; a line already ended stays one line, so
+    // thousands of empty blocks cost no more than one.
     void lineBreak()
     {
-        if (!full_)
+        if (!full_ && !lineEnded_)
             out_.html += QLatin1StringView("<br>");
+        lineEnded_ = true;
     }
 
     void text(const QString& value, bool whitespace)
@@ -313,6 +316,8 @@ private:
             out_.cut = true;
         }
         textCharacters_ += kept.size();
+        if (!whitespace)
+            lineEnded_ = false;
         // Long words get places to break at, so the layout wraps them.
         TextRuns::append(out_.html, kept, run_, true, whitespace ? 0 : budget_.maxRun);
     }
@@ -492,6 +497,7 @@ private:
     qsizetype textCharacters_ = 0;
     int run_ = 0;
     bool full_ = false;
+    bool lineEnded_ = true;
 };
 
 struct OutputFree {

@@ -75,6 +75,7 @@ TEST(MailReduction, TablesStayWithinTheirSpansCellsAndNesting)
     const ReducedMail nested = reduce(H::nestedTables(50), budget);
     EXPECT_EQ(nested.html.count(u"<table"), budget.maxTableDepth);
     EXPECT_TRUE(nested.html.contains(u"deep"));
+    EXPECT_LE(nested.html.count(u"<br>"), 2) << "empty rows left out make no empty lines";
     EXPECT_TRUE(nested.cut);
 
     // Cells and rows past the limit are left out, the rest of the mail is not.

@@ -3,6 +3,7 @@
 #include "Tessary/platform/media/DecodingService.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -79,6 +80,65 @@ QString copied(QString text)
     return text;
 }
 
+// The view as assistive technologies read it: read-only text, all of what is shown.
+class ReaderAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ReaderAccessible(MiniAppReaderText* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.multiLine = true;
+        state.editable = false;
+        return state;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? shown() : QAccessibleWidget::text(t);
+    }
+
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override
+    {
+        const QString all = shown();
+        start = std::clamp(start, 0, int(all.size()));
+        end = std::clamp(end < 0 ? int(all.size()) : end, start, int(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return int(shown().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
+
+private:
+    QString shown() const { return static_cast<MiniAppReaderText*>(widget())->accessibleText(); }
+};
+
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("tessary::MiniAppReaderText") && object && object->isWidgetType())
+        return new ReaderAccessible(static_cast<MiniAppReaderText*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 MiniAppReaderDocument::MiniAppReaderDocument(QObject* parent) : QTextDocument(parent)
@@ -145,6 +205,11 @@ MiniAppReaderText::MiniAppReaderText(int initialHeight, int minimumHeight, int m
     , minimum_(minimumHeight)
     , maximum_(maximumHeight)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::ClickFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -230,7 +295,11 @@ void MiniAppReaderText::arrived(quint64, ReaderLayout layout)
     horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(shownSize_.width())) - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     viewport()->update();
-    setAccessibleDescription(copied(shown_->toPlainText().left(2000)));
+    accessibleText_ = copied(shown_->toPlainText());
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     emit contentReady();
 }
 

@@ -71,6 +71,8 @@ public:
     QString toPlainText() const { return readerDocument()->toPlainText(); }
     QString toHtml() const { return readerDocument()->toHtml(); }
     QString selectedText() const;
+    // What assistive technologies read: the text on screen as it would be copied, or "Loading…".
+    QString accessibleText() const { return shown_ ? accessibleText_ : loadingText(); }
 
     int displayHeight() const { return height_; }
     bool scrollsInside() const { return scrollsVertically_ || scrollsHorizontally_; }
@@ -142,6 +144,7 @@ private:
     bool scrollsVertically_ = false;
     bool scrollsHorizontally_ = false;
 
+    QString accessibleText_;
     QTextCursor selection_;
     bool selecting_ = false;
     QString pressedAnchor_;
