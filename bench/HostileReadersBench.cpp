@@ -6,6 +6,8 @@
 // run them one at a time (--benchmark_filter) to read each peak on its own.
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/GoogleCommunicationAPI.h"
+#include "Tessary/platform/media/DecodingService.h"
+#include "Tessary/platform/media/ReaderService.h"
 #include "Tessary/ui/miniapp/MiniAppEmailReader.h"
 #include "Tessary/ui/miniapp/MiniAppImageLoader.h"
 #include "Tessary/ui/miniapp/MiniAppMarkdownReader.h"
@@ -19,6 +21,7 @@
 #include <QScrollArea>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +52,28 @@ bool ready(QWidget* reader)
 // shown until its content is painted.
 void reader(benchmark::State& state, const std::function<QWidget*()>& make, qsizetype sourceSize)
 {
+    // The first readers of the process load fonts, plug-ins and the reducing helper: small ones
+    // take that cost first, so the figures are the content's own.
+    static const bool warmed = [] {
+        application();
+        for (QWidget* small : std::initializer_list<QWidget*>{
+                 new MiniAppEmailReader(QStringLiteral("<p>warm <b>up</b></p>"), QStringLiteral("html")),
+                 new MiniAppEmailReader(QStringLiteral("warm up"), std::nullopt),
+                 new MiniAppMarkdownReader(QStringLiteral("# warm *up*"), std::nullopt), new NativeSafeNoteText(QStringLiteral("- warm"))}) {
+            QScrollArea page;
+            page.setWidgetResizable(true);
+            page.resize(readerWidth, 600);
+            page.setWidget(small);
+            page.show();
+            QDeadlineTimer deadline(10000);
+            while (!ready(small) && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            page.repaint();
+        }
+        ReaderService::shared().waitForDone();
+        return true;
+    }();
+    (void)warmed;
     std::unique_ptr<QScrollArea> page;
     measure(state, [&](Outcome& outcome, bool& finished) {
         page = std::make_unique<QScrollArea>();
@@ -71,6 +96,9 @@ void reader(benchmark::State& state, const std::function<QWidget*()>& make, qsiz
         (*check)();
     }, 120000);
     page.reset();
+    // Builds still under way for the reader that went are let finish, so that none outlives the case.
+    ReaderService::shared().waitForDone();
+    DecodingService::shared().waitForDone();
     state.counters["source_MB"] = double(sourceSize) / 1e6;
 }
 
@@ -138,6 +166,30 @@ void BM_NoteOf1MiB(benchmark::State& state)
 }
 BENCHMARK(BM_NoteOf1MiB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A server answering on a thread of its own, so that what it costs to answer is not counted as the
+// window's.
+template <typename Server>
+class ServerThread {
+public:
+    explicit ServerThread(Server* server) : server_(server)
+    {
+        thread_.start();
+        server_->moveToThread(&thread_);
+    }
+    ~ServerThread()
+    {
+        QMetaObject::invokeMethod(server_, [server = server_] { delete server; }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    Server& operator*() const { return *server_; }
+    Server* operator->() const { return server_; }
+
+private:
+    QThread thread_;
+    Server* server_;
+};
+
 // A server whose every answer is a picture that never ends.
 class EndlessServer : public QTcpServer {
 public:
@@ -171,7 +223,8 @@ public:
 
 void BM_Markdown12EndlessPictures(benchmark::State& state)
 {
-    EndlessServer server;
+    application(); // before the server: a socket made before the application listens to nothing
+    ServerThread<EndlessServer> server(new EndlessServer);
     std::unique_ptr<MiniAppImageLoader> loader;
     measure(state, [&](Outcome& outcome, bool& finished) {
         loader = std::make_unique<MiniAppImageLoader>();
@@ -186,7 +239,7 @@ void BM_Markdown12EndlessPictures(benchmark::State& state)
             one(url);
         });
         for (int i = 0; i < 12; ++i)
-            loader->load(QUrl(QStringLiteral("http://127.0.0.1:%1/%2.png").arg(server.serverPort()).arg(i)));
+            loader->load(QUrl(QStringLiteral("http://127.0.0.1:%1/%2.png").arg(server->serverPort()).arg(i)));
     }, 120000);
     loader.reset();
 }
@@ -196,15 +249,18 @@ BENCHMARK(BM_Markdown12EndlessPictures)->Unit(benchmark::kMillisecond)->Iteratio
 void calendar(benchmark::State& state, int events, bool endless)
 {
     application();
-    test::ImageServer server;
+    auto* image = new test::ImageServer;
     int served = 0;
     const QByteArray last = H::calendarPage(events);
-    server.answer = [&](const QByteArray&) {
-        const QByteArray body = endless ? H::calendarPage(events, QStringLiteral("t%1").arg(++served)) : last;
+    // Made once: the stand-in's own cost is not the client's to measure.
+    const QByteArray open = last.chopped(1);
+    image->answer = [&](const QByteArray&) {
+        const QByteArray body = endless ? open + ",\"nextPageToken\":\"t" + QByteArray::number(++served) + "\"}" : last;
         return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
                + "\r\nConnection: close\r\n\r\n" + body;
     };
-    APIClient client(QUrl(server.base()));
+    ServerThread<test::ImageServer> server(image);
+    APIClient client(QUrl(server->base()));
     GoogleCommunicationAPI google(client);
     std::optional<QCoro::Task<>> running;
     measure(state, [&](Outcome& outcome, bool& finished) {

@@ -227,6 +227,7 @@ private:
         bool keptTable = false;      // closing ends a table that was kept
         bool unwrappedTable = false; // closing ends a table shown as lines of text
         bool lineAfter = false;      // closing ends a line of text
+        bool block = false;          // closing ends a block: a new one counts its inline elements afresh
     };
 
     void close(const Step& step)
@@ -241,6 +242,8 @@ private:
             lineBreak();
         if (!step.endTag.isEmpty() || step.lineAfter)
             run_ = 0;
+        if (step.block)
+            inlineInBlock_ = 0;
     }
 
     void element(const GumboNode& node, std::vector<Step>& stack)
@@ -261,15 +264,22 @@ private:
                 if (unwrappedTables_ > 0 || tables_ == 0)
                     fate = Fate::unwrap;
             } else if (depth_ >= budget_.maxDepth || elements_ >= budget_.maxElements
-                       || (element.tag == GUMBO_TAG_TABLE && tables_ >= budget_.maxTableDepth)) {
+                       || (element.tag == GUMBO_TAG_TABLE && tables_ >= budget_.maxTableDepth)
+                       || (!isBlock(element.tag) && inlineInBlock_ >= budget_.maxInlinePerBlock)) {
                 fate = Fate::unwrap;
                 out_.cut = true;
             }
         }
         Step closing{&node, true};
+        // A line break ends no block: what follows it is laid out with what came before.
+        closing.block = isBlock(element.tag) && element.tag != GUMBO_TAG_BR;
+        if (closing.block)
+            inlineInBlock_ = 0;
         if (fate == Fate::keep) {
             if (!open(element, closing))
                 return;
+            if (!isBlock(element.tag))
+                ++inlineInBlock_;
         } else if (element.tag == GUMBO_TAG_TABLE) {
             // A table too deep: its rows become lines of text.
             ++unwrappedTables_;
@@ -401,13 +411,23 @@ private:
             if (const char* v = value("bgcolor"))
                 if (const auto c = colour(v))
                     attribute(tag, "bgcolor", *c);
-            if (element.tag != GUMBO_TAG_TABLE && !cell(tag, value))
-                return false;
+            if (element.tag != GUMBO_TAG_TABLE) {
+                // Cells past the row's width are left out, as the layout pays for every column.
+                if (++columns_ > budget_.maxColumns) {
+                    out_.cut = true;
+                    return false;
+                }
+                if (!cell(tag, value))
+                    return false;
+            }
             [[fallthrough]];
         case GUMBO_TAG_TR:
             // A row costs the layout as a cell does.
-            if (element.tag == GUMBO_TAG_TR && !cell(tag, [](const char*) -> const char* { return nullptr; }))
-                return false;
+            if (element.tag == GUMBO_TAG_TR) {
+                if (!cell(tag, [](const char*) -> const char* { return nullptr; }))
+                    return false;
+                columns_ = 0;
+            }
             if (const char* v = value("valign")) {
                 const QByteArray a = QByteArray(v).trimmed().toLower();
                 if (a == "top" || a == "middle" || a == "bottom")
@@ -491,6 +511,8 @@ private:
     int unwrappedTables_ = 0;
     int elements_ = 0;
     int cells_ = 0;
+    int columns_ = 0;
+    int inlineInBlock_ = 0;
     bool cellsFull_ = false;
     qint64 cellArea_ = 0;
     qint64 pictureBytes_ = 0;

@@ -24,6 +24,11 @@ struct MailReductionBudget {
     // past it spans count one, and past `maxCells` the rest of a table is left out.
     qint64 maxCellArea = 10000;
     int maxCells = 10000;
+    // Cells of one row; the rest of the row is left out.
+    int maxColumns = 100;
+    // Inline elements (bold, links, fonts…) in one block; the layout's cost grows with the square
+    // of a block's format changes, so past it their text stays without them.
+    int maxInlinePerBlock = 500;
     // Pictures given as data: addresses, and their bytes in all (before decoding).
     int maxPictures = 32;
     qint64 maxPictureBytes = 8LL * 1024 * 1024;

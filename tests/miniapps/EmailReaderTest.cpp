@@ -47,11 +47,14 @@ TEST_F(EmailReaderTest, OnlyTheExactFormatHTMLIsLaidOutAsHTML)
         MiniAppEmailReader reader(body, format);
         ASSERT_EQ(reader.htmlView(), nullptr);
         ASSERT_NE(reader.plainView(), nullptr);
+        ready(reader);
         EXPECT_EQ(reader.plainView()->previewText(), body);
         EXPECT_EQ(reader.plainView()->toPlainText(), body) << "shown as typed, tags included";
         EXPECT_TRUE(reader.plainView()->isReadOnly());
     }
-    EXPECT_EQ(MiniAppEmailReader(QString(), std::nullopt).plainView()->previewText(), QStringLiteral("No text content returned."));
+    MiniAppEmailReader empty(QString(), std::nullopt);
+    ready(empty);
+    EXPECT_EQ(empty.plainView()->previewText(), QStringLiteral("No text content returned."));
     MiniAppEmailReader emptyHTML(QString(), QStringLiteral("html"));
     ASSERT_NE(emptyHTML.htmlView(), nullptr);
     EXPECT_EQ(emptyHTML.htmlView()->displayHeight(), 120);
@@ -190,7 +193,7 @@ TEST_F(EmailReaderTest, APlainBodyFillsASliceAtATimeWithinItsBudget)
     ASSERT_NE(lines.plainView(), nullptr);
     EXPECT_EQ(lines.plainView()->document()->blockCount(), 5001);
     EXPECT_FALSE(lines.isCut());
-    EXPECT_EQ(lines.plainView()->height(), MiniAppEmailReader::maximumHeight);
+    EXPECT_EQ(lines.plainView()->height(), MiniAppEmailReader::maximumPlainHeight);
     // Shorter text: the view grows with it, a line at a time.
     MiniAppEmailReader few(H::lines(50), std::nullopt);
     ready(few);
@@ -202,7 +205,7 @@ TEST_F(EmailReaderTest, APlainBodyFillsASliceAtATimeWithinItsBudget)
     ready(huge);
     EXPECT_TRUE(huge.isCut());
     EXPECT_EQ(huge.plainView()->previewText().size(), ReaderBudget::maxPlainCharacters);
-    EXPECT_EQ(huge.plainView()->height(), MiniAppEmailReader::maximumHeight);
+    EXPECT_EQ(huge.plainView()->height(), MiniAppEmailReader::maximumPlainHeight);
 }
 
 } // namespace

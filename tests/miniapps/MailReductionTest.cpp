@@ -86,6 +86,13 @@ TEST(MailReduction, TablesStayWithinTheirSpansCellsAndNesting)
         EXPECT_TRUE(many.html.contains(u"<p>end</p>"));
     }
 
+    // A row is as wide as the budget allows.
+    MailReductionBudget narrow;
+    narrow.maxColumns = 10;
+    const ReducedMail wide = reduce(H::rowOfCells(50), narrow);
+    EXPECT_EQ(wide.html.count(u"<td"), 10);
+    EXPECT_TRUE(wide.cut);
+
     // A quote opened inside a tag hides no table from the count.
     const ReducedMail quoted = reduce(QStringLiteral("<b x=a\">") + H::nestedTables(20), budget);
     EXPECT_EQ(quoted.html.count(u"<table"), budget.maxTableDepth);
@@ -124,6 +131,17 @@ TEST(MailReduction, TextPicturesAndElementsStayWithinTheirBudget)
     const ReducedMail many = reduce(H::repeated(QStringLiteral("<span>s</span>"), 200), budget);
     EXPECT_EQ(many.html.count(u"<span"), budget.maxElements);
     EXPECT_EQ(many.html.count(u's'), 200 + budget.maxElements * 2);
+
+    // A block holds only so many inline elements; a line break starts no new block, a paragraph does.
+    MailReductionBudget inlines;
+    inlines.maxInlinePerBlock = 20;
+    const ReducedMail formats = reduce(QStringLiteral("<p>") + H::repeated(QStringLiteral("<b>b</b><br>"), 100)
+                                           + QStringLiteral("</p><p><i>i</i></p>"),
+                                       inlines);
+    EXPECT_EQ(formats.html.count(u"<b>"), 20);
+    EXPECT_EQ(formats.html.count(u"<i>"), 1);
+    EXPECT_EQ(formats.html.count(u'b') - formats.html.count(u"<br>") - 2 * formats.html.count(u"<b>"), 100);
+    EXPECT_TRUE(formats.cut);
 }
 
 TEST(ReducedMail, TheHelpersWordsAreReadBackExactlyOrNotAtAll)

@@ -237,6 +237,7 @@ TEST(MiniAppMarkdown, HostileShapesStayWithinTheBudget)
     budget.maxPictures = 2;
     budget.maxElements = 500;
     budget.maxTextCharacters = 4000;
+    budget.maxInlinePerBlock = 50;
     const auto render = [&](const QString& text) {
         return *MiniAppMarkdown::render(
             text, QUrl(QStringLiteral("https://example.com/")), budget, [] { return false; },
@@ -260,6 +261,8 @@ TEST(MiniAppMarkdown, HostileShapesStayWithinTheBudget)
         {"text past the limit is cut", H::markdownBody(100000), [&](const auto& r) { return r.cut && r.html.size() < 40000; }},
         {"runs of markers are text", H::repeated(QStringLiteral("["), 1000) + H::repeated(QStringLiteral("[a]("), 300),
          [&](const auto& r) { return !r.cut && r.html.count(u"<a ") == 0; }},
+        {"a block holds only so many format changes", H::repeated(QStringLiteral("~~a~~ *b* "), 400),
+         [&](const auto& r) { return r.cut && r.html.count(u"<s>") + r.html.count(u"<em>") == budget.maxInlinePerBlock; }},
         {"a long code line wraps", H::codeLine(2000),
          [&](const auto& r) { return r.html.contains(u"pre-wrap") && r.html.count(QChar(0x200B)) == 25; }},
     };

@@ -12,6 +12,29 @@
 
 namespace tessary {
 
+QThread& readerDisposal()
+{
+    static QThread* thread = [] {
+        auto* made = new QThread;
+        made->setObjectName(QStringLiteral("reader-disposal"));
+        made->start(QThread::LowPriority);
+        return made;
+    }();
+    return *thread;
+}
+
+namespace {
+
+// Lets a document go: on the disposal thread when it is let go from its own thread, else on its own.
+void dispose(QTextDocument* document)
+{
+    if (document->thread() == QThread::currentThread() && document->thread() != &readerDisposal())
+        document->moveToThread(&readerDisposal());
+    document->deleteLater();
+}
+
+} // namespace
+
 ReaderService& ReaderService::shared()
 {
     static ReaderService* service = [] {
@@ -78,6 +101,10 @@ ReaderLayout ReaderService::layOutNow(const DocumentMaker& make, const Builder& 
     const ReaderDeadline deadline(ReaderBudget::buildTime);
     if (build)
         build(*document, deadline, result.build);
+    // The shaped text is kept with its lines, so painting on the window's thread shapes nothing:
+    // without it every paint shapes again all of any paragraph it shows.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
     document->setTextWidth(width);
     result.size = document->documentLayout()->documentSize();
     result.width = width;
@@ -89,8 +116,7 @@ ReaderLayout ReaderService::layOutNow(const DocumentMaker& make, const Builder& 
             layout->setFont(layout->font());
     if (target && target != document->thread())
         document->moveToThread(target);
-    // Let go of on its own thread, whichever thread drops the last hold.
-    result.document = std::shared_ptr<QTextDocument>(document.release(), [](QTextDocument* d) { d->deleteLater(); });
+    result.document = std::shared_ptr<QTextDocument>(document.release(), &dispose);
     return result;
 }
 

@@ -128,4 +128,8 @@ private:
     QThreadPool helpers_;
 };
 
+// Where documents that left the screen are let go: freeing a large laid-out document takes
+// longer than a frame, so it happens on a thread of its own.
+QThread& readerDisposal();
+
 } // namespace tessary

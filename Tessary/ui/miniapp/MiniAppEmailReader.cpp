@@ -82,7 +82,7 @@ MiniAppEmailReader::MiniAppEmailReader(const QString& text, const std::optional<
 bool MiniAppEmailReader::isReady() const
 {
     if (plain_)
-        return plain_->isComplete();
+        return plain_->isComplete() && !plain_->previewText().isEmpty();
     return html_ && html_->isReady();
 }
 
@@ -110,11 +110,13 @@ void MiniAppEmailReader::showPlain(const QString& text, bool cut)
     plain_->viewport()->installEventFilter(this);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, plain_);
     connect(plain_, &TextPreviewView::completed, this, &MiniAppEmailReader::ready);
-    plain_->setPreviewText(text);
-    fitPlain();
     showCut(cut);
-    if (plain_->isComplete())
-        QMetaObject::invokeMethod(this, &MiniAppEmailReader::ready, Qt::QueuedConnection);
+    // Filled from the next turn of the event loop, a slice a turn: what made the reader does not
+    // pay for the first slice as well.
+    QMetaObject::invokeMethod(plain_, [this, text] {
+        plain_->setPreviewText(text);
+        fitPlain();
+    }, Qt::QueuedConnection);
 }
 
 void MiniAppEmailReader::fitPlain()
@@ -124,7 +126,7 @@ void MiniAppEmailReader::fitPlain()
     const double width = std::max(1.0, plain_->viewport()->width() - 2 * plain_->document()->documentMargin());
     const auto perRow = std::max<qsizetype>(1, qsizetype(width / std::max(1.0, metrics.averageCharWidth())));
     const double content = double(wrappedLines(plain_->previewText(), perRow)) * metrics.lineSpacing() + margins;
-    plain_->setFixedHeight(int(std::ceil(std::clamp(content, metrics.lineSpacing() + margins, double(maximumHeight)))));
+    plain_->setFixedHeight(int(std::ceil(std::clamp(content, metrics.lineSpacing() + margins, double(maximumPlainHeight)))));
 }
 
 bool MiniAppEmailReader::eventFilter(QObject* watched, QEvent* event)

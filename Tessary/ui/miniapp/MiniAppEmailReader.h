@@ -46,6 +46,9 @@ public:
     static constexpr int initialHeight = 120;
     static constexpr int minimumHeight = 80;
     static constexpr int maximumHeight = 24000;
+    // A plain-text view lays out every line its height holds each time it changes: taller than
+    // this, a body scrolls inside it.
+    static constexpr int maximumPlainHeight = 4000;
 
 signals:
     // The body is on screen.

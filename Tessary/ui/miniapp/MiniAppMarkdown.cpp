@@ -136,6 +136,26 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
         else
             html += QStringLiteral("</%1>").arg(name);
     };
+    // The same for an inline one, which a block holds only so many of.
+    int inlineInBlock = 0;
+    const auto inlineAround = [&](bool enter, QLatin1StringView name) {
+        if (enter) {
+            const bool shown = inlineInBlock < budget.maxInlinePerBlock;
+            written.push_back(shown);
+            if (!shown) {
+                out.cut = true;
+                return;
+            }
+            ++inlineInBlock;
+            open(QStringLiteral("<%1>").arg(name));
+            return;
+        }
+        const bool shown = !written.empty() && written.back();
+        if (!written.empty())
+            written.pop_back();
+        if (shown)
+            html += QStringLiteral("</%1>").arg(name);
+    };
 
     cmark::Iter iter(cmark_iter_new(document.get()));
     cmark_event_type event;
@@ -213,6 +233,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
             }
             break;
         case CMARK_NODE_PARAGRAPH: {
+            inlineInBlock = 0;
             // The paragraphs of a tight list's items are the items' lines.
             cmark_node* parent = cmark_node_parent(node);
             cmark_node* list = parent && cmark_node_get_type(parent) == CMARK_NODE_ITEM ? cmark_node_parent(parent) : nullptr;
@@ -226,6 +247,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
             break;
         }
         case CMARK_NODE_HEADING: {
+            inlineInBlock = 0;
             const int level = std::clamp(cmark_node_get_heading_level(node), 1, 6);
             if (enter) {
                 // The reader's own heading look: level 1 and 2 stand further apart, semibold.
@@ -266,22 +288,27 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
         case CMARK_NODE_CODE: {
             const QString value = literal(node);
             characters += value.size();
-            html += QLatin1StringView("<code>");
+            const bool shown = inlineInBlock < budget.maxInlinePerBlock;
+            inlineInBlock += shown ? 1 : 0;
+            out.cut = out.cut || !shown;
+            html += shown ? QLatin1StringView("<code>") : QLatin1StringView();
             TextRuns::append(html, value, run, true, budget.maxRun);
-            html += QLatin1StringView("</code>");
+            html += shown ? QLatin1StringView("</code>") : QLatin1StringView();
             break;
         }
         case CMARK_NODE_EMPH:
-            around(enter, QLatin1StringView("em"));
+            inlineAround(enter, QLatin1StringView("em"));
             break;
         case CMARK_NODE_STRONG:
-            around(enter, QLatin1StringView("strong"));
+            inlineAround(enter, QLatin1StringView("strong"));
             break;
         case CMARK_NODE_LINK:
             if (enter) {
                 const QUrl url = resolved(cmark_node_get_url(node));
-                const bool shown = allowsLink(url);
+                const bool shown = allowsLink(url) && inlineInBlock < budget.maxInlinePerBlock;
+                out.cut = out.cut || (allowsLink(url) && !shown);
                 written.push_back(shown);
+                inlineInBlock += shown ? 1 : 0;
                 if (shown)
                     open(QStringLiteral("<a href=\"%1\">").arg(attribute(url.toString(QUrl::FullyEncoded))));
             } else {
@@ -315,7 +342,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
         }
         default:
             if (isType(node, "strikethrough")) {
-                around(enter, QLatin1StringView("s"));
+                inlineAround(enter, QLatin1StringView("s"));
             } else if (isType(node, "table")) {
                 if (enter) {
                     open(u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\">");
@@ -343,6 +370,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
                         cmark_iter_reset(iter.get(), node, CMARK_EVENT_EXIT);
                         break;
                     }
+                    inlineInBlock = 0;
                     open(headerRow ? u"<th>" : u"<td>");
                 } else {
                     html += headerRow ? QLatin1StringView("</th>") : QLatin1StringView("</td>");

@@ -27,6 +27,9 @@ struct Budget {
     // Pictures named; more are left out.
     int maxPictures = 100;
     int maxElements = 40000;
+    // Emphasis, links and code spans in one block; the layout's cost grows with the square of a
+    // block's format changes, so past it their text stays plain.
+    int maxInlinePerBlock = 500;
     qsizetype maxTextCharacters = 512 * 1024;
     int maxRun = 80;
 };

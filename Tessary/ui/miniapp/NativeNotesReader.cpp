@@ -284,8 +284,15 @@ void NativeSafeNoteText::build(QTextDocument& document, const QString& text, con
             cursor.insertText(TextRuns::broken(line.text), base);
             continue;
         }
+        int formatted = 0;
         for (const Run& run : inlineRuns(line.text)) {
             QTextCharFormat format = base;
+            // The layout pays the square of a line's format changes: past a few hundred, the rest is plain.
+            if (++formatted > maxRunsPerLine) {
+                result.cut = true;
+                cursor.insertText(TextRuns::broken(run.text), format);
+                continue;
+            }
             if (run.bold)
                 format.setFontWeight(QFont::Bold);
             format.setFontItalic(run.italic);

@@ -99,6 +99,7 @@ public:
     static void build(QTextDocument& document, const QString& text, const QFont& body, const QColor& secondary,
                       const ReaderDeadline* deadline, ReaderBuild& result);
     static QString tooLongText() { return QStringLiteral("This message is too long to show here."); }
+    static constexpr int maxRunsPerLine = 500;
 
     void setOpenURL(std::function<void(const QUrl&)> open) { open_ = std::move(open); }
 
