@@ -16,6 +16,7 @@
 #include "bench/BenchStall.h"
 #include "tests/miniapps/ImageServer.h"
 #include "tests/support/HostileContent.h"
+#include "tests/support/ImageFixtures.h"
 
 #include <QCoroTask>
 #include <QScrollArea>
@@ -225,6 +226,21 @@ void BM_Markdown12EndlessPictures(benchmark::State& state)
 {
     application(); // before the server: a socket made before the application listens to nothing
     ServerThread<EndlessServer> server(new EndlessServer);
+    // The process's first fetch starts the network layer: a picture fetched first takes that cost.
+    {
+        test::ImageServer small;
+        small.answer = [](const QByteArray&) {
+            return test::ImageServer::ok(test::ImageFixtures::encode(test::ImageFixtures::solid(4, 4), "PNG"));
+        };
+        MiniAppImageLoader warm;
+        bool done = false;
+        QObject::connect(&warm, &MiniAppImageLoader::loaded, [&done] { done = true; });
+        QObject::connect(&warm, &MiniAppImageLoader::failed, [&done] { done = true; });
+        warm.load(QUrl(small.base() + QStringLiteral("/warm.png")));
+        QDeadlineTimer deadline(10000);
+        while (!done && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     std::unique_ptr<MiniAppImageLoader> loader;
     measure(state, [&](Outcome& outcome, bool& finished) {
         loader = std::make_unique<MiniAppImageLoader>();

@@ -48,7 +48,7 @@ public:
     static constexpr int maximumHeight = 24000;
     // A plain-text view lays out every line its height holds each time it changes: taller than
     // this, a body scrolls inside it.
-    static constexpr int maximumPlainHeight = 4000;
+    static constexpr int maximumPlainHeight = 2400;
 
 signals:
     // The body is on screen.

@@ -14,6 +14,9 @@ namespace tessary::MiniAppMarkdown {
 
 namespace {
 
+// What the readers read of GitHub's Markdown beyond CommonMark.
+const std::initializer_list<const char*> gitHubExtensions{"table", "strikethrough", "autolink", "tagfilter", "tasklist"};
+
 void breakRuns(cmark_node* text, int maxRun)
 {
     const char* literal = cmark_node_get_literal(text);
@@ -51,12 +54,7 @@ void removeRawHTML(cmark_node* document, int maxRun)
 
 std::optional<QString> sanitize(const QString& text, int maxRun)
 {
-    const cmark::Parser parser = cmark::parser({"table", "strikethrough", "autolink", "tagfilter", "tasklist"});
-    if (!parser)
-        return std::nullopt;
-    const QByteArray bytes = text.toUtf8();
-    cmark_parser_feed(parser.get(), bytes.constData(), size_t(bytes.size()));
-    const cmark::Node document(cmark_parser_finish(parser.get()));
+    const cmark::Node document = cmark::parse(text, gitHubExtensions);
     if (!document)
         return std::nullopt;
     removeRawHTML(document.get(), maxRun);
@@ -96,12 +94,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
                                const std::function<bool()>& stop, const std::function<bool(const QUrl&)>& allowsLink,
                                const std::function<bool(const QUrl&)>& allowsImage)
 {
-    const cmark::Parser parser = cmark::parser({"table", "strikethrough", "autolink", "tagfilter", "tasklist"});
-    if (!parser)
-        return std::nullopt;
-    const QByteArray bytes = text.toUtf8();
-    cmark_parser_feed(parser.get(), bytes.constData(), size_t(bytes.size()));
-    const cmark::Node document(cmark_parser_finish(parser.get()));
+    const cmark::Node document = cmark::parse(text, gitHubExtensions);
     if (!document)
         return std::nullopt;
 

@@ -157,15 +157,9 @@ constexpr QChar inlineOnly(0x2060);
 QList<NativeSafeNoteText::Run> NativeSafeNoteText::inlineRuns(const QString& markdown)
 {
     // Pictures show as their alternative text (their text nodes); their addresses go.
-    const QString& text = markdown;
-    const cmark::Parser parser = cmark::parser({"strikethrough"});
-    if (!parser)
-        return {Run{text}};
-    const QByteArray bytes = (QString(inlineOnly) + text).toUtf8();
-    cmark_parser_feed(parser.get(), bytes.constData(), size_t(bytes.size()));
-    const cmark::Node document(cmark_parser_finish(parser.get()));
+    const cmark::Node document = cmark::parse(QString(inlineOnly) + markdown, {"strikethrough"});
     if (!document)
-        return {Run{text}};
+        return {Run{markdown}};
 
     QList<Run> runs;
     Run style;
