@@ -25,11 +25,22 @@ QThread& readerDisposal()
 
 namespace {
 
+// Forgets the font engine each block last shaped with, keeping its lines and glyphs: the engines
+// are the thread's that shaped, and go with it.
+void forgetFontEngines(QTextDocument& document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        if (QTextLayout* layout = block.layout())
+            layout->setFont(layout->font());
+}
+
 // Lets a document go: on the disposal thread when it is let go from its own thread, else on its own.
 void dispose(QTextDocument* document)
 {
-    if (document->thread() == QThread::currentThread() && document->thread() != &readerDisposal())
+    if (document->thread() == QThread::currentThread() && document->thread() != &readerDisposal()) {
+        forgetFontEngines(*document);
         document->moveToThread(&readerDisposal());
+    }
     document->deleteLater();
 }
 
@@ -108,12 +119,9 @@ ReaderLayout ReaderService::layOutNow(const DocumentMaker& make, const Builder& 
     document->setTextWidth(width);
     result.size = document->documentLayout()->documentSize();
     result.width = width;
-    // Each block's layout remembers the last font engine it shaped with, and this thread's engines
-    // (and their FreeType faces) go with the thread: setting the font again forgets the engine and
-    // keeps the lines, so the window's thread shapes with engines of its own when it paints.
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        if (QTextLayout* layout = block.layout())
-            layout->setFont(layout->font());
+    // This thread's font engines (and their FreeType faces) go with the thread: the window's
+    // thread paints with engines of its own.
+    forgetFontEngines(*document);
     if (target && target != document->thread())
         document->moveToThread(target);
     result.document = std::shared_ptr<QTextDocument>(document.release(), &dispose);
