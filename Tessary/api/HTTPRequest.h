@@ -22,6 +22,9 @@ struct HTTPRequest {
     // The largest answer read for this request, when it fits its endpoint better than the
     // client's own limit (which still applies when smaller).
     std::optional<qint64> maxAnswerBytes;
+    // Sent at most once: Qt 6.4 sends a request again by itself when the connection closes before
+    // the answer, a POST as well; a request with effects that must not be repeated fails instead.
+    bool sentOnce = false;
 
     // Replaces a header of the same name (compared without regard to case).
     void setHeader(const QByteArray& name, const QByteArray& value);
