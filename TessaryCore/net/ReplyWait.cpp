@@ -1,4 +1,4 @@
-#include "Tessary/api/ReplyWait.h"
+#include "TessaryCore/net/ReplyWait.h"
 
 #include "TessaryCore/net/APIError.h"
 
@@ -165,7 +165,13 @@ QCoro::Task<QByteArray> readWholeReply(QNetworkReply* reply, ReadLimits limits)
                 reply->abort();
                 throw tooLarge(limits.maxBytes);
             }
-            body += reply->read(available);
+            // Read straight into the body: no copy of each chunk on its way.
+            const qsizetype at = body.size();
+            if (body.capacity() < at + available)
+                body.reserve(std::max<qsizetype>(2 * body.capacity(), at + available));
+            body.resize(at + available);
+            const qint64 got = reply->read(body.data() + at, available);
+            body.resize(at + std::max<qint64>(got, 0));
             continue;
         }
         if (reply->isFinished())
