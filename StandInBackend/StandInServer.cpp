@@ -232,6 +232,15 @@ void StreamWriter::finish()
         connection->answerEnded();
 }
 
+void StreamWriter::respond(const Response& response)
+{
+    if (m_begun || !isOpen())
+        return;
+    m_begun = true;
+    m_finished = true;
+    writeResponse(m_socket, response);
+}
+
 void StreamWriter::abort()
 {
     m_finished = true;

@@ -53,23 +53,27 @@ QString ScheduledTimeZoneList::label(const QString& identifier) const
 
 std::vector<QString> ScheduledTimeZoneList::zones(const QString& selection, const QString& search) const
 {
-    std::vector<QString> kept;
+    std::vector<std::pair<std::u32string, QString>> kept;
     QSet<QString> seen;
     seen.reserve(qsizetype(known_.size()) + 2);
     const auto consider = [&](const QString& id) {
         if (seen.contains(id))
             return;
         seen.insert(id);
-        if (search.isEmpty() || containsIgnoringCase(entry(id).label, search) || containsIgnoringCase(id, search))
-            kept.push_back(id);
+        const Entry& named = entry(id);
+        if (search.isEmpty() || containsIgnoringCase(named.label, search) || containsIgnoringCase(id, search))
+            kept.emplace_back(named.key, id);
     };
     for (const QString& id : known_)
         consider(id);
     consider(selection);
     consider(QStringLiteral("UTC"));
-    std::stable_sort(kept.begin(), kept.end(),
-                     [this](const QString& a, const QString& b) { return entry(a).key < entry(b).key; });
-    return kept;
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QString> out;
+    out.reserve(kept.size());
+    for (auto& [key, id] : kept)
+        out.push_back(std::move(id));
+    return out;
 }
 
 } // namespace tessary
