@@ -4,11 +4,29 @@
 #include "TessaryCore/scheduled/ScheduledClient.h"
 #include "tests/support/HeldRequest.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
+
+#include <functional>
 
 #include <vector>
 
 namespace tessary::test {
+
+// One account's session, which a test signs out of or switches.
+struct Session {
+    std::optional<QString> token = QStringLiteral("tok-a");
+    std::function<std::optional<QString>()> source()
+    {
+        return [this] { return token; };
+    }
+};
+
+// Lets answered requests resume their callers.
+inline void settle()
+{
+    QCoreApplication::processEvents();
+}
 
 // Every request is held until the test answers it, in whatever order it chooses.
 class FakeScheduledClient : public ScheduledClient {

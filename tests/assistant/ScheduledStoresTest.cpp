@@ -13,20 +13,6 @@
 namespace tessary::test {
 namespace {
 
-// One account's session, which a test signs out of or switches.
-struct Session {
-    std::optional<QString> token = QStringLiteral("tok-a");
-    std::function<std::optional<QString>()> source()
-    {
-        return [this] { return token; };
-    }
-};
-
-void settle()
-{
-    QCoreApplication::processEvents();
-}
-
 TEST(ScheduledList, TheCurrentVariantShowsActiveSchedulesOfThisChatAndFailuresKeepTheRows)
 {
     FakeScheduledClient client;
