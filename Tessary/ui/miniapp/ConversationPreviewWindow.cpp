@@ -1,6 +1,6 @@
-#include "Tessary/features/chat/ui/ConversationPreviewWindow.h"
+#include "Tessary/ui/miniapp/ConversationPreviewWindow.h"
 
-#include "Tessary/features/chat/ui/ConversationPdfPagesView.h"
+#include "Tessary/ui/miniapp/ConversationPdfPagesView.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/platform/media/TextPreview.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
