@@ -52,6 +52,8 @@ public:
 
     // The open voice picker, else nullptr.
     AssistantVoiceSelectionView* voicePicker() const;
+    // Where the assistant mailbox's sections sit, when the screen has them.
+    QWidget* mailboxSections() const { return mailbox_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,6 +65,7 @@ private:
     void askRename();
     void askDiscard();
     void openVoicePicker();
+    void rebuildMailbox();
 
     AssistantSettingsModel::Services services_;
     AssistantSettingsModel* model_ = nullptr;
@@ -75,6 +78,7 @@ private:
     MiniDesignFooter* rule_ = nullptr;
     std::map<QString, QAbstractButton*> swatches_;
     MiniDesignAction* voice_ = nullptr;
+    QWidget* mailbox_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* errorBox_ = nullptr;
     MiniDesignNotice* notice_ = nullptr;
