@@ -127,13 +127,11 @@ NativeScheduledDetailView::~NativeScheduledDetailView()
         sheet_->deleteLater();
     if (confirmation_)
         confirmation_->deleteLater();
-    if (menuTaken_ && menuButton_)
-        menuButton_->deleteLater();
 }
 
 QToolButton* NativeScheduledDetailView::takeMenu()
 {
-    menuTaken_ = true;
+    // The stack it is handed to keeps it, and lets it go with the page.
     return menuButton_;
 }
 
@@ -184,6 +182,8 @@ void NativeScheduledDetailView::confirmDelete()
 
 void NativeScheduledDetailView::renderMenu()
 {
+    if (!menuButton_)
+        return;
     QMenu* menu = menuButton_->menu();
     menu->clear();
     for (const auto& item : model_->menu()) {

@@ -8,11 +8,11 @@
 #include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
 
 #include <QPointer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <memory>
 
-class QToolButton;
 class QVBoxLayout;
 
 namespace tessary {
@@ -58,7 +58,7 @@ public:
     NativeScheduledDetailModel& model() { return *model_; }
     // The "Schedule actions" menu, for the bar of the stack the page is pushed on (taken once).
     QToolButton* takeMenu();
-    QToolButton* menuButton() const { return menuButton_; }
+    QToolButton* menuButton() const { return menuButton_.data(); }
     void showHistory(bool history);
     NativeScheduledHistoryView* history() const { return history_; }
     KitAlert* confirmation() const { return confirmation_; }
@@ -79,8 +79,7 @@ private:
     QWidget* content_ = nullptr;
     bool showingHistory_ = false;
     QPointer<NativeScheduledHistoryView> history_;
-    QToolButton* menuButton_;
-    bool menuTaken_ = false;
+    QPointer<QToolButton> menuButton_;
     QPointer<KitAlert> confirmation_;
     QPointer<ScheduledTimingSheet> sheet_;
 };
