@@ -255,7 +255,7 @@ void AssistantEmailReaderView::refreshLabels()
         auto* person = new MiniDesignPerson(firstGrapheme(text).toString().toUpper(), 34, std::nullopt,
                                             sender.avatar->parentWidget());
         person->setObjectName(QStringLiteral("sender-avatar"));
-        sender.row->replaceWidget(sender.avatar, person);
+        delete sender.row->replaceWidget(sender.avatar, person);
         sender.avatar->hide();
         sender.avatar->deleteLater();
         sender.avatar = person;

@@ -193,11 +193,11 @@ void AssistantEmailSettingsSections::confirm(const QString& action)
     alert->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
     QAbstractButton* yes = alert->addButton(model_.dialogConfirm(action),
                                             action == u"delete" ? KitAlert::Role::destructive : KitAlert::Role::confirm);
-    connect(alert, &KitAlert::buttonClicked, this, [this, yes](QAbstractButton* clicked) {
-        const std::optional<QString> pending = action_.value();
+    // The dialog may have closed (and the pending action gone) by the time its button reports.
+    connect(alert, &KitAlert::buttonClicked, this, [this, yes, action](QAbstractButton* clicked) {
         action_.set(std::nullopt);
-        if (clicked == yes && pending)
-            model_.perform(*pending);
+        if (clicked == yes)
+            model_.perform(action);
     });
     connect(alert, &QDialog::finished, this, [this] { action_.set(std::nullopt); });
     confirmation_ = alert;
