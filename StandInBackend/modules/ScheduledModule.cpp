@@ -50,8 +50,11 @@ QString scheduleID(int index)
 QJsonObject made(int index)
 {
     const Idea& idea = ideas[std::size_t(index - 1) % ideas.size()];
+    // Each name once: the ideas come round again with a number.
+    const int round = (index - 1) / int(ideas.size());
+    const QString name = QString::fromUtf8(idea.name) + (round > 0 ? QStringLiteral(" %1").arg(round + 1) : QString());
     QJsonObject s{{"id", scheduleID(index)},
-                  {"name", QString::fromUtf8(idea.name)},
+                  {"name", name},
                   {"instructions", QString::fromUtf8(idea.instructions)},
                   {"current_chat", index <= 24}};
     if (index % 9 == 0)
@@ -68,7 +71,7 @@ QJsonObject made(int index)
         s.insert(u"run_at", base.addDays(index).toSecsSinceEpoch());
     } else {
         s.insert(u"type", QStringLiteral("cron"));
-        s.insert(u"expression", QString::fromLatin1(expressions[std::size_t(index) % expressions.size()]));
+        s.insert(u"expression", QString::fromLatin1(expressions[std::size_t(index + 5) % expressions.size()]));
     }
     const char* zone = index == 29 ? "Mars/Olympus" : zones[std::size_t(index) % zones.size()];
     if (*zone)
@@ -87,6 +90,14 @@ QJsonObject run(const QString& schedule, int n)
 }
 
 } // namespace
+
+int ScheduledModule::runCount(const QString& id)
+{
+    for (int i = 1; i <= scheduleCount; ++i)
+        if (scheduleID(i) == id)
+            return i % 7 == 2 ? 60 : 240;
+    return 240;
+}
 
 void ScheduledModule::install(StandInServer& server)
 {
@@ -207,13 +218,14 @@ Response ScheduledModule::runs(const Request& request)
         if (!after.startsWith(u'c') || !ok || offset < 0)
             return Response::error(400, QStringLiteral("Unknown cursor."));
     }
+    const int total = runCount(id);
     QJsonArray items;
-    for (int n = offset; n < runCount && n < offset + runsPerPage; ++n)
+    for (int n = offset; n < total && n < offset + runsPerPage; ++n)
         items.append(run(id, n));
     QJsonObject page{{"items", items}};
     if (repeatCursor && !after.isEmpty())
         page.insert(u"next_cursor", after);
-    else if (offset + runsPerPage < runCount)
+    else if (offset + runsPerPage < total)
         page.insert(u"next_cursor", QStringLiteral("c%1").arg(offset + runsPerPage));
     else
         page.insert(u"next_cursor", QJsonValue::Null);

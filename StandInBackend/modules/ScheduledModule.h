@@ -22,8 +22,9 @@ public:
     void install(StandInServer& server) override;
 
     static constexpr int scheduleCount = 36;
-    static constexpr int runCount = 240;
     static constexpr int runsPerPage = 50;
+    // Most schedules have run 240 times; every seventh (the second, the ninth, …) began lately and has run 60 times.
+    static int runCount(const QString& id);
 
     // The account's schedules as they stand, in the order listed.
     std::vector<QJsonObject> schedules(const QUuid& user) const;

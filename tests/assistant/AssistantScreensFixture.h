@@ -54,7 +54,7 @@ protected:
     static QAbstractButton* button(QWidget* root, const QString& name)
     {
         for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
-            if (b->isVisible() && (b->accessibleName() == name || b->text() == name))
+            if (b->isVisible() && (b->accessibleName() == name || QString(b->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == name))
                 return b;
         return nullptr;
     }

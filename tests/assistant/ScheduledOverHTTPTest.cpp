@@ -114,13 +114,13 @@ TEST_F(ScheduledOverHTTP, TheRunHistoryReadsEveryPageOnceAndStopsOnARepeatedCurs
     EXPECT_TRUE(scheduledRequests().last().target.endsWith("/weekly%2Freview/invocations?after="));
     while (history.next())
         runTask(history.load());
-    EXPECT_EQ(history.items().size(), size_t(standin::ScheduledModule::runCount));
+    EXPECT_EQ(history.items().size(), size_t(standin::ScheduledModule::runCount(QStringLiteral("weekly/review"))));
 
     module().repeatCursor = true;
-    NativeScheduledHistoryModel repeating(*api, QStringLiteral("sch-02"), std::nullopt, tokens);
+    NativeScheduledHistoryModel repeating(*api, QStringLiteral("sch-03"), std::nullopt, tokens);
     runTask(repeating.load());
     runTask(repeating.load());
-    EXPECT_EQ(scheduledRequests().last().target, "/api/v1/scheduled/sch-02/invocations?after=c50");
+    EXPECT_EQ(scheduledRequests().last().target, "/api/v1/scheduled/sch-03/invocations?after=c50");
     EXPECT_FALSE(repeating.next());
     EXPECT_EQ(repeating.items().size(), 100u);
 }

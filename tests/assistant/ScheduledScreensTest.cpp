@@ -78,7 +78,7 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
         ASSERT_TRUE(click(detail, QStringLiteral("More runs")));
         ASSERT_TRUE(waitUntil([&] { return detail->history()->model().items().size() > before; }));
     }
-    EXPECT_EQ(detail->history()->model().items().size(), size_t(standin::ScheduledModule::runCount));
+    EXPECT_EQ(detail->history()->model().items().size(), size_t(standin::ScheduledModule::runCount(QStringLiteral("sch-01"))));
     EXPECT_FALSE(button(detail, QStringLiteral("More runs")));
 
     // A new timing in Berlin, on weekdays at nine.

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QHideEvent>
 #include <QShowEvent>
 
 namespace tessary {
@@ -126,6 +127,9 @@ AssistantEmailLibraryView::~AssistantEmailLibraryView()
 void AssistantEmailLibraryView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Back from a page pushed over it (the settings, which may have turned the mailbox on): read again.
+    if (std::exchange(covered_, false) && !event->spontaneous())
+        model_.load(false);
     if (scroll_)
         return;
     // The page's scroll view: its end brings the next page.
@@ -137,6 +141,13 @@ void AssistantEmailLibraryView::showEvent(QShowEvent* event)
             break;
         }
     QMetaObject::invokeMethod(this, &AssistantEmailLibraryView::loadMoreAtEnd, Qt::QueuedConnection);
+}
+
+void AssistantEmailLibraryView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        covered_ = true;
 }
 
 void AssistantEmailLibraryView::runKeyed()

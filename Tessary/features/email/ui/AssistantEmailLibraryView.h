@@ -36,11 +36,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void runKeyed();
     void render();
     void renderRows();
+    bool covered_ = false;
 
     EmailServices services_;
     AssistantEmailInboxModel model_;

@@ -305,6 +305,7 @@ void AssistantEmailSettingsSections::render()
             manage->setPopupMode(QToolButton::InstantPopup);
             manage->setAutoRaise(true);
             manage->setMinimumHeight(44);
+            manage->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
             auto* menu = new QMenu(manage);
             for (const auto& item : model_.menu()) {
                 QAction* entry = menu->addAction(SystemSymbol::icon(item.symbol, (item.destructive ? Palette::destructive()

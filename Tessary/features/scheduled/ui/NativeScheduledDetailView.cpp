@@ -115,6 +115,8 @@ NativeScheduledDetailView::NativeScheduledDetailView(ScheduledServices services,
     menuButton_->setAutoRaise(true);
     menuButton_->setMenu(new QMenu(menuButton_));
     menuButton_->setMinimumSize(44, 44);
+    // The symbol alone says it opens a menu.
+    menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
 
     connect(model_.get(), &ChangeNotifier::changed, this, &NativeScheduledDetailView::render);
     connect(model_.get(), &NativeScheduledDetailModel::closeRequested, this, &NativeScheduledDetailView::close);

@@ -359,7 +359,8 @@ ScheduledTimingSheet::ScheduledTimingSheet(ScheduledServices services, std::opti
     setObjectName(QStringLiteral("timing-sheet"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(600, 760);
+    // As tall as the window it covers allows.
+    resize(600, parent ? std::min(760, std::max(480, parent->height() - 40)) : 760);
     editor_ = new NativeScheduledTimingView(std::move(services), std::move(job), std::move(question));
     setWindowTitle(editor_->model().title());
     pages_ = new MiniAppPageStack(editor_, editor_->model().title(), this);
