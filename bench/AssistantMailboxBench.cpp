@@ -12,7 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
+// A namespace of its own: the benchmarks are built in one unit with the others.
+namespace mailboxbench {
 
 using namespace tessary;
 
@@ -162,4 +163,4 @@ void BM_RunHistoryAppend(benchmark::State& state)
 }
 BENCHMARK(BM_RunHistoryAppend)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace mailboxbench

@@ -295,14 +295,14 @@ void AssistantEmailReaderView::present()
             saveSheet_->reject();
         }
         if (unsupportedShown_) {
-            if (!unsupported_.set(unsupportedShown_)) {
+            if (!unsupported_.set(true)) {
                 QMetaObject::invokeMethod(this, [this] { model_.dropUnsupported(); }, Qt::QueuedConnection);
                 return;
             }
             saveSheet_ = new AssistantEmailSaveSheet(*unsupportedShown_, window());
             saveSheet_->setAttribute(Qt::WA_DeleteOnClose);
             connect(saveSheet_, &QDialog::finished, this, [this] {
-                unsupported_.set(std::nullopt);
+                unsupported_.set(false);
                 model_.closeUnsupported();
             });
             saveSheet_->open();

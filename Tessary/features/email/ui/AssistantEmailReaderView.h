@@ -66,7 +66,7 @@ private:
     AssistantEmailReaderModel model_;
     KeyedTask load_;
     KeyedTask names_;
-    NativeMiniAppPresentation<std::optional<QString>> unsupported_;
+    NativeMiniAppPresentation<bool> unsupported_;
     MiniAppDetailPage* page_;
     QWidget* threadBox_ = nullptr;
     QWidget* status_ = nullptr;

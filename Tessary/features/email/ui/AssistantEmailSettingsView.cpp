@@ -134,7 +134,7 @@ void AssistantUsernameSection::render()
 // ---- e-mail and calendar ----
 
 AssistantEmailSettingsSections::AssistantEmailSettingsSections(EmailServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), model_(*services_.client, services_.tokens), action_(this)
+    : QWidget(parent), services_(std::move(services)), model_(*services_.client, services_.tokens), confirming_(this)
 {
     setObjectName(QStringLiteral("email-settings"));
     column_ = emailColumn(this, 32);
@@ -185,7 +185,7 @@ void AssistantEmailSettingsSections::remakeUsername()
 void AssistantEmailSettingsSections::confirm(const QString& action)
 {
     const std::optional<QString> address = model_.confirm(action);
-    if (!address || !action_.set(action))
+    if (!address || !confirming_.set(true))
         return;
     auto* alert = new KitAlert(model_.dialogTitle(action), model_.dialogMessage(action), window());
     alert->setObjectName(QStringLiteral("email-confirmation"));
@@ -195,11 +195,11 @@ void AssistantEmailSettingsSections::confirm(const QString& action)
                                             action == u"delete" ? KitAlert::Role::destructive : KitAlert::Role::confirm);
     // The dialog may have closed (and the pending action gone) by the time its button reports.
     connect(alert, &KitAlert::buttonClicked, this, [this, yes, action](QAbstractButton* clicked) {
-        action_.set(std::nullopt);
+        confirming_.set(false);
         if (clicked == yes)
             model_.perform(action);
     });
-    connect(alert, &QDialog::finished, this, [this] { action_.set(std::nullopt); });
+    connect(alert, &QDialog::finished, this, [this] { confirming_.set(false); });
     confirmation_ = alert;
     alert->open();
 }

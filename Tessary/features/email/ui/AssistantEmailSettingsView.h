@@ -80,7 +80,8 @@ private:
     EmailServices services_;
     AssistantEmailSettingsModel model_;
     KeyedTask load_;
-    NativeMiniAppPresentation<std::optional<QString>> action_;
+    // The confirmation's flag, bound to the mini app being on screen; the action it is about beside it.
+    NativeMiniAppPresentation<bool> confirming_;
     QVBoxLayout* column_;
     QPointer<AssistantUsernameSection> username_;
     qint64 usernameRevision_ = -1;

@@ -140,8 +140,10 @@ ScheduledTimeZonePickerView::ScheduledTimeZonePickerView(QString selection, Devi
 {
     setObjectName(QStringLiteral("time-zone-picker"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 0);
+    column->setContentsMargins(16, 12, 16, 0);
+    column->setSpacing(12);
     search_ = new QLineEdit(this);
+    search_->setMinimumHeight(36);
     search_->setPlaceholderText(QStringLiteral("Search cities or time zones"));
     search_->setAccessibleName(QStringLiteral("Search cities or time zones"));
     search_->setClearButtonEnabled(true);
