@@ -240,7 +240,8 @@ void AssistantEmailSettingsSections::openCalendar()
 {
     if (!services_.calendar)
         return;
-    if (QWidget* calendar = services_.calendar(nullptr))
+    // Made under this section, so that it finds the screens' environment (the app state) as it is made.
+    if (QWidget* calendar = services_.calendar(this))
         push(calendar, QStringLiteral("Calendar"));
 }
 
