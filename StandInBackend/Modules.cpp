@@ -17,6 +17,7 @@
 #include "StandInBackend/modules/LinearModule.h"
 #include "StandInBackend/modules/MondayModule.h"
 #include "StandInBackend/modules/InvitesModule.h"
+#include "StandInBackend/modules/NaturalModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/QuilletModule.h"
 #include "StandInBackend/modules/QuilletStreamModule.h"
@@ -46,6 +47,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AssistantEmailModule>());
     server.addModule(std::make_unique<AssistantCalendarModule>());
     server.addModule(std::make_unique<GoogleFilesModule>());
+    server.addModule(std::make_unique<NaturalModule>());
     server.addModule(std::make_unique<ConnectionsModule>());
     server.addModule(std::make_unique<SupportModule>());
     server.addModule(std::make_unique<MondayModule>());

@@ -17,6 +17,8 @@
 #include "Tessary/features/email/EmailFeature.h"
 #include "Tessary/features/google/GoogleFeature.h"
 #include "Tessary/features/scheduled/ScheduledFeature.h"
+#include "Tessary/features/money/MoneyFeature.h"
+#include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/features/worktools/WorktoolsFeature.h"
 #include "TessaryCore/connectors/CustomMCPLaunchLink.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
@@ -59,6 +61,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPointer>
 
@@ -276,6 +279,13 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     NativeNotesConnectionSheet::setPageBuilder([](const ConnectionService& service, QWidget* parent) {
         return ConnectionsFeature::connectionPage(service, false, parent);
     });
+    // The finance screens' connection sheet: the provider's page, and the app-wide statuses kept fresh while it shows.
+    NativeFinanceConnectionSheet::setServices(
+        {.page = [](const ConnectionService& service,
+                    QWidget* parent) { return ConnectionsFeature::connectionPage(service, false, parent); },
+         .refresh = [](const std::optional<QString>& token) { ConnectionsFeature::store().refresh(token); }});
+    // Natural payments; a movement whose outcome is unknown is remembered beside the settings.
+    MoneyFeature::install(QFileInfo(settings().fileName()).absolutePath() + QStringLiteral("/natural-money-pending.json"));
     SettingsRoutes::install(
         {.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) -> QWidget* {
              return companion ? new FennickSettings(companion, parent) : nullptr;
