@@ -217,7 +217,7 @@ void StreamWriter::write(const QByteArray& bytes)
     m_socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
     m_socket->flush();
     const StandInConnection* connection = StandInConnection::of(m_socket);
-    if (connection && m_socket->bytesToWrite() > connection->limits().maxUnsentBytes)
+    if (connection && unsentBytes(m_socket) > connection->limits().maxUnsentBytes)
         abort();
 }
 

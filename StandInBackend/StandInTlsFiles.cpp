@@ -66,14 +66,9 @@ void StandInTlsFiles::stream(QTcpSocket* socket, const QByteArray& contentType)
     auto writer = std::make_shared<StreamWriter>(socket);
     writer->begin(200, {qMakePair(QByteArray("Content-Type"), contentType)});
     const QByteArray chunk(64 * 1024, 'z');
-    const auto queued = [](QTcpSocket* s) {
-        // A TLS socket hands its plain bytes on at once; what waits is the encrypted rest.
-        const auto* tls = qobject_cast<QSslSocket*>(s);
-        return s->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
-    };
-    const auto more = [this, writer, chunk, queued, guard = QPointer<QTcpSocket>(socket)] {
+    const auto more = [this, writer, chunk, guard = QPointer<QTcpSocket>(socket)] {
         // Keeps a little queued, so the body flows only as fast as the client reads it.
-        while (guard && writer->isOpen() && queued(guard) < 256 * 1024) {
+        while (guard && writer->isOpen() && unsentBytes(guard) < 256 * 1024) {
             writer->write(chunk);
             m_endlessBytes += chunk.size();
         }
