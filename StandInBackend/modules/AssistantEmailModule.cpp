@@ -2,9 +2,9 @@
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
+#include "StandInBackend/modules/PngBytes.h"
 #include "TessaryCore/base/InternetDateTime.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
@@ -51,11 +51,7 @@ QByteArray chartPNG()
     for (int i = 0; i < 5; ++i)
         painter.fillRect(20 + i * 44, 130 - heights[i], 30, heights[i], QColor(0x18, 0x2F, 0x3A));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 // An archive holding nothing: its end record alone.

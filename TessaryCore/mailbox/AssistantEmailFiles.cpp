@@ -1,5 +1,6 @@
 #include "TessaryCore/mailbox/AssistantEmailFiles.h"
 
+#include "TessaryCore/base/HTTPSLink.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/base/SafeFileName.h"
 #include "TessaryCore/base/UuidText.h"
@@ -58,14 +59,10 @@ QString safeFilename(QStringView name)
 
 std::optional<QUrl> validatedDownloadURL(const QString& text)
 {
+    // QUrl lowers the scheme's case: "HTTPS:" is not the scheme as written.
     if (!text.startsWith(u"https:"))
         return std::nullopt;
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty())
-        return std::nullopt;
-    if (!url.userName().isEmpty() || !url.password().isEmpty() || url.authority(QUrl::FullyEncoded).contains(u'@'))
-        return std::nullopt;
-    return url;
+    return parsedHTTPS(text);
 }
 
 QString stagedName(const AssistantEmailAttachment& attachment)

@@ -50,6 +50,15 @@ QCoro::Task<> NativeScheduledDetailModel::pauseOrResume()
     co_await perform(job().status == u"paused" ? QStringLiteral("resume") : QStringLiteral("pause"));
 }
 
+void NativeScheduledDetailModel::closeDeleted()
+{
+    busy_ = false;
+    emit changed();
+    if (onChange_)
+        onChange_();
+    emit closeRequested();
+}
+
 QCoro::Task<> NativeScheduledDetailModel::perform(QString action)
 {
     const std::optional<QString> token = tokens_();
@@ -73,11 +82,7 @@ QCoro::Task<> NativeScheduledDetailModel::perform(QString action)
     }
     if (tokens_() == token) {
         if (succeeded && action == u"delete") {
-            busy_ = false;
-            emit changed();
-            if (onChange_)
-                onChange_();
-            emit closeRequested();
+            closeDeleted();
             co_return;
         }
         if (succeeded) {
@@ -124,11 +129,7 @@ QCoro::Task<> NativeScheduledDetailModel::refreshStatus()
         uncertain_ = false;
         deleting_ = false;
         error_.reset();
-        busy_ = false;
-        emit changed();
-        if (onChange_)
-            onChange_();
-        emit closeRequested();
+        closeDeleted();
         co_return;
     } else {
         error_ = QString::fromUtf8(checkFailedText);

@@ -61,6 +61,8 @@ signals:
 private:
     NativeScheduledDetailModel(NativeSchedule initial, ScheduledClient& client, TokenSource tokens,
                                std::function<void()> onChange);
+    // A confirmed deletion: the list reads again and the screen closes.
+    void closeDeleted();
 
     NativeSchedule initial_;
     std::optional<NativeSchedule> updated_;

@@ -1,5 +1,7 @@
 #include "TessaryCore/scheduled/ScheduledZoneLabel.h"
 
+#include "TessaryCore/base/IcuText.h"
+
 #include <QStringList>
 #include <QTimeZone>
 
@@ -15,16 +17,6 @@
 namespace tessary {
 
 namespace {
-
-icu::UnicodeString toIcu(QStringView text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
-}
-
-QString fromIcu(const icu::UnicodeString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 // ICU's name tables by locale, made once per thread: a picker names hundreds of zones at a time.
 struct ZoneNamers {

@@ -3,6 +3,7 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/AssistantEmailAPI.h"
 #include "TessaryCore/mailbox/AssistantEmailFiles.h"
+#include "tests/support/APIFailure.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
 #include "tests/support/TestCertificate.h"
@@ -34,16 +35,6 @@ protected:
             if (it->target.startsWith(prefix))
                 return *it;
         return {};
-    }
-    template <typename T>
-    std::optional<APIError> failureOf(QCoro::Task<T>&& task)
-    {
-        try {
-            runTask(std::move(task));
-        } catch (const APIError& error) {
-            return error;
-        }
-        return std::nullopt;
     }
 
     std::optional<TestCertificate> certificate;

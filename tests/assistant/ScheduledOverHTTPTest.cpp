@@ -4,6 +4,7 @@
 #include "Tessary/api/ScheduledAPI.h"
 #include "TessaryCore/scheduled/NativeScheduledDetailModel.h"
 #include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
+#include "tests/support/APIFailure.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
 #include "tests/support/Wait.h"
@@ -29,16 +30,6 @@ protected:
             if (r.target.startsWith("/api/v1/scheduled"))
                 out << r;
         return out;
-    }
-    template <typename T>
-    std::optional<APIError> failureOf(QCoro::Task<T>&& task)
-    {
-        try {
-            runTask(std::move(task));
-        } catch (const APIError& error) {
-            return error;
-        }
-        return std::nullopt;
     }
 
     std::unique_ptr<APIClient> client;
