@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 
 namespace tessary::e2e {
 namespace {
@@ -107,6 +108,19 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Ana Lima (saved), Quarterly report")), 60000)) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("report.pdf")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] { return !stagingFolders().isEmpty(); }));
+    // The preview window, named by the file, shows the first page: white paper on the window's tint.
+    // (A plain widget window is a "filler" to the accessibility tree.)
+    const auto preview = app.waitFor(Match::named(QStringLiteral("report.pdf"), QStringLiteral("filler")));
+    ASSERT_TRUE(preview) << app.dump().toStdString();
+    const auto paperShown = [&] {
+        const QImage seen = desktop->screenshot().copy(preview->rect);
+        int white = 0;
+        for (int y = 0; y < seen.height(); y += 4)
+            for (int x = 0; x < seen.width(); x += 4)
+                white += seen.pixel(x, y) == qRgb(255, 255, 255);
+        return white * 16 > seen.width() * seen.height() / 4;
+    };
+    EXPECT_TRUE(app.waitUntil(paperShown));
     shot(QStringLiteral("email-preview"));
     desktop->key(QStringLiteral("Escape"));
     ASSERT_TRUE(app.waitUntil([&] { return stagingFolders().isEmpty(); })) << stagingFolders().join(u' ').toStdString();
