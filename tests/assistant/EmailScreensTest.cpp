@@ -6,11 +6,14 @@
 #include "Tessary/features/email/ui/AssistantEmailReaderView.h"
 #include "Tessary/features/email/ui/AssistantEmailSettingsView.h"
 #include "Tessary/platform/Pasteboard.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignBadge.h"
+#include "Tessary/ui/miniapp/AssistantEmailSetupView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "tests/assistant/AssistantScreensFixture.h"
 #include "tests/support/TestCertificate.h"
 
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPushButton>
@@ -169,6 +172,54 @@ TEST_F(EmailScreens, AnotherAccountEmptiesTheInboxAndLoadsItsOwn)
     state->get()->setToken(other);
     ASSERT_TRUE(waitFor(stack, QStringLiteral("Give Quibb an email address")));
     EXPECT_FALSE(shows(stack, QStringLiteral("nova@agentmail.example")));
+}
+
+// The card names the assistant as given (an empty name leaves its spaces), and its one button opens the settings.
+TEST(MailboxSetupCard, EachVariantNamesTheAssistantAndOpensTheSettings)
+{
+    struct Case {
+        const char* name;
+        bool hasInbox;
+        bool calendar;
+        const char* title;
+        const char* message;
+        const char* button;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"Nova", false, false, "Give Nova an email address",
+         "Forward emails or CC Nova to bring your assistant into the conversation.", "Set up Email & Calendar",
+         "You approve every email Nova sends."},
+        {"Nova", true, false, "Turn email back on", "Enable email to give Nova access to the inbox again.",
+         "Manage Email & Calendar", "You approve every email Nova sends."},
+        {"Nova", false, true, "A calendar for your assistant",
+         "Calendar shares Nova’s email address. Enable Email to receive invitations and make plans.",
+         "Set up Email & Calendar", "You approve every email Nova sends."},
+        {"Nova", true, true, "Turn calendar back on",
+         "Calendar shares Nova’s email address. Enable Email to receive invitations and make plans.",
+         "Manage Email & Calendar", "You approve every email Nova sends."},
+        {"", false, false, "Give  an email address",
+         "Forward emails or CC  to bring your assistant into the conversation.", "Set up Email & Calendar",
+         "You approve every email  sends."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        int opened = 0;
+        QWidget window;
+        window.resize(600, 700);
+        auto* card = new AssistantEmailSetupView(QString::fromUtf8(c.name), c.hasInbox, c.calendar, [&] { ++opened; }, &window);
+        card->resize(window.size());
+        window.show();
+        QStringList shown;
+        for (QLabel* label : card->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                shown << label->text();
+        EXPECT_EQ(shown, (QStringList{QString::fromUtf8(c.title), QString::fromUtf8(c.message), QString::fromUtf8(c.note)}));
+        // What the button reads out: its ampersand is a character, not a shortcut's mark.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(card->buttonView())->text(QAccessible::Name), QString::fromUtf8(c.button));
+        QTest::mouseClick(card->buttonView(), Qt::LeftButton);
+        EXPECT_EQ(opened, 1);
+    }
 }
 
 } // namespace
