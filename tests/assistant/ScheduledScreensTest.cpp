@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace tessary::test {
 namespace {
@@ -87,7 +88,28 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
     ASSERT_TRUE(waitUntil([&] { return detail->sheet() && detail->sheet()->isVisible(); }));
     ScheduledTimingSheet* sheet = detail->sheet();
     NativeScheduledTimingView* editor = sheet->editor();
-    editor->repeatPicker()->setCurrentIndex(2);
+    // A wheel passing over the fields is left to the sheet and changes no timing; a field with the focus takes it.
+    QComboBox* repeat = editor->repeatPicker();
+    const auto wheelOver = [&](QWidget* field) {
+        const QPointF at = field->rect().center();
+        QWheelEvent turn(at, field->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(field, &turn);
+    };
+    const int shownCadence = repeat->currentIndex();
+    wheelOver(repeat);
+    wheelOver(editor->timePicker());
+    EXPECT_EQ(repeat->currentIndex(), shownCadence);
+    EXPECT_EQ(editor->model().cadence(), NativeScheduledTimingModel::cadences()[size_t(shownCadence)]);
+    EXPECT_EQ(editor->timePicker()->time(), editor->model().pickerTime());
+    const QTime shownTime = editor->timePicker()->time();
+    QApplication::setActiveWindow(sheet);
+    repeat->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return repeat->hasFocus(); }));
+    wheelOver(repeat);
+    EXPECT_NE(repeat->currentIndex(), shownCadence);
+    EXPECT_EQ(editor->timePicker()->time(), shownTime);
+    repeat->setCurrentIndex(2);
     editor->timePicker()->setTime(QTime(9, 0));
     QTest::mouseClick(editor->zoneButton(), Qt::LeftButton);
     auto* picker = qobject_cast<ScheduledTimeZonePickerView*>(sheet->pages()->top());

@@ -12,6 +12,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/kit/WheelPassThrough.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
@@ -235,6 +236,9 @@ NativeScheduledTimingView::NativeScheduledTimingView(ScheduledServices services,
     time_->setDisplayFormat(services_.device.locale.timeFormat(QLocale::ShortFormat));
     time_->setMinimumHeight(44);
     rows->addWidget(field(QStringLiteral("Time"), time_, card));
+    // The card scrolls with the sheet: a wheel passing over a field must not change the timing.
+    for (QWidget* turning : std::initializer_list<QWidget*>{repeat_, date_, time_})
+        passWheelUnlessFocused(turning);
 
     auto* zoneLabel = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body), Palette::primaryText());
     zoneLabel->setObjectName(QStringLiteral("zone-label"));
