@@ -3,6 +3,7 @@
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/AnalyticsModule.h"
 #include "StandInBackend/modules/AssistantCalendarModule.h"
+#include "StandInBackend/modules/AssistantEmailModule.h"
 #include "StandInBackend/modules/AssistantModule.h"
 #include "StandInBackend/modules/BrowserModule.h"
 #include "StandInBackend/modules/ConnectionsModule.h"
@@ -20,6 +21,7 @@
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/QuilletModule.h"
 #include "StandInBackend/modules/QuilletStreamModule.h"
+#include "StandInBackend/modules/ScheduledModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
 #include "StandInBackend/modules/SupportModule.h"
 #include "StandInBackend/modules/UpdatesModule.h"
@@ -47,6 +49,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<VaultRequestModule>());
     // Before the connections module, whose provider routes sit on the same prefix.
     server.addModule(std::make_unique<GoogleModule>());
+    server.addModule(std::make_unique<AssistantEmailModule>());
     server.addModule(std::make_unique<AssistantCalendarModule>());
     server.addModule(std::make_unique<GoogleFilesModule>());
     server.addModule(std::make_unique<NaturalModule>());
@@ -56,6 +59,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<MondayModule>());
     server.addModule(std::make_unique<LinearModule>());
     server.addModule(std::make_unique<GitHubModule>());
+    server.addModule(std::make_unique<ScheduledModule>());
     // Before the dictation service: its job reads take any name after "dictations/".
     server.addModule(std::make_unique<DictationSettingsModule>());
     server.addModule(std::make_unique<QuilletModule>());

@@ -2,11 +2,19 @@
 
 #include "StandInBackend/StandInServer.h"
 
+#include <QSslSocket>
 #include <QTcpSocket>
 
 #include <sys/socket.h>
 
 namespace tessary::standin {
+
+qint64 unsentBytes(const QTcpSocket* socket)
+{
+    const auto* tls = qobject_cast<const QSslSocket*>(socket);
+    return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+}
+
 StandInConnection::StandInConnection(QTcpSocket* socket, const ConnectionLimits& limits, BodyBudget& budget,
                                      RequestSink sink)
     : QObject(socket)
@@ -69,7 +77,7 @@ void StandInConnection::answerEnded()
 
 bool StandInConnection::mayRead() const
 {
-    return m_owed == 0 && m_socket->bytesToWrite() <= m_limits.maxUnsentBytes;
+    return m_owed == 0 && unsentBytes(m_socket) <= m_limits.maxUnsentBytes;
 }
 
 void StandInConnection::resumeLater()
@@ -169,7 +177,7 @@ void StandInConnection::finishRefusal()
 {
     // Closing outright while the client still sends would reset the connection and could
     // discard the answer before it is read: send our end, then drain until the client closes.
-    if (m_shutDown || m_socket->bytesToWrite() > 0)
+    if (m_shutDown || unsentBytes(m_socket) > 0)
         return;
     m_shutDown = true;
     ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);

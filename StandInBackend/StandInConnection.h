@@ -27,6 +27,10 @@ struct ConnectionLimits {
     qsizetype maxUnsentBytes = 4 * 1024 * 1024;
 };
 
+// Answer bytes a socket still holds for its client. A TLS socket encrypts what it is given at
+// once, so its plain count stays near zero: the encrypted bytes are what wait.
+qint64 unsentBytes(const QTcpSocket* socket);
+
 // The request bodies every connection holds in memory together, bounded as one.
 class BodyBudget {
 public:

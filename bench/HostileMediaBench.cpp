@@ -5,8 +5,8 @@
 // went without running its event loop (stall_ms), and what was shown (shown = 1, refused or cut
 // off = 0).
 #include "BenchApplication.h"
-#include "Tessary/features/chat/ui/ConversationPdfPagesView.h"
-#include "Tessary/features/chat/ui/ConversationPreviewWindow.h"
+#include "Tessary/ui/miniapp/ConversationPdfPagesView.h"
+#include "Tessary/ui/miniapp/ConversationPreviewWindow.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
 #include "tests/support/HostileMedia.h"

@@ -14,7 +14,9 @@
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/Clock.h"
 #include "Tessary/features/connections/NativeConnectionAuth.h"
+#include "Tessary/features/email/EmailFeature.h"
 #include "Tessary/features/google/GoogleFeature.h"
+#include "Tessary/features/scheduled/ScheduledFeature.h"
 #include "Tessary/features/money/MoneyFeature.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/features/worktools/WorktoolsFeature.h"
@@ -257,6 +259,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     companion_ = new FennickController(&settings(), companionSources(), this);
     ConnectionsFeature::install();
     GoogleFeature::install();
+    ScheduledFeature::install();
+    EmailFeature::install();
     WorktoolsFeature::install([](const QString& provider, QWidget* parent) -> QWidget* {
         for (const ConnectionService& service : ConnectionService::others())
             if (service.provider == provider)

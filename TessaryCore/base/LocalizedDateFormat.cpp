@@ -1,5 +1,7 @@
 #include "TessaryCore/base/LocalizedDateFormat.h"
 
+#include "TessaryCore/base/IcuText.h"
+
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
@@ -14,16 +16,6 @@
 namespace tessary {
 
 namespace {
-
-icu::UnicodeString toIcu(QStringView text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
-}
-
-QString fromIcu(const icu::UnicodeString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 // The wall time in `zone`, as an instant of the same wall time in GMT: formatted in GMT it
 // reads as in `zone`, with no dependence on which zone identifiers ICU knows.

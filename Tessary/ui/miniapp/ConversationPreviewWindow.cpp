@@ -1,6 +1,6 @@
-#include "Tessary/features/chat/ui/ConversationPreviewWindow.h"
+#include "Tessary/ui/miniapp/ConversationPreviewWindow.h"
 
-#include "Tessary/features/chat/ui/ConversationPdfPagesView.h"
+#include "Tessary/ui/miniapp/ConversationPdfPagesView.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/platform/media/TextPreview.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -39,6 +40,8 @@ ConversationPreviewWindow::ConversationPreviewWindow(const QString& path, std::f
     setWindowTitle(QFileInfo(path).fileName());
     setObjectName(QStringLiteral("file-preview"));
     resize(720, 820);
+    // Escape closes it, as it closes the application's sheets.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
 

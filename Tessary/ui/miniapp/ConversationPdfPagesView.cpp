@@ -1,4 +1,4 @@
-#include "Tessary/features/chat/ui/ConversationPdfPagesView.h"
+#include "Tessary/ui/miniapp/ConversationPdfPagesView.h"
 
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
