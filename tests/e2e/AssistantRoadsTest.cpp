@@ -89,7 +89,7 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
         << app.dump().toStdString();
     EXPECT_TRUE(app.shownText().contains(QStringLiteral("Europe/Berlin")));
     EXPECT_EQ(schedules.schedule(user(), id)->value(u"timezone").toString(), QStringLiteral("Asia/Tokyo"));
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("composer-draft"), QStringLiteral("text"))));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Message"), QStringLiteral("text"))));
 
     // ---- Email ----
     openApp(app, QStringLiteral("Email"));
