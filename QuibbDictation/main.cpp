@@ -19,10 +19,6 @@
 int main(int argc, char** argv)
 {
     qSetMessagePattern(QStringLiteral("%{message}"));
-    // The browser window's web view shares contexts with the window; root gets no sandbox.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The helper exposes its own windows to the accessibility bus like any program.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuibbDictation"));

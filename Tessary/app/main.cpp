@@ -1,7 +1,6 @@
 // Tessary: the main application.
 #include "Tessary/app/IncomingLinks.h"
 #include "Tessary/app/TessaryApp.h"
-#include "Tessary/platform/EmbeddedWeb.h"
 #include "Tessary/platform/InstanceChannel.h"
 #include "Tessary/platform/TrustedCertificates.h"
 #include "TessaryCore/base/PreviewCopies.h"
@@ -33,7 +32,6 @@ int main(int argc, char** argv)
     // from the desktop's usual theme, which the portal theme falls back to. A theme the user chose stays.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"))
         qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
-    tessary::EmbeddedWeb::prepareBeforeApplication();
     QApplication app(argc, argv);
     // A session without a language (the C locale) names days with digits: US English reads better.
     if (QLocale().language() == QLocale::C)
