@@ -35,6 +35,7 @@
 #include "Tessary/ui/navigation/InteractiveLeadingDrawer.h"
 #include "Tessary/ui/style/Theme.h"
 #include "Tessary/app/TessaryWindow.h"
+#include "Tessary/ui/kit/CaretRest.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
 #include "Tessary/platform/UnixSignalQuit.h"
 #include "Tessary/api/AccountAPI.h"
@@ -132,6 +133,9 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     signals_ = new UnixSignalQuit(this);
 
     traits_ = new ThemeTraitsSource(QDBusConnection::sessionBus(), this);
+    // The text cursor rests after the desktop's blink timeout, as the portal gives it.
+    auto* caret = new CaretRest(Clock::system(), this);
+    connect(traits_, &ThemeTraitsSource::cursorBlinkChanged, caret, &CaretRest::setBlink);
     traits_->start();
 
     notifications_ = new DesktopNotificationCenter(QDBusConnection::sessionBus(), this);

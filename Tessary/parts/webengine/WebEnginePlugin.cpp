@@ -16,6 +16,12 @@
 
 #include <unistd.h>
 
+// Qt WebEngine's own start, which a program linking it runs before its application object exists:
+// the OpenGL context its pages share with the window (made now, not at every start of the program).
+namespace QtWebEngineCore {
+void initialize();
+}
+
 namespace tessary {
 
 namespace {
@@ -116,6 +122,7 @@ public:
         // Chromium refuses its sandbox to root; it reads this when the first profile starts it.
         if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        QtWebEngineCore::initialize();
     }
 
     WebPage* createPage(WebPage::Options options, QWidget* parent) override

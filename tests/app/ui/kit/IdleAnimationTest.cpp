@@ -1,6 +1,14 @@
+#include "Tessary/ui/kit/CaretRest.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/kit/QuibbAvatarGlyph.h"
 #include "Tessary/ui/style/Palette.h"
+
+#include "TessaryCore/base/ManualClock.h"
+
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QStyleHints>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +78,45 @@ TEST(QuibbAvatarGlyph, AStillFaceWakesOnlyForItsBlinks)
     EXPECT_EQ(QuibbAvatarGlyph::eyeOpening(2.3), 1.0);
     EXPECT_NEAR(QuibbAvatarGlyph::eyeOpening(0.45 * 5.5), 0.12, 1e-9) << "closed to 12% at its middle";
     EXPECT_EQ(QuibbAvatarGlyph::eyeOpening(2.6), 1.0);
+}
+
+// The caret blinks with the desktop's period, stops at its timeout after the last input (drawn,
+// not blinking) and blinks again at the next key; with blinking off it never blinks or waits.
+TEST(CaretRest, TheCursorStopsBlinkingAtTheDesktopsTimeoutAndWakesOnInput)
+{
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int before = hints->cursorFlashTime();
+    ManualClock clock;
+    {
+        CaretRest caret(clock);
+        caret.setBlink({.periodMs = 1200, .timeoutSeconds = 10});
+        QPlainTextEdit field;
+        field.show();
+        field.setFocus();
+        EXPECT_EQ(hints->cursorFlashTime(), 1200);
+
+        clock.advance(std::chrono::seconds(6));
+        QTest::keyClick(&field, Qt::Key_A);
+        clock.advance(std::chrono::seconds(6));
+        EXPECT_FALSE(caret.resting()) << "a key restarts the timeout";
+        EXPECT_EQ(clock.pendingSleepers(), 1) << "one wait, however many keys";
+        clock.advance(std::chrono::seconds(4));
+        EXPECT_TRUE(caret.resting());
+        EXPECT_EQ(hints->cursorFlashTime(), 0);
+        EXPECT_EQ(clock.pendingSleepers(), 0) << "at rest nothing waits";
+
+        QTest::keyClick(&field, Qt::Key_B);
+        EXPECT_FALSE(caret.resting());
+        EXPECT_EQ(hints->cursorFlashTime(), 1200);
+        EXPECT_EQ(field.toPlainText(), QStringLiteral("ab"));
+
+        caret.setBlink({.periodMs = 0});
+        EXPECT_EQ(hints->cursorFlashTime(), 0);
+        clock.advance(std::chrono::seconds(11));
+        EXPECT_EQ(clock.pendingSleepers(), 0);
+    }
+    EXPECT_EQ(hints->cursorFlashTime(), 0) << "the desktop's own choice outlives the rest";
+    hints->setCursorFlashTime(before);
 }
 
 TEST(ProgressSpinner, TurnsOnlyWhileShown)
