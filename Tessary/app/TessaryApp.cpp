@@ -142,9 +142,9 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     AppDelegateServices services;
     services.removeAllDeliveredNotifications = [n = notifications_] { n->removeAllDelivered(); };
     services.productionBaseURL = QString::fromLatin1(AppEnvironment::productionBaseURL);
-    services.readSecret = [](const QString& account) { return KeychainStore().string(account); };
+    services.readSecret = [](QString account) { return KeychainStore().string(std::move(account)); };
     // A refused write leaves the earlier binding; the next reconciliation deals with it.
-    services.writeSecret = [](const QString& account, const QString& value) { (void)KeychainStore().set(value, account); };
+    services.writeSecret = [](const QString& account, const QString& value) { KeychainStore().set(value, account); };
     services.deleteSecret = [](const QString& account) { KeychainStore().deleteKey(account); };
     services.chatTarget = [](const QUrl& url) -> std::optional<std::optional<QUuid>> {
         const auto link = DeepLinkRouter::parse(url);
@@ -300,6 +300,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
             tokenChanged();
         else if (field == AppState::Field::userID)
             ConversationLiveVoice::shared().end(false);
+        else if (field == AppState::Field::sessionLoaded)
+            appState_->configureAnalyticsIdentity(); // the stored session is known only now
         sourcesChanged();
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
@@ -480,6 +482,7 @@ void TessaryApp::sourcesChanged()
 void TessaryApp::updateWindow()
 {
     TessaryWindow::Inputs in;
+    in.sessionLoaded = appState_->sessionLoaded();
     in.token = appState_->token();
     in.accessAllowed = appState_->accessAllowed();
     in.accessError = appState_->accessError();

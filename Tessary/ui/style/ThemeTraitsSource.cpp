@@ -131,8 +131,6 @@ void ThemeTraitsSource::start()
         emit settledChanged();
         return;
     }
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                 SLOT(settingChanged(QString, QString, QDBusVariant)));
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("ReadAll"));
     call << QStringList{kAppearance, kGnomeInterface};
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kPortalTimeoutMs), this);
@@ -144,20 +142,11 @@ void ThemeTraitsSource::answered(QDBusPendingCallWatcher* watcher)
     watcher->deleteLater();
     const QDBusMessage reply = watcher->reply();
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        // A change that came in meanwhile is newer than the answer; the answer fills what it didn't.
-        PortalAppearance read = appearanceFrom(reply.arguments().constFirst());
-        const PortalAppearance& newer = portal_;
-        const auto keep = [](auto& slot, const auto& value) {
-            if (value)
-                slot = value;
-        };
-        keep(read.colorScheme, newer.colorScheme);
-        keep(read.contrast, newer.contrast);
-        keep(read.enableAnimations, newer.enableAnimations);
-        keep(read.cursorBlink, newer.cursorBlink);
-        keep(read.cursorBlinkTime, newer.cursorBlinkTime);
-        keep(read.cursorBlinkTimeout, newer.cursorBlinkTimeout);
-        portal_ = read;
+        // Later changes come from the process that answered, named by its unique name: nothing to
+        // look up, and no other sender is heard.
+        bus_.connect(reply.service(), kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                     SLOT(settingChanged(QString, QString, QDBusVariant)));
+        portal_ = appearanceFrom(reply.arguments().constFirst());
     }
     settled_ = true;
     apply();

@@ -117,14 +117,16 @@ protected:
     void forgetSession()
     {
         const KeychainStore store(sessionKeychain());
-        store.deleteKey(QString::fromLatin1(KeychainStore::authTokenKey));
-        store.deleteKey(QString::fromLatin1(KeychainStore::authUserIDKey));
+        runTask(store.deleteKey(QString::fromLatin1(KeychainStore::authTokenKey)));
+        runTask(store.deleteKey(QString::fromLatin1(KeychainStore::authUserIDKey)));
     }
     void launch(Keychain* keychain)
     {
         app = std::make_unique<TessaryApp>(nullptr, TessaryApp::Services{keychain, settings.get()});
         app->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window()));
+        // The window shows before the keychain has answered; the flow starts once it has.
+        ASSERT_TRUE(processEventsUntil([&] { return app->appState()->sessionLoaded(); }));
     }
     TessaryWindow& window() { return *app->window(); }
     // The analytics events of the run: still queued, or received by the stand-in's ingestion.
@@ -311,7 +313,7 @@ TEST_F(SignInEndToEnd, ANewUserRenamesTheAssistantReadsTheFAQInvitesAFriendAndSi
     }));
     hub->signOutButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return flowPage<WelcomeSignUpView>() != nullptr; }));
-    EXPECT_FALSE(KeychainStore(memoryKeychain).string(QString::fromLatin1(KeychainStore::authTokenKey)));
+    EXPECT_FALSE(runTask(KeychainStore(memoryKeychain).string(QString::fromLatin1(KeychainStore::authTokenKey))));
 
     qunsetenv("TESSARY_FAQ_URL");
 }

@@ -114,7 +114,7 @@ void QuibbHeaderView::apply()
     avatar_->setScale(fields_.voiceMode ? 3 : 1);
     avatar_->setReaction(d.reaction());
     avatar_->setConnecting(fields_.connecting);
-    avatar_->setMoving(!reduceMotion_ && sceneActive_);
+    avatar_->setMoving(avatarAnimates());
     const bool known = fields_.appearanceKnown;
     avatar_->setVisible(known && !entranceVisible_);
     spinner_->setVisible(!known && !entranceVisible_);
@@ -174,6 +174,15 @@ void QuibbHeaderView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     place();
+}
+
+void QuibbHeaderView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && covered_ == isEnabled()) {
+        covered_ = !isEnabled();
+        apply();
+    }
 }
 
 } // namespace tessary
