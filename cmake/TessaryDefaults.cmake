@@ -11,6 +11,8 @@ if(TESSARY_SANITIZE)
 endif()
 
 option(TESSARY_UNITY_BUILD "Compile each target's sources in batches" ON)
+# Each target keeps a precompiled header of some 130 MB: a build folder short of disk turns them off.
+option(TESSARY_PRECOMPILED_HEADERS "Precompile the Qt headers once per target" ON)
 
 # Qt headers every target includes; compiled once per target.
 set(TESSARY_PCH_HEADERS
@@ -36,7 +38,9 @@ function(tessary_target target)
   # types of one file's unnamed namespace for another file's (coroutine frames) and warns.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
     $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  target_precompile_headers(${target} PRIVATE ${TESSARY_PCH_HEADERS})
+  if(TESSARY_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${TESSARY_PCH_HEADERS})
+  endif()
   # Sources are compiled in batches: most of a file's cost is parsing the same Qt headers again.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${TESSARY_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()

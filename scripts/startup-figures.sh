@@ -5,7 +5,8 @@
 #   scripts/startup-figures.sh [rounds]           rounds of bare program, Tessary signed out, the dictation
 #                                                 helper and Tessary signed in (chat), interleaved
 # Each run gets a fresh home (data, config, runtime folders) and a private D-Bus session with a throwaway
-# keyring; SIGNED_IN_SETTLE (12 s by default) waits out the caret's blink timeout before the chat's rest.
+# keyring; SIGNED_IN_SETTLE (12 s by default) waits out the caret's blink timeout (10 s after the last input)
+# before the rest of the chat and of a second signed-out run.
 # APP_DIR measures the Tessary and quibb-dictation of another folder (an earlier build) with this probe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -78,6 +79,8 @@ dbus-run-session -- bash -c '
     fresh_home "out-$round"
     signed_out
     "$probe" --label tessary-signed-out -- "$APP_DIR/Tessary"
+    fresh_home "out-rest-$round"
+    "$probe" --label tessary-signed-out-caret-rested --settle "$SIGNED_IN_SETTLE" -- "$APP_DIR/Tessary"
     fresh_home "helper-$round"
     # The helper maps no window until it is asked for one: measured at rest from its start.
     "$APP_DIR/quibb-dictation" >/dev/null 2>&1 &

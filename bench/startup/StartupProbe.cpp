@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -89,11 +90,44 @@ std::vector<std::string> tasks(pid_t pid)
     return out;
 }
 
-// Every living thread's context switches (each wake-up of a sleeping thread is one) and the
+// Each living thread's context switches (each wake-up of a sleeping thread is one) and the
 // process's processor time.
 struct Activity {
-    long long switches = 0;
+    std::map<std::string, long long> switches; // by thread
     double cpu = 0;
+
+    // The wake-ups since `earlier`: of threads alive at both times, and all of those born since.
+    long long since(const Activity& earlier) const
+    {
+        long long total = 0;
+        for (const auto& [task, count] : switches) {
+            const auto before = earlier.switches.find(task);
+            total += count - (before == earlier.switches.end() ? 0 : before->second);
+        }
+        return total;
+    }
+    // The same by thread name, for threads that woke at all.
+    std::string byName(const Activity& earlier) const
+    {
+        std::map<std::string, long long> named;
+        for (const auto& [task, count] : switches) {
+            const auto before = earlier.switches.find(task);
+            const long long woke = count - (before == earlier.switches.end() ? 0 : before->second);
+            if (woke > 0)
+                named[slurp(task + "/comm")] += woke;
+        }
+        std::string out;
+        for (const auto& [key, count] : named) {
+            std::string name = key;
+            while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
+                name.pop_back();
+            for (char& c : name)
+                if (c == ' ')
+                    c = '_';
+            out += (out.empty() ? "" : ",") + name + ":" + std::to_string(count);
+        }
+        return out.empty() ? "none" : out;
+    }
 };
 
 Activity activityOf(pid_t pid)
@@ -101,7 +135,7 @@ Activity activityOf(pid_t pid)
     Activity a;
     for (const std::string& task : tasks(pid)) {
         const std::string status = slurp(task + "/status");
-        a.switches += fieldKB(status, "voluntary_ctxt_switches:") + fieldKB(status, "nonvoluntary_ctxt_switches:");
+        a.switches[task] = fieldKB(status, "voluntary_ctxt_switches:") + fieldKB(status, "nonvoluntary_ctxt_switches:");
     }
     // The group's own line counts threads that already ended as well.
     a.cpu = cpuOf(pid);
@@ -253,10 +287,10 @@ int main(int argc, char** argv)
     const Activity after = activityOf(pid);
 
     std::printf("%s first_window_ms=%.1f cpu_to_window_ms=%.0f rss_mb=%.1f pss_mb=%.1f threads=%ld "
-                "rest_wakeups=%lld rest_cpu_ms=%.0f rest_s=%.0f %s\n",
+                "rest_wakeups=%lld rest_cpu_ms=%.0f rest_s=%.0f %s woke=%s\n",
                 label.c_str(), attach ? 0.0 : (mapped - start) * 1000, cpuToMap * 1000, double(rss) / 1024,
-                double(pss) / 1024, threads, after.switches - before.switches, (after.cpu - before.cpu) * 1000, rest,
-                libraries.c_str());
+                double(pss) / 1024, threads, after.since(before), (after.cpu - before.cpu) * 1000, rest,
+                libraries.c_str(), after.byName(before).c_str());
     std::fflush(stdout);
     if (!attach) {
         kill(pid, SIGTERM);

@@ -181,6 +181,33 @@ void QuibbAvatarGlyph::hideEvent(QHideEvent* event)
     schedule();
 }
 
+// The body at rest, drawn once for its colour and size: a frame then blends one image and two
+// small eyes, which the painter does on the window's thread alone (a gradient-filled shape this
+// size would be split across Qt's pool threads on every frame).
+const QImage& QuibbAvatarGlyph::body(const QRectF& r)
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (r.size() * dpr).toSize();
+    if (body_.size() != pixels || bodyColor_ != color_ || body_.devicePixelRatio() != dpr) {
+        body_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        body_.setDevicePixelRatio(dpr);
+        body_.fill(Qt::transparent);
+        bodyColor_ = color_;
+        QPainter p(&body_);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF local(QPointF(0, 0), r.size());
+        const double rx = local.width() / 2;
+        const double ry = local.height() / 2;
+        QRadialGradient g(local.center() - QPointF(rx * 0.3, ry * 0.3), rx * 1.4);
+        g.setColorAt(0, color_.lighter(125));
+        g.setColorAt(1, color_);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawEllipse(local.center(), rx, ry);
+    }
+    return body_;
+}
+
 void QuibbAvatarGlyph::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -190,16 +217,22 @@ void QuibbAvatarGlyph::paintEvent(QPaintEvent*)
     const double sway = period > 0 ? 0.05 * swing(t, period) : 0;
     const double bob = connecting_ ? 1.6 * scale_ * swing(t, 2.4) : 0;
     const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4).translated(0, bob);
-    const double rx = r.width() / 2 * (1 + sway);
-    const double ry = r.height() / 2 * (1 - sway);
-    QRadialGradient g(r.center() - QPointF(rx * 0.3, ry * 0.3), rx * 1.4);
-    g.setColorAt(0, color_.lighter(125));
-    g.setColorAt(1, color_);
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(r.center(), rx, ry);
+    const QImage& image = body(r);
+    if (sway > 0) {
+        // Wider and lower as it sways, about its centre.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.save();
+        p.translate(r.center());
+        p.scale(1 + sway, 1 - sway);
+        p.translate(-r.center());
+        p.drawImage(r.topLeft(), image);
+        p.restore();
+    } else {
+        p.drawImage(r.topLeft(), image);
+    }
     if (reaction_ == QuibbAvatarReaction::scan)
         return; // the binoculars hide the eyes
+    p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x18, 0x2F, 0x3A));
     const double eye = r.width() * 0.07;
     const double open = eyeOpening(t);

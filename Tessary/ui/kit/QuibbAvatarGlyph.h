@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -49,6 +50,7 @@ private:
     void restart();
     void schedule();
     double elapsed() const;
+    const QImage& body(const QRectF& r);
 
     QColor color_;
     bool moving_ = false;
@@ -57,6 +59,8 @@ private:
     double scale_;
     QTimer timer_{this};
     QElapsedTimer clock_;
+    QImage body_;
+    QColor bodyColor_;
 };
 
 } // namespace tessary
