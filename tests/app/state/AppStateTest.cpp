@@ -9,6 +9,8 @@
 
 #include "StandInBackend/modules/AccountModule.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimeZone>
 

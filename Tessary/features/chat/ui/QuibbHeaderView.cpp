@@ -75,6 +75,8 @@ QSize QuibbHeaderView::sizeHint() const
 
 void QuibbHeaderView::setFields(const Fields& fields)
 {
+    if (fields == fields_)
+        return;
     const QuibbHeaderDisplay before = display();
     fields_ = fields;
     apply();

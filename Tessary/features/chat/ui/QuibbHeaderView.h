@@ -28,6 +28,8 @@ public:
         bool connecting = false;
         bool appearanceKnown = false;
         bool tracksDisplay = true;
+
+        bool operator==(const Fields&) const = default;
     };
     using Capture = std::function<void(AnalyticsEventName, const std::map<AnalyticsPropertyKey, AnalyticsValue>&)>;
 
