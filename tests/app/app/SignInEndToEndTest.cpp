@@ -43,6 +43,7 @@
 #include "TessaryCore/net/AppEnvironment.h"
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/settings/QRDecode.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MappedLibraries.h"
 
@@ -54,6 +55,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace tessary::test {
@@ -242,6 +245,13 @@ TEST_F(SignInEndToEnd, ANewUserRenamesTheAssistantReadsTheFAQInvitesAFriendAndSi
         hub = window().findChild<SettingsSheetView*>();
         return hub && hub->isVisible() && miniAppReady(hub);
     }));
+    // The hub opens at its top, however tall it is and whatever takes the keyboard focus.
+    window().resize(800, 600);
+    QCoreApplication::processEvents();
+    auto* hubPage = hub->findChild<MiniAppDetailPage*>();
+    ASSERT_TRUE(hubPage);
+    EXPECT_GT(hubPage->scrollArea()->verticalScrollBar()->maximum(), 0) << "taller than its window";
+    EXPECT_EQ(hubPage->scrollArea()->verticalScrollBar()->value(), 0);
     const auto sections = hub->findChildren<MiniDesignSection*>();
     ASSERT_FALSE(sections.isEmpty());
     EXPECT_EQ(sections.first()->titleView()->text().toLower(), QStringLiteral("account & preferences"));
