@@ -3,6 +3,7 @@
 #include "Tessary/app/TessaryApp.h"
 #include "Tessary/platform/InstanceChannel.h"
 #include "Tessary/platform/TrustedCertificates.h"
+#include "Tessary/ui/kit/KitStyle.h"
 #include "TessaryCore/base/PreviewCopies.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"))
         qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
     QApplication app(argc, argv);
+    QApplication::setStyle(new tessary::KitStyle);
     // A session without a language (the C locale) names days with digits: US English reads better.
     if (QLocale().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
