@@ -158,11 +158,43 @@ std::optional<NativeGitHubReference> NativeGitHubItem::reference(NativeGitHubKin
     return ref;
 }
 
+namespace {
+
+bool asciiOnly(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool NativeGitHubItem::matches(QStringView query) const
 {
     const QStringView trimmed = trimmedWhitespaceAndNewlines(query);
     if (trimmed.isEmpty())
         return false;
+    // Every keystroke searches the whole list: a query without a space cannot span two of the
+    // fields (the joined text has a space between each), so plain ASCII fields are searched where
+    // they are, with no text made for them.
+    if (asciiOnly(trimmed) && !trimmed.contains(u' ')) {
+        const QStringView first = title ? QStringView(*title) : full_name ? QStringView(*full_name) : QStringView(u"Untitled");
+        bool ascii = asciiOnly(first) && (!repository || asciiOnly(*repository)) && (!author || asciiOnly(*author));
+        if (labels)
+            for (const QString& label : *labels)
+                ascii = ascii && asciiOnly(label);
+        if (ascii) {
+            const auto found = [trimmed](QStringView field) { return field.contains(trimmed, Qt::CaseInsensitive); };
+            if (found(first) || (repository && found(*repository)) || (author && found(*author)))
+                return true;
+            if (labels)
+                for (const QString& label : *labels)
+                    if (found(label))
+                        return true;
+            return false;
+        }
+    }
     QString text = name() + u' ' + repository.value_or(QString()) + u' ' + author.value_or(QString());
     if (labels)
         for (const QString& label : *labels)
