@@ -24,7 +24,7 @@ namespace {
 using namespace tessary;
 using tessary::test::ScriptedConversationClient;
 
-constexpr int pageSize = 20;
+constexpr int chatPage = 20;
 constexpr int history = 40000; // messages the backend holds, far more than any run loads
 
 QString idOf(int n) { return QStringLiteral("msg_%1").arg(n, 6, 10, QLatin1Char('0')); }
@@ -45,15 +45,15 @@ ConversationMessage message(int n)
     return m;
 }
 
-// The page of `pageSize` messages older than `after` (the newest when none), newest first.
+// The page of `chatPage` messages older than `after` (the newest when none), newest first.
 ConversationPage page(std::optional<QString> after)
 {
     const int newest = after ? after->mid(4).toInt() - 1 : history - 1;
     ConversationPage p;
-    for (int n = newest; n > newest - pageSize && n >= 0; --n)
+    for (int n = newest; n > newest - chatPage && n >= 0; --n)
         p.data.push_back(message(n));
     p.lastID = p.data.empty() ? std::nullopt : std::optional(p.data.back().id);
-    p.hasMore = newest - pageSize >= 0;
+    p.hasMore = newest - chatPage >= 0;
     p.session = ConversationSession{QStringLiteral("session-1"), QStringLiteral("idle")};
     return p;
 }

@@ -11,6 +11,15 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+// In a sanitized build: the browser engine (Chromium) frees some of its own objects through a base type of
+// another size; that is its code, not ours, and would end the program on the first page it shows.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     // Console lines read as they are written; QT_MESSAGE_PATTERN still overrides this.

@@ -1,0 +1,36 @@
+// Help › Quibb Help as a user meets it: the FAQ page loads the browser engine with it and shows the
+// stand-in's FAQ over TLS, whose certificate only TESSARY_CA_CERTIFICATES vouches for.
+#include "tests/e2e/support/E2ERoad.h"
+
+namespace tessary::e2e {
+namespace {
+
+class SupportRoads : public Road {};
+
+TEST_F(SupportRoads, TheFAQShowsOverTLSFromTheHelpMenu)
+{
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    const auto faqRequests = [&] {
+        int count = 0;
+        for (const auto& r : server->requests())
+            count += r.method == "GET" && r.target == "/faq/" ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(faqRequests(), 0);
+
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Help"), QStringLiteral("menu item"))));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Quibb Help"), QStringLiteral("menu item"))));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Email support")))) << app.dump().toStdString();
+    // The page came from the stand-in over TLS and nothing says it failed once it is in.
+    ASSERT_TRUE(app.waitUntil([&] { return faqRequests() > 0 && !app.find(Match::containing(QStringLiteral("Loading FAQ"))); },
+                              60000))
+        << app.dump().toStdString() << app.output().toStdString();
+    settle(1000);
+    shot(QStringLiteral("faq-over-tls"));
+    EXPECT_FALSE(app.shownText().contains(QStringLiteral("FAQ couldn’t load"))) << app.dump().toStdString();
+    EXPECT_TRUE(app.running()) << app.output().toStdString();
+}
+
+} // namespace
+} // namespace tessary::e2e
