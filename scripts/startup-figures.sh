@@ -54,21 +54,9 @@ dbus-run-session -- bash -c '
   eval "$(echo -n pw | gnome-keyring-daemon --unlock --components=secrets --daemonize)" >/dev/null
 
   # One account, signed in through the stand-in; its session goes into the keyring as the application keeps it.
-  code=$(curl -s -X POST "$api/auth/send-code" -H "Content-Type: application/json" -d "{\"phone\":\"+15550143\"}" \
-    | sed -n "s/.*\"dev_code\":\"\([0-9]*\)\".*/\1/p")
-  answer=$(curl -s -X POST "$api/auth/verify" -H "Content-Type: application/json" \
-    -d "{\"phone\":\"+15550143\",\"code\":\"$code\"}")
-  token=$(echo "$answer" | sed -n "s/.*\"token\":\"\([^\"]*\)\".*/\1/p")
-  user=$(echo "$answer" | sed -n "s/.*\"user_id\":\"\([^\"]*\)\".*/\1/p")
-  [ -n "$token" ] || { echo "sign-in through the stand-in failed" >&2; exit 1; }
+  . scripts/standin-session.sh
+  standin_sign_in "$api" +15550143
 
-  signed_in() {
-    for item in "authToken:$token" "authUserID:$user"; do
-      printf %s "${item#*:}" | secret-tool store --label="Tessary ${item%%:*}" \
-        xdg:schema org.qt.keychain user "${item%%:*}" server com.tessary.app type plaintext
-    done
-    printf "[General]\nhasCompletedOnboarding=true\n" >"$XDG_CONFIG_HOME/Tessary/Tessary.conf"
-  }
   signed_out() {
     for key in authToken authUserID; do secret-tool clear user "$key" server com.tessary.app 2>/dev/null || true; done
   }
@@ -90,7 +78,7 @@ dbus-run-session -- bash -c '
     kill "$helper" 2>/dev/null || true
     wait "$helper" 2>/dev/null || true
     fresh_home "in-$round"
-    signed_in
+    store_session
     "$probe" --label tessary-chat --settle "$SIGNED_IN_SETTLE" -- "$APP_DIR/Tessary"
   done
 '

@@ -153,11 +153,8 @@ TEST(BrowserWindowTest, ThePageLoadsOverTLSOnlyFromATrustedAuthorityAndTheCookie
                                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>"};
     });
     QTemporaryDir dir;
-    const QString pem = dir.filePath(QStringLiteral("ca.pem"));
-    QFile out(pem);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(certificate->certificate.toPem());
-    out.close();
+    const QString pem = certificate->writePem(dir);
+    ASSERT_FALSE(pem.isEmpty());
 
     QProcess browser;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -82,6 +82,15 @@ protected:
     int captured = 0;
     std::unique_ptr<ConversationView> view;
     Clock* storeClock = nullptr; // the store's clock; the system's unless a test sets one first
+
+    // The assistant's name and look are known: the header shows the avatar, not the placeholder.
+    void knowTheAssistant()
+    {
+        AssistantPreferences preferences = appState->assistantPreferences();
+        preferences.name = QStringLiteral("Quibb");
+        appState->setAssistantPreferences(preferences);
+        appState->setAssistantAppearanceKnown(true);
+    }
 };
 
 TEST_F(ChatView, AMessageTypedInTheComposerShowsAtOnceAndItsReplyStreamsIn)
@@ -311,10 +320,7 @@ TEST_F(ChatView, TheOutlineShowsOnlyWhileADragTheChatWouldTakeHovers)
 
 TEST_F(ChatView, TheHeaderNamesTheAssistantAndItsActivity)
 {
-    AssistantPreferences preferences = appState->assistantPreferences();
-    preferences.name = QStringLiteral("Quibb");
-    appState->setAssistantPreferences(preferences);
-    appState->setAssistantAppearanceKnown(true);
+    knowTheAssistant();
     view->sync();
     QuibbHeaderView* header = view->header();
     EXPECT_EQ(header->objectName(), QStringLiteral("quibb-activity-header"));
@@ -376,10 +382,7 @@ private:
 // square and nothing else; the rows beneath it are not drawn again.
 TEST_F(ChatView, AtRestTheShownChatWakesOnlyForTheAvatarsBlink)
 {
-    AssistantPreferences preferences = appState->assistantPreferences();
-    preferences.name = QStringLiteral("Quibb");
-    appState->setAssistantPreferences(preferences);
-    appState->setAssistantAppearanceKnown(true);
+    knowTheAssistant();
     ASSERT_TRUE(processEventsUntil([&] { return store->canSend(); }));
     ComposerTextEdit* field = view->composer()->textEdit();
     for (int i = 0; i < 6; ++i) {
@@ -445,10 +448,7 @@ protected:
 // says "Reconnecting…", and the newest page read again, with nothing new in it, draws nothing.
 TEST_F(QuietChatView, AStreamReopenedAfterItsQuietSpellThatBringsNothingNewRepaintsNothing)
 {
-    AssistantPreferences preferences = appState->assistantPreferences();
-    preferences.name = QStringLiteral("Quibb");
-    appState->setAssistantPreferences(preferences);
-    appState->setAssistantAppearanceKnown(true);
+    knowTheAssistant();
     ASSERT_TRUE(processEventsUntil([&] { return store->canSend(); }));
     ComposerTextEdit* field = view->composer()->textEdit();
     QTest::keyClicks(field, QStringLiteral("hello"));

@@ -138,11 +138,8 @@ TEST(FAQPageOverTLS, LoadsOnlyWhenTheTrustedRootsVouchForTheServer)
     EXPECT_FALSE(loadOnce()) << "an authority nobody trusts";
 
     QTemporaryDir dir;
-    const QString pem = dir.filePath(QStringLiteral("ca.pem"));
-    QFile out(pem);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(certificate->certificate.toPem());
-    out.close();
+    const QString pem = certificate->writePem(dir);
+    ASSERT_FALSE(pem.isEmpty());
     const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
     ASSERT_TRUE(TrustedCertificates::install(pem));
     EXPECT_TRUE(loadOnce());
