@@ -106,5 +106,69 @@ TEST_F(RestRoads, TheHubAndAMiniAppWakeNothingAtRestAndTheLauncherOnlyForTheBlin
     EXPECT_EQ(gmail.wakeUps, 0) << gmail.byThread.toStdString();
 }
 
+// Every tile of the launcher opened in turn and left alone, with every provider connected: the figures
+// for a closing note (a few minutes), run by hand with TESSARY_E2E_REST_ALL=1.
+TEST_F(RestRoads, EveryMiniAppAtRest)
+{
+    if (qEnvironmentVariableIsEmpty("TESSARY_E2E_REST_ALL"))
+        GTEST_SKIP() << "set TESSARY_E2E_REST_ALL=1 to measure every mini app";
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    const QUuid user = server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid());
+    auto& connections = server->module<standin::ConnectionsModule>();
+    QJsonArray google;
+    for (const ConnectionService& service : ConnectionService::google())
+        google << service.id;
+    connections.setConnection(user, QStringLiteral("google"),
+                              {{QStringLiteral("status"), QStringLiteral("connected")},
+                               {QStringLiteral("capabilities"), google},
+                               {QStringLiteral("email"), QStringLiteral("you@example.com")}});
+    connections.setConnection(user, QStringLiteral("outlook"),
+                              {{QStringLiteral("status"), QStringLiteral("connected")},
+                               {QStringLiteral("capabilities"), QJsonArray{QStringLiteral("calendar")}},
+                               {QStringLiteral("email"), QStringLiteral("you@example.com")}});
+    for (const char* provider : {"monday", "linear", "github", "granola", "notion", "todoist", "quickbooks", "natural"})
+        connections.setConnection(user, QString::fromLatin1(provider),
+                                  {{QStringLiteral("status"), QStringLiteral("connected")},
+                                   {QStringLiteral("account"), QStringLiteral("Stand-in workspace")}});
+    const Rest chat = atRest(app);
+    std::printf("at rest over 3 s: chat %lld wake-ups:%s\n", chat.wakeUps, qPrintable(chat.byThread));
+
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("View"), QStringLiteral("menu item"))));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))));
+    const Match grid = Match::named(QStringLiteral("Apps"), QStringLiteral("panel"));
+    QStringList tiles;
+    ASSERT_TRUE(app.waitUntil([&] {
+        tiles.clear();
+        const std::vector<Element> all = app.elements();
+        for (const Element& e : all)
+            if (e.parent >= 0 && all[static_cast<size_t>(e.parent)].name == u"Apps" && e.role == u"push button")
+                tiles << e.name;
+        return tiles.contains(QStringLiteral("Gmail")) && tiles.contains(QStringLiteral("Monday"));
+    }, 60000)) << app.dump().toStdString();
+    for (const QString& tile : tiles) {
+        ASSERT_TRUE(app.click(Match::button(tile))) << app.dump().toStdString();
+        // Loads first (slow under the sanitizers): until the stand-in has heard nothing for two seconds.
+        for (int quiet = 0; quiet < 15; ++quiet) {
+            server->clearRequests();
+            settle(2000);
+            if (server->requests().isEmpty())
+                break;
+        }
+        const Rest rest = atRest(app);
+        std::printf("at rest over 3 s: %s %lld wake-ups:%s\n", qPrintable(tile), rest.wakeUps, qPrintable(rest.byThread));
+        std::fflush(stdout);
+        EXPECT_EQ(rest.wakeUps, 0) << tile.toStdString() << rest.byThread.toStdString();
+        if (app.find(Match::button(QStringLiteral("Close")).enabled()))
+            ASSERT_TRUE(app.click(Match::button(QStringLiteral("Close"))));
+        else
+            desktop->key(QStringLiteral("Escape"));
+        ASSERT_TRUE(app.waitUntil([&] {
+            const auto back = app.find(grid);
+            return back && back->enabled;
+        })) << app.dump().toStdString();
+    }
+}
+
 } // namespace
 } // namespace tessary::e2e
