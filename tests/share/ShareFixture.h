@@ -24,9 +24,9 @@ struct ShareFixture : StandInFixture {
     }
     ShareClient::SessionLoader loader()
     {
-        return [this] {
+        return [this]() -> QCoro::Task<std::optional<QuibbWidgetSession>> {
             ++sessionReads;
-            return published;
+            co_return published;
         };
     }
     QList<standin::RecordedRequest> sent(const QByteArray& prefix) const
