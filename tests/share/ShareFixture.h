@@ -26,7 +26,9 @@ struct ShareFixture : StandInFixture {
     {
         return [this]() -> QCoro::Task<std::optional<QuibbWidgetSession>> {
             ++sessionReads;
-            co_return published;
+            // A copy: the task's promise moves from what it is given.
+            std::optional<QuibbWidgetSession> copy = published;
+            co_return copy;
         };
     }
     QList<standin::RecordedRequest> sent(const QByteArray& prefix) const

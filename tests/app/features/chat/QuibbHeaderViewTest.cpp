@@ -4,6 +4,7 @@
 #include "QuibbCharacter/QuibbAvatarView.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,8 @@ TEST(QuibbHeaderView, TheAvatarMovesOnlyWhileTheChatIsUncoveredInTheActiveWindow
     fieldsAtRest.activity.reaction = QuibbAvatarReaction::blink;
     auto* header = new QuibbHeaderView(fieldsAtRest, {}, &chat);
     chat.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chat));
+    QCoreApplication::processEvents(); // the frames start once the window is in view
     EXPECT_TRUE(header->avatarAnimates());
     EXPECT_TRUE(header->avatar()->scheduled()) << "a face at rest waits for its blink";
 
