@@ -6,6 +6,8 @@
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
 
@@ -63,6 +65,39 @@ TEST(ProgressSpinner, TurnsOnlyWhileShown)
     EXPECT_TRUE(spinner->spinning());
     page.hide();
     EXPECT_FALSE(spinner->spinning());
+}
+
+// A spinner asks for its next spoke only once the last was drawn: scrolled out of view it stops after
+// one frame that is never drawn, and turns again as soon as it is scrolled back into view.
+TEST(ProgressSpinner, TurnsOnlyWhileDrawn)
+{
+    QScrollArea area;
+    area.resize(200, 120);
+    auto* content = new QWidget;
+    content->setFixedSize(180, 1200);
+    auto* spinner = new ProgressSpinner(20, Palette::accent(), content);
+    spinner->move(80, 1100);
+    area.setWidget(content);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QCoreApplication::processEvents();
+
+    spinner->advance(); // the timer's next spoke
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(spinner->spinning()) << "below the fold nothing is drawn, so nothing turns";
+
+    area.ensureWidgetVisible(spinner);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(spinner->spinning()) << "drawn again, it asks for its next spoke";
+    spinner->advance();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(spinner->spinning()) << "in view it keeps turning";
+
+    area.verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    spinner->advance();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(spinner->spinning()) << "scrolled away again";
 }
 
 } // namespace
