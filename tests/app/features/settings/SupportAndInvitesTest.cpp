@@ -3,13 +3,18 @@
 #include "Tessary/features/settings/InvitesModel.h"
 #include "Tessary/features/settings/ui/ContactSupportView.h"
 #include "Tessary/features/settings/ui/InvitesView.h"
+#include "Tessary/platform/TrustedCertificates.h"
 #include "Tessary/platform/URLOpener.h"
+#include "Tessary/platform/WebEnginePart.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "StandInBackend/modules/InvitesModule.h"
+#include "StandInBackend/modules/SupportModule.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/app/features/settings/QRDecode.h"
 #include "tests/app/features/settings/SettingsFixture.h"
+#include "tests/support/MappedLibraries.h"
+#include "tests/support/TestCertificate.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,10 +24,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
+#include <QSslConfiguration>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 
 namespace tessary::test {
@@ -84,10 +87,12 @@ TEST_F(SupportScreen, ShowsTheStandInsFAQAndFailsOnAnErrorPage)
     view.resize(600, 500);
     view.show();
     FAQPageView* page = view.page();
-    EXPECT_TRUE(page->profile()->isOffTheRecord());
+    ASSERT_TRUE(page->webPage()) << "the browser engine's part loads with the first FAQ";
+    EXPECT_TRUE(mappedLibrary("libQt6WebEngineCore"));
+    EXPECT_TRUE(page->webPage()->offTheRecord());
     ASSERT_TRUE(processEventsUntil([&] { return !page->model()->isLoading(); }, 30000));
     EXPECT_FALSE(page->model()->failed());
-    EXPECT_EQ(page->webView()->objectName(), QStringLiteral("faq-web-content"));
+    EXPECT_EQ(page->webPage()->widget()->objectName(), QStringLiteral("faq-web-content"));
 
     view.emailButton()->click();
     view.openInBrowserButton()->click();
@@ -100,12 +105,45 @@ TEST_F(SupportScreen, ShowsTheStandInsFAQAndFailsOnAnErrorPage)
 
     // An error page, then "Try again" with a fresh web view and a fresh store.
     server->script("GET", QStringLiteral("/faq/"), {.status = 500});
-    QWebEngineProfile* firstProfile = page->profile();
+    const WebPage* firstPage = page->webPage();
     page->model()->retry();
-    EXPECT_NE(page->profile(), firstProfile);
+    EXPECT_NE(page->webPage(), firstPage);
     ASSERT_TRUE(processEventsUntil([&] { return !page->model()->isLoading(); }, 30000));
     EXPECT_TRUE(page->model()->failed());
     EXPECT_FALSE(page->failureView()->isHidden());
+    // The failure covers the page and what lies under the sheet: every pixel of it is painted.
+    const QImage shot = page->failureView()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(2, 2).alpha(), 255);
+    EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() - 3).alpha(), 255);
+}
+
+// Over TLS with the stand-in's own certificate: refused while nothing vouches for it, shown once
+// TESSARY_CA_CERTIFICATES' roots are trusted.
+TEST(FAQPageOverTLS, LoadsOnlyWhenTheTrustedRootsVouchForTheServer)
+{
+    const auto certificate = TestCertificate::make();
+    ASSERT_TRUE(certificate) << "openssl could not make a certificate";
+    standin::StandInServer server;
+    standin::SupportModule().install(server);
+    const quint16 port = server.listenLoopbackTls(certificate->server());
+    ASSERT_NE(port, 0);
+    const QUrl faq(QStringLiteral("https://127.0.0.1:%1/faq/").arg(port));
+    const auto loadOnce = [&] {
+        FAQPageView page(faq);
+        page.resize(500, 400);
+        page.show();
+        EXPECT_TRUE(processEventsUntil([&] { return !page.model()->isLoading(); }, 30000));
+        return !page.model()->failed() && page.webPage() && page.webPage()->title() == u"Quibb FAQ";
+    };
+    EXPECT_FALSE(loadOnce()) << "an authority nobody trusts";
+
+    QTemporaryDir dir;
+    const QString pem = certificate->writePem(dir);
+    ASSERT_FALSE(pem.isEmpty());
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    ASSERT_TRUE(TrustedCertificates::install(pem));
+    EXPECT_TRUE(loadOnce());
+    QSslConfiguration::setDefaultConfiguration(saved);
 }
 
 class InvitesScreen : public SettingsFixture {
