@@ -206,6 +206,77 @@ TEST_F(DesktopGlobalDictationTest, HelperRequestsAreRefusedUnlessTheTakeIsTheirs
     EXPECT_EQ(transcribe(take, "a").error, QStringLiteral("No transcript available. Try again."));
 }
 
+// A take that stops being the account's own while its audio uploads gives no text and leaves
+// nothing in the recents, whichever account is signed in next.
+TEST_F(DesktopGlobalDictationTest, AnUploadDuringWhichTheAccountOrConsentGoesEndsCancelled)
+{
+    const QString uploads = QStringLiteral("/api/v1/quillet/dictations");
+    const std::vector<std::pair<const char*, std::function<void()>>> meanwhile{
+        {"another account", [&] { app->setToken(server->accounts().signIn(QStringLiteral("+15550198"))); }},
+        {"signed out", [&] { app->setToken(std::nullopt); }},
+        {"consent withdrawn", [&] { runTask(model->revokeVoiceConsent()); }},
+    };
+    for (const auto& [name, change] : meanwhile) {
+        SCOPED_TRACE(name);
+        app->setToken(token);
+        model->answerVoiceConsent();
+        connectReady();
+        const QUuid take = QUuid::createUuid();
+        ASSERT_TRUE(begin(take).allowed);
+        server->script("POST", uploads, standin::Scripted{.delayMs = 200});
+        const auto asked = server->requests().size();
+        DictationMessage m;
+        m.operation = Op::transcribe;
+        m.id = take.toString(QUuid::WithoutBraces).toUpper();
+        m.audio = QByteArray(4096, 'm');
+        std::optional<DictationMessage> answer;
+        helper.channel->send(m, [&](const DictationMessage& a) { answer = a; });
+        ASSERT_TRUE(waitUntil([&] { return server->requests().size() > asked; }));
+        change();
+        ASSERT_TRUE(waitUntil([&] {
+            if (clock.pendingSleepers() > 0)
+                clock.advance(std::chrono::seconds(1));
+            return answer.has_value();
+        }, 20000));
+        EXPECT_EQ(answer->error, QStringLiteral("Dictation cancelled."));
+        EXPECT_FALSE(answer->text);
+        EXPECT_TRUE(model->history().empty());
+        EXPECT_TRUE(model->files()->loadHistory(user).empty());
+        DictationMessage finished;
+        finished.operation = Op::finished;
+        finished.id = m.id;
+        helper.ask(finished);
+    }
+}
+
+// A job the service never finishes is read until the polling deadline, then answered, and never read again.
+TEST_F(DesktopGlobalDictationTest, AJobStuckInProcessingEndsAtThePollingDeadline)
+{
+    connectReady();
+    const QUuid take = QUuid::createUuid();
+    ASSERT_TRUE(begin(take).allowed);
+    server->module<QuilletModule>().scriptNextJob({.outcome = QuilletModule::JobScript::Outcome::stuck});
+    const auto reads = [&] {
+        return std::count_if(server->requests().cbegin(), server->requests().cend(), [](const standin::RecordedRequest& r) {
+            return r.method == "GET" && r.target.startsWith("/api/v1/quillet/dictations/");
+        });
+    };
+    const auto started = clock.monotonic();
+    const DictationMessage answer = transcribe(take, QByteArray(4096, 'm'));
+    EXPECT_EQ(answer.error, QStringLiteral("No transcript available. Try again."));
+    EXPECT_GE(clock.monotonic() - started, DesktopGlobalDictation::pollingDeadline);
+    EXPECT_LE(clock.monotonic() - started, DesktopGlobalDictation::pollingDeadline + std::chrono::seconds(6));
+    const auto atTheEnd = reads();
+    EXPECT_GE(atTheEnd, 20) << "read while it ran";
+    EXPECT_LE(atTheEnd, 121) << "at most once a second";
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(std::chrono::seconds(5));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(reads(), atTheEnd);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+}
+
 TEST_F(DesktopGlobalDictationTest, ARogueAtTheSocketNeverGetsTheToken)
 {
     // Another program squats the socket first.
