@@ -59,8 +59,13 @@ NavigationStack::NavigationStack(QWidget* root, PageFactory pages, Bar bar, QWid
     title_->setFont(titleFont);
     row->addWidget(back_);
     row->addWidget(title_, 1);
-    // Balances the leading controls so the title stays centred.
-    row->addSpacing(back_->sizeHint().width());
+    // The trailing items, at least as wide as the leading controls so the title stays centred.
+    trailing_ = new QWidget(bar_);
+    auto* trailingRow = new QHBoxLayout(trailing_);
+    trailingRow->setContentsMargins(0, 0, 0, 0);
+    trailingRow->addStretch(1);
+    trailing_->setMinimumWidth(back_->sizeHint().width());
+    row->addWidget(trailing_);
     column->addWidget(bar_);
 
     stack_ = new QStackedWidget(this);
@@ -80,6 +85,14 @@ void NavigationStack::setRootLeadingItem(QWidget* item)
     rootLeading_ = item;
     item->setParent(bar_);
     static_cast<QHBoxLayout*>(bar_->layout())->insertWidget(0, item);
+    syncBar();
+}
+
+void NavigationStack::setRootTrailingItem(QWidget* item)
+{
+    rootTrailing_ = item;
+    item->setParent(trailing_);
+    static_cast<QHBoxLayout*>(trailing_->layout())->addWidget(item);
     syncBar();
 }
 
@@ -112,6 +125,11 @@ void NavigationStack::pop()
 
 void NavigationStack::goBack()
 {
+    if (const InnerPage* inner = innerPage()) {
+        if (!inner->backHidden && inner->back)
+            inner->back();
+        return;
+    }
     QWidget* top = topPage();
     for (const auto& [widget, allowsBack] : std::as_const(backGuards_))
         if (widget && (widget == top || top->isAncestorOf(widget)) && allowsBack && !allowsBack())
@@ -124,6 +142,43 @@ void NavigationStack::setBackGuard(QWidget* page, std::function<bool()> allowsBa
     backGuards_.removeIf([page](const auto& guard) { return !guard.first || guard.first == page; });
     backGuards_.append({QPointer<QWidget>(page), std::move(allowsBack)});
 }
+
+void NavigationStack::setInnerPage(QWidget* owner, InnerPage page)
+{
+    if (innerOwner_ && innerOwner_ != owner)
+        clearInnerPage(innerOwner_);
+    if (inner_.trailing && inner_.trailing != page.trailing)
+        inner_.trailing->hide();
+    if (page.trailing && page.trailing->parent() != trailing_) {
+        page.trailing->setParent(trailing_);
+        static_cast<QHBoxLayout*>(trailing_->layout())->addWidget(page.trailing);
+        connect(owner, &QObject::destroyed, page.trailing, &QObject::deleteLater);
+    }
+    innerOwner_ = owner;
+    inner_ = std::move(page);
+    syncBar();
+}
+
+void NavigationStack::clearInnerPage(QWidget* owner)
+{
+    if (!owner || innerOwner_ != owner)
+        return;
+    if (inner_.trailing)
+        inner_.trailing->hide();
+    innerOwner_ = nullptr;
+    inner_ = InnerPage{};
+    syncBar();
+}
+
+const NavigationStack::InnerPage* NavigationStack::innerPage() const
+{
+    QWidget* top = topPage();
+    if (!innerOwner_ || !(innerOwner_ == top || top->isAncestorOf(innerOwner_)))
+        return nullptr;
+    return &inner_;
+}
+
+bool NavigationStack::canGoBack() const { return !path_.empty() || innerPage(); }
 
 void NavigationStack::truncate(qsizetype depth)
 {
@@ -149,11 +204,16 @@ void NavigationStack::append(const NavigationEntry& entry)
 void NavigationStack::syncBar()
 {
     stack_->setCurrentWidget(topPage());
-    const bool pushed = !path_.empty();
+    const InnerPage* inner = innerPage();
+    const bool pushed = !path_.empty() || inner;
     bar_->setVisible(barMode_ == Bar::always || pushed);
-    back_->setVisible(pushed);
+    back_->setVisible(pushed && !(inner && inner->backHidden));
     if (rootLeading_)
         rootLeading_->setVisible(!pushed);
+    if (rootTrailing_)
+        rootTrailing_->setVisible(!pushed);
+    if (inner_.trailing)
+        inner_.trailing->setVisible(inner != nullptr);
     title_->setText(title());
 }
 

@@ -207,19 +207,28 @@ TEST_F(DesktopGlobalDictationTest, HelperRequestsAreRefusedUnlessTheTakeIsTheirs
 }
 
 // A take that stops being the account's own while its audio uploads gives no text and leaves
-// nothing in the recents, whichever account is signed in next.
+// nothing in the recents: the check after the upload answers "Dictation cancelled.". When the
+// application rebinds for the new account, as it does, the helper hears no text either.
 TEST_F(DesktopGlobalDictationTest, AnUploadDuringWhichTheAccountOrConsentGoesEndsCancelled)
 {
     const QString uploads = QStringLiteral("/api/v1/quillet/dictations");
-    const std::vector<std::pair<const char*, std::function<void()>>> meanwhile{
-        {"another account", [&] { app->setToken(server->accounts().signIn(QStringLiteral("+15550198"))); }},
-        {"signed out", [&] { app->setToken(std::nullopt); }},
-        {"consent withdrawn", [&] { runTask(model->revokeVoiceConsent()); }},
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool rebinds;
     };
-    for (const auto& [name, change] : meanwhile) {
-        SCOPED_TRACE(name);
+    const Case cases[] = {
+        {"another account", [&] { app->setToken(server->accounts().signIn(QStringLiteral("+15550198"))); }, false},
+        {"signed out", [&] { app->setToken(std::nullopt); }, false},
+        {"consent withdrawn", [&] { runTask(model->revokeVoiceConsent()); }, false},
+        {"another account, rebound", [&] { app->setToken(server->accounts().signIn(QStringLiteral("+15550197"))); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         app->setToken(token);
-        model->answerVoiceConsent();
+        app->setAccessAllowed(true);
+        bind(user);
+        client->bind(app.get());
         connectReady();
         const QUuid take = QUuid::createUuid();
         ASSERT_TRUE(begin(take).allowed);
@@ -232,20 +241,26 @@ TEST_F(DesktopGlobalDictationTest, AnUploadDuringWhichTheAccountOrConsentGoesEnd
         std::optional<DictationMessage> answer;
         helper.channel->send(m, [&](const DictationMessage& a) { answer = a; });
         ASSERT_TRUE(waitUntil([&] { return server->requests().size() > asked; }));
-        change();
+        c.change();
+        if (c.rebinds)
+            client->bind(app.get());
         ASSERT_TRUE(waitUntil([&] {
             if (clock.pendingSleepers() > 0)
                 clock.advance(std::chrono::seconds(1));
             return answer.has_value();
         }, 20000));
-        EXPECT_EQ(answer->error, QStringLiteral("Dictation cancelled."));
         EXPECT_FALSE(answer->text);
+        if (!c.rebinds) {
+            EXPECT_EQ(answer->error, QStringLiteral("Dictation cancelled."));
+        }
         EXPECT_TRUE(model->history().empty());
         EXPECT_TRUE(model->files()->loadHistory(user).empty());
-        DictationMessage finished;
-        finished.operation = Op::finished;
-        finished.id = m.id;
-        helper.ask(finished);
+        if (helper.channel) {
+            DictationMessage finished;
+            finished.operation = Op::finished;
+            finished.id = m.id;
+            helper.ask(finished);
+        }
     }
 }
 

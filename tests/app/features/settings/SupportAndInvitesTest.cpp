@@ -6,6 +6,7 @@
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "StandInBackend/modules/InvitesModule.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/app/features/settings/QRDecode.h"
@@ -121,13 +122,29 @@ protected:
 TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
 {
     signIn();
-    InvitesView view(state.get(), api.get(), host.get());
-    view.resize(600, 700);
+    // In the stack that hosts it, whose one bar the invite page shares.
+    auto* stack = new NavigationStack(new InvitesView(state.get(), api.get()), {}, NavigationStack::Bar::always, host.get());
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    stack->setRootLeadingItem(close);
+    InvitesView& view = *qobject_cast<InvitesView*>(stack->rootPage());
+    stack->resize(600, 700);
     host->show();
     ASSERT_TRUE(processEventsUntil([&] { return view.model()->summary().has_value() && !view.model()->busy(); }));
     EXPECT_EQ(view.countLine()->text(), QStringLiteral("5 available"));
     EXPECT_EQ(view.model()->outcome(), MiniAppLoadVisit::Outcome::empty);
 
+    EXPECT_EQ(stack->title(), QStringLiteral("Invites"));
+    EXPECT_FALSE(stack->backButton()->isVisibleTo(stack));
+    view.inviteFriendButton()->click();
+    ASSERT_TRUE(view.showingInvitePage());
+    EXPECT_EQ(stack->title(), QStringLiteral("Invite a friend"));
+    EXPECT_TRUE(stack->backButton()->isVisibleTo(stack)) << "the bar goes back to the list";
+    EXPECT_FALSE(close->isVisibleTo(stack));
+    for (const QAbstractButton* b : view.findChildren<QAbstractButton*>())
+        EXPECT_FALSE(b->isVisibleTo(&view) && (b->text() == u"Back" || b->text() == u"Done")) << "one bar, the stack's";
+    stack->goBack(); // Escape, or the bar's back control
+    EXPECT_FALSE(view.showingInvitePage());
+    EXPECT_TRUE(close->isVisibleTo(stack));
     view.inviteFriendButton()->click();
     ASSERT_TRUE(view.showingInvitePage());
     EXPECT_FALSE(view.inviteButton()->isEnabled());
@@ -139,7 +156,11 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
     ASSERT_TRUE(processEventsUntil([&] { return view.model()->result().has_value(); }));
     EXPECT_EQ(view.headlineLabel()->text(), QStringLiteral("Ada is in."));
     EXPECT_EQ(view.textButton()->text(), QStringLiteral("Text Ada"));
-    EXPECT_TRUE(view.backButton()->isHidden());
+    EXPECT_EQ(stack->title(), QStringLiteral("Invites"));
+    EXPECT_FALSE(stack->backButton()->isVisibleTo(stack));
+    EXPECT_TRUE(view.doneButton()->isVisibleTo(stack->bar()));
+    stack->goBack();
+    EXPECT_TRUE(view.showingInvitePage()) << "only Done leaves the result";
     EXPECT_EQ(QJsonDocument::fromJson(lastBody("POST", "/api/v1/invites")).object(),
               QJsonObject({{"phone", "+14155550123"}, {"name", "Ada Byron King"}}));
 
@@ -148,7 +169,12 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
     ASSERT_TRUE(view.qrSheet()->image());
     const QString link = server->module<standin::InvitesModule>().installationLink;
     EXPECT_EQ(decodeQR(*view.qrSheet()->image()), link.toStdString());
-    view.qrSheet()->accept();
+    // The sheet's one bar: its title and "Done".
+    const auto* sheetStack = view.qrSheet()->findChild<NavigationStack*>();
+    ASSERT_TRUE(sheetStack);
+    EXPECT_EQ(sheetStack->title(), QStringLiteral("Get Quibb"));
+    view.qrSheet()->doneButton()->click();
+    EXPECT_FALSE(view.qrSheet());
     view.textButton()->click();
     ASSERT_TRUE(view.messagesAlert());
     EXPECT_EQ(view.messagesAlert()->text(), QStringLiteral("Messages unavailable"));
@@ -156,6 +182,7 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
 
     view.doneButton()->click();
     EXPECT_FALSE(view.showingInvitePage());
+    EXPECT_FALSE(view.doneButton()->isVisibleTo(stack->bar()));
     ASSERT_TRUE(processEventsUntil([&] { return !view.model()->busy(); }));
     EXPECT_EQ(view.countLine()->text(), QStringLiteral("4 available"));
     EXPECT_EQ(view.rowsColumn()->count(), 1);
