@@ -33,7 +33,7 @@ public:
                         return;
                     heads.append(head);
                     if (!trickles.isEmpty() && head.contains(trickles)) {
-                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n");
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
                         auto* drip = new QTimer(socket);
                         connect(drip, &QTimer::timeout, socket, [socket] { socket->write("\x89", 1); });
                         drip->start(20);

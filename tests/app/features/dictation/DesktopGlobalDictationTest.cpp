@@ -223,43 +223,47 @@ TEST_F(DesktopGlobalDictationTest, AnUploadDuringWhichTheAccountOrConsentGoesEnd
         {"consent withdrawn", [&] { runTask(model->revokeVoiceConsent()); }, false},
         {"another account, rebound", [&] { app->setToken(server->accounts().signIn(QStringLiteral("+15550197"))); }, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        app->setToken(token);
-        app->setAccessAllowed(true);
-        bind(user);
-        client->bind(app.get());
-        connectReady();
-        const QUuid take = QUuid::createUuid();
-        ASSERT_TRUE(begin(take).allowed);
-        server->script("POST", uploads, standin::Scripted{.delayMs = 200});
-        const auto asked = server->requests().size();
-        DictationMessage m;
-        m.operation = Op::transcribe;
-        m.id = take.toString(QUuid::WithoutBraces).toUpper();
-        m.audio = QByteArray(4096, 'm');
-        std::optional<DictationMessage> answer;
-        helper.channel->send(m, [&](const DictationMessage& a) { answer = a; });
-        ASSERT_TRUE(waitUntil([&] { return server->requests().size() > asked; }));
-        c.change();
-        if (c.rebinds)
+    // The job is done when the upload answers, or after one more read.
+    for (const int polls : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", done after " << polls << " reads");
+            app->setToken(token);
+            app->setAccessAllowed(true);
+            bind(user);
             client->bind(app.get());
-        ASSERT_TRUE(waitUntil([&] {
-            if (clock.pendingSleepers() > 0)
-                clock.advance(std::chrono::seconds(1));
-            return answer.has_value();
-        }, 20000));
-        EXPECT_FALSE(answer->text);
-        if (!c.rebinds) {
-            EXPECT_EQ(answer->error, QStringLiteral("Dictation cancelled."));
-        }
-        EXPECT_TRUE(model->history().empty());
-        EXPECT_TRUE(model->files()->loadHistory(user).empty());
-        if (helper.channel) {
-            DictationMessage finished;
-            finished.operation = Op::finished;
-            finished.id = m.id;
-            helper.ask(finished);
+            connectReady();
+            const QUuid take = QUuid::createUuid();
+            ASSERT_TRUE(begin(take).allowed);
+            server->script("POST", uploads, standin::Scripted{.delayMs = 200});
+            server->module<QuilletModule>().scriptNextJob({.pollsBeforeDone = polls});
+            const auto asked = server->requests().size();
+            DictationMessage m;
+            m.operation = Op::transcribe;
+            m.id = take.toString(QUuid::WithoutBraces).toUpper();
+            m.audio = QByteArray(4096, 'm');
+            std::optional<DictationMessage> answer;
+            helper.channel->send(m, [&](const DictationMessage& a) { answer = a; });
+            ASSERT_TRUE(waitUntil([&] { return server->requests().size() > asked; }));
+            c.change();
+            if (c.rebinds)
+                client->bind(app.get());
+            ASSERT_TRUE(waitUntil([&] {
+                if (clock.pendingSleepers() > 0)
+                    clock.advance(std::chrono::seconds(1));
+                return answer.has_value();
+            }, 20000));
+            EXPECT_FALSE(answer->text);
+            if (!c.rebinds) {
+                EXPECT_EQ(answer->error, QStringLiteral("Dictation cancelled."));
+            }
+            EXPECT_TRUE(model->history().empty());
+            EXPECT_TRUE(model->files()->loadHistory(user).empty());
+            if (helper.channel) {
+                DictationMessage finished;
+                finished.operation = Op::finished;
+                finished.id = m.id;
+                helper.ask(finished);
+            }
         }
     }
 }
