@@ -5,7 +5,8 @@
 
 namespace tessary {
 
-// Generic-password items addressed by service and account. Every call is synchronous.
+// Generic-password items addressed by service and account. Every call answers before it returns
+// (a change the desktop's keyring holds may still be made later: SecretServiceKeychain).
 // Implementations never fall back to storing secrets in plain files.
 class Keychain {
 public:

@@ -1,5 +1,6 @@
 #include "Tessary/platform/KeychainStore.h"
 #include "Tessary/platform/SecretServiceKeychain.h"
+#include "tests/app/platform/HeldSecretService.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@ TEST(SecretServiceKeychain, StoresReplacesAndRemovesItemsInTheRealKeyring)
     if (qEnvironmentVariable("TESSARY_SECRET_SERVICE_TEST") != u"1") {
         GTEST_SKIP() << "needs the private keyring session of scripts/test.sh";
     }
-    SecretServiceKeychain keychain;
+    // However loaded the machine, the test's own keyring never asks anything: no answer comes late.
+    SecretServiceKeychain keychain({}, std::chrono::minutes(1));
     const QString service = QStringLiteral("com.tessary.test.") + QUuid::createUuid().toString(QUuid::Id128);
     const QString account = QStringLiteral("authToken");
 
@@ -38,6 +40,43 @@ TEST(SecretServiceKeychain, StoresReplacesAndRemovesItemsInTheRealKeyring)
     EXPECT_EQ(store.string(QStringLiteral("integrationProbe")), QStringLiteral("token-2"));
     store.deleteKey(QStringLiteral("integrationProbe"));
     EXPECT_EQ(store.string(QStringLiteral("integrationProbe")), std::nullopt);
+}
+
+} // namespace
+} // namespace tessary
+
+namespace tessary {
+namespace {
+
+// A keyring that keeps the user waiting holds no caller up: a change answers failure (nothing is
+// stored yet) and is made later, in the order asked; meanwhile the item reads as last asked.
+TEST(SecretServiceKeychain, ChangesTheKeyringHoldsAreMadeLaterInOrder)
+{
+    test::HeldSecretService service;
+    SecretServiceKeychain keychain(service.backend(), std::chrono::milliseconds(0));
+    const QString app = QStringLiteral("com.tessary.app");
+    EXPECT_EQ(keychain.write(app, QStringLiteral("authToken"), "first"), Keychain::Status::failure);
+    EXPECT_EQ(keychain.write(app, QStringLiteral("authToken"), "second"), Keychain::Status::failure);
+    EXPECT_EQ(keychain.read(app, QStringLiteral("authToken")).data, QByteArray("second"));
+    EXPECT_EQ(keychain.remove(app, QStringLiteral("authToken")), Keychain::Status::failure);
+    EXPECT_EQ(keychain.read(app, QStringLiteral("authToken")).status, Keychain::Status::notFound)
+        << "a sign-out is never undone by a write that was still waiting";
+    ASSERT_EQ(service.held.size(), 1u) << "one change at a time";
+    EXPECT_EQ(keychain.pendingChanges(), 3);
+
+    service.answerNext();
+    EXPECT_EQ(service.items.at(QStringLiteral("com.tessary.app/authToken")), "first");
+    service.answerNext();
+    EXPECT_EQ(service.items.at(QStringLiteral("com.tessary.app/authToken")), "second");
+    service.answerNext();
+    EXPECT_FALSE(service.items.contains(QStringLiteral("com.tessary.app/authToken")));
+    EXPECT_EQ(keychain.pendingChanges(), 0);
+    EXPECT_TRUE(service.held.empty());
+
+    // Once nothing waits, reads ask the service again.
+    service.items[QStringLiteral("com.tessary.app/authUserID")] = "user";
+    EXPECT_EQ(keychain.read(app, QStringLiteral("authUserID")).data, QByteArray("user"));
+    EXPECT_EQ(keychain.read(app, QStringLiteral("authToken")).status, Keychain::Status::notFound);
 }
 
 } // namespace

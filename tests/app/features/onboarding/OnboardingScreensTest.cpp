@@ -7,6 +7,7 @@
 #include "Tessary/features/onboarding/ui/VerifyCodeView.h"
 #include "Tessary/features/onboarding/ui/WelcomeSignUpView.h"
 #include "Tessary/platform/KeychainStore.h"
+#include "Tessary/platform/SecretServiceKeychain.h"
 #include "Tessary/ui/kit/KeyboardSwitchingTextField.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -14,6 +15,7 @@
 #include "Tessary/ui/style/Theme.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/app/features/onboarding/OnboardingFixture.h"
+#include "tests/app/platform/HeldSecretService.h"
 #include "tests/support/Painted.h"
 
 #include <QJsonDocument>
@@ -133,6 +135,37 @@ TEST_F(Onboarding, VerifyingSignsInAndPushesTheNotificationStep)
     EXPECT_TRUE(analytics.sink().calls.contains(QStringLiteral("identify ") + user.toString(QUuid::WithoutBraces).toLower()));
     EXPECT_EQ(path.routes(), (QList<OnboardingRoute>{OnboardingRoute::verify, OnboardingRoute::notifications}));
     EXPECT_FALSE(state->hasCompletedOnboarding());
+}
+
+// The desktop's keyring may hold its first write while it asks the user to make a keyring (a
+// window of its own, easily hidden by ours): "Verify" goes on at once, and the session is stored
+// once the user answers.
+TEST_F(Onboarding, VerifyingGoesOnWhileTheKeyringAsksTheUser)
+{
+    HeldSecretService service;
+    SecretServiceKeychain asking(service.backend(), std::chrono::milliseconds(0));
+    AppStateServices s;
+    s.keychain = &asking;
+    s.defaults = settings.get();
+    AppState signingIn(std::move(s));
+    signingIn.setPendingAuthIdentifier(AuthIdentifierType::phone, QStringLiteral("+15551230000"));
+    runTask(account->sendCode(AuthSendCodeRequest::withPhone(QStringLiteral("+15551230000"))));
+    VerifyCodeModel model(AccountScreenServices{&signingIn, account.get(), permission.get(), &Clock::system()}, &path);
+    // Reads of other items (the push registration's) wait behind the prompt too.
+    service.holdsReads = true;
+    model.setCode(lastCode);
+    ASSERT_TRUE(processEventsUntil([&] { return signingIn.token().has_value() && !model.isLoading(); }, 10000));
+    EXPECT_EQ(KeychainStore(asking).string(QStringLiteral("pushBinding")), std::nullopt);
+    EXPECT_EQ(path.routes(), QList<OnboardingRoute>{OnboardingRoute::notifications});
+    EXPECT_FALSE(service.held.empty()) << "the keyring still asks";
+    EXPECT_EQ(KeychainStore(asking).string(QStringLiteral("authToken")), signingIn.token());
+
+    service.holdsReads = false;
+    while (!service.held.empty())
+        service.answerNext();
+    EXPECT_EQ(QString::fromUtf8(service.items.at(QStringLiteral("com.tessary.app/authToken"))), signingIn.token());
+    EXPECT_EQ(QString::fromUtf8(service.items.at(QStringLiteral("com.tessary.app/authUserID"))),
+              signingIn.userID()->toString(QUuid::WithoutBraces).toLower());
 }
 
 TEST_F(Onboarding, ADecidedPermissionCompletesSignInAfterVerifying)
