@@ -1,4 +1,5 @@
 #include "QuibbDictation/browser/DesktopBrowserWindow.h"
+#include "QuibbDictation/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -152,8 +153,7 @@ void DesktopBrowserWindow::open(const DesktopBrowserRequestWire& request, const 
     m_host = host;
     m_showingError = false;
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
+    centreOnScreen(window);
     window->show();
     window->raise();
     window->activateWindow();
