@@ -278,9 +278,14 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         return;
     }
     if ((element == PE_PanelMenu || element == PE_FrameMenu) && option) {
-        fillRounded(painter, option->rect, 10, element == PE_PanelMenu ? std::optional(Palette::elevatedSurface().current())
-                                                                    : std::nullopt,
-                    Palette::separator().current());
+        // Square: a menu is a window of its own, and without a compositor its corners could not be clear.
+        painter->save();
+        if (element == PE_PanelMenu)
+            painter->fillRect(option->rect, Palette::elevatedSurface().current());
+        painter->setPen(Palette::border().current());
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
         return;
     }
     if (element == PE_FrameFocusRect && qobject_cast<const QAbstractButton*>(widget))
@@ -331,7 +336,9 @@ QSize KitStyle::sizeFromContents(ContentsType type, const QStyleOption* option, 
             if (item->menuItemType == QStyleOptionMenuItem::Separator)
                 return {size.width(), 2 * menuPadding + 1};
             const QFontMetrics metrics(item->font);
-            int width = metrics.horizontalAdvance(QString(item->text).remove(u'&')) + 2 * (menuPadding + 4) + 24;
+            // The shortcut's column is added by the menu itself.
+            const QString label = item->text.left(item->text.indexOf(u'\t')).remove(u'&');
+            int width = metrics.horizontalAdvance(label) + 2 * (menuPadding + 4) + 16;
             if (item->maxIconWidth > 0 || item->checkType != QStyleOptionMenuItem::NotCheckable)
                 width += menuIconSide + 9;
             if (item->menuItemType == QStyleOptionMenuItem::SubMenu)
@@ -343,7 +350,23 @@ QSize KitStyle::sizeFromContents(ContentsType type, const QStyleOption* option, 
     // Buttons take the kit's height at least, so they are easy to hit.
     if (type == CT_PushButton)
         result.setHeight(std::max(result.height(), 32));
+    if (type == CT_LineEdit) {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (frame && frame->lineWidth > 0)
+            result = QSize(result.width() + 2 * fieldPadding, std::max(result.height(), fieldHeight));
+    }
     return result;
+}
+
+QRect KitStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const
+{
+    // The text of a framed field keeps clear of its rounded outline.
+    if (element == SE_LineEditContents) {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (frame && frame->lineWidth > 0)
+            return option->rect.adjusted(fieldPadding, 1, -fieldPadding, -1);
+    }
+    return QProxyStyle::subElementRect(element, option, widget);
 }
 
 void KitStyle::polish(QWidget* widget)
@@ -352,11 +375,8 @@ void KitStyle::polish(QWidget* widget)
     // The thumb brightens under the pointer; so do buttons and switches.
     if (qobject_cast<QScrollBar*>(widget) || qobject_cast<QAbstractButton*>(widget))
         widget->setAttribute(Qt::WA_Hover);
-    if (qobject_cast<QMenu*>(widget)) {
-        // Rounded corners over whatever is behind the menu.
-        widget->setAttribute(Qt::WA_TranslucentBackground);
-        widget->setFont(MiniDesignText::font(TextStyle::body));
-    }
+    if (qobject_cast<QMenu*>(widget))
+        widget->setFont(MiniDesignText::font(TextStyle::subheadline));
 }
 
 } // namespace tessary

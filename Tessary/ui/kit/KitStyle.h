@@ -15,6 +15,9 @@ public:
     static constexpr int scrollBarExtent = 12;
     static constexpr int sliderMinimum = 32;
     static constexpr QSize switchSize{36, 20};
+    // Between a framed field's outline and its text, and its least height.
+    static constexpr int fieldPadding = 10;
+    static constexpr int fieldHeight = 36;
 
     using QProxyStyle::QProxyStyle;
 
@@ -33,6 +36,7 @@ public:
                      const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget = nullptr) const override;
+    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget = nullptr) const override;
     void polish(QWidget* widget) override;
     using QProxyStyle::polish;
 };

@@ -12,6 +12,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessary {
 
 namespace {
@@ -57,14 +59,19 @@ NavigationStack::NavigationStack(QWidget* root, PageFactory pages, Bar bar, QWid
     QFont titleFont = title_->font();
     titleFont.setWeight(QFont::DemiBold);
     title_->setFont(titleFont);
-    row->addWidget(back_);
+    // The leading and trailing items stand in boxes of one width, so the title stays centred.
+    leading_ = new QWidget(bar_);
+    auto* leadingRow = new QHBoxLayout(leading_);
+    leadingRow->setContentsMargins(0, 0, 0, 0);
+    back_->setParent(leading_);
+    leadingRow->addWidget(back_);
+    leadingRow->addStretch(1);
+    row->addWidget(leading_);
     row->addWidget(title_, 1);
-    // The trailing items, at least as wide as the leading controls so the title stays centred.
     trailing_ = new QWidget(bar_);
     auto* trailingRow = new QHBoxLayout(trailing_);
     trailingRow->setContentsMargins(0, 0, 0, 0);
     trailingRow->addStretch(1);
-    trailing_->setMinimumWidth(back_->sizeHint().width());
     row->addWidget(trailing_);
     column->addWidget(bar_);
 
@@ -83,8 +90,8 @@ QString NavigationStack::title() const { return topPage()->windowTitle(); }
 void NavigationStack::setRootLeadingItem(QWidget* item)
 {
     rootLeading_ = item;
-    item->setParent(bar_);
-    static_cast<QHBoxLayout*>(bar_->layout())->insertWidget(0, item);
+    item->setParent(leading_);
+    static_cast<QHBoxLayout*>(leading_->layout())->insertWidget(0, item);
     syncBar();
 }
 
@@ -214,6 +221,9 @@ void NavigationStack::syncBar()
         rootTrailing_->setVisible(!pushed);
     if (inner_.trailing)
         inner_.trailing->setVisible(inner != nullptr);
+    const int side = std::max({leading_->sizeHint().width(), trailing_->sizeHint().width(), back_->sizeHint().width()});
+    leading_->setFixedWidth(side);
+    trailing_->setFixedWidth(side);
     title_->setText(title());
 }
 

@@ -91,6 +91,7 @@ private:
     QPushButton* back_ = nullptr;
     QLabel* title_ = nullptr;
     QWidget* rootLeading_ = nullptr;
+    QWidget* leading_ = nullptr;
     QWidget* trailing_ = nullptr;
     QWidget* rootTrailing_ = nullptr;
     QPointer<QWidget> innerOwner_;

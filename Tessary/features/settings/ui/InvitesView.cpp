@@ -116,7 +116,7 @@ InviteQRCode::InviteQRCode(const QString& link, QWidget* parent) : QDialog(paren
     }
     root->setWindowTitle(windowTitle());
     auto* stack = new NavigationStack(root, {}, NavigationStack::Bar::always, this);
-    done_ = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44);
+    done_ = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), 44);
     done_->setObjectName(QStringLiteral("invites.qr.done"));
     connect(done_, &QAbstractButton::clicked, this, &QDialog::accept);
     stack->setRootTrailingItem(done_);
@@ -160,7 +160,7 @@ InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* 
     // The invite page, shown over the list: the stack's bar takes its back control and "Done".
     auto* invite = new MiniAppDetailPage(MiniDesignPageLayout::form, pages_);
     invitePage_ = invite;
-    done_ = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44, 0, this);
+    done_ = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), 44, 0, this);
     done_->setObjectName(QStringLiteral("invites.done"));
     done_->hide();
 

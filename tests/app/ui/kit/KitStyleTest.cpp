@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QTest>
 
@@ -140,7 +141,16 @@ TEST(KitStyle, StockButtonsSwitchesAndMenusTakeTheKitsLook)
     menu.addSeparator();
     menu.addAction(QStringLiteral("Delete"));
     menu.ensurePolished();
-    EXPECT_TRUE(menu.testAttribute(Qt::WA_TranslucentBackground)) << "rounded corners";
     EXPECT_GE(menu.actionGeometry(menu.actions().first()).height(), 30);
     EXPECT_LT(menu.actionGeometry(menu.actions().at(1)).height(), 20) << "a separator is a thin line";
+
+    // A framed field's text keeps clear of its rounded outline.
+    QLineEdit field;
+    field.setStyle(&style);
+    field.resize(240, field.sizeHint().height());
+    QStyleOptionFrame frame;
+    frame.initFrom(&field);
+    frame.lineWidth = 1;
+    EXPECT_GE(field.sizeHint().height(), KitStyle::fieldHeight);
+    EXPECT_GE(style.subElementRect(QStyle::SE_LineEditContents, &frame, &field).left(), KitStyle::fieldPadding);
 }
