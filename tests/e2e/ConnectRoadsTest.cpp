@@ -129,5 +129,28 @@ TEST_F(ConnectRoads, DictationSetUpWritesTheLoginEntryAndStartsTheHelper)
     EXPECT_TRUE(app.waitFor(Match::button(QStringLiteral("Continue Setup"))));
 }
 
+// An 800×600 screen: the window fits it, and a connect page's button is in view without scrolling.
+class SmallScreenConnectRoads : public ConnectRoads {
+protected:
+    QSize screenSize() const override { return {800, 600}; }
+};
+
+TEST_F(SmallScreenConnectRoads, TheWindowFitsAndTheConnectButtonIsInView)
+{
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    const auto frame = app.find(Match::named({}, QStringLiteral("frame")));
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(QRect(0, 0, 800, 600).contains(frame->rect)) << frame->rect.x() << "," << frame->rect.y() << " "
+                                                            << frame->rect.width() << "x" << frame->rect.height();
+    openAvailableConnections(app);
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Google Calendar"))));
+    // In view as the page opens: found without the wheel, its whole height inside the window.
+    const auto button = app.waitFor(Match::button(QStringLiteral("Continue with Google")));
+    ASSERT_TRUE(button) << app.dump().toStdString();
+    EXPECT_TRUE(frame->rect.contains(button->rect)) << app.dump().toStdString();
+    shot(QStringLiteral("small-google"));
+}
+
 } // namespace
 } // namespace tessary::e2e
