@@ -3,6 +3,7 @@
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignField.h"
@@ -100,6 +101,7 @@ MiniDesignLabel* label(const QString& text, const QFont& font, const DynamicColo
 InviteQRCode::InviteQRCode(const QString& link, QWidget* parent) : QDialog(parent), image_(InvitesModel::qrCode(link))
 {
     setWindowTitle(QStringLiteral("Get Quibb"));
+    scrim_ = new KitScrim(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     QWidget* root = nullptr;
@@ -122,6 +124,11 @@ InviteQRCode::InviteQRCode(const QString& link, QWidget* parent) : QDialog(paren
     stack->setRootTrailingItem(done_);
     column->addWidget(stack);
     resize(380, 460);
+}
+
+QWidget* InviteQRCode::scrim() const
+{
+    return scrim_->widget();
 }
 
 InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* parent) : QWidget(parent)

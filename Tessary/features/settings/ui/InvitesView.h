@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace tessary {
 
 class KitAlert;
+class KitScrim;
 class MiniDesignAction;
 class MiniDesignLabel;
 
@@ -29,9 +30,12 @@ public:
     const std::optional<QImage>& image() const { return image_; }
     QWidget* codeView() const { return code_; }
     QAbstractButton* doneButton() const { return done_; }
+    // The dimming over the window behind while the code shows.
+    QWidget* scrim() const;
 
 private:
     std::optional<QImage> image_;
+    KitScrim* scrim_ = nullptr;
     QWidget* code_ = nullptr;
     QAbstractButton* done_ = nullptr;
 };

@@ -173,8 +173,14 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
     const auto* sheetStack = view.qrSheet()->findChild<NavigationStack*>();
     ASSERT_TRUE(sheetStack);
     EXPECT_EQ(sheetStack->title(), QStringLiteral("Get Quibb"));
+    // The window behind dims, so the sheet stands out where nothing frames it.
+    const QPointer<QWidget> scrim = view.qrSheet()->scrim();
+    ASSERT_TRUE(scrim);
+    EXPECT_TRUE(scrim->isVisible());
+    EXPECT_EQ(scrim->geometry(), view.window()->rect());
     view.qrSheet()->doneButton()->click();
     EXPECT_FALSE(view.qrSheet());
+    EXPECT_TRUE(processEventsUntil([&] { return scrim.isNull(); }));
     view.textButton()->click();
     ASSERT_TRUE(view.messagesAlert());
     EXPECT_EQ(view.messagesAlert()->text(), QStringLiteral("Messages unavailable"));
