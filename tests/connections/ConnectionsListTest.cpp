@@ -102,6 +102,9 @@ TEST_F(ConnectionsList, TheScreenOpensAProvidersPageAndTheWelcomeNamesTheAssista
     }
     ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Continue with Google")) || shows(QStringLiteral("Services")); }));
     EXPECT_TRUE(shows(QStringLiteral("Google")));
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Google")) << "the bar names the opened page";
+    view.closeOpened();
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Connections"));
 }
 
 // "Add custom MCP" and each server of the section open the custom MCP screen in place, for a new
@@ -139,6 +142,7 @@ TEST_F(ConnectionsList, CustomConnectionsOpenTheirScreenInPlace)
     ASSERT_TRUE(view.openedPage());
     EXPECT_TRUE(waitUntil([&] { return view.openedPage()->findChild<QLineEdit*>(QStringLiteral("custom-mcp-url")); }))
         << "the page for a new server asks for its address";
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Custom MCP"));
 
     view.closeOpened();
     QAbstractButton* server = nullptr;
@@ -146,6 +150,7 @@ TEST_F(ConnectionsList, CustomConnectionsOpenTheirScreenInPlace)
     QTest::mouseClick(server, Qt::LeftButton, {}, server->rect().center());
     EXPECT_EQ(asked.back(), std::optional<QUuid>(docs.id));
     EXPECT_TRUE(view.openedPage());
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Docs"));
 }
 
 } // namespace

@@ -55,6 +55,7 @@ void NativeConnectionDetailView::hideEvent(QHideEvent* event)
 
 void NativeConnectionDetailView::rebuild()
 {
+    setWindowTitle(model_->title());
     if (content_) {
         layout()->removeWidget(content_);
         content_->deleteLater();

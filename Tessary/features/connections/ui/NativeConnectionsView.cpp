@@ -25,6 +25,8 @@ namespace tessary {
 
 namespace {
 
+const QString listTitle = QStringLiteral("Connections");
+
 using ConnectionsWidgets::label;
 
 // A whole-width row: logo, name with its second line, and the trailing call to action.
@@ -109,7 +111,7 @@ NativeConnectionsView::NativeConnectionsView(NativeConnectionsListModel::Sources
     , customPage_(std::move(customPage))
     , stack_(new QStackedWidget(this))
 {
-    setWindowTitle(QStringLiteral("Connections"));
+    setWindowTitle(listTitle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
@@ -168,8 +170,11 @@ void NativeConnectionsView::showOpened(QWidget* holder, QWidget* content)
         l->addWidget(back, 0, Qt::AlignLeft);
         connect(back, &QPushButton::clicked, this, &NativeConnectionsView::closeOpened);
     }
-    if (content)
+    if (content) {
         l->addWidget(content, 1);
+        // The bar names the opened page while it shows.
+        NavigationStack::adoptTitle(this, content);
+    }
     opened_ = holder;
     stack_->addWidget(holder);
     stack_->setCurrentWidget(holder);
@@ -183,6 +188,7 @@ void NativeConnectionsView::closeOpened()
     stack_->removeWidget(opened_);
     opened_->deleteLater();
     opened_ = nullptr;
+    setWindowTitle(listTitle);
 }
 
 void NativeConnectionsView::rebuild()
