@@ -70,7 +70,8 @@ NavigationStack::NavigationStack(QWidget* root, PageFactory pages, Bar bar, QWid
     row->addWidget(title_, 1);
     trailing_ = new QWidget(bar_);
     auto* trailingRow = new QHBoxLayout(trailing_);
-    trailingRow->setContentsMargins(0, 0, 0, 0);
+    // As far in from the edge as the back control's chevron: a text item has no padding of its own.
+    trailingRow->setContentsMargins(0, 0, 8, 0);
     trailingRow->addStretch(1);
     row->addWidget(trailing_);
     column->addWidget(bar_);
