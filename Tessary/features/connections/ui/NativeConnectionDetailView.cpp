@@ -57,6 +57,7 @@ void NativeConnectionDetailView::rebuild()
 {
     setWindowTitle(model_->title());
     if (content_) {
+        ConnectionsWidgets::keepFocusIn(this, content_);
         layout()->removeWidget(content_);
         content_->deleteLater();
     }

@@ -80,6 +80,7 @@ void NativeCustomMCPView::changed()
 void NativeCustomMCPView::rebuild()
 {
     if (content_) {
+        ConnectionsWidgets::keepFocusIn(this, content_);
         layout()->removeWidget(content_);
         content_->deleteLater();
     }
