@@ -1,5 +1,6 @@
 // Settings as a newcomer walks it with the keyboard and the pointer: a custom server added from
-// Connections, a refused address told in the backend's own sentence, and Escape back to the hub.
+// Connections, a refused address told in the backend's own sentence, Dictation's rows by their
+// names, and Escape back a page at a time until Settings closes.
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/ConnectionsModule.h"
@@ -9,7 +10,7 @@ namespace {
 
 class SettingsRoads : public Road {};
 
-TEST_F(SettingsRoads, AddCustomMCPFromConnectionsTellsARefusedAddressPlainlyAndEscapeGoesBack)
+TEST_F(SettingsRoads, AddCustomMCPTellsARefusedAddressPlainlyDictationNamesItsRowsAndEscapeGoesBack)
 {
     App& app = launch();
     ASSERT_TRUE(signIn(app));
@@ -33,11 +34,16 @@ TEST_F(SettingsRoads, AddCustomMCPFromConnectionsTellsARefusedAddressPlainlyAndE
     const QUuid user = server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid());
     EXPECT_TRUE(server->module<standin::ConnectionsModule>().servers(user).isEmpty());
 
-    // Escape leaves the custom server's page, then Connections, then closes Settings.
+    // Escape leaves the custom server's page, then Connections.
     desktop->key(QStringLiteral("Escape"));
     ASSERT_TRUE(app.waitFor(available)) << app.dump().toStdString();
     desktop->key(QStringLiteral("Escape"));
-    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Dictation")))) << app.dump().toStdString();
+    // Dictation's rows are announced by what they say.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Dictation")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Recent Dictations")))) << app.dump().toStdString();
+    EXPECT_FALSE(app.shownText().contains(QStringLiteral("quillet."))) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Connections")))) << app.dump().toStdString();
     desktop->key(QStringLiteral("Escape"));
     EXPECT_TRUE(app.waitGone(Match::button(QStringLiteral("Dictation")))) << app.dump().toStdString();
     EXPECT_TRUE(app.running());
