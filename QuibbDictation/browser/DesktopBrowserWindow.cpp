@@ -1,4 +1,5 @@
 #include "QuibbDictation/browser/DesktopBrowserWindow.h"
+#include "QuibbDictation/ui/WindowPlacement.h"
 
 #include "Tessary/platform/WebEnginePart.h"
 
@@ -112,8 +113,7 @@ void DesktopBrowserWindow::open(const DesktopBrowserRequestWire& request, const 
     m_showingError = false;
     m_loaded = false;
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
+    centreOnScreen(window);
     window->show();
     window->raise();
     window->activateWindow();

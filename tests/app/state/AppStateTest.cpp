@@ -430,6 +430,26 @@ TEST_F(AppStateAccess, TheAssistantsPreferencesApplyOnlyToTheSessionAndValueThey
         runTask(std::move(pending));
         EXPECT_EQ(state->assistantPreferences().name, expected) << c.what;
     }
+
+    // Two new accounts, both still on the default look: only the session tells the first one's answer
+    // from the second's.
+    state->setUserID(QUuid::createUuid());
+    state->setToken(server->accounts().signIn(QStringLiteral("+15550103")));
+    ASSERT_EQ(state->assistantPreferences(), AssistantPreferences{});
+    server->script("GET", QStringLiteral("/auth/assistant-preferences"),
+                   standin::Scripted{.status = 200, .body = R"({"name":"Juniper","color":"blue","voice_id":"v"})",
+                                     .delayMs = 50});
+    auto late = state->refreshAssistantPreferences(load);
+    const QUuid second = QUuid::createUuid();
+    state->setUserID(second);
+    state->setToken(server->accounts().signIn(QStringLiteral("+15550104")));
+    runTask(std::move(late));
+    EXPECT_EQ(state->assistantPreferences(), AssistantPreferences{});
+    EXPECT_FALSE(state->assistantAppearanceKnown());
+    state->setToken(std::nullopt);
+    state->setUserID(second);
+    state->setToken(QStringLiteral("again"));
+    EXPECT_EQ(state->assistantPreferences().name, QStringLiteral("Quibb")) << "nothing was cached for the second account";
 }
 
 TEST(QuibbWidgetSessionItem, NeedsAnAccessGroupAndRoundTripsItsRecord)

@@ -8,6 +8,7 @@
 #include "Tessary/platform/WebEnginePart.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "StandInBackend/modules/InvitesModule.h"
 #include "StandInBackend/modules/SupportModule.h"
 #include "TessaryCore/base/ManualClock.h"
@@ -159,13 +160,29 @@ protected:
 TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
 {
     signIn();
-    InvitesView view(state.get(), api.get(), host.get());
-    view.resize(600, 700);
+    // In the stack that hosts it, whose one bar the invite page shares.
+    auto* stack = new NavigationStack(new InvitesView(state.get(), api.get()), {}, NavigationStack::Bar::always, host.get());
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    stack->setRootLeadingItem(close);
+    InvitesView& view = *qobject_cast<InvitesView*>(stack->rootPage());
+    stack->resize(600, 700);
     host->show();
     ASSERT_TRUE(processEventsUntil([&] { return view.model()->summary().has_value() && !view.model()->busy(); }));
     EXPECT_EQ(view.countLine()->text(), QStringLiteral("5 available"));
     EXPECT_EQ(view.model()->outcome(), MiniAppLoadVisit::Outcome::empty);
 
+    EXPECT_EQ(stack->title(), QStringLiteral("Invites"));
+    EXPECT_FALSE(stack->backButton()->isVisibleTo(stack));
+    view.inviteFriendButton()->click();
+    ASSERT_TRUE(view.showingInvitePage());
+    EXPECT_EQ(stack->title(), QStringLiteral("Invite a friend"));
+    EXPECT_TRUE(stack->backButton()->isVisibleTo(stack)) << "the bar goes back to the list";
+    EXPECT_FALSE(close->isVisibleTo(stack));
+    for (const QAbstractButton* b : view.findChildren<QAbstractButton*>())
+        EXPECT_FALSE(b->isVisibleTo(&view) && (b->text() == u"Back" || b->text() == u"Done")) << "one bar, the stack's";
+    stack->goBack(); // Escape, or the bar's back control
+    EXPECT_FALSE(view.showingInvitePage());
+    EXPECT_TRUE(close->isVisibleTo(stack));
     view.inviteFriendButton()->click();
     ASSERT_TRUE(view.showingInvitePage());
     EXPECT_FALSE(view.inviteButton()->isEnabled());
@@ -177,7 +194,11 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
     ASSERT_TRUE(processEventsUntil([&] { return view.model()->result().has_value(); }));
     EXPECT_EQ(view.headlineLabel()->text(), QStringLiteral("Ada is in."));
     EXPECT_EQ(view.textButton()->text(), QStringLiteral("Text Ada"));
-    EXPECT_TRUE(view.backButton()->isHidden());
+    EXPECT_EQ(stack->title(), QStringLiteral("Invites"));
+    EXPECT_FALSE(stack->backButton()->isVisibleTo(stack));
+    EXPECT_TRUE(view.doneButton()->isVisibleTo(stack->bar()));
+    stack->goBack();
+    EXPECT_TRUE(view.showingInvitePage()) << "only Done leaves the result";
     EXPECT_EQ(QJsonDocument::fromJson(lastBody("POST", "/api/v1/invites")).object(),
               QJsonObject({{"phone", "+14155550123"}, {"name", "Ada Byron King"}}));
 
@@ -186,7 +207,18 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
     ASSERT_TRUE(view.qrSheet()->image());
     const QString link = server->module<standin::InvitesModule>().installationLink;
     EXPECT_EQ(decodeQR(*view.qrSheet()->image()), link.toStdString());
-    view.qrSheet()->accept();
+    // The sheet's one bar: its title and "Done".
+    const auto* sheetStack = view.qrSheet()->findChild<NavigationStack*>();
+    ASSERT_TRUE(sheetStack);
+    EXPECT_EQ(sheetStack->title(), QStringLiteral("Get Quibb"));
+    // The window behind dims, so the sheet stands out where nothing frames it.
+    const QPointer<QWidget> scrim = view.qrSheet()->scrim();
+    ASSERT_TRUE(scrim);
+    EXPECT_TRUE(scrim->isVisible());
+    EXPECT_EQ(scrim->geometry(), view.window()->rect());
+    view.qrSheet()->doneButton()->click();
+    EXPECT_FALSE(view.qrSheet());
+    EXPECT_TRUE(processEventsUntil([&] { return scrim.isNull(); }));
     view.textButton()->click();
     ASSERT_TRUE(view.messagesAlert());
     EXPECT_EQ(view.messagesAlert()->text(), QStringLiteral("Messages unavailable"));
@@ -194,6 +226,7 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
 
     view.doneButton()->click();
     EXPECT_FALSE(view.showingInvitePage());
+    EXPECT_FALSE(view.doneButton()->isVisibleTo(stack->bar()));
     ASSERT_TRUE(processEventsUntil([&] { return !view.model()->busy(); }));
     EXPECT_EQ(view.countLine()->text(), QStringLiteral("4 available"));
     EXPECT_EQ(view.rowsColumn()->count(), 1);
