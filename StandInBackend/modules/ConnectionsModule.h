@@ -28,6 +28,8 @@ public:
     void putArtwork(const QString& name, const QByteArray& contentType, QByteArray bytes);
     // This artwork name answers with a body that never ends.
     QString endlessArtwork = QStringLiteral("endless.png");
+    // The stand-in's own drawing for a name: a PNG or a self-contained SVG.
+    static QByteArray drawnArtwork(const QString& seed, bool svg);
 
     // ---- state, for tests ----
     // A provider's connection as the account's summary reports it.
