@@ -1,7 +1,6 @@
 #include "TessaryCore/notes/NativeNotionPagesModel.h"
 
 #include "TessaryCore/base/TextCount.h"
-#include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/connectors/NativeNotesRules.h"
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
@@ -25,7 +24,7 @@ void NativeNotionPagesModel::setQuery(const QString& query)
     if (query == query_)
         return;
     query_ = query;
-    searchText_ = leftGraphemes(trimmedWhitespaceAndNewlines(query_), maxSearchCharacters);
+    searchText_ = leftGraphemes(query_.trimmed(), maxSearchCharacters);
     emit changed();
 }
 
