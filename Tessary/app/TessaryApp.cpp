@@ -15,6 +15,7 @@
 #include "TessaryCore/base/Clock.h"
 #include "Tessary/features/connections/NativeConnectionAuth.h"
 #include "Tessary/features/google/GoogleFeature.h"
+#include "Tessary/features/notes/NotesFeature.h"
 #include "Tessary/features/worktools/WorktoolsFeature.h"
 #include "TessaryCore/connectors/CustomMCPLaunchLink.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
@@ -246,6 +247,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     companion_ = new FennickController(&settings(), companionSources(), this);
     ConnectionsFeature::install();
     GoogleFeature::install();
+    NotesFeature::install();
     WorktoolsFeature::install([](const QString& provider, QWidget* parent) -> QWidget* {
         for (const ConnectionService& service : ConnectionService::others())
             if (service.provider == provider)

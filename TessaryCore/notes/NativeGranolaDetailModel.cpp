@@ -30,6 +30,7 @@ void NativeGranolaDetailModel::transcriptChanged()
     if (needs && !neededReconnect_) {
         requestID_.advance();
         data_.reset();
+        ++dataRevision_;
         error_.reset();
     }
     neededReconnect_ = needs;
@@ -45,6 +46,7 @@ QCoro::Task<> NativeGranolaDetailModel::run(CancellationToken cancel)
 {
     const QPointer<NativeGranolaDetailModel> alive(this);
     data_.reset();
+    ++dataRevision_;
     transcript_->reset();
     emit changed();
     auto loading = loadDetail(cancel);
@@ -82,6 +84,7 @@ QCoro::Task<> NativeGranolaDetailModel::loadDetail(CancellationToken cancel)
             co_return;
         if (answer->id == id_) {
             data_ = std::move(answer);
+            ++dataRevision_;
             emit changed();
             co_return;
         }
@@ -90,6 +93,7 @@ QCoro::Task<> NativeGranolaDetailModel::loadDetail(CancellationToken cancel)
     }
     if (accessRevoked(failure)) {
         data_.reset();
+        ++dataRevision_;
         transcript_->requireReconnect();
     } else {
         error_ = readerFailureMessage(failure, QStringLiteral("meeting"));
@@ -119,6 +123,7 @@ void NativeGranolaDetailModel::tokenChanged()
 {
     requestID_.advance();
     data_.reset();
+    ++dataRevision_;
     error_.reset();
     transcript_->reset();
     emit changed();

@@ -26,6 +26,8 @@ public:
     // "enhanced", "private" or "transcript".
     const QString& tab() const { return tab_; }
     const std::optional<QString>& error() const { return error_; }
+    // Raised whenever `data` is replaced or cleared.
+    qint64 dataRevision() const { return dataRevision_; }
     NativeGranolaTranscriptStore& transcript() const { return *transcript_; }
     // The token (or nothing), ":" and the meeting's id: what the reader's load follows.
     QString loadKey() const;
@@ -61,6 +63,7 @@ private:
     Generation requestID_;
     std::optional<QString> error_;
     bool neededReconnect_ = false;
+    qint64 dataRevision_ = 0;
 };
 
 } // namespace tessary

@@ -34,6 +34,7 @@ void NativeGranolaMeetingsModel::setRecent(bool recent)
 
 void NativeGranolaMeetingsModel::prepare()
 {
+    ++dataRevision_;
     sorted_.clear();
     if (!data_)
         return;

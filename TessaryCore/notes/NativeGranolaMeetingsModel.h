@@ -33,6 +33,8 @@ public:
     const std::optional<QString>& error() const { return error_; }
     // A connection is known and is not usable: the notice stands in for the meetings.
     bool showsNotice() const { return connection_ && connection_->status != u"connected"; }
+    // Raised whenever `data` is replaced.
+    qint64 dataRevision() const { return dataRevision_; }
 
     void setQuery(const QString& query);
     void setRecent(bool recent);
@@ -75,6 +77,7 @@ private:
     std::optional<QString> error_;
     Generation requestID_;
     std::vector<Prepared> sorted_;
+    qint64 dataRevision_ = 0;
 };
 
 } // namespace tessary

@@ -125,6 +125,7 @@ QString NativeNotionDetailModel::loadKey() const
 QCoro::Task<> NativeNotionDetailModel::keyed(CancellationToken cancel)
 {
     data_.reset();
+    ++dataRevision_;
     emit changed();
     auto loading = loadPage(std::move(cancel));
     co_await std::move(loading);
@@ -152,13 +153,16 @@ QCoro::Task<> NativeNotionDetailModel::loadPage(CancellationToken cancel)
         co_return;
     if (answer && answer->page.id == id_) {
         data_ = std::move(answer);
+        ++dataRevision_;
         emit changed();
         co_return;
     }
     if (answer)
         failure = std::make_exception_ptr(APIError::invalidURL());
-    if (accessRevoked(failure))
+    if (accessRevoked(failure)) {
         data_.reset();
+        ++dataRevision_;
+    }
     error_ = readerFailureMessage(failure, QStringLiteral("page"));
     emit changed();
 }
@@ -167,6 +171,7 @@ void NativeNotionDetailModel::tokenChanged()
 {
     requestID_.advance();
     data_.reset();
+    ++dataRevision_;
     error_.reset();
     emit changed();
 }

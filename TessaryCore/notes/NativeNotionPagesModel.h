@@ -65,6 +65,8 @@ public:
     const QString& id() const { return id_; }
     const std::optional<NativeNotionContent>& data() const { return data_; }
     const std::optional<QString>& error() const { return error_; }
+    // Raised whenever `data` is replaced or cleared.
+    qint64 dataRevision() const { return dataRevision_; }
     // The token (or nothing), ":" and the page's id.
     QString loadKey() const;
 
@@ -84,6 +86,7 @@ private:
     std::optional<NativeNotionContent> data_;
     std::optional<QString> error_;
     Generation requestID_;
+    qint64 dataRevision_ = 0;
 };
 
 } // namespace tessary

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QHash>
+#include <QNetworkAccessManager>
 #include <QImage>
 #include <QObject>
 #include <QUrl>
 
 #include <chrono>
 #include <memory>
-
-class QNetworkAccessManager;
 
 namespace tessary {
 
