@@ -107,6 +107,8 @@ TEST(TodoistTasksModel, TypingWaitsAQuarterSecondAndClearingLoadsAtOnce)
     t.model.setSearch({});
     t.model.onKeyTask({});
     EXPECT_EQ(t.todoist.pages.size(), 3u) << "an empty search loads without the pause";
+    t.todoist.pages[2].answer(todoistPage({"a"}, std::nullopt, false));
+    QCoreApplication::processEvents();
 }
 
 TEST(TodoistTasksModel, PagesMergeByIdInPlaceAndPagingEndsByItsRules)

@@ -422,6 +422,7 @@ void NativeGranolaDetailView::buildMeeting()
     if (headerContent_) {
         headerContent_->hide();
         headerContent_->deleteLater();
+        headerContent_ = nullptr;
     }
     ask_ = nullptr;
     attendees_ = nullptr;
