@@ -69,8 +69,8 @@ QJsonObject NotionModule::page(int index) const
         return QJsonObject{{"type", "image"}, {"url", iconOrigin + QStringLiteral("/notion/icons/") + name}};
     };
     switch (index % 6) {
-    case 0: p.insert("display_icon", QJsonObject{{"type", "pageEmoji"}, {"pageEmoji", QString::fromUtf8(pageEmoji[(index / 6) % 4])}}); break;
-    case 1: p.insert("display_icon", QJsonObject{{"type", "pageEmoji"}, {"pageEmoji", QStringLiteral("✅✅")}}); break;
+    case 0: p.insert("display_icon", QJsonObject{{"type", "emoji"}, {"emoji", QString::fromUtf8(pageEmoji[(index / 6) % 4])}}); break;
+    case 1: p.insert("display_icon", QJsonObject{{"type", "emoji"}, {"emoji", QStringLiteral("✅✅")}}); break;
     case 2: p.insert("display_icon", icon(iconName(index, true))); break;
     case 3: p.insert("display_icon", icon(iconName(index, false))); break;
     case 5:

@@ -144,9 +144,10 @@ NativeGranolaView::NativeGranolaView(NotesSession& session, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    search_ = notesSearchField(QStringLiteral("Search returned meetings"), this);
+    QWidget* searchRow = nullptr;
+    search_ = notesSearchField(QStringLiteral("Search returned meetings"), this, &searchRow);
     connect(search_, &QLineEdit::textChanged, model_, &NativeGranolaMeetingsModel::setQuery);
-    layout->addWidget(search_);
+    layout->addWidget(searchRow);
     notice_ = new NotesNoticeHolder(QStringLiteral("Granola"), [this] { openManage(); }, this);
     layout->addWidget(notice_);
 
@@ -331,6 +332,14 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
     transcriptText_->setAccessibleName(QStringLiteral("Transcript"));
     transcriptText_->setMinimumHeight(360);
     transcriptText_->setFont(MiniDesignText::font(TextStyle::body));
+    transcriptText_->setFrameShape(QFrame::NoFrame);
+    {
+        QPalette colours = transcriptText_->palette();
+        colours.setColor(QPalette::Base, Qt::transparent);
+        colours.setColor(QPalette::Text, Palette::primaryText().current());
+        transcriptText_->setPalette(colours);
+        transcriptText_->viewport()->setAutoFillBackground(false);
+    }
     transcriptEmpty_ = notesLabel(QStringLiteral("No transcript returned for this meeting."),
                                   MiniDesignText::font(TextStyle::body), false, transcriptTab_);
     limited_ = new MiniAppFootnote(QStringLiteral("Only part of this transcript is available in this reader."), transcriptTab_);

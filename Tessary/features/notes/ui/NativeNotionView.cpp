@@ -289,12 +289,13 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    search_ = notesSearchField(QStringLiteral("Search pages"), this);
+    QWidget* searchRow = nullptr;
+    search_ = notesSearchField(QStringLiteral("Search pages"), this, &searchRow);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         model_->setQuery(text);
         runKeyed();
     });
-    layout->addWidget(search_);
+    layout->addWidget(searchRow);
     auto* headerRow = new QHBoxLayout;
     headerRow->setContentsMargins(20, 6, 20, 6);
     headerRow->setSpacing(10);
@@ -355,6 +356,7 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
     options_->setAccessibleName(QStringLiteral("Notion options"));
     options_->setToolTip(QStringLiteral("Notion options"));
     options_->setPopupMode(QToolButton::InstantPopup);
+    options_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     menu_ = new QMenu(options_);
     menu_->addSection(QStringLiteral("Collection"));
     sections_ = new QActionGroup(menu_);

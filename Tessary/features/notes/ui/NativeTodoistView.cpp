@@ -19,6 +19,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -205,12 +206,13 @@ NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    search_ = notesSearchField(QStringLiteral("Search tasks"), this);
+    QWidget* searchRow = nullptr;
+    search_ = notesSearchField(QStringLiteral("Search tasks"), this, &searchRow);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         model_->setSearch(text);
         runKeyed();
     });
-    layout->addWidget(search_);
+    layout->addWidget(searchRow);
     notice_ = new NotesNoticeHolder(QStringLiteral("Todoist"), [this] { openManage(); }, this);
     layout->addWidget(notice_);
 
@@ -229,7 +231,10 @@ NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
     picker->setSpacing(8);
     const auto addChip = [&](const QString& title, std::function<void()> action) {
         auto* chip = new NotesChip(title, Palette::systemRed(), false, header_);
-        connect(chip, &QAbstractButton::clicked, this, std::move(action));
+        // The view decides which chip is selected, never a click by itself.
+        chip->setCheckable(false);
+        if (action)
+            connect(chip, &QAbstractButton::clicked, this, std::move(action));
         chips_ << chip;
         picker->addWidget(chip);
         return chip;
@@ -496,9 +501,14 @@ NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& sessi
     description_ = new QPlainTextEdit(editContent);
     description_->setPlaceholderText(QStringLiteral("Description"));
     description_->setAccessibleName(QStringLiteral("Description"));
-    const int line = QFontMetrics(description_->font()).lineSpacing();
-    description_->setMinimumHeight(3 * line + 12);
-    description_->setMaximumHeight(12 * line + 12);
+    // Grows with its text from 3 to 12 lines.
+    const auto fitDescription = [this] {
+        const int line = QFontMetrics(description_->font()).lineSpacing();
+        const int lines = std::clamp(int(description_->document()->size().height()), 3, 12);
+        description_->setFixedHeight(lines * line + 2 * description_->frameWidth() + 8);
+    };
+    connect(description_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fitDescription);
+    fitDescription();
     priority_ = new QComboBox(editContent);
     priority_->setAccessibleName(QStringLiteral("Priority"));
     for (const char* p : priorities)

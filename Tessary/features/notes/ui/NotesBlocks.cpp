@@ -30,12 +30,18 @@ MiniDesignLabel* notesLabel(const QString& text, const QFont& font, bool seconda
     return new MiniDesignLabel(text, font, secondary ? Palette::secondaryText() : Palette::primaryText(), parent);
 }
 
-QLineEdit* notesSearchField(const QString& prompt, QWidget* parent)
+QLineEdit* notesSearchField(const QString& prompt, QWidget* parent, QWidget** row)
 {
-    auto* field = new QLineEdit(parent);
+    auto* holder = new QWidget(parent);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(20, 8, 20, 8);
+    auto* field = new QLineEdit(holder);
     field->setPlaceholderText(prompt);
     field->setAccessibleName(prompt);
     field->setClearButtonEnabled(true);
+    field->setMinimumHeight(34);
+    layout->addWidget(field);
+    *row = holder;
     return field;
 }
 

@@ -25,8 +25,9 @@ class ProgressSpinner;
 QFont notesTitle3Font();
 // A plain, wrapping label in the kit's type.
 MiniDesignLabel* notesLabel(const QString& text, const QFont& font, bool secondary, QWidget* parent);
-// A search field with its prompt as placeholder and accessible name.
-QLineEdit* notesSearchField(const QString& prompt, QWidget* parent);
+// A search field with its prompt as placeholder and accessible name, inset like the rows under it;
+// `row` receives the widget to lay out.
+QLineEdit* notesSearchField(const QString& prompt, QWidget* parent, QWidget** row);
 
 // A capsule button of a filter or a view picker: selected, it is tinted and may carry a checkmark.
 class NotesChip : public QAbstractButton {
