@@ -8,11 +8,21 @@ endif()
 if(TESSARY_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Line tables are all a sanitizer's report needs; full debug information made each build folder
+  # several times larger and every link slower. TESSARY_FULL_DEBUG_INFO=ON keeps it for a debugger.
+  option(TESSARY_FULL_DEBUG_INFO "Full debug information in sanitized builds" OFF)
+  if(NOT TESSARY_FULL_DEBUG_INFO)
+    add_compile_options(-g1)
+  endif()
 endif()
+# The same predefined macros in every target (-pthread defines _REENTRANT), so that all of them can
+# share one precompiled header.
+add_compile_options(-pthread)
+add_link_options(-pthread)
 
 option(TESSARY_UNITY_BUILD "Compile each target's sources in batches" ON)
 
-# Qt headers every target includes; compiled once per target.
+# Qt headers every target includes; compiled once for all of them (TessaryPrecompiled).
 set(TESSARY_PCH_HEADERS
   <QtCore/QByteArray>
   <QtCore/QDateTime>
@@ -31,12 +41,26 @@ set(TESSARY_PCH_HEADERS
 
 # Warnings as errors and the precompiled Qt headers. A target sees no header of ours by default:
 # it sees what the targets it links expose (tessary_expose), so a wrong include fails to build.
+# NO_PRECOMPILED: for a target built with other options (optimised, unsanitized), which the shared
+# header would not fit.
 function(tessary_target target)
+  cmake_parse_arguments(T "NO_PRECOMPILED" "" "" ${ARGN})
   # Designated initializers leave the other members at their defaults on purpose. In a batch, GCC takes
   # types of one file's unnamed namespace for another file's (coroutine frames) and warns.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
     $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  target_precompile_headers(${target} PRIVATE ${TESSARY_PCH_HEADERS})
+  # One precompiled header for every target: compiled once rather than once per target, each copy
+  # being hundreds of megabytes.
+  if(T_NO_PRECOMPILED)
+    # nothing shared
+  elseif(NOT TARGET TessaryPrecompiled)
+    add_library(TessaryPrecompiled OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(TessaryPrecompiled PRIVATE Qt6::Core)
+    target_precompile_headers(TessaryPrecompiled PRIVATE ${TESSARY_PCH_HEADERS})
+  endif()
+  if(NOT T_NO_PRECOMPILED)
+    target_precompile_headers(${target} REUSE_FROM TessaryPrecompiled)
+  endif()
   # Sources are compiled in batches: most of a file's cost is parsing the same Qt headers again.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${TESSARY_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()

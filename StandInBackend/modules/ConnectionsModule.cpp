@@ -454,14 +454,20 @@ QJsonObject ConnectionsModule::serverJson(const Server& server) const
     return out;
 }
 
+QJsonArray ConnectionsModule::servers(const QUuid& user)
+{
+    QJsonArray list;
+    for (const Server& s : account(user).servers)
+        list << serverJson(s);
+    return list;
+}
+
 Response ConnectionsModule::listServers(const Request& request)
 {
     const auto user = m_server->authenticate(request);
     if (!user)
         return Response::unauthenticated(request);
-    QJsonArray list;
-    for (const Server& s : account(*user).servers)
-        list << serverJson(s);
+    const QJsonArray list = servers(*user);
     return Response::json(QJsonObject{{QStringLiteral("available"), true}, {QStringLiteral("connections"), list}});
 }
 

@@ -3,6 +3,7 @@
 #include "StandInBackend/StandInServer.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
 #include <QUuid>
@@ -39,6 +40,8 @@ public:
     static QStringList catalogueIDs();
     // The account's summary as the route answers it.
     QJsonObject summary(const QUuid& user);
+    // The account's custom servers as their list answers them.
+    QJsonArray servers(const QUuid& user);
 
 private:
     struct Server {

@@ -116,4 +116,17 @@ bool APIError::operator==(const APIError& other) const
     return false;
 }
 
+std::optional<APIError> caughtAPIError(const std::exception_ptr& error)
+{
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& e) {
+        return e;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 } // namespace tessary

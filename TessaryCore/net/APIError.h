@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace tessary {
 
@@ -79,5 +80,8 @@ private:
     std::shared_ptr<const ErrorValue> m_underlying;
     QByteArray m_what;
 };
+
+// The APIError a caught exception is, if it is one (none for another error or no error).
+std::optional<APIError> caughtAPIError(const std::exception_ptr& error);
 
 } // namespace tessary

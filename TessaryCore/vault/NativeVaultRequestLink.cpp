@@ -1,6 +1,7 @@
 #include "TessaryCore/vault/NativeVaultRequestLink.h"
 
 #include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/net/AppWebHost.h"
 
 #include <QRegularExpression>
 
@@ -14,19 +15,22 @@ std::optional<NativeVaultRequestLink> NativeVaultRequestLink::parse(const QUrl& 
         return std::nullopt;
     }
     std::optional<AppEnvironment> environment;
-    if (url.host() == QLatin1String(productionWebHost)) {
+    if (url.host() == QLatin1String(AppWebHost::production)) {
         environment = AppEnvironment::production;
-    } else if (url.host() == QLatin1String(stagingWebHost)) {
+    } else if (url.host() == QLatin1String(AppWebHost::staging)) {
         environment = AppEnvironment::staging;
     } else {
         return std::nullopt;
     }
-    const QString prefix = QStringLiteral("/vault/fill/");
-    const QString path = url.path(QUrl::FullyEncoded);
-    if (!path.startsWith(prefix)) {
+    const QStringList pieces = url.path(QUrl::FullyDecoded).split(u'/');
+    if (pieces.size() != 4 || !pieces[0].isEmpty() || pieces[1] != u"vault" || pieces[2] != u"fill") {
         return std::nullopt;
     }
-    const auto requestID = parseUuid(QStringView(path).mid(prefix.size()));
+    // An identifier written with escapes is refused.
+    if (url.path(QUrl::FullyEncoded) != QStringLiteral("/vault/fill/") + pieces[3]) {
+        return std::nullopt;
+    }
+    const auto requestID = parseUuid(pieces[3]);
     if (!requestID) {
         return std::nullopt;
     }
@@ -40,9 +44,16 @@ std::optional<NativeVaultRequestLink> NativeVaultRequestLink::parse(const QUrl& 
     return NativeVaultRequestLink{*requestID, token, *environment};
 }
 
+std::optional<NativeVaultRequestLink> NativeVaultRequestLink::parseText(QStringView text)
+{
+    if (text.contains(u'%'))
+        return std::nullopt;
+    return parse(QUrl(text.toString(), QUrl::StrictMode));
+}
+
 QUrl NativeVaultRequestLink::safeURL() const
 {
-    const char* host = environment == AppEnvironment::staging ? stagingWebHost : productionWebHost;
+    const char* host = environment == AppEnvironment::staging ? AppWebHost::staging : AppWebHost::production;
     return QUrl(QStringLiteral("https://") + QLatin1String(host) + QStringLiteral("/vault/fill/") + uuidLower(requestID));
 }
 

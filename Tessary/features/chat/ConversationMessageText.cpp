@@ -100,7 +100,7 @@ std::vector<NativeVaultRequestLink> ConversationMessageText::vaultRequestLinks(c
         return links;
     QSet<QUuid> seen;
     for (const ConversationLinkMatch& match : detect(text)) {
-        const auto link = NativeVaultRequestLink::parse(match.url);
+        const auto link = NativeVaultRequestLink::parseText(QStringView(text).mid(match.start, match.length));
         if (link && !seen.contains(link->requestID)) {
             seen.insert(link->requestID);
             links.push_back(*link);

@@ -163,7 +163,11 @@ TEST(NativeFinanceFormat, LabelsDatesTimestampsAndLinks)
 TEST(NativeMoneySnapshot, MonthOutflowsAndRunningDailyTotals)
 {
     const auto spend = [](qint64 amount, const char* date, std::optional<QString> category = std::nullopt) {
-        return NativeMoneyTransaction{std::move(category), amount, QString::fromLatin1(date)};
+        NativeMoneyTransaction t;
+        t.category = std::move(category);
+        t.amount = amount;
+        t.date = QString::fromLatin1(date);
+        return t;
     };
     NativeMoneySnapshot snapshot;
     snapshot.period = {QStringLiteral("March"), QStringLiteral("2024-03-17"), 31, 17};

@@ -6,6 +6,7 @@
 
 #include "Tessary/features/connections/NativeLauncherModel.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
+#include "Tessary/ui/kit/AccessibleRow.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniAppIconArt.h"
@@ -16,6 +17,7 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/Analytics.h"
 
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -35,12 +37,88 @@ namespace {
 
 constexpr int columnWidth = 112;
 
+// A tile as assistive technologies read and press it: a button whose parent is the grid.
+class TileAccessible : public AccessibleRow<NativeLauncherGrid>, public QAccessibleActionInterface {
+public:
+    using AccessibleRow::AccessibleRow;
+
+    bool isValid() const override { return list_ && row_ >= 0 && row_ < static_cast<int>(list_->tiles().size()); }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid() || t != QAccessible::Name)
+            return {};
+        const NativeLauncherGrid::Tile& tile = list_->tiles()[static_cast<size_t>(row_)];
+        return tile.placeholder ? QStringLiteral("Loading") : tile.name;
+    }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = list_->tiles()[static_cast<size_t>(row_)].frame;
+        return QRect(list_->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.disabled = !isValid() || list_->tiles()[static_cast<size_t>(row_)].placeholder || !list_->isEnabled();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && isValid())
+            list_->activate(row_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+class GridAccessible : public QAccessibleWidget {
+public:
+    explicit GridAccessible(NativeLauncherGrid* grid) : QAccessibleWidget(grid, QAccessible::Grouping) {}
+
+    int childCount() const override { return static_cast<int>(grid()->tiles().size()); }
+    QAccessibleInterface* child(int index) const override { return grid()->accessibleTile(index); }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* tile = dynamic_cast<const TileAccessible*>(child);
+        return tile && tile->isValid() ? tile->row() : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint at = grid()->mapFromGlobal(QPoint(x, y));
+        const auto& tiles = grid()->tiles();
+        for (size_t i = 0; i < tiles.size(); ++i)
+            if (tiles[i].frame.contains(at))
+                return grid()->accessibleTile(static_cast<int>(i));
+        return nullptr;
+    }
+
+private:
+    NativeLauncherGrid* grid() const { return static_cast<NativeLauncherGrid*>(widget()); }
+};
+
+QAccessibleInterface* gridAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("tessary::NativeLauncherGrid") && object && object->isWidgetType())
+        return new GridAccessible(static_cast<NativeLauncherGrid*>(object));
+    return nullptr;
+}
 
 } // namespace
 
 NativeLauncherGrid::NativeLauncherGrid(NativeLauncherModel& model, ConnectorArtworkCache& artwork, QWidget* parent)
     : QWidget(parent), model_(model), artwork_(artwork), icons_(model.store(), artwork)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(gridAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("Apps"));
     // Artwork arriving repaints the tile it belongs to, nothing else.
@@ -61,8 +139,31 @@ int NativeLauncherGrid::iconSide() const
     return width() < 390 ? 72 : 80;
 }
 
+NativeLauncherGrid::~NativeLauncherGrid()
+{
+    dropAccessibleTiles();
+}
+
+QAccessibleInterface* NativeLauncherGrid::accessibleTile(int index)
+{
+    if (index < 0 || index >= static_cast<int>(tiles_.size()))
+        return nullptr;
+    auto it = accessibleTiles_.find(index);
+    if (it == accessibleTiles_.end())
+        it = accessibleTiles_.insert(index, QAccessible::registerAccessibleInterface(new TileAccessible(this, index)));
+    return QAccessible::accessibleInterface(*it);
+}
+
+void NativeLauncherGrid::dropAccessibleTiles()
+{
+    for (const QAccessible::Id id : std::as_const(accessibleTiles_))
+        QAccessible::deleteAccessibleInterface(id);
+    accessibleTiles_.clear();
+}
+
 void NativeLauncherGrid::relayout()
 {
+    dropAccessibleTiles();
     tiles_.clear();
     const int available = std::max(1, width());
     const int columns = std::max(4, std::min(available, 1120) / columnWidth);
@@ -89,6 +190,10 @@ void NativeLauncherGrid::relayout()
     pressed_ = -1;
     pressShade_ = 0;
     setAccessibleName(model_.loading() ? QStringLiteral("Loading apps") : QStringLiteral("Apps"));
+    if (QAccessible::isActive()) {
+        QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reorder);
+    }
     updateGeometry();
     update();
 }
@@ -172,8 +277,13 @@ void NativeLauncherGrid::release()
 void NativeLauncherGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     release();
-    const int index = tileAt(event->position().toPoint());
-    if (index < 0 || event->button() != Qt::LeftButton || tiles_[index].placeholder || !isEnabled())
+    if (event->button() == Qt::LeftButton)
+        activate(tileAt(event->position().toPoint()));
+}
+
+void NativeLauncherGrid::activate(int index)
+{
+    if (index < 0 || index >= static_cast<int>(tiles_.size()) || tiles_[index].placeholder || !isEnabled())
         return;
     if (tiles_[index].custom) {
         int custom = 0;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QAccessible>
+#include <QHash>
+
 #include "Tessary/features/connections/ConnectorIconSource.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/navigation/NativeConnectorDestination.h"
@@ -29,6 +32,7 @@ class NativeLauncherGrid : public QWidget {
     Q_OBJECT
 public:
     NativeLauncherGrid(NativeLauncherModel& model, ConnectorArtworkCache& artwork, QWidget* parent = nullptr);
+    ~NativeLauncherGrid() override;
 
     struct Tile {
         QString id;         // connector id; empty for a custom MCP server or a placeholder
@@ -45,6 +49,10 @@ public:
     double pressShade() const { return pressShade_; }
     bool fading() const { return fade_.state() == QAbstractAnimation::Running; }
     void relayout();
+    // Activates the tile as a click does; assistive technologies press tiles through it.
+    void activate(int index);
+    // The tile as assistive technologies read it: one interface per tile, kept until the tiles change.
+    QAccessibleInterface* accessibleTile(int index);
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -66,6 +74,7 @@ protected:
 
 private:
     int tileAt(const QPoint& point) const;
+    void dropAccessibleTiles();
     void release();
     void paintTile(QPainter& painter, const Tile& tile, bool hovered);
 
@@ -77,6 +86,7 @@ private:
     int pressed_ = -1;
     double pressShade_ = 0;   // 1 while pressed, fading to 0 after the release
     QVariantAnimation fade_;
+    QHash<int, QAccessible::Id> accessibleTiles_;
 };
 
 // The launcher: title, search, the grid, "No matching apps" and the refresh-failure notice.

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "TessaryCore/json/JsonCodec.h"
+
+#include <QDateTime>
+#include <QHashFunctions>
+#include <QString>
+#include <QUrl>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// One labelled value of a vault item, possibly concealed. Encoded with all six keys in order; an
+// absent value or role is left out.
+struct NativeVaultField {
+    QString id; // a UUID in lower-case text
+    QString label;
+    QString type = QStringLiteral("text"); // "text", "email", "phone", "date", "address" or "website"
+    bool concealed = false;
+    std::optional<QString> value{};
+    std::optional<QString> role{}; // a role key the rules rely on ("password", "card_number", …)
+
+    bool operator==(const NativeVaultField&) const = default;
+
+    // A field with a new random identifier.
+    static NativeVaultField make(QString label, QString type = QStringLiteral("text"), bool concealed = false,
+                                 std::optional<QString> value = std::nullopt, std::optional<QString> role = std::nullopt);
+
+    static constexpr auto jsonFields()
+    {
+        using S = NativeVaultField;
+        return std::tuple{json::field("id", &S::id),         json::field("label", &S::label),
+                          json::field("type", &S::type),     json::field("concealed", &S::concealed),
+                          json::field("value", &S::value),   json::field("role", &S::role)};
+    }
+};
+
+size_t qHash(const NativeVaultField& field, size_t seed = 0);
+
+// The kinds of item the user can create, each with its empty field list.
+class NativeVaultTemplate {
+public:
+    enum Value { login, card, passport, driversLicense, knownTraveler, membership, wifi, custom };
+
+    constexpr NativeVaultTemplate(Value value) : m_value(value) {}
+
+    // Exact raw value ("drivers_license"); any other text has no template.
+    static std::optional<NativeVaultTemplate> fromRawValue(QStringView raw);
+    static constexpr std::array<NativeVaultTemplate, 8> allCases()
+    {
+        return {login, card, passport, driversLicense, knownTraveler, membership, wifi, custom};
+    }
+
+    constexpr Value value() const { return m_value; }
+    constexpr operator Value() const { return m_value; }
+
+    QString rawValue() const;
+    QString label() const; // "Driver’s license"
+    QString kind() const;  // the coarse wire kind: "login", "document" or "custom"
+    // The empty fields of a new item, each with a fresh identifier and the empty text as value.
+    std::vector<NativeVaultField> fields() const;
+
+private:
+    Value m_value;
+};
+
+// An item as the backend stores it and the client sends it back.
+struct NativeVaultItem {
+    std::optional<QString> id{}; // absent until stored
+    QString title;
+    QString kind; // "login", "document" or "custom"
+    std::optional<QString> contact_id{};
+    std::optional<QString> person_name{};
+    std::vector<NativeVaultField> fields;
+    std::optional<std::vector<QString>> additional_websites{};
+    std::optional<QString> template_{}; // a template's raw value; the wire key is "template"
+
+    bool operator==(const NativeVaultItem&) const = default;
+
+    QString kindLabel() const;
+    // The symbol shown for the item ("creditcard", "key", "doc.text", "lock").
+    QString symbol() const;
+    // The title the editor saves under: the trimmed title, or one derived from the fields when the
+    // title is blank or only the template's label.
+    QString presetTitle() const;
+    // Whether the item may be saved. Lengths count user-perceived characters; `now` decides whether
+    // a card has expired.
+    bool valid(const QDateTime& now = QDateTime::currentDateTime()) const;
+    // Concealed fields lose their values.
+    void clearProtectedValues();
+
+    // A secure sign-in address: "https" as written, a host, no user name or password.
+    static std::optional<QUrl> website(const QString& text);
+
+    // Card members.
+    bool isCard() const { return template_ == u"card"; }
+    // The value of the field holding the role of a canonical card label; the empty text otherwise.
+    QString cardValue(QStringView label) const;
+    // "Visa •••• 4242", "•••• 4242", or the empty text.
+    QString cardSummary() const;
+    bool validCard(const QDateTime& now = QDateTime::currentDateTime()) const;
+};
+
+size_t qHash(const NativeVaultItem& item, size_t seed = 0);
+
+namespace json {
+
+// Decoded with every key; encoded as the save body: the title trimmed, "contact_id" always (null
+// without one), "additional_websites" only for a login (an empty list when absent), never "id" or
+// "person_name".
+template <>
+struct Codec<NativeVaultItem> {
+    static NativeVaultItem decode(const QJsonValue& v, const Path& p);
+    static QJsonValue encode(const NativeVaultItem& v);
+};
+
+} // namespace json
+
+} // namespace tessary

@@ -1,0 +1,84 @@
+// The launcher as a user meets it with every provider connected: each tile opens its app,
+// the app shows its first screen, and closing it comes back to the launcher.
+#include "tests/e2e/support/E2ERoad.h"
+
+#include "StandInBackend/modules/ConnectionsModule.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
+
+#include <QJsonArray>
+
+namespace tessary::e2e {
+namespace {
+
+class LauncherRoads : public Road {};
+
+// What a screen says when it could not load or broke; none of them may show on a first open.
+const QStringList failureTexts{QStringLiteral("Something went wrong"), QStringLiteral("couldn’t load"),
+                               QStringLiteral("Couldn’t load"), QStringLiteral("HTTP 4"), QStringLiteral("HTTP 5")};
+
+TEST_F(LauncherRoads, EveryAppOpensItsFirstScreenAndClosesBackToTheLauncher)
+{
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    // Every provider connected, as on another of the user's devices.
+    const QUuid user = server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid());
+    auto& connections = server->module<standin::ConnectionsModule>();
+    QJsonArray google;
+    for (const ConnectionService& service : ConnectionService::google())
+        google << service.id;
+    connections.setConnection(user, QStringLiteral("google"),
+                              {{QStringLiteral("status"), QStringLiteral("connected")},
+                               {QStringLiteral("capabilities"), google},
+                               {QStringLiteral("email"), QStringLiteral("you@example.com")}});
+    connections.setConnection(user, QStringLiteral("outlook"),
+                              {{QStringLiteral("status"), QStringLiteral("connected")},
+                               {QStringLiteral("capabilities"), QJsonArray{QStringLiteral("calendar")}},
+                               {QStringLiteral("email"), QStringLiteral("you@example.com")}});
+    for (const char* provider : {"monday", "linear", "github", "granola", "notion", "todoist", "quickbooks", "natural"})
+        connections.setConnection(user, QString::fromLatin1(provider),
+                                  {{QStringLiteral("status"), QStringLiteral("connected")},
+                                   {QStringLiteral("account"), QStringLiteral("Stand-in workspace")}});
+
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("View"), QStringLiteral("menu item"))));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))));
+    const Match grid = Match::named(QStringLiteral("Apps"), QStringLiteral("panel"));
+    ASSERT_TRUE(app.waitFor(grid)) << app.dump().toStdString();
+    // The launcher reads the connections when it shows; the connected apps join its tiles.
+    QStringList tiles;
+    ASSERT_TRUE(app.waitUntil([&] {
+        tiles.clear();
+        const std::vector<Element> all = app.elements();
+        for (const Element& e : all)
+            if (e.parent >= 0 && all[static_cast<size_t>(e.parent)].name == u"Apps" && e.role == u"push button")
+                tiles << e.name;
+        return tiles.contains(QStringLiteral("Gmail")) && tiles.contains(QStringLiteral("Monday"));
+    }, 60000)) << tiles.join(u", ").toStdString() << "\n" << app.dump().toStdString();
+
+    for (const QString& tile : tiles) {
+        SCOPED_TRACE(tile.toStdString());
+        ASSERT_TRUE(app.click(Match::button(tile))) << app.dump().toStdString();
+        // Something covers the launcher: its tiles stop taking clicks.
+        ASSERT_TRUE(app.waitUntil([&] {
+            const auto shown = app.find(grid);
+            return !shown || !shown->enabled;
+        })) << app.dump().toStdString();
+        settle(800);
+        shot(QStringLiteral("launcher-") + tile);
+        const QString shown = app.shownText();
+        for (const QString& failure : failureTexts)
+            EXPECT_FALSE(shown.contains(failure)) << shown.toStdString();
+        ASSERT_TRUE(app.running()) << app.output().toStdString();
+        if (app.find(Match::button(QStringLiteral("Close")).enabled()))
+            ASSERT_TRUE(app.click(Match::button(QStringLiteral("Close"))));
+        else
+            desktop->key(QStringLiteral("Escape"));
+        ASSERT_TRUE(app.waitUntil([&] {
+            const auto back = app.find(grid);
+            return back && back->enabled;
+        })) << "closing came back to the launcher\n" << app.dump().toStdString();
+    }
+    EXPECT_TRUE(app.running());
+}
+
+} // namespace
+} // namespace tessary::e2e

@@ -1,0 +1,889 @@
+#include "tests/e2e/support/E2EDesktop.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusReply>
+#include <QDBusVariant>
+
+#include <atspi/atspi-constants.h>
+
+// The role names of the accessibility library (no bus of its own is opened for them).
+extern "C" char* atspi_role_get_name(AtspiRole role);
+extern "C" void g_free(void* memory);
+
+// Last: Xlib's macros (None, Bool, Status) would rewrite the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace tessary::e2e {
+
+namespace {
+
+constexpr int elementLimit = 6000;
+constexpr int depthLimit = 80;
+
+// The desktop's browser: notes each address and, when a choice is set, follows the stand-in's
+// sign-in page the way a person clicking "Allow" would, then hands the final link to the
+// application as the desktop does, as a second launch.
+constexpr char browserScript[] = R"(#!/bin/sh
+url="$1"
+printf '%s\n' "$url" >> "$TESSARY_E2E_DIR/opened.txt"
+choice=$(cat "$TESSARY_E2E_DIR/choice" 2>/dev/null) || exit 0
+[ -n "$choice" ] || exit 0
+case "$url" in https://127.0.0.1:*) ;; *) exit 0 ;; esac
+ca="$TESSARY_E2E_DIR/ca.pem"
+page=$(curl -s --max-time 30 --cacert "$ca" "$url") || exit 0
+href=$(printf '%s' "$page" | tr '\n' ' ' | sed -n "s/.*id=\"$choice\" href=\"\([^\"]*\)\".*/\1/p" | sed 's/&amp;/\&/g')
+[ -n "$href" ] || exit 0
+origin=$(printf '%s' "$url" | sed 's#^\(https://[^/]*\).*#\1#')
+case "$href" in /*) href="$origin$href" ;; esac
+location=$(curl -s --max-time 30 --cacert "$ca" -o /dev/null -D - "$href" | tr -d '\r' | sed -n 's/^[Ll]ocation: //p')
+printf 'followed %s\n' "$location" >> "$TESSARY_E2E_DIR/opened.txt"
+case "$location" in tessaryhq://*) exec "$TESSARY_E2E_SECOND_LAUNCH" "$location" ;; esac
+)";
+
+bool waitFor(const std::function<bool()>& condition, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QDBusMessage callOn(const QString& service, const QString& path, const char* interface, const char* method,
+                    const QVariantList& arguments = {});
+
+} // namespace
+
+void settle(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+bool Match::accepts(const Element& e) const
+{
+    if (enabledOnly && !e.enabled)
+        return false;
+    if (!role.isEmpty() && e.role != role)
+        return false;
+    if (name.isEmpty())
+        return true;
+    if (contains)
+        return e.name.contains(name) || e.text.contains(name);
+    return e.name == name || (e.name.isEmpty() && e.text == name);
+}
+
+QString Match::describe() const
+{
+    return QStringLiteral("%1 \"%2\"%3%4")
+        .arg(role.isEmpty() ? QStringLiteral("element") : role, name, contains ? QStringLiteral(" (part)") : QString(),
+             index ? QStringLiteral(" #%1").arg(index) : QString());
+}
+
+// ---- Desktop ----
+
+struct Desktop::X {
+    Display* display = nullptr;
+    ~X()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+};
+
+Desktop::Desktop(QSize screen) : m_screen(screen), m_x(std::make_unique<X>()) {}
+
+Desktop::~Desktop()
+{
+    m_x.reset();
+    if (m_keyringPid > 0)
+        ::kill(static_cast<pid_t>(m_keyringPid), SIGTERM);
+    for (QProcess* p : {&m_bus, &m_xvfb}) {
+        if (p->state() != QProcess::NotRunning) {
+            p->terminate();
+            if (!p->waitForFinished(5000))
+                p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+}
+
+QString Desktop::start()
+{
+    for (const char* program : {"Xvfb", "dbus-daemon", "gnome-keyring-daemon", "curl"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            return QStringLiteral("needs %1").arg(QString::fromLatin1(program));
+    }
+    if (!m_dir.isValid())
+        return QStringLiteral("no temporary folder");
+    for (const char* sub : {"home", "run", "data", "config", "cache", "bin"})
+        QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QFile browser(m_dir.filePath(QStringLiteral("bin/xdg-open")));
+    if (!browser.open(QIODevice::WriteOnly) || browser.write(browserScript) < 0)
+        return QStringLiteral("could not write the browser");
+    browser.close();
+    browser.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // The X server picks a free display itself and says which.
+    m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    m_xvfb.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height()), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    QByteArray number;
+    if (!waitFor([&] {
+            number += m_xvfb.readAllStandardOutput();
+            return number.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
+        }, 20000)
+        || !number.contains('\n'))
+        return QStringLiteral("Xvfb did not start");
+    m_display = u':' + QString::fromLatin1(number.trimmed());
+    m_x->display = XOpenDisplay(m_display.toLocal8Bit().constData());
+    if (!m_x->display)
+        return QStringLiteral("could not open ") + m_display;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(m_x->display, &event, &error, &major, &minor))
+        return QStringLiteral("the X server has no XTest");
+
+    // The session bus starts the accessibility bus on demand, for this display.
+    QProcessEnvironment busEnv = QProcessEnvironment::systemEnvironment();
+    busEnv.insert(QStringLiteral("DISPLAY"), m_display);
+    busEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
+    busEnv.insert(QStringLiteral("HOME"), homePath());
+    busEnv.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    m_bus.setProcessEnvironment(busEnv);
+    m_bus.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    QByteArray address;
+    if (!waitFor([&] {
+            address += m_bus.readAllStandardOutput();
+            return address.contains('\n') || m_bus.state() == QProcess::NotRunning;
+        }, 20000)
+        || !address.contains('\n'))
+        return QStringLiteral("the session bus did not start");
+    m_busAddress = QString::fromLatin1(address.trimmed());
+
+    // This process reads the tree on the same buses as the application.
+    qputenv("DISPLAY", m_display.toLocal8Bit());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toLocal8Bit());
+
+    // An unlocked keyring, so the session outlives the application as the desktop's would.
+    QProcess keyring;
+    QProcessEnvironment keyringEnv = environment();
+    keyring.setProcessEnvironment(keyringEnv);
+    keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                  {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--daemonize")});
+    keyring.write("pw");
+    keyring.closeWriteChannel();
+    if (!keyring.waitForFinished(20000))
+        return QStringLiteral("the keyring did not start");
+    const QString keyringOut = QString::fromLocal8Bit(keyring.readAllStandardOutput());
+    const QRegularExpressionMatch pid = QRegularExpression(QStringLiteral("GNOME_KEYRING_PID=(\\d+)")).match(keyringOut);
+    if (pid.hasMatch())
+        m_keyringPid = pid.captured(1).toLongLong();
+
+    return {};
+}
+
+QString Desktop::homePath() const
+{
+    return m_dir.filePath(QStringLiteral("home"));
+}
+
+QProcessEnvironment Desktop::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* drop : {"WAYLAND_DISPLAY", "BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                             "GNOME_KEYRING_CONTROL", "TESSARY_SECRET_SERVICE_TEST", "QT_QPA_PLATFORMTHEME"})
+        env.remove(QString::fromLatin1(drop));
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    env.insert(QStringLiteral("HOME"), homePath());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("PATH"), m_dir.filePath(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("TESSARY_E2E_DIR"), m_dir.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+    // libxcb's own reads past a string's end trip the sanitizer's strndup check; not our code.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0")) + QStringLiteral(":intercept_strndup=0"));
+    return env;
+}
+
+QStringList Desktop::openedLinks() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("opened.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList links;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        if (!line.startsWith(u"followed "))
+            links << line;
+    return links;
+}
+
+void Desktop::setBrowserChoice(const QString& linkID)
+{
+    QFile file(m_dir.filePath(QStringLiteral("choice")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(linkID.toUtf8());
+}
+
+void Desktop::setBrowserCertificate(const QString& pemPath)
+{
+    QFile::remove(m_dir.filePath(QStringLiteral("ca.pem")));
+    QFile::copy(pemPath, m_dir.filePath(QStringLiteral("ca.pem")));
+}
+
+void Desktop::moveTo(QPoint p)
+{
+    XTestFakeMotionEvent(m_x->display, -1, p.x(), p.y(), CurrentTime);
+    XFlush(m_x->display);
+    settle(30);
+}
+
+void Desktop::press(QPoint p, int button)
+{
+    moveTo(p);
+    XTestFakeButtonEvent(m_x->display, static_cast<unsigned>(button), True, CurrentTime);
+    XFlush(m_x->display);
+    settle(30);
+}
+
+void Desktop::release(QPoint p, int button)
+{
+    moveTo(p);
+    XTestFakeButtonEvent(m_x->display, static_cast<unsigned>(button), False, CurrentTime);
+    XFlush(m_x->display);
+    settle(60);
+}
+
+void Desktop::click(QPoint p, int button)
+{
+    press(p, button);
+    release(p, button);
+}
+
+void Desktop::doubleClick(QPoint p)
+{
+    moveTo(p);
+    for (int i = 0; i < 2; ++i) {
+        XTestFakeButtonEvent(m_x->display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_x->display, 1, False, CurrentTime);
+        XFlush(m_x->display);
+        settle(40);
+    }
+}
+
+void Desktop::drag(QPoint from, QPoint to)
+{
+    press(from);
+    constexpr int steps = 12;
+    for (int i = 1; i <= steps; ++i)
+        moveTo(from + (to - from) * i / steps);
+    release(to);
+}
+
+void Desktop::scroll(QPoint p, int clicks)
+{
+    moveTo(p);
+    const unsigned button = clicks < 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(clicks); ++i) {
+        XTestFakeButtonEvent(m_x->display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_x->display, button, False, CurrentTime);
+        XFlush(m_x->display);
+        settle(15);
+    }
+    settle(60);
+}
+
+namespace {
+
+// The keycode for a key symbol and whether it needs Shift on this server's map.
+std::pair<KeyCode, bool> keyFor(Display* display, KeySym sym)
+{
+    const KeyCode code = XKeysymToKeycode(display, sym);
+    if (!code)
+        return {0, false};
+    const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != sym && XkbKeycodeToKeysym(display, code, 0, 1) == sym;
+    return {code, shifted};
+}
+
+void sendKey(Display* display, KeyCode code, bool down)
+{
+    XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+    XFlush(display);
+}
+
+} // namespace
+
+void Desktop::type(const QString& text)
+{
+    const KeyCode shift = XKeysymToKeycode(m_x->display, XK_Shift_L);
+    for (const QChar c : text) {
+        KeySym sym = c == u'\n' ? XK_Return : c == u'\t' ? XK_Tab : static_cast<KeySym>(c.unicode());
+        if (c.unicode() >= 0x80)
+            continue; // the server's map has printable ASCII only
+        const auto [code, shifted] = keyFor(m_x->display, sym);
+        if (!code)
+            continue;
+        if (shifted)
+            sendKey(m_x->display, shift, true);
+        sendKey(m_x->display, code, true);
+        sendKey(m_x->display, code, false);
+        if (shifted)
+            sendKey(m_x->display, shift, false);
+        settle(8);
+    }
+    settle(40);
+}
+
+void Desktop::key(const QString& combo)
+{
+    QList<KeyCode> held;
+    const QStringList parts = combo.split(u'+');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString part = parts[i];
+        KeySym sym = NoSymbol;
+        if (i + 1 < parts.size()) {
+            const QString m = part.toLower();
+            sym = m == u"ctrl" ? XK_Control_L : m == u"shift" ? XK_Shift_L : m == u"alt" ? XK_Alt_L : m == u"super" ? XK_Super_L : NoSymbol;
+        } else {
+            sym = XStringToKeysym(part.toLatin1().constData());
+            if (sym == NoSymbol && part.size() == 1)
+                sym = static_cast<KeySym>(part.at(0).unicode());
+        }
+        const auto [code, shifted] = keyFor(m_x->display, sym);
+        if (!code)
+            continue;
+        if (shifted && i + 1 == parts.size()) {
+            const KeyCode shift = XKeysymToKeycode(m_x->display, XK_Shift_L);
+            sendKey(m_x->display, shift, true);
+            held.prepend(shift);
+        }
+        sendKey(m_x->display, code, true);
+        held.prepend(code);
+    }
+    for (const KeyCode code : held)
+        sendKey(m_x->display, code, false);
+    settle(80);
+}
+
+QImage Desktop::screenshot() const
+{
+    const Window root = DefaultRootWindow(m_x->display);
+    XImage* image = XGetImage(m_x->display, root, 0, 0, static_cast<unsigned>(m_screen.width()),
+                              static_cast<unsigned>(m_screen.height()), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage out(m_screen, QImage::Format_RGB32);
+    for (int y = 0; y < m_screen.height(); ++y)
+        for (int x = 0; x < m_screen.width(); ++x)
+            out.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xFF000000u);
+    XDestroyImage(image);
+    return out;
+}
+
+// ---- App ----
+
+// The application's side of the accessibility bus, read with plain D-Bus calls sent in batches:
+// one round of questions per level of the tree rather than one wait per question.
+struct App::Tree {
+    std::optional<QDBusConnection> bus;
+    QString service; // the application's name on the accessibility bus
+    ~Tree()
+    {
+        if (bus)
+            QDBusConnection::disconnectFromBus(bus->name());
+    }
+};
+
+App::App(Desktop& desktop, QString program, QStringList arguments, QProcessEnvironment extra)
+    : m_desktop(desktop), m_program(std::move(program)), m_arguments(std::move(arguments)), m_extra(std::move(extra)),
+      m_tree(std::make_unique<Tree>())
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&m_process, &QProcess::readyRead, &m_process,
+                     [this] { m_output += QString::fromLocal8Bit(m_process.readAll()); });
+}
+
+App::~App()
+{
+    quit();
+}
+
+QString App::start(int ms)
+{
+    QProcessEnvironment env = m_desktop.environment();
+    env.insert(QStringLiteral("TESSARY_E2E_SECOND_LAUNCH"), m_program);
+    for (const QString& key : m_extra.keys())
+        env.insert(key, m_extra.value(key));
+    m_process.setProcessEnvironment(env);
+    m_process.start(m_program, m_arguments);
+    if (!m_process.waitForStarted(20000))
+        return QStringLiteral("could not start ") + m_program;
+    const auto pid = static_cast<uint>(m_process.processId());
+    const bool found = findOnBus([&](const QString& service) {
+        const QDBusReply<uint> owner = m_tree->bus->interface()->servicePid(service);
+        return owner.isValid() && owner.value() == pid;
+    }, ms);
+    if (!found)
+        return QStringLiteral("%1 never showed in the accessibility tree:\n%2").arg(m_program, output());
+    if (!waitUntil([&] { return find(Match::named({}, QStringLiteral("frame"))).has_value(); }, ms))
+        return QStringLiteral("%1 showed no window:\n%2").arg(m_program, output());
+    return {};
+}
+
+bool App::findOnBus(const std::function<bool(const QString& service)>& accept, int ms)
+{
+    return waitUntil([&] {
+        if (!m_tree->bus) {
+            QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                              QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+            // This desktop's own session bus, whatever bus the test process started with.
+            static int sessions = 0;
+            QDBusConnection session = QDBusConnection::connectToBus(
+                m_desktop.environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")),
+                QStringLiteral("e2e-session-%1").arg(++sessions));
+            const QDBusMessage answer = session.call(ask, QDBus::Block, 5000);
+            QDBusConnection::disconnectFromBus(session.name());
+            if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
+                return false;
+            static int connections = 0;
+            const QString name = QStringLiteral("e2e-a11y-%1").arg(++connections);
+            QDBusConnection bus = QDBusConnection::connectToBus(answer.arguments().first().toString(), name);
+            if (!bus.isConnected())
+                return false;
+            m_tree->bus = bus;
+        }
+        const QDBusReply<QStringList> names = m_tree->bus->interface()->registeredServiceNames();
+        for (const QString& name : names.value()) {
+            if (name.startsWith(u':') && accept(name)) {
+                m_tree->service = name;
+                return true;
+            }
+        }
+        return false;
+    }, ms);
+}
+
+QString App::attach(const QString& applicationName, int ms)
+{
+    QStringList seen;
+    const bool found = findOnBus([&](const QString& service) {
+        const QDBusMessage answer = m_tree->bus->call(
+            callOn(service, QStringLiteral("/org/a11y/atspi/accessible/root"), "org.freedesktop.DBus.Properties", "Get",
+                   {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")}),
+            QDBus::Block, 2000);
+        if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
+            return false;
+        const QString name = answer.arguments().first().value<QDBusVariant>().variant().toString();
+        if (!seen.contains(name))
+            seen << name;
+        return name == applicationName;
+    }, ms);
+    if (!found)
+        return applicationName + QStringLiteral(" never showed in the accessibility tree; seen: ") + seen.join(u", ");
+    if (!waitUntil([&] { return find(Match::named({}, QStringLiteral("frame"))).has_value(); }, ms))
+        return applicationName + QStringLiteral(" showed no window");
+    return {};
+}
+
+void App::quit()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 20000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    m_tree->service.clear();
+}
+
+bool App::running() const
+{
+    return m_process.state() != QProcess::NotRunning;
+}
+
+qint64 App::pid() const
+{
+    return m_process.processId();
+}
+
+int App::exitCode() const
+{
+    return m_process.exitStatus() == QProcess::CrashExit ? -1 : m_process.exitCode();
+}
+
+QString App::output()
+{
+    QCoreApplication::processEvents();
+    return m_output;
+}
+
+namespace {
+
+constexpr auto accessibleInterface = "org.a11y.atspi.Accessible";
+
+QDBusMessage callOn(const QString& service, const QString& path, const char* interface, const char* method,
+                    const QVariantList& arguments)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(service, path, QString::fromLatin1(interface), QString::fromLatin1(method));
+    m.setArguments(arguments);
+    return m;
+}
+
+bool hasState(const QList<uint>& words, AtspiStateType state)
+{
+    const auto bit = static_cast<int>(state);
+    return words.size() > bit / 32 && (words[bit / 32] & (1u << (bit % 32)));
+}
+
+QString roleName(uint role)
+{
+    char* name = atspi_role_get_name(static_cast<AtspiRole>(role));
+    QString out = QString::fromUtf8(name);
+    g_free(name);
+    return out;
+}
+
+// Roles whose words sit in their text rather than their name.
+bool textual(const QString& role)
+{
+    return role == u"text" || role == u"password text" || role == u"paragraph" || role == u"entry" || role == u"label"
+        || role == u"heading" || role == u"static";
+}
+
+} // namespace
+
+std::vector<Element> App::elements()
+{
+    std::vector<Element> out;
+    if (!m_tree->bus || m_tree->service.isEmpty())
+        return out;
+    QDBusConnection& bus = *m_tree->bus;
+    const QString& service = m_tree->service;
+    struct Node {
+        QString path;
+        int parent;
+        int depth;
+    };
+    std::vector<Node> level{{QStringLiteral("/org/a11y/atspi/accessible/root"), -1, 0}};
+    while (!level.empty() && static_cast<int>(out.size()) < elementLimit) {
+        // One round: every question about every node of the level is on its way before the first answer is read.
+        struct Asked {
+            QDBusPendingCall state, role, name, children, extents;
+        };
+        std::vector<Asked> asked;
+        asked.reserve(level.size());
+        for (const Node& node : level) {
+            asked.push_back({bus.asyncCall(callOn(service, node.path, accessibleInterface, "GetState")),
+                             bus.asyncCall(callOn(service, node.path, accessibleInterface, "GetRole")),
+                             bus.asyncCall(callOn(service, node.path, "org.freedesktop.DBus.Properties", "Get",
+                                                  {QString::fromLatin1(accessibleInterface), QStringLiteral("Name")})),
+                             bus.asyncCall(callOn(service, node.path, accessibleInterface, "GetChildren")),
+                             bus.asyncCall(callOn(service, node.path, "org.a11y.atspi.Component", "GetExtents", {uint(0)}))});
+        }
+        std::vector<Node> next;
+        std::vector<std::pair<std::size_t, QDBusPendingCall>> texts;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            Asked& a = asked[i];
+            for (QDBusPendingCall* call : {&a.state, &a.role, &a.name, &a.children, &a.extents})
+                call->waitForFinished();
+            const Node& node = level[i];
+            QList<uint> states;
+            if (const QDBusMessage m = a.state.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
+                m.arguments().first().value<QDBusArgument>() >> states;
+            // The application's own node is never "showing"; its windows are.
+            if (node.depth > 0 && !hasState(states, ATSPI_STATE_SHOWING))
+                continue;
+            int index = -1;
+            if (node.depth > 0) {
+                Element e;
+                e.depth = node.depth;
+                e.parent = node.parent;
+                e.enabled = hasState(states, ATSPI_STATE_ENABLED) || hasState(states, ATSPI_STATE_SENSITIVE);
+                e.focused = hasState(states, ATSPI_STATE_FOCUSED);
+                e.checked = hasState(states, ATSPI_STATE_CHECKED) || hasState(states, ATSPI_STATE_PRESSED);
+                e.selected = hasState(states, ATSPI_STATE_SELECTED);
+                if (const QDBusMessage m = a.role.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
+                    e.role = roleName(m.arguments().first().toUInt());
+                if (const QDBusMessage m = a.name.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
+                    e.name = m.arguments().first().value<QDBusVariant>().variant().toString();
+                if (const QDBusMessage m = a.extents.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty()) {
+                    const QDBusArgument r = m.arguments().first().value<QDBusArgument>();
+                    int x = 0, y = 0, w = 0, h = 0;
+                    r.beginStructure();
+                    r >> x >> y >> w >> h;
+                    r.endStructure();
+                    e.rect = QRect(x, y, w, h);
+                }
+                index = static_cast<int>(out.size());
+                if (e.name.isEmpty() && textual(e.role))
+                    texts.emplace_back(out.size(), bus.asyncCall(callOn(service, node.path, "org.a11y.atspi.Text", "GetText",
+                                                                        {0, 4000})));
+                out.push_back(std::move(e));
+            }
+            if (node.depth >= depthLimit)
+                continue;
+            if (const QDBusMessage m = a.children.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty()) {
+                const QDBusArgument list = m.arguments().first().value<QDBusArgument>();
+                list.beginArray();
+                while (!list.atEnd()) {
+                    QString childService;
+                    QDBusObjectPath childPath;
+                    list.beginStructure();
+                    list >> childService >> childPath;
+                    list.endStructure();
+                    next.push_back({childPath.path(), index, node.depth + 1});
+                }
+                list.endArray();
+            }
+        }
+        for (auto& [at, call] : texts) {
+            call.waitForFinished();
+            if (const QDBusMessage m = call.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
+                out[at].text = m.arguments().first().toString();
+        }
+        level = std::move(next);
+    }
+    // Tree order: parents before children, siblings in order, as a reader walks it.
+    std::vector<int> order;
+    order.reserve(out.size());
+    std::vector<std::vector<int>> kids(out.size());
+    std::vector<int> roots;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        (out[i].parent < 0 ? roots : kids[static_cast<std::size_t>(out[i].parent)]).push_back(static_cast<int>(i));
+    std::vector<int> stack(roots.rbegin(), roots.rend());
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        order.push_back(i);
+        const auto& k = kids[static_cast<std::size_t>(i)];
+        stack.insert(stack.end(), k.rbegin(), k.rend());
+    }
+    std::vector<int> position(out.size());
+    for (std::size_t n = 0; n < order.size(); ++n)
+        position[static_cast<std::size_t>(order[n])] = static_cast<int>(n);
+    std::vector<Element> sorted;
+    sorted.reserve(out.size());
+    for (const int i : order) {
+        Element e = out[static_cast<std::size_t>(i)];
+        if (e.parent >= 0)
+            e.parent = position[static_cast<std::size_t>(e.parent)];
+        sorted.push_back(std::move(e));
+    }
+    return sorted;
+}
+
+namespace {
+
+bool topLevel(const QString& role)
+{
+    return role == u"popup menu" || role == u"menu" || role == u"window" || role == u"dialog" || role == u"frame"
+        || role == u"alert" || role == u"file chooser" || role == u"tool tip";
+}
+
+// Where the element can be seen: its window and every scrolled area around it clip it.
+QRect visibleArea(const std::vector<Element>& all, const Element& e, const QRect& screen)
+{
+    QRect area = screen;
+    for (int p = e.parent; p >= 0; p = all[static_cast<std::size_t>(p)].parent) {
+        const Element& ancestor = all[static_cast<std::size_t>(p)];
+        if (!ancestor.rect.isEmpty())
+            area = area.intersected(ancestor.rect);
+        // A window of its own (a menu, a dialog) is not cut by what it opened from.
+        if (topLevel(ancestor.role))
+            break;
+    }
+    return area;
+}
+
+} // namespace
+
+std::optional<Element> App::find(const Match& match)
+{
+    const QRect screen(QPoint(0, 0), m_desktop.screenSize());
+    const std::vector<Element> all = elements();
+    int seen = 0;
+    for (const Element& e : all) {
+        if (!match.accepts(e) || e.rect.isEmpty() || !visibleArea(all, e, screen).intersects(e.rect))
+            continue;
+        if (seen++ == match.index)
+            return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<Element> App::findAnywhere(const Match& match)
+{
+    int seen = 0;
+    for (const Element& e : elements()) {
+        if (match.accepts(e) && seen++ == match.index)
+            return e;
+    }
+    return std::nullopt;
+}
+
+bool App::reveal(const Match& match, int ms)
+{
+    const QRect screen(QPoint(0, 0), m_desktop.screenSize());
+    if (!waitUntil([&] { return findAnywhere(match).has_value(); }, ms))
+        return false;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const std::vector<Element> all = elements();
+        const Element* e = nullptr;
+        int seen = 0;
+        for (const Element& candidate : all) {
+            if (match.accepts(candidate) && seen++ == match.index) {
+                e = &candidate;
+                break;
+            }
+        }
+        if (!e)
+            return false;
+        const QRect area = visibleArea(all, *e, screen);
+        if (area.contains(e->rect.center()) && area.intersected(e->rect).height() >= std::min(e->rect.height(), area.height()) / 2)
+            return true;
+        // The wheel goes over the nearest scrolled area that cuts the element off.
+        QPoint at = area.center();
+        for (int p = e->parent; p >= 0; p = all[static_cast<std::size_t>(p)].parent) {
+            const QRect r = all[static_cast<std::size_t>(p)].rect;
+            if (!r.isEmpty() && !r.contains(e->rect)) {
+                at = r.intersected(screen).center();
+                break;
+            }
+        }
+        m_desktop.scroll(at, e->rect.center().y() > area.center().y() ? 1 : -1);
+    }
+    return false;
+}
+
+bool App::waitUntil(const std::function<bool()>& condition, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        settle(100);
+    }
+    return true;
+}
+
+std::optional<Element> App::waitFor(const Match& match, int ms)
+{
+    std::optional<Element> found;
+    waitUntil([&] {
+        found = find(match);
+        return found.has_value();
+    }, ms);
+    return found;
+}
+
+bool App::waitGone(const Match& match, int ms)
+{
+    return waitUntil([&] { return !find(match); }, ms);
+}
+
+QString App::shownText()
+{
+    QStringList lines;
+    for (const Element& e : elements()) {
+        if (!e.shown().isEmpty())
+            lines << e.shown();
+    }
+    return lines.join(u'\n');
+}
+
+QString App::dump()
+{
+    QString out;
+    for (const Element& e : elements()) {
+        out += QString(e.depth * 2, u' ')
+            + QStringLiteral("[%1] \"%2\"%3 (%4,%5 %6x%7)%8%9\n")
+                  .arg(e.role, e.name, e.text.isEmpty() || e.text == e.name ? QString() : QStringLiteral(" text=\"%1\"").arg(e.text.left(80)))
+                  .arg(e.rect.x())
+                  .arg(e.rect.y())
+                  .arg(e.rect.width())
+                  .arg(e.rect.height())
+                  .arg(e.enabled ? QString() : QStringLiteral(" disabled"), e.checked ? QStringLiteral(" checked") : QString());
+    }
+    return out;
+}
+
+bool App::click(const Match& wanted, int ms)
+{
+    const Match match = wanted.enabled();
+    if (!findAnywhere(match))
+        waitUntil([&] { return findAnywhere(match).has_value(); }, ms);
+    if (!reveal(match, ms))
+        return false;
+    // A page that slides in moves its controls: click once the element stands still.
+    std::optional<Element> e;
+    QRect last;
+    waitUntil([&] {
+        e = find(match);
+        if (!e)
+            return false;
+        const bool still = e->rect == last && e->enabled;
+        last = e->rect;
+        return still;
+    }, ms);
+    if (!e)
+        return false;
+    const std::vector<Element> all = elements();
+    QRect visible = e->rect.intersected(QRect(QPoint(0, 0), m_desktop.screenSize()));
+    for (const Element& candidate : all) {
+        if (candidate.rect == e->rect && candidate.role == e->role && candidate.name == e->name) {
+            visible = visibleArea(all, candidate, QRect(QPoint(0, 0), m_desktop.screenSize())).intersected(e->rect);
+            break;
+        }
+    }
+    m_desktop.click(visible.center());
+    return true;
+}
+
+bool App::typeInto(const Match& field, const QString& text, int ms)
+{
+    if (!click(field, ms))
+        return false;
+    m_desktop.key(QStringLiteral("ctrl+a"));
+    m_desktop.type(text);
+    return true;
+}
+
+} // namespace tessary::e2e

@@ -1,0 +1,127 @@
+#pragma once
+
+// A road of the built application: the stand-in serves the API over TLS in this process (its
+// state is what the road reads back), the application runs on a private desktop and is
+// driven through it. See tests/e2e/README.md.
+
+#include "tests/e2e/support/E2EDesktop.h"
+#include "tests/e2e/support/QtPrinting.h"
+
+#include "StandInBackend/StandInServer.h"
+#include "StandInBackend/modules/AccountModule.h"
+#include "tests/support/TestCertificate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tessary::e2e {
+
+class Road : public ::testing::Test {
+protected:
+    // The screen every road of the fixture runs on; a road may start another desktop of its own.
+    virtual QSize screenSize() const { return {1280, 800}; }
+
+    void SetUp() override
+    {
+        const auto made = test::TestCertificate::make();
+        if (!made)
+            GTEST_SKIP() << "needs openssl";
+        certificate = *made;
+        certificatePath = dir.filePath(QStringLiteral("standin-cert.pem"));
+        QFile pem(certificatePath);
+        ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
+        pem.write(certificate.certificate.toPem());
+        pem.close();
+
+        server = std::make_unique<standin::StandInServer>();
+        ASSERT_NE(server->listenLoopbackTls(certificate.server(), 0), 0);
+        baseUrl = server->baseUrl();
+        server->accounts().onCodeIssued([this](const QString&, const QString& code) { lastCode = code; });
+
+        desktop = std::make_unique<Desktop>(screenSize());
+        if (const QString why = desktop->start(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        desktop->setBrowserCertificate(certificatePath);
+    }
+
+    void TearDown() override
+    {
+        apps.clear();
+        desktop.reset();
+        server.reset();
+    }
+
+    // The environment that points the application at this road's stand-in.
+    QProcessEnvironment appEnvironment() const
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("TESSARY_LOCAL_API_BASE_URL"), baseUrl.toString());
+        env.insert(QStringLiteral("TESSARY_CA_CERTIFICATES"), certificatePath);
+        env.insert(QStringLiteral("TESSARY_FAQ_URL"), baseUrl.toString() + QStringLiteral("/faq/"));
+        return env;
+    }
+
+    // Starts the application (TESSARY_EXECUTABLE); fails the test when it shows no window.
+    App& launch(const QStringList& arguments = {}, const QProcessEnvironment& extra = {})
+    {
+        QProcessEnvironment env = appEnvironment();
+        for (const QString& key : extra.keys())
+            env.insert(key, extra.value(key));
+        apps.push_back(std::make_unique<App>(*desktop, QStringLiteral(TESSARY_EXECUTABLE), arguments, env));
+        App& app = *apps.back();
+        const QString why = app.start();
+        EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        return app;
+    }
+
+    // Signs up with the number as a newcomer would: types it, continues, types the code the
+    // stand-in sent, and turns notifications on; true once the chat's composer shows.
+    bool signIn(App& app, const QString& number = QStringLiteral("5550104242"))
+    {
+        lastCode.clear();
+        if (!app.typeInto(Match::named({}, QStringLiteral("text")), number))
+            return fail(app, "no phone field");
+        if (!app.click(Match::button(QStringLiteral("Continue"))))
+            return fail(app, "no Continue");
+        if (!app.waitUntil([&] { return lastCode.size() == 6; }, 30000))
+            return fail(app, "the stand-in sent no code");
+        if (!app.waitFor(Match::button(QStringLiteral("Verify"))))
+            return fail(app, "no code page");
+        app.desktop().type(lastCode);
+        if (!app.click(Match::button(QStringLiteral("Enable Notifications")), 60000))
+            return fail(app, "no notification step");
+        if (!app.waitGone(Match::button(QStringLiteral("Enable Notifications")), 30000))
+            return fail(app, "the notification step stayed");
+        return true;
+    }
+
+    bool fail(App& app, const char* what)
+    {
+        ADD_FAILURE() << what << "\n" << app.dump().toStdString() << "\n" << app.output().toStdString();
+        return false;
+    }
+
+    // With TESSARY_E2E_SHOTS set to a folder, saves the screen there under the name, to look at.
+    void shot(const QString& name) const
+    {
+        const QString folder = qEnvironmentVariable("TESSARY_E2E_SHOTS");
+        if (desktop && !folder.isEmpty())
+            desktop->screenshot().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+
+    QTemporaryDir dir;
+    test::TestCertificate certificate;
+    QString certificatePath;
+    std::unique_ptr<standin::StandInServer> server;
+    QUrl baseUrl;
+    QString lastCode;
+    std::unique_ptr<Desktop> desktop;
+    std::vector<std::unique_ptr<App>> apps;
+};
+
+} // namespace tessary::e2e
