@@ -83,7 +83,7 @@ QJsonObject GranolaModule::detail(int index) const
 QString GranolaModule::transcript(int index)
 {
     QString text;
-    const int length = 40 * 1024 + (index * 1543) % (120 * 1024);
+    const int length = 24 * 1024 + (index * 1543) % (136 * 1024);
     for (int n = 0; text.size() < length; ++n)
         text += QStringLiteral("%1: %2\n").arg(QLatin1StringView(meetingSpeakers[(n + index) % 4]),
                                                QLatin1StringView(transcriptLines[(n * 5 + index) % 6]));

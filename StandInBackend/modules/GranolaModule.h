@@ -11,14 +11,14 @@ namespace tessary::standin {
 
 // Granola meeting notes of every account: 240 meetings over the last months (a few in the last
 // week, counted from the time the stand-in started), with attendees, enhanced and private notes, and
-// transcripts of 40 to 160 KiB served in pages of 4,000 characters by offset.
+// transcripts of 24 to 160 KiB served in pages of 8,000 characters by offset.
 class GranolaModule : public StandInModule {
 public:
     GranolaModule();
     void install(StandInServer& server) override;
 
     static constexpr int meetingCount = 240;
-    static constexpr int transcriptPage = 4000;
+    static constexpr int transcriptPage = 8000;
     static QString meetingID(int index);
     QJsonObject meeting(int index) const;
     QJsonObject detail(int index) const;

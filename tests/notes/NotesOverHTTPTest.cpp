@@ -82,7 +82,7 @@ TEST_F(NotesOverHTTP, GranolaListsMeetingsAndPagesATranscriptToItsEnd)
     }
     EXPECT_EQ(store.text(), GranolaModule::transcript(7));
     EXPECT_FALSE(store.limited());
-    EXPECT_GT(pages, 5);
+    EXPECT_GT(pages, 3);
 
     // A backend whose next offset never grows, or that never ends, stops as "limited".
     server->module<GranolaModule>().transcriptOffsetStalls = true;

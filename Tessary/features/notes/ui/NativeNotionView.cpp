@@ -564,7 +564,6 @@ NativeNotionDetailView::NativeNotionDetailView(QString id, NotesSession& session
     headerLayout->addWidget(path_);
     contentLayout->addWidget(new MiniAppSection(std::nullopt, header, content_));
     blocks_ = new MiniAppReaderText(0, 0, 24000, content_);
-    blocks_->setAccessibleName(QStringLiteral("Page content"));
     QPalette colours = blocks_->palette();
     colours.setColor(QPalette::Base, Qt::transparent);
     colours.setColor(QPalette::Text, Palette::primaryText().current());
