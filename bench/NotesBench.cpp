@@ -18,9 +18,9 @@
 
 #include <cstdlib>
 
-namespace {
+// A namespace of its own: the benchmarks are built in one unit with the others.
+namespace tessary::notesbench {
 
-using namespace tessary;
 using tessary::bench::heapInUse;
 
 const QString notesToken = QStringLiteral("t");
@@ -131,7 +131,7 @@ struct LoadedNotes {
     }
 };
 
-void BM_MergeNextPage(benchmark::State& state)
+void BM_NotesMergeNextPage(benchmark::State& state)
 {
     bench::ratioOf(
         state, 100, 10000, [](int size) { return std::make_unique<LoadedNotes>(size); },
@@ -143,10 +143,10 @@ void BM_MergeNextPage(benchmark::State& state)
         },
         [](auto& loaded) { loaded->reload(); });
 }
-BENCHMARK(BM_MergeNextPage)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NotesMergeNextPage)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // The whole transcript joined page by page: 100 pages against 1,000 of 4,000 characters each.
-void BM_JoinTranscript(benchmark::State& state)
+void BM_NotesJoinTranscript(benchmark::State& state)
 {
     bench::ratioOf(
         state, 100, 1000,
@@ -164,10 +164,10 @@ void BM_JoinTranscript(benchmark::State& state)
                 std::abort();
         });
 }
-BENCHMARK(BM_JoinTranscript)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NotesJoinTranscript)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // One keystroke of the meetings search, with the seven-day filter on.
-void BM_GranolaSearchPerKeystroke(benchmark::State& state)
+void BM_NotesGranolaSearchPerKeystroke(benchmark::State& state)
 {
     struct Meetings {
         std::unique_ptr<ReadyNotes> clients = std::make_unique<ReadyNotes>();
@@ -205,9 +205,9 @@ void BM_GranolaSearchPerKeystroke(benchmark::State& state)
             m.model->setQuery({});
         });
 }
-BENCHMARK(BM_GranolaSearchPerKeystroke)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NotesGranolaSearchPerKeystroke)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-void BM_TodoistTaskHeap(benchmark::State& state)
+void BM_NotesTodoistTaskHeap(benchmark::State& state)
 {
     QJsonArray tasks;
     for (int i = 0; i < 2000; ++i)
@@ -224,6 +224,6 @@ void BM_TodoistTaskHeap(benchmark::State& state)
     state.counters["heap_per_task"] = heap;
     state.counters["json_per_task"] = double(bytes.size()) / 2000;
 }
-BENCHMARK(BM_TodoistTaskHeap)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NotesTodoistTaskHeap)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace tessary::notesbench

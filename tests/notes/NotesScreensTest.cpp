@@ -12,6 +12,7 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/miniapp/MiniAppReaderText.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 #include "tests/notes/NotesFixture.h"
@@ -327,6 +328,30 @@ TEST_F(NotesAppsOverHTTP, NotionHomeSectionsSearchPagingAndTheReader)
     QCoreApplication::processEvents();
     EXPECT_FALSE(reader->model().data());
     EXPECT_FALSE(reader->askBar()->isVisible());
+}
+
+// The connection sheet rises only while the mini app is on screen, and a new account takes it
+// down with what the screen showed.
+TEST_F(NotesAppsOverHTTP, TheConnectionSheetFollowsTheSessionAndTheAccount)
+{
+    NotesStack* stack = open("granola");
+    auto* meetings = qobject_cast<NativeGranolaView*>(stack->top());
+    ASSERT_TRUE(waitUntil([&] { return meetings->outcome().has_value(); }));
+    NativeMiniAppSession miniApp(NativeConnectorDestination::feature(QStringLiteral("granola")));
+    miniApp.install(window.get());
+    miniApp.markPresented(false);
+    meetings->manageButton()->click();
+    EXPECT_FALSE(stack->sheet()) << "nothing rises over a mini app that is put away";
+    miniApp.markPresented(true);
+    meetings->manageButton()->click();
+    ASSERT_TRUE(stack->sheet());
+    EXPECT_EQ(stack->depth(), 2);
+
+    session->setToken(QStringLiteral("another"));
+    EXPECT_FALSE(stack->sheet());
+    EXPECT_EQ(stack->depth(), 1);
+    EXPECT_FALSE(meetings->model().data()) << "the previous account's meetings go at once";
+    EXPECT_TRUE(meetings->searchField()->text().isEmpty());
 }
 
 } // namespace

@@ -346,8 +346,9 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
     transcriptProgress_ = new NotesProgressRow(QStringLiteral("Loading more transcript…"), transcriptTab_);
     transcriptSkeleton_ = new MiniDesignLoading(QStringLiteral("Loading transcript"), 4, transcriptTab_);
     transcriptError_ = notesLabel(QString(), MiniDesignText::font(TextStyle::body), true, transcriptTab_);
-    retryTranscript_ = new QPushButton(QStringLiteral("Try transcript again"), transcriptTab_);
-    connect(retryTranscript_, &QPushButton::clicked, this, [this] { model_->retryTranscript(); });
+    retryTranscript_ = new MiniDesignAction(QStringLiteral("Try transcript again"), std::nullopt, MiniDesignActionKind::secondary,
+                                            false, std::nullopt, std::nullopt, [this] { model_->retryTranscript(); },
+                                            transcriptTab_);
     loadMore_ = new NotesProgressRow(QStringLiteral("Loading more transcript…"), transcriptTab_);
     for (QWidget* w : {static_cast<QWidget*>(transcriptText_), static_cast<QWidget*>(transcriptEmpty_),
                        static_cast<QWidget*>(limited_), transcriptProgress_, static_cast<QWidget*>(transcriptSkeleton_),
@@ -362,8 +363,8 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
     auto* errorLayout = new QVBoxLayout(errorBlock_);
     errorLayout->setContentsMargins(0, 0, 0, 0);
     errorText_ = notesLabel(QString(), MiniDesignText::font(TextStyle::body), true, errorBlock_);
-    auto* retry = new QPushButton(QStringLiteral("Try again"), errorBlock_);
-    connect(retry, &QPushButton::clicked, this, [this] { model_->loadDetail(); });
+    auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
+                                       std::nullopt, std::nullopt, [this] { model_->loadDetail(); }, errorBlock_);
     errorLayout->addWidget(errorText_);
     errorLayout->addWidget(retry, 0, Qt::AlignLeft);
     column->addWidget(errorBlock_);

@@ -124,7 +124,7 @@ public:
     QAbstractButton* tabButton(const QString& tag) const;
     QPlainTextEdit* transcriptText() const { return transcriptText_; }
     QWidget* loadMoreRow() const { return loadMore_; }
-    QPushButton* retryTranscriptButton() const { return retryTranscript_; }
+    MiniDesignAction* retryTranscriptButton() const { return retryTranscript_; }
     QWidget* transcriptProgress() const { return transcriptProgress_; }
     MiniDesignLoading* transcriptSkeleton() const { return transcriptSkeleton_; }
     QLabel* limitedNote() const { return limited_; }
@@ -175,7 +175,7 @@ private:
     QWidget* transcriptProgress_;
     MiniDesignLoading* transcriptSkeleton_;
     QLabel* transcriptError_;
-    QPushButton* retryTranscript_;
+    MiniDesignAction* retryTranscript_;
     QWidget* loadMore_;
     MiniDesignLoading* skeleton_;
     QWidget* errorBlock_;

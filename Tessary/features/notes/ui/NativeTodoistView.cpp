@@ -256,8 +256,9 @@ NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
     picker->addStretch(1);
     headerLayout->addLayout(picker);
     catalogError_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), true, header_);
-    catalogRetry_ = new QPushButton(QStringLiteral("Retry projects & filters"), header_);
-    connect(catalogRetry_, &QPushButton::clicked, this, [this] { model_->loadCatalog(std::nullopt); });
+    catalogRetry_ = new MiniDesignAction(QStringLiteral("Retry projects & filters"), std::nullopt,
+                                         MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                         [this] { model_->loadCatalog(std::nullopt); }, header_);
     headerLayout->addWidget(catalogError_);
     headerLayout->addWidget(catalogRetry_, 0, Qt::AlignLeft);
     layout->addWidget(header_);

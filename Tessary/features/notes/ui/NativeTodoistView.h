@@ -94,7 +94,7 @@ public:
     NotesNoticeHolder* notice() const { return notice_; }
     QWidget* header() const { return header_; }
     QLabel* catalogError() const { return catalogError_; }
-    QPushButton* catalogRetry() const { return catalogRetry_; }
+    MiniDesignAction* catalogRetry() const { return catalogRetry_; }
     QLabel* dateLine() const { return date_; }
     const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
 
@@ -132,7 +132,7 @@ private:
     QMenu* projects_;
     QMenu* filters_;
     QLabel* catalogError_;
-    QPushButton* catalogRetry_;
+    MiniDesignAction* catalogRetry_;
     NotesList* list_;
     MiniDesignEmpty* empty_;
     MiniDesignLoading* skeleton_;
