@@ -360,6 +360,12 @@ std::optional<QUuid> StandInServer::authenticate(const Request& request)
     return accounts().userForToken(*token);
 }
 
+std::optional<QUuid> StandInServer::signedInAccount(const Request& request)
+{
+    const auto user = authenticate(request);
+    return user && accounts().account(*user) ? user : std::nullopt;
+}
+
 void StandInServer::accept(QTcpServer* listener)
 {
     while (QTcpSocket* socket = listener->nextPendingConnection()) {

@@ -167,6 +167,8 @@ public:
 
     // The user a bearer token belongs to; absent for a missing or unknown token.
     std::optional<QUuid> authenticate(const Request& request);
+    // The user of a known session whose account still exists; none is answered with Response::unauthenticated.
+    std::optional<QUuid> signedInAccount(const Request& request);
     AccountModule& accounts();
     StandInDatabase& database() { return *m_database; }
 

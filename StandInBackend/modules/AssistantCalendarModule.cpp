@@ -149,8 +149,8 @@ std::vector<QJsonObject> AssistantCalendarModule::eventsOn(QDate date) const
 
 std::optional<Response> AssistantCalendarModule::refuse(const Request& request, QUuid& user, bool calendar)
 {
-    const auto who = m_server->authenticate(request);
-    if (!who || !m_server->accounts().account(*who))
+    const auto who = m_server->signedInAccount(request);
+    if (!who)
         return Response::unauthenticated(request);
     user = *who;
     if (calendar && connection(user).value(u"status").toString() != u"connected")

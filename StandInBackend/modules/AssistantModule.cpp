@@ -164,24 +164,24 @@ void AssistantModule::store(const QUuid& user, const QJsonObject& p)
 
 Response AssistantModule::read(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
-    if (!user || !m_server->accounts().account(*user))
+    const auto user = m_server->signedInAccount(request);
+    if (!user)
         return Response::unauthenticated(request);
     return Response::json(preferences(*user));
 }
 
 Response AssistantModule::voices(const Request& request, bool live)
 {
-    const auto user = m_server->authenticate(request);
-    if (!user || !m_server->accounts().account(*user))
+    const auto user = m_server->signedInAccount(request);
+    if (!user)
         return Response::unauthenticated(request);
     return Response::json(QJsonObject{{"voices", live ? liveVoices() : callVoices()}});
 }
 
 Response AssistantModule::change(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
-    if (!user || !m_server->accounts().account(*user))
+    const auto user = m_server->signedInAccount(request);
+    if (!user)
         return Response::unauthenticated(request);
     const auto body = request.jsonObject();
     if (!body)

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 #include <QUrl>
 
@@ -49,6 +50,46 @@ bool drawnAsSVG(const QString& id)
     return QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1)[2] & 1;
 }
 
+// Each connector's own simple drawing: one of a few shapes in its colour, its initial in white on it. The
+// stand-in's own artwork, made up here; no provider's marks.
+int shapeOf(const QString& id)
+{
+    return static_cast<unsigned char>(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1)[3]) % 4;
+}
+
+QString initialOf(const QString& id)
+{
+    const auto connector = NativeConnector::find(id);
+    const QString name = id == u"google" ? QStringLiteral("Google") : connector ? connector->name : id;
+    return name.left(1).toUpper();
+}
+
+QPainterPath shapePath(int shape)
+{
+    QPainterPath path;
+    switch (shape) {
+    case 0: path.addEllipse(QRectF(10, 10, 76, 76)); break;
+    case 1: path.addRoundedRect(QRectF(12, 12, 72, 72), 18, 18); break;
+    case 2:
+        path.moveTo(48, 6);
+        path.lineTo(90, 48);
+        path.lineTo(48, 90);
+        path.lineTo(6, 48);
+        path.closeSubpath();
+        break;
+    default:
+        path.moveTo(48, 8);
+        path.lineTo(83, 28);
+        path.lineTo(83, 68);
+        path.lineTo(48, 88);
+        path.lineTo(13, 68);
+        path.lineTo(13, 28);
+        path.closeSubpath();
+        break;
+    }
+    return path;
+}
+
 QByteArray pngArtwork(const QString& id)
 {
     QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
@@ -57,9 +98,13 @@ QByteArray pngArtwork(const QString& id)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(colourOf(id, 180));
-    p.drawEllipse(QRectF(12, 12, 72, 72));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(36, 30, 24, 36), 6, 6);
+    p.drawPath(shapePath(shapeOf(id)));
+    QFont font = p.font();
+    font.setPixelSize(40);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, 96, 96), Qt::AlignCenter, initialOf(id));
     p.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -70,10 +115,17 @@ QByteArray pngArtwork(const QString& id)
 
 QByteArray svgArtwork(const QString& id)
 {
-    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 96 96\" width=\"96\" height=\"96\">"
-                          "<circle cx=\"48\" cy=\"48\" r=\"36\" fill=\"%1\"/>"
-                          "<rect x=\"32\" y=\"32\" width=\"32\" height=\"32\" rx=\"8\" fill=\"#ffffff\"/></svg>")
-        .arg(colourOf(id, 180).name())
+    static const char* const shapes[] = {
+        "<circle cx=\"48\" cy=\"48\" r=\"38\" fill=\"%1\"/>",
+        "<rect x=\"12\" y=\"12\" width=\"72\" height=\"72\" rx=\"18\" fill=\"%1\"/>",
+        "<path d=\"M48 6 L90 48 L48 90 L6 48 Z\" fill=\"%1\"/>",
+        "<path d=\"M48 8 L83 28 L83 68 L48 88 L13 68 L13 28 Z\" fill=\"%1\"/>",
+    };
+    return (QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 96 96\" width=\"96\" height=\"96\">")
+            + QString::fromLatin1(shapes[shapeOf(id)]).arg(colourOf(id, 180).name())
+            + QStringLiteral("<text x=\"48\" y=\"62\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"40\" "
+                             "font-weight=\"bold\" fill=\"#ffffff\">%1</text></svg>")
+                  .arg(initialOf(id).toHtmlEscaped()))
         .toUtf8();
 }
 

@@ -72,8 +72,8 @@ Response DictationSettingsModule::answer(const Request& request)
             return Response::error(status, QStringLiteral("Vocabulary unavailable"));
         }
     }
-    const auto user = m_server->authenticate(request);
-    if (!user || !m_server->accounts().account(*user))
+    const auto user = m_server->signedInAccount(request);
+    if (!user)
         return Response::unauthenticated(request);
     if (request.method == "PUT") {
         if (!request.header("Content-Type").startsWith("application/json"))

@@ -206,8 +206,8 @@ void GoogleFilesModule::install(StandInServer& server)
 
 std::optional<Response> GoogleFilesModule::refuse(const Request& request, const QStringList& needs)
 {
-    const auto who = m_server->authenticate(request);
-    if (!who || !m_server->accounts().account(*who))
+    const auto who = m_server->signedInAccount(request);
+    if (!who)
         return Response::unauthenticated(request);
     const QJsonObject connection = m_server->module<ConnectionsModule>().connection(*who, QStringLiteral("google"));
     if (connection.value(u"status").toString() != u"connected")

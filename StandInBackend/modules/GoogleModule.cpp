@@ -290,8 +290,8 @@ void GoogleModule::install(StandInServer& server)
 
 std::optional<Response> GoogleModule::refuse(const Request& request, const QString& provider, QUuid& user)
 {
-    const auto who = m_server->authenticate(request);
-    if (!who || !m_server->accounts().account(*who))
+    const auto who = m_server->signedInAccount(request);
+    if (!who)
         return Response::unauthenticated(request);
     user = *who;
     const QJsonObject connection = m_server->module<ConnectionsModule>().connection(user, provider);

@@ -51,8 +51,8 @@ int InvitesModule::available(const QUuid& user) const
 
 Response InvitesModule::list(const Request& request)
 {
-    const auto user = m_server->authenticate(request);
-    if (!user || !m_server->accounts().account(*user))
+    const auto user = m_server->signedInAccount(request);
+    if (!user)
         return Response::unauthenticated(request);
     QJsonArray items;
     QSqlQuery q = m_server->database().run(

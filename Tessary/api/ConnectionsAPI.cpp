@@ -31,9 +31,7 @@ QString providerPath(const QString& provider)
 {
     if (provider == u"link")
         return QStringLiteral("/link/connection");
-    if (provider.isEmpty() || provider == u"." || provider == u"..")
-        throw APIError::invalidURL();
-    return QStringLiteral("/api/v1/connections/") + QString::fromLatin1(provider.toUtf8().toPercentEncoding());
+    return QStringLiteral("/api/v1/connections/") + APIClient::pathSegment(provider);
 }
 
 } // namespace

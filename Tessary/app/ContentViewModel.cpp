@@ -10,7 +10,7 @@ ContentViewModel::ContentViewModel(Links links, QObject* parent) : QObject(paren
 
 DesktopMenuCommandSet ContentViewModel::menuCommands() const
 {
-    return RootFlow::contentCommands(!links_.liveVoiceIdle || links_.liveVoiceIdle(), launchpadOpen_);
+    return RootFlow::contentCommands(!links_.liveVoiceIdle || links_.liveVoiceIdle(), launchpadOpen_ || miniApp_);
 }
 
 void ContentViewModel::appear() { routeRule(); }
@@ -58,12 +58,16 @@ void ContentViewModel::setMiniApp(std::optional<NativeConnectorDestination> dest
         return;
     miniApp_ = std::move(destination);
     if (!miniApp_) {
+        if (const auto after = std::exchange(launchpadAfterClose_, std::nullopt))
+            launchpadOpen_ = *after;
         closeActive(false);
         if (links_.selectChatTab)
             links_.selectChatTab();
         emit changed();
         return;
     }
+    if (*miniApp_ != NativeConnectorDestination::feature(QStringLiteral("settings")))
+        launchpadAfterClose_.reset();
     NativeMiniAppSession* session = sessions_.session(*miniApp_, links_.token ? links_.token() : std::nullopt);
     if (links_.endTextEditing)
         links_.endTextEditing();
@@ -95,24 +99,41 @@ void ContentViewModel::perform(DesktopMenuCommand command)
     if (!menuCommands().contains(command))
         return;
     switch (command) {
-    case DesktopMenuCommand::settings:
+    case DesktopMenuCommand::settings: {
+        const NativeConnectorDestination settings = NativeConnectorDestination::feature(QStringLiteral("settings"));
+        if (miniApp_ != settings)
+            launchpadAfterClose_ = miniApp_ ? std::optional<bool>() : std::optional<bool>(launchpadOpen_);
         launchpadOpen_ = true;
-        setMiniApp(NativeConnectorDestination::feature(QStringLiteral("settings")));
+        setMiniApp(settings);
         break;
+    }
     case DesktopMenuCommand::chat:
         setPath({});
         launchpadOpen_ = false;
+        closeForChat();
         break;
     case DesktopMenuCommand::apps:
         setPath({});
         launchpadOpen_ = true;
         break;
-    case DesktopMenuCommand::dismiss: launchpadOpen_ = false; break;
+    case DesktopMenuCommand::dismiss:
+        launchpadOpen_ = false;
+        closeForChat();
+        break;
     case DesktopMenuCommand::about: showsDesktopAbout_ = true; break;
     case DesktopMenuCommand::help: path_.append(SettingsDestination::support); break;
     default: break;
     }
     emit changed();
+}
+
+void ContentViewModel::closeForChat()
+{
+    // The mini app closes as its own close control would, and the chat shows once it has.
+    if (NativeMiniAppSession* active = miniApp_ ? sessions_.active() : nullptr) {
+        launchpadAfterClose_ = false;
+        active->requestClose();
+    }
 }
 
 void ContentViewModel::selectedTabChanged() { routeRule(); }
@@ -124,6 +145,7 @@ void ContentViewModel::pendingDeepLinkChanged()
     closeActive(true);
     path_.clear();
     miniApp_.reset();
+    launchpadAfterClose_.reset();
     launchpadOpen_ = false;
     if (links_.selectChatTab)
         links_.selectChatTab();
@@ -136,6 +158,7 @@ void ContentViewModel::returnToChat()
 {
     const bool layerCleared = miniApp_ || !path_.isEmpty();
     miniApp_.reset();
+    launchpadAfterClose_.reset();
     launchpadOpen_ = false;
     path_.clear();
     // The cleared mini app and the emptied stack both bring the chat tab forward.

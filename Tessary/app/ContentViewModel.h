@@ -61,6 +61,8 @@ signals:
 private:
     void routeRule();
     void closeActive(bool discard);
+    // Asks the presented mini app to close, the chat to show after it.
+    void closeForChat();
     // Clears the mini app, the launcher and the stack, selecting the chat tab when a layer was cleared.
     void returnToChat();
 
@@ -69,6 +71,9 @@ private:
     QList<PathEntry> path_;
     bool launchpadOpen_ = false;
     std::optional<NativeConnectorDestination> miniApp_;
+    // Whether the launcher shows again once the presented mini app closes, when it was opened over
+    // another screen (Settings from the chat comes back to the chat).
+    std::optional<bool> launchpadAfterClose_;
     bool showsDesktopAbout_ = false;
 };
 

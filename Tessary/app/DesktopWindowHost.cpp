@@ -1,6 +1,9 @@
 #include "Tessary/app/DesktopWindowHost.h"
 
+#include <algorithm>
+
 #include <QEvent>
+#include <QPoint>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -15,10 +18,11 @@ DesktopWindowHost::DesktopWindowHost(QWidget* window, QSettings* settings, QObje
     : QObject(parent), window_(window), settings_(settings)
 {
     window->setMinimumSize(minimumWidth, minimumHeight);
-    // The window opens at a size the screen can show whole; the saved size is applied again, bounded
-    // the same way, when the window first becomes active.
+    // The window opens centred, at a size the screen can show whole; the saved size is applied again,
+    // bounded the same way, when the window first becomes active.
     const QScreen* screen = window->screen();
-    window->resize(openingSize(savedSize(), screen ? screen->availableSize() : QSize(maximumSide, maximumSide)));
+    window->setGeometry(openingGeometry(savedSize(), screen ? screen->availableGeometry()
+                                                            : QRect(0, 0, maximumSide, maximumSide)));
     window->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
@@ -45,8 +49,17 @@ bool DesktopWindowHost::shouldSave(const QSize& size, const QSize& screen)
 
 QSize DesktopWindowHost::openingSize(std::optional<QSize> saved, const QSize& available)
 {
-    const QSize wanted = saved.value_or(defaultSize);
+    const QSize wanted = saved.value_or(QSize(available.width() * 2 / 3, available.height() * 2 / 3));
     return wanted.boundedTo(available).expandedTo(QSize(minimumWidth, minimumHeight));
+}
+
+QRect DesktopWindowHost::openingGeometry(std::optional<QSize> saved, const QRect& available)
+{
+    QRect frame(QPoint(), openingSize(saved, available.size()));
+    frame.moveCenter(available.center());
+    // A window larger than the room keeps its top left corner in view.
+    frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
+    return frame;
 }
 
 std::optional<QSize> DesktopWindowHost::savedSize() const

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSettings>
 #include <QSize>
 #include <QWidget>
@@ -26,10 +27,12 @@ public:
     static std::optional<QSize> restorableSize(double width, double height);
     // Whether a window of this size is worth remembering on this screen.
     static bool shouldSave(const QSize& size, const QSize& screen);
-    // The size a window opens at: the saved size, else the default one, in either case no larger than the
-    // screen's room for windows (never below the minimum size, where the pages scroll instead).
+    // The size a window opens at: the saved size, else two thirds of the screen's room for windows each
+    // way, in either case no larger than that room (never below the minimum size, where the pages scroll
+    // instead).
     static QSize openingSize(std::optional<QSize> saved, const QSize& available);
-    static constexpr QSize defaultSize{960, 720};
+    // Where it opens: that size, centred in the room for windows.
+    static QRect openingGeometry(std::optional<QSize> saved, const QRect& available);
 
     void restoreSize();
     // What the settings hold, as restorableSize reads it.

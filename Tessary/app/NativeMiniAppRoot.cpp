@@ -3,6 +3,7 @@
 #include "Tessary/app/SettingsRoutes.h"
 #include "Tessary/features/connections/ConnectionsFeature.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/features/calls/ui/NativeSavedLiveDestination.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/state/AppState.h"
@@ -64,6 +65,7 @@ NativeMiniAppRoot::NativeMiniAppRoot(NativeConnectorDestination destination, QWi
     layout->setContentsMargins(0, 0, 0, 0);
     content_ = contentFor(destination_, this);
     layout->addWidget(content_);
+    NavigationStack::adoptTitle(this, content_);
 }
 
 QWidget* NativeMiniAppRoot::page(const NavigationEntry& entry, QWidget* parent)

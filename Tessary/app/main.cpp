@@ -4,6 +4,7 @@
 #include "Tessary/platform/EmbeddedWeb.h"
 #include "Tessary/platform/InstanceChannel.h"
 #include "Tessary/platform/TrustedCertificates.h"
+#include "Tessary/ui/kit/KitStyle.h"
 #include "TessaryCore/base/PreviewCopies.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
     tessary::EmbeddedWeb::prepareBeforeApplication();
     QApplication app(argc, argv);
+    QApplication::setStyle(new tessary::KitStyle);
     // A session without a language (the C locale) names days with digits: US English reads better.
     if (QLocale().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -8,14 +8,7 @@ namespace tessary {
 
 QString trimmedIdentifierText(QStringView text)
 {
-    const auto blank = [](QChar c) { return c == u'\t' || isWhitespaceOrNewline(c.unicode()); };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin).toString();
+    return trimmedWhitespaceAndNewlines(text).toString();
 }
 
 std::optional<QString> normalizedPhoneNumber(QStringView typed)

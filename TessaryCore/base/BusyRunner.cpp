@@ -6,6 +6,8 @@ BusyRunner::BusyRunner(AccountGuard::TokenSource tokens, QObject* parent) : QObj
 {
 }
 
+BusyRunner::~BusyRunner() { m_cancel.cancel(); }
+
 bool BusyRunner::run(Work work, Failure failure, Work then)
 {
     if (m_busy || (m_canStart && !m_canStart()))

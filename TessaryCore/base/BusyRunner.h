@@ -52,6 +52,8 @@ public:
     using Failure = std::function<void(const std::exception_ptr&, const AccountGuard&)>;
 
     explicit BusyRunner(AccountGuard::TokenSource tokens, QObject* parent = nullptr);
+    // Work still running when its screen goes away resumes to a guard that no longer holds.
+    ~BusyRunner() override;
 
     // Work that needs the screen on view starts only while this answers true (a hidden mini app).
     void setCanStart(std::function<bool()> canStart) { m_canStart = std::move(canStart); }

@@ -6,7 +6,7 @@ namespace tessary {
 
 bool isWhitespaceOrNewline(char32_t scalar)
 {
-    if ((scalar >= 0x0A && scalar <= 0x0D) || scalar == 0x85)
+    if ((scalar >= 0x09 && scalar <= 0x0D) || scalar == 0x85)
         return true;
     switch (QChar::category(scalar)) {
     case QChar::Separator_Space:

@@ -13,6 +13,34 @@ namespace tessary {
 
 // Linear answers keep the provider's camel-case keys.
 
+// A list the provider wraps as {"nodes": […]}.
+template <typename T>
+struct NativeLinearNodes {
+    std::vector<T> nodes;
+    static constexpr auto jsonFields() { return std::tuple{json::field("nodes", &NativeLinearNodes::nodes)}; }
+};
+
+// One page of a list: {"nodes": […], "pageInfo": {…}}.
+template <typename T, typename PageInfo>
+struct NativeLinearPage {
+    std::vector<T> nodes;
+    PageInfo pageInfo;
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{json::field("nodes", &NativeLinearPage::nodes), json::field("pageInfo", &NativeLinearPage::pageInfo)};
+    }
+};
+
+// Something named by its id.
+struct NativeLinearNamed {
+    QString id;
+    QString name;
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{json::field("id", &NativeLinearNamed::id), json::field("name", &NativeLinearNamed::name)};
+    }
+};
+
 struct NativeLinearState {
     QString id;
     QString name;
@@ -59,18 +87,8 @@ struct NativeLinearIssue {
         QString name;
         static constexpr auto jsonFields() { return std::tuple{json::field("name", &Person::name)}; }
     };
-    struct Project {
-        QString id;
-        QString name;
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("id", &Project::id), json::field("name", &Project::name)};
-        }
-    };
-    struct States {
-        std::vector<NativeLinearState> nodes;
-        static constexpr auto jsonFields() { return std::tuple{json::field("nodes", &States::nodes)}; }
-    };
+    using Project = NativeLinearNamed;
+    using States = NativeLinearNodes<NativeLinearState>;
     struct Team {
         QString id;
         QString name;
@@ -82,18 +100,8 @@ struct NativeLinearIssue {
                               json::field("key", &Team::key), json::field("states", &Team::states)};
         }
     };
-    struct Label {
-        QString id;
-        QString name;
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("id", &Label::id), json::field("name", &Label::name)};
-        }
-    };
-    struct Labels {
-        std::vector<Label> nodes;
-        static constexpr auto jsonFields() { return std::tuple{json::field("nodes", &Labels::nodes)}; }
-    };
+    using Label = NativeLinearNamed;
+    using Labels = NativeLinearNodes<Label>;
     struct Comment {
         QString id;
         QString body;
@@ -105,18 +113,11 @@ struct NativeLinearIssue {
                               json::field("createdAt", &Comment::createdAt), json::field("user", &Comment::user)};
         }
     };
-    struct Comments {
-        struct Page {
-            bool hasNextPage = false;
-            static constexpr auto jsonFields() { return std::tuple{json::field("hasNextPage", &Page::hasNextPage)}; }
-        };
-        std::vector<Comment> nodes;
-        Page pageInfo;
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("nodes", &Comments::nodes), json::field("pageInfo", &Comments::pageInfo)};
-        }
+    struct CommentsPage {
+        bool hasNextPage = false;
+        static constexpr auto jsonFields() { return std::tuple{json::field("hasNextPage", &CommentsPage::hasNextPage)}; }
     };
+    using Comments = NativeLinearPage<Comment, CommentsPage>;
 
     QString id;
     QString identifier;
@@ -166,22 +167,8 @@ struct NativeLinearCollection {
             return std::tuple{json::field("hasNextPage", &Page::hasNextPage), json::field("endCursor", &Page::endCursor)};
         }
     };
-    struct Issues {
-        std::vector<NativeLinearIssue> nodes;
-        Page pageInfo;
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("nodes", &Issues::nodes), json::field("pageInfo", &Issues::pageInfo)};
-        }
-    };
-    struct Projects {
-        std::vector<NativeLinearProject> nodes;
-        Page pageInfo;
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{json::field("nodes", &Projects::nodes), json::field("pageInfo", &Projects::pageInfo)};
-        }
-    };
+    using Issues = NativeLinearPage<NativeLinearIssue, Page>;
+    using Projects = NativeLinearPage<NativeLinearProject, Page>;
 
     Issues issues;
     Projects projects;

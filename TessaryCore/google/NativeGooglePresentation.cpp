@@ -88,16 +88,7 @@ NativeGoogleDocumentText::Preview NativeGooglePresentation::Slide::preview() con
 
 QString NativeGooglePresentation::Slide::text() const
 {
-    // White space here includes the tab.
-    const QString text = preview().text;
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u'\t' || isWhitespaceOrNewline(c.unicode()); };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start);
+    return trimmedWhitespaceAndNewlines(preview().text).toString();
 }
 
 QString SlideElement::text() const

@@ -107,15 +107,16 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
     ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/api/v1/connections/summary").size() > summaries; }));
 
     // The detail page of a connected entry leads to its management; another account closes it.
-    const auto gmail = *std::find_if(ConnectionService::all().begin(), ConnectionService::all().end(),
-                                     [](const ConnectionService& s) { return s.id == u"gmail"; });
+    const std::vector<ConnectionService> services = ConnectionService::all();
+    const auto named = [&services](QStringView id) {
+        return *std::find_if(services.begin(), services.end(), [id](const ConnectionService& s) { return s.id == id; });
+    };
+    const ConnectionService gmail = named(u"gmail");
     view->inspect(NativeConnectorStoreModel::Entry{gmail});
     ASSERT_TRUE(view->detailPage());
     EXPECT_TRUE(view->detailPage()->findChild<QWidget*>(QStringLiteral("store-manage-connection")));
     EXPECT_FALSE(view->findChild<QLineEdit*>(QStringLiteral("store-search"))->isVisible()) << "the search is the list's";
-    view->perform(NativeConnectorStoreModel::Entry{*std::find_if(
-        ConnectionService::all().begin(), ConnectionService::all().end(),
-        [](const ConnectionService& s) { return s.id == u"github"; })});
+    view->perform(NativeConnectorStoreModel::Entry{named(u"github")});
     ASSERT_TRUE(view->setupSheet());
     current = QStringLiteral("another-account");
     view->tokenChanged();

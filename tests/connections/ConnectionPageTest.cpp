@@ -1,5 +1,8 @@
 #include "Tessary/features/connections/NativeConnectionAuth.h"
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
+#include "Tessary/features/connections/NativeCustomMCPModel.h"
+#include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
+#include "Tessary/features/connections/ui/NativeCustomMCPView.h"
 #include "Tessary/platform/URLOpener.h"
 #include "TessaryCore/connectors/ConnectionDiagnostics.h"
 #include "TessaryCore/base/UuidText.h"
@@ -10,6 +13,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace tessary::test {
@@ -74,6 +82,52 @@ private:
     QString m_choice;
     QNetworkAccessManager m_manager;
 };
+
+// The shown button or check box of a page with this text or accessible name, as the user finds it.
+QAbstractButton* shownButton(const QWidget& page, const QString& name)
+{
+    for (QAbstractButton* b : page.findChildren<QAbstractButton*>())
+        if (b->isVisible() && (b->text() == name || b->accessibleName() == name))
+            return b;
+    return nullptr;
+}
+
+bool showsText(const QWidget& page, const QString& text)
+{
+    for (const QLabel* l : page.findChildren<QLabel*>())
+        if (l->isVisible() && l->text() == text)
+            return true;
+    return false;
+}
+
+std::string shownTexts(const QWidget& page)
+{
+    std::string all;
+    for (const QLabel* l : page.findChildren<QLabel*>())
+        if (l->isVisible())
+            all += l->text().toStdString() + " | ";
+    for (const QAbstractButton* b : page.findChildren<QAbstractButton*>())
+        if (b->isVisible())
+            all += "[" + b->text().toStdString() + (b->isEnabled() ? "" : " (off)") + "] ";
+    return all;
+}
+
+// Presses a control as the pointer would, once it is there and enabled.
+bool press(const QWidget& page, const QString& name)
+{
+    QAbstractButton* button = nullptr;
+    // A page that is laid out anew places its controls on the next turn.
+    if (!waitUntil([&] { return (button = shownButton(page, name)) && button->isEnabled() && !button->rect().isEmpty(); },
+                   10000))
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    return true;
+}
+
+QCoro::Task<> statusInto(QCoro::Task<QString> signIn, std::optional<QString>* status)
+{
+    *status = co_await std::move(signIn);
+}
 
 class ConnectionPage : public ConnectionsFixture {
 protected:
@@ -232,6 +286,85 @@ TEST_F(ConnectionPage, SigningOutDuringASignInLeavesNothingBehind)
     EXPECT_EQ(runTask(std::move(first)), QStringLiteral("canceled"));
     NativeConnectionAuth::deliverCallback(QUrl(QStringLiteral("tessaryhq://connections?provider=notion&status=failed")));
     EXPECT_EQ(runTask(std::move(second)), QStringLiteral("failed"));
+}
+
+TEST_F(ConnectionPage, ACallbackResolvesOnlyTheNewestSignInAndADestroyedOneEndsCanceled)
+{
+    TestBrowser browser;
+    browser.follows = false;
+    const QUrl launch = baseUrl.resolved(QUrl(QStringLiteral("/api/v1/connections/native/launch")));
+    NativeConnectionAuth older;
+    auto newer = std::make_unique<NativeConnectionAuth>();
+    std::optional<QString> olderStatus;
+    std::optional<QString> newerStatus;
+    statusInto(older.signIn(launch, QStringLiteral("notion")), &olderStatus);
+    statusInto(newer->signIn(launch, QStringLiteral("notion")), &newerStatus);
+
+    NativeConnectionAuth::deliverCallback(QUrl(QStringLiteral("tessaryhq://connections?provider=notion&status=connected")));
+    ASSERT_TRUE(waitUntil([&] { return newerStatus.has_value(); }));
+    EXPECT_EQ(newerStatus, QStringLiteral("connected"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(olderStatus) << "the older sign-in still waits";
+    EXPECT_TRUE(older.pending());
+
+    // The page that owns a waiting sign-in goes away: its caller is still told.
+    auto doomed = std::make_unique<NativeConnectionAuth>();
+    std::optional<QString> doomedStatus;
+    statusInto(doomed->signIn(launch, QStringLiteral("notion")), &doomedStatus);
+    doomed.reset();
+    ASSERT_TRUE(waitUntil([&] { return doomedStatus.has_value(); }));
+    EXPECT_EQ(doomedStatus, QStringLiteral("canceled"));
+
+    older.cancel();
+    ASSERT_TRUE(waitUntil([&] { return olderStatus.has_value(); }));
+    EXPECT_EQ(olderStatus, QStringLiteral("canceled"));
+}
+
+// Each kind of connect page, drawn offscreen and pressed through its own widgets while it rebuilds
+// around a running sign-in: several services with check boxes, one service, a custom server.
+TEST_F(ConnectionPage, EveryKindOfConnectPageTakesItsPressesWhileASignInRuns)
+{
+    runTask(store->refresh(token));
+    {
+        TestBrowser browser;
+        NativeConnectionDetailView google(page("calendar").release());
+        google.resize(960, 720);
+        google.show();
+        ASSERT_TRUE(press(google, QStringLiteral("Add Gmail")));
+        ASSERT_TRUE(waitUntil([&] { return google.model().selected().contains(QStringLiteral("gmail")); }));
+        ASSERT_TRUE(press(google, QStringLiteral("Select all")));
+        ASSERT_TRUE(press(google, QStringLiteral("Continue with Google")));
+        ASSERT_TRUE(waitUntil([&] { return showsText(google, QStringLiteral("Connected.")); }, 10000)) << shownTexts(google);
+        EXPECT_TRUE(qobject_cast<QCheckBox*>(shownButton(google, QStringLiteral("Add Gmail"))));
+        EXPECT_EQ(browser.opened.size(), 1);
+        EXPECT_TRUE(waitUntil([&] { return google.model().granted(QStringLiteral("gmail")); }, 10000));
+    }
+    {
+        TestBrowser browser;
+        browser.follows = false;
+        NativeConnectionDetailView monday(page("monday").release());
+        monday.resize(960, 720);
+        monday.show();
+        ASSERT_TRUE(press(monday, QStringLiteral("Connect Monday")));
+        ASSERT_TRUE(waitUntil([&] { return monday.model().auth().pending(); }, 10000)) << shownTexts(monday);
+        EXPECT_FALSE(shownButton(monday, QStringLiteral("Connect Monday"))->isEnabled()) << "waits while signing in";
+        ASSERT_TRUE(press(monday, QStringLiteral("Cancel")));
+        ASSERT_TRUE(waitUntil([&] { return showsText(monday, QStringLiteral("Sign-in canceled. You can try again.")); }));
+        EXPECT_TRUE(waitUntil([&] { return shownButton(monday, QStringLiteral("Connect Monday"))->isEnabled(); }, 10000));
+    }
+    {
+        TestBrowser browser;
+        const CustomMCPConnection added = runTask(custom->create(QStringLiteral("https://docs.example/mcp"),
+                                                                 QStringLiteral("Docs"), token));
+        CustomMCPScreenServices services{&store->customMCP(), [this] { return current; }, [this] { return presented; }, {}};
+        NativeCustomMCPView docs(new NativeCustomMCPModel(added.id, false, services));
+        docs.resize(960, 720);
+        docs.show();
+        ASSERT_TRUE(press(docs, QStringLiteral("Sign in")));
+        ASSERT_TRUE(waitUntil([&] { return shownButton(docs, QStringLiteral("Use in chat")) != nullptr; }));
+        EXPECT_EQ(browser.opened.size(), 1);
+        EXPECT_EQ(store->customMCP().connections().front().status, QStringLiteral("connected"));
+    }
 }
 
 } // namespace

@@ -345,3 +345,38 @@ TEST_F(ConnectionStoreOverHTTP, AuthorizeAsksForTheGivenAccessAndRefusesForeignA
 
 } // namespace
 } // namespace tessary::test
+
+namespace tessary::test {
+namespace {
+
+class ProviderPaths : public ConnectionsFixture {};
+
+TEST_F(ProviderPaths, AProviderIdTravelsAsOneSegmentAndOneThatCannotSendsNothing)
+{
+    const struct {
+        const char* provider;
+        const char* target;
+    } cases[] = {
+        {"notion/../../auth/profile", "/api/v1/connections/notion%2F..%2F..%2Fauth%2Fprofile"},
+        {"notion?admin=1", "/api/v1/connections/notion%3Fadmin%3D1"},
+        {"notion#x", "/api/v1/connections/notion%23x"},
+    };
+    for (const auto& c : cases) {
+        const auto before = server->requests().size();
+        try {
+            runTask(connections->serviceConnection(QString::fromUtf8(c.provider), token));
+        } catch (...) {
+            // An unknown provider is the stand-in's 404: only where the request went matters.
+        }
+        ASSERT_EQ(server->requests().size(), before + 1) << c.provider;
+        EXPECT_EQ(server->requests().last().target, QByteArray(c.target)) << c.provider;
+    }
+    for (const char* unsendable : {"", ".", ".."}) {
+        const auto before = server->requests().size();
+        EXPECT_THROW(runTask(connections->serviceConnection(QString::fromUtf8(unsendable), token)), APIError) << unsendable;
+        EXPECT_EQ(server->requests().size(), before) << "nothing sent for \"" << unsendable << "\"";
+    }
+}
+
+} // namespace
+} // namespace tessary::test

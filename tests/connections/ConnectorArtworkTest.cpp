@@ -26,6 +26,7 @@ TEST_F(ConnectorArtwork, CatalogueArtworkDecodesOnceWithoutTheSessionsCredential
     ConnectorArtworkCache cache;
     int pngs = 0;
     int svgs = 0;
+    QList<QImage> drawings;
     for (const QString& id : {QStringLiteral("gmail"), QStringLiteral("notion"), QStringLiteral("calendar"),
                              QStringLiteral("github"), QStringLiteral("todoist"), QStringLiteral("linear")}) {
         const auto entry = store->presentationFor(id);
@@ -35,6 +36,8 @@ TEST_F(ConnectorArtwork, CatalogueArtworkDecodesOnceWithoutTheSessionsCredential
         const QImage image = loaded(cache, *url, 80);
         EXPECT_EQ(image.size(), QSize(80, 80)) << id.toStdString();
         (entry->symbol.light_url.endsWith(u".svg") ? svgs : pngs) += 1;
+        EXPECT_FALSE(drawings.contains(image)) << id.toStdString() << ": each connector has a drawing of its own";
+        drawings << image;
     }
     EXPECT_GT(pngs, 0);
     EXPECT_GT(svgs, 0);

@@ -4,6 +4,7 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/GoogleCommunicationAPI.h"
 #include "Tessary/api/OutlookAPI.h"
+#include "TessaryCore/base/Clock.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 #include "TessaryCore/net/CodedError.h"
 #include "tests/support/RunTask.h"
@@ -11,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -245,26 +247,43 @@ TEST_F(GoogleCommunicationAPITest, CalendarListsFetchEveryPageAndRefuseRepeatedT
     }
 }
 
+// Time that moves on by `tick` at each reading, whatever the machine's load.
+class TickingClock : public Clock {
+public:
+    std::chrono::milliseconds tick{0};
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(monotonic().count(), QTimeZone::utc()); }
+    std::chrono::milliseconds monotonic() const override { return m_now += tick; }
+    QCoro::Task<> sleep(std::chrono::milliseconds) override { co_return; }
+    QCoro::Task<> sleep(std::chrono::milliseconds, CancellationToken) override { co_return; }
+
+private:
+    mutable std::chrono::milliseconds m_now{0};
+};
+
 TEST_F(GoogleCommunicationAPITest, CalendarListsEndAtTheirDeadline)
 {
-    google->setCalendarDeadline(std::chrono::milliseconds(400));
+    TickingClock clock;
+    GoogleCommunicationAPI timed(*client, clock);
+    // Ten seconds go by between readings: the deadline's reading, then one before each page.
+    clock.tick = std::chrono::seconds(10);
+    timed.setCalendarDeadline(std::chrono::seconds(40));
     module().endlessCalendarPages = true;
-    QElapsedTimer timer;
-    timer.start();
-    auto endless = apiError(failure(google->calendars(token)));
+    auto endless = apiError(failure(timed.calendars(token)));
     ASSERT_TRUE(endless);
     EXPECT_EQ(endless->kind(), APIError::Kind::networkError);
-    EXPECT_LT(timer.elapsed(), 5000);
-    EXPECT_GT(server->requests().size(), 1);
+    EXPECT_EQ(server->requests().size(), 3) << "pages were asked for until the time was spent, and no more";
 
     // A held page gets only the time left.
+    clock.tick = std::chrono::milliseconds(0);
+    timed.setCalendarDeadline(std::chrono::milliseconds(400));
     module().endlessCalendarPages = false;
-    server->script("GET", QStringLiteral("/api/v1/connections/google/calendar/calendars"), standin::Scripted{.delayMs = 10000});
-    timer.restart();
-    auto held = apiError(failure(google->calendars(token)));
+    server->script("GET", QStringLiteral("/api/v1/connections/google/calendar/calendars"), standin::Scripted{.delayMs = 60000});
+    QElapsedTimer timer;
+    timer.start();
+    auto held = apiError(failure(timed.calendars(token)));
     ASSERT_TRUE(held);
     EXPECT_EQ(held->kind(), APIError::Kind::networkError);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), 30000) << "not the page's own 60 s";
 }
 
 TEST_F(GoogleCommunicationAPITest, OneEventComesWrappedAndItsIdsGoAsQueryValues)

@@ -24,7 +24,12 @@ protected:
     {
         desktop->key(QStringLiteral("ctrl+comma"));
         ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connections")))) << app.dump().toStdString();
-        ASSERT_TRUE(app.click(Match::named(QStringLiteral("Available"), QStringLiteral("check box"))));
+        const Match available = Match::named(QStringLiteral("Available"), QStringLiteral("check box"));
+        ASSERT_TRUE(app.click(available));
+        ASSERT_TRUE(app.waitUntil([&] {
+            const auto shown = app.find(available);
+            return shown && shown->checked;
+        })) << app.dump().toStdString();
     }
 };
 
@@ -57,9 +62,11 @@ TEST_F(ConnectRoads, SeveralServicesConnectWithTheAccessTheUserTicked)
     openAvailableConnections(app);
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Google Calendar"))));
     // The chosen service comes ticked; the user adds Gmail and Tasks.
-    const auto calendar = app.waitFor(Match::named(QStringLiteral("Add Google Calendar"), QStringLiteral("check box")));
-    ASSERT_TRUE(calendar) << app.dump().toStdString();
-    EXPECT_TRUE(calendar->checked);
+    const Match calendar = Match::named(QStringLiteral("Add Google Calendar"), QStringLiteral("check box"));
+    EXPECT_TRUE(app.waitUntil([&] {
+        const auto shown = app.find(calendar);
+        return shown && shown->checked;
+    })) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Add Gmail"), QStringLiteral("check box"))));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Add Google Tasks"), QStringLiteral("check box"))));
     desktop->setBrowserChoice(QStringLiteral("allow"));
@@ -120,6 +127,29 @@ TEST_F(ConnectRoads, DictationSetUpWritesTheLoginEntryAndStartsTheHelper)
     EXPECT_EQ(helper.attach(QStringLiteral("QuibbDictation")), QString());
     EXPECT_TRUE(helper.waitFor(Match::named(QStringLiteral("Your voice. Anywhere.")))) << helper.dump().toStdString();
     EXPECT_TRUE(app.waitFor(Match::button(QStringLiteral("Continue Setup"))));
+}
+
+// An 800×600 screen: the window fits it, and a connect page's button is in view without scrolling.
+class SmallScreenConnectRoads : public ConnectRoads {
+protected:
+    QSize screenSize() const override { return {800, 600}; }
+};
+
+TEST_F(SmallScreenConnectRoads, TheWindowFitsAndTheConnectButtonIsInView)
+{
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    const auto frame = app.find(Match::named({}, QStringLiteral("frame")));
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(QRect(0, 0, 800, 600).contains(frame->rect)) << frame->rect.x() << "," << frame->rect.y() << " "
+                                                            << frame->rect.width() << "x" << frame->rect.height();
+    openAvailableConnections(app);
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Google Calendar"))));
+    // In view as the page opens: found without the wheel, its whole height inside the window.
+    const auto button = app.waitFor(Match::button(QStringLiteral("Continue with Google")));
+    ASSERT_TRUE(button) << app.dump().toStdString();
+    EXPECT_TRUE(frame->rect.contains(button->rect)) << app.dump().toStdString();
+    shot(QStringLiteral("small-google"));
 }
 
 } // namespace

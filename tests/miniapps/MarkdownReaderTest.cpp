@@ -59,6 +59,25 @@ TEST(MiniAppLinkRule, SchemesAndCredentials)
     }
 }
 
+TEST(MiniAppMarkdown, BreakingALongRunNeverSplitsASurrogatePair)
+{
+    // Runs of pictographs (two UTF-16 units each) broken at every odd and even count.
+    for (const int maxRun : {3, 4, 5}) {
+        const QString run = QString(QStringLiteral("😀")).repeated(40);
+        const auto sanitized = MiniAppMarkdown::sanitize(QStringLiteral("a ") + run, maxRun);
+        ASSERT_TRUE(sanitized);
+        EXPECT_TRUE(sanitized->contains(QChar(0x200B))) << "the run is broken";
+        for (qsizetype i = 0; i < sanitized->size(); ++i) {
+            if (sanitized->at(i).isHighSurrogate()) {
+                ASSERT_TRUE(i + 1 < sanitized->size() && sanitized->at(i + 1).isLowSurrogate()) << maxRun << " at " << i;
+            }
+            if (sanitized->at(i).isLowSurrogate()) {
+                ASSERT_TRUE(i > 0 && sanitized->at(i - 1).isHighSurrogate()) << maxRun << " at " << i;
+            }
+        }
+    }
+}
+
 TEST(MiniAppMarkdown, RawHTMLIsCutAndExtensionsSurvive)
 {
     const QString source = QStringLiteral(

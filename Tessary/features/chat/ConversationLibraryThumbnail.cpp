@@ -26,7 +26,20 @@ ConversationLibraryThumbnail::Preview ConversationLibraryThumbnail::preview(Kind
 {
     Preview p;
     switch (kind) {
-    case Kind::image: p.image = DecodingService::decodeNow(bytes, PicturePurpose::thumbnail, fit).image; break;
+    case Kind::image: {
+        const Picture picture = DecodingService::decodeNow(bytes, PicturePurpose::thumbnail, fit);
+        p.image = picture.image;
+        if (!picture.image.isNull()) {
+            // The header's size is before orientation; the decode is upright.
+            const bool turned = picture.sourceSize.isValid() && picture.image.width() != picture.image.height()
+                                && (picture.image.width() > picture.image.height())
+                                       != (picture.sourceSize.width() > picture.sourceSize.height());
+            p.pictureSize = !picture.sourceSize.isValid() ? picture.image.size()
+                            : turned                      ? picture.sourceSize.transposed()
+                                                          : picture.sourceSize;
+        }
+        break;
+    }
     case Kind::pdf: p.image = pdfThumbnail(bytes); break;
     case Kind::text: p.snippet = ConversationLibraryItem::textSnippet(bytes); break;
     case Kind::other: break;
@@ -40,11 +53,11 @@ QSize ConversationLibraryThumbnail::decodedSize(bool naturalRatio, Kind kind)
     return natural(naturalRatio, kind) ? QSize(naturalWidth, naturalWidth) * 2 : fixedSize.toSize() * 2;
 }
 
-double ConversationLibraryThumbnail::aspectRatio(const QImage& image)
+double ConversationLibraryThumbnail::aspectRatio(QSize pictureSize)
 {
-    if (image.isNull())
+    if (pictureSize.isEmpty())
         return naturalImageRatio;
-    return double(image.width()) / std::max(1, image.height());
+    return double(pictureSize.width()) / pictureSize.height();
 }
 
 QString ConversationLibraryThumbnail::pageText(const QString& snippet)

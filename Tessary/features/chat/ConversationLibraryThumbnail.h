@@ -20,6 +20,7 @@ struct ConversationLibraryThumbnail {
     // The picture, the first page of a PDF, or a text snippet.
     struct Preview {
         QImage image;
+        QSize pictureSize; // the picture's own size, upright; invalid without a picture
         std::optional<QString> snippet;
     };
 
@@ -41,7 +42,8 @@ struct ConversationLibraryThumbnail {
 
     // Geometry: natural mode gives an image tile its picture's ratio; everything else is fixed.
     static bool natural(bool naturalRatio, Kind kind) { return naturalRatio && kind == Kind::image; }
-    static double aspectRatio(const QImage& image);
+    // The picture's own width over its height, never the scaled decode's (400 × 266 for 1200 × 800).
+    static double aspectRatio(QSize pictureSize);
     static double cornerRadius(bool naturalRatio, Kind kind) { return natural(naturalRatio, kind) ? 18 : 10; }
     static double inset(bool naturalRatio, Kind kind) { return natural(naturalRatio, kind) ? 0 : 4; }
     static QString placeholderSymbol(Kind kind) { return kind == Kind::image ? QStringLiteral("photo") : QStringLiteral("doc.text"); }

@@ -14,6 +14,7 @@
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 #include "Tessary/features/connections/ui/NativeCustomMCPView.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/state/AssistantName.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/PrivateFiles.h"
@@ -178,6 +179,8 @@ QWidget* launcher(std::function<void(const NativeConnectorDestination&)> onOpen,
         [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); }, parent);
     *where = view;
     whenInEnvironment(view, [view](AppState* state) {
+        view->setAssistantName(assistantName(state));
+        followAssistantName(state, view, [view](const QString& name) { view->setAssistantName(name); });
         QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
             if (field != AppState::Field::token)
                 return;

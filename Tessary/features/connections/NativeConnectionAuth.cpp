@@ -5,10 +5,11 @@
 #include "TessaryCore/connectors/ConnectionLaunchURL.h"
 #include "TessaryCore/net/CodedError.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPointer>
 
-#include <qcoro/qcorosignal.h>
+#include <coroutine>
 
 namespace tessary {
 
@@ -33,6 +34,23 @@ LastAttempt& lastAttempt()
 }
 
 } // namespace
+
+struct NativeConnectionAuth::Wait {
+    std::optional<Outcome> outcome;
+    std::coroutine_handle<> waiter;
+};
+
+class NativeConnectionAuth::OutcomeAwaiter {
+public:
+    explicit OutcomeAwaiter(std::shared_ptr<Wait> wait) : m_wait(std::move(wait)) {}
+    // The desktop may hand the callback back before the wait begins.
+    bool await_ready() const noexcept { return m_wait->outcome.has_value(); }
+    void await_suspend(std::coroutine_handle<> waiter) noexcept { m_wait->waiter = waiter; }
+    Outcome await_resume() { return std::move(*m_wait->outcome); }
+
+private:
+    std::shared_ptr<Wait> m_wait;
+};
 
 NativeConnectionAuth::NativeConnectionAuth(QObject* parent) : QObject(parent)
 {
@@ -62,26 +80,25 @@ QCoro::Task<QString> NativeConnectionAuth::signIn(QUrl url, QString provider, st
     m_provider = provider;
     m_connectionID = connectionID;
     m_pending = true;
-    const quint64 sequence = ++m_sequence;
+    const auto wait = std::make_shared<Wait>();
+    m_wait = wait;
     waiting().removeAll(this);
     waiting().append(this);
 
     if (!url.isValid()) {
         ConnectionDiagnostics::logElapsed(QStringLiteral("browser_start_failed"), std::nullopt, started, attempt);
         m_pending = false;
+        m_wait.reset();
         waiting().removeAll(this);
         throw CodedError(QString::fromLatin1(errorDomain), notStartedCode, QString());
     }
+    emit pendingChanged(true);
     // The desktop opens it in the user's browser; whether a tab really opened is not reported back.
     URLOpener::open(url);
     ConnectionDiagnostics::logElapsed(QStringLiteral("browser_started"), std::nullopt, started, attempt);
 
-    const QPointer<NativeConnectionAuth> self(this);
-    // The desktop may hand the callback back before the wait begins.
-    while (self && !self->m_outcomes.contains(sequence))
-        co_await qCoro(self.data(), &NativeConnectionAuth::resolved);
-    // A sign-in whose object went away ended as canceled.
-    const Outcome outcome = self ? self->m_outcomes.take(sequence) : Outcome{QStringLiteral("canceled"), std::nullopt};
+    // Nothing of this object is read from here on: it may be gone by the time the wait ends.
+    const Outcome outcome = co_await OutcomeAwaiter(wait);
     if (outcome.status)
         co_return *outcome.status;
     throw CodedError(QString::fromLatin1(errorDomain), notCompletedCode, QString::fromUtf8(notCompletedText));
@@ -99,8 +116,16 @@ void NativeConnectionAuth::finish(Outcome outcome)
 {
     m_pending = false;
     waiting().removeAll(this);
-    m_outcomes.insert(m_sequence, std::move(outcome));
-    emit resolved(m_sequence);
+    const std::shared_ptr<Wait> wait = std::exchange(m_wait, nullptr);
+    if (!wait)
+        return;
+    emit pendingChanged(false);
+    wait->outcome = std::move(outcome);
+    // The waiter resumes on a later turn, never inside the call that ended it (a destructor, a link
+    // handler): the application is the context, so the resumption outlives this object.
+    if (wait->waiter && QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [wait] { std::exchange(wait->waiter, nullptr).resume(); }, Qt::QueuedConnection);
 }
 
 void NativeConnectionAuth::receive(const QUrl& url)

@@ -2,12 +2,12 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 namespace tessary {
@@ -43,21 +43,23 @@ public:
     static bool deliverCallback(const QUrl& url);
 
 signals:
-    void resolved(quint64 sequence);
+    // A sign-in began or ended: the page shows its waiting line and Cancel meanwhile.
+    void pendingChanged(bool pending);
 
 private:
     struct Outcome {
         std::optional<QString> status;
         std::optional<QString> rejection; // the diagnostic event of a refused callback
     };
+    struct Wait;
+    class OutcomeAwaiter;
     void finish(Outcome outcome);
-    // Each sign-in's outcome, kept until its waiter takes it: the waiter may resume after the next
-    // sign-in has begun.
-    QHash<quint64, Outcome> m_outcomes;
+    // The pending sign-in's wait. Its waiter holds it too and is resumed through the application, not
+    // through this object: a sign-in ended by this object's destruction still reaches its caller.
+    std::shared_ptr<Wait> m_wait;
     void receive(const QUrl& url);
 
     bool m_pending = false;
-    quint64 m_sequence = 0;
     std::optional<QUuid> m_diagnosticID;
     QElapsedTimer m_diagnosticStarted;
     QString m_provider;

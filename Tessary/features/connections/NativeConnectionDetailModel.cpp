@@ -25,6 +25,7 @@ NativeConnectionDetailModel::NativeConnectionDetailModel(ConnectionService servi
     , m_auth(new NativeConnectionAuth(this))
 {
     QObject::connect(m_runner, &BusyRunner::busyChanged, this, &ChangeNotifier::changed);
+    QObject::connect(m_auth, &NativeConnectionAuth::pendingChanged, this, &ChangeNotifier::changed);
     QObject::connect(m_services.store, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }
 

@@ -37,6 +37,7 @@ NativeCustomMCPModel::NativeCustomMCPModel(std::optional<QUuid> activeID, bool s
     if (m_services.presented)
         m_runner->setCanStart(m_services.presented);
     QObject::connect(m_runner, &BusyRunner::busyChanged, this, &ChangeNotifier::changed);
+    QObject::connect(m_auth, &NativeConnectionAuth::pendingChanged, this, &ChangeNotifier::changed);
     QObject::connect(m_services.store, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
 }
 

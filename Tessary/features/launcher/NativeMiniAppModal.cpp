@@ -7,8 +7,10 @@ namespace tessary {
 NativeMiniAppModal::NativeMiniAppModal(NativeMiniAppSession* session, Guard guard, QObject* parent)
     : QObject(parent), session_(session), guard_(std::move(guard))
 {
-    if (session)
+    if (session) {
         connect(session, &NativeMiniAppSession::changed, this, &NativeMiniAppModal::changed);
+        connect(session, &NativeMiniAppSession::closeRequested, this, &NativeMiniAppModal::pressClose);
+    }
 }
 
 NativeMiniAppModal::Guard NativeMiniAppModal::guardOf(const MiniDesignExitProtection* protection)

@@ -7,6 +7,9 @@
 #include "Tessary/ui/style/Palette.h"
 
 #include <QHBoxLayout>
+#include <QShowEvent>
+
+#include <algorithm>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -35,6 +38,8 @@ KitAlert::KitAlert(const QString& title, const QString& message, QWidget* parent
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setFixedWidth(alertWidth - 2 * inset);
+        // A fixed-size layout asks for the plain size hint: the wrapped height is given here, whole.
+        label->setMinimumHeight(label->heightForWidth(alertWidth - 2 * inset));
         column_->addWidget(label);
     }
     message_->setVisible(!message.isEmpty());
@@ -70,7 +75,48 @@ QAbstractButton* KitAlert::addButton(const QString& title, Role role)
     });
     buttons_.append(button);
     actions_->addWidget(button, 1);
+    // Side by side while every title fits its share of the row on one line; else one above the other,
+    // the last added (the alert's own action) on top.
+    const int share = (alertWidth - 2 * inset - actions_->spacing() * (int(buttons_.size()) - 1)) / int(buttons_.size());
+    const bool stacked = std::any_of(buttons_.cbegin(), buttons_.cend(),
+                                     [share](const QAbstractButton* b) { return b->sizeHint().width() > share; });
+    actions_->setDirection(stacked ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight);
+    for (QAbstractButton* b : std::as_const(buttons_))
+        b->setFixedWidth(stacked ? alertWidth - 2 * inset : share);
     return button;
+}
+
+bool KitAlert::actionsStacked() const
+{
+    return actions_->direction() == QBoxLayout::BottomToTop;
+}
+
+void KitAlert::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The window behind dims while the alert asks.
+    QWidget* behind = parentWidget() ? parentWidget()->window() : nullptr;
+    if (behind && !scrim_) {
+        auto* scrim = new QWidget(behind);
+        scrim->setObjectName(QStringLiteral("alert-scrim"));
+        scrim->setAttribute(Qt::WA_StyledBackground);
+        QPalette palette = scrim->palette();
+        palette.setColor(QPalette::Window, QColor(0, 0, 0, 96));
+        scrim->setPalette(palette);
+        scrim->setAutoFillBackground(true);
+        scrim->setGeometry(behind->rect());
+        scrim->show();
+        scrim->raise();
+        scrim_ = scrim;
+    }
+}
+
+void KitAlert::hideEvent(QHideEvent* event)
+{
+    if (scrim_)
+        scrim_->deleteLater();
+    scrim_ = nullptr;
+    QDialog::hideEvent(event);
 }
 
 QLineEdit* KitAlert::addField(const QString& placeholder)

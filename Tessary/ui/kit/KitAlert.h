@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 
 class QAbstractButton;
 class QHBoxLayout;
@@ -29,12 +30,18 @@ public:
     // The action that closed the alert; none while it is open or after Escape.
     QAbstractButton* clickedButton() const { return clicked_; }
     QList<QAbstractButton*> buttons() const { return buttons_; }
+    // Whether the actions stand one above the other (a title that would not fit on one line beside the others).
+    bool actionsStacked() const;
+    // The dimming laid over the window behind while the alert shows.
+    QWidget* scrim() const { return scrim_; }
 
 signals:
     void buttonClicked(QAbstractButton* button);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     MiniDesignLabel* title_ = nullptr;
@@ -43,6 +50,7 @@ private:
     QHBoxLayout* actions_ = nullptr;
     QList<QAbstractButton*> buttons_;
     QAbstractButton* clicked_ = nullptr;
+    QPointer<QWidget> scrim_;
 };
 
 } // namespace tessary

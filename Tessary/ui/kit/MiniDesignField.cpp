@@ -6,6 +6,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QLineEdit>
 
 namespace tessary {
 
@@ -29,6 +30,14 @@ MiniDesignField::MiniDesignField(const QString& label, Qt::Alignment verticalAli
       verticalAlignment_(verticalAlignment & Qt::AlignVertical_Mask)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The box is the field's one border: a line edit inside it draws none of its own.
+    if (auto* edit = qobject_cast<QLineEdit*>(content_)) {
+        edit->setFrame(false);
+        edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        edit->setPalette(palette);
+    }
     applyLook();
 }
 

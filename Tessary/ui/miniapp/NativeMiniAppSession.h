@@ -36,6 +36,8 @@ public:
     // Runs the installed close action with the discard flag; does nothing until one is installed.
     void close(bool discard);
     void setClose(std::function<void(bool)> close) { close_ = std::move(close); }
+    // Asks whoever presents the session to close it as its close control would (unsaved edits ask first).
+    void requestClose() { emit closeRequested(); }
     void markPresented(bool presented);
 
     // The session of the mini app a widget sits in, or nullptr outside one.
@@ -45,6 +47,7 @@ public:
 
 signals:
     void changed();
+    void closeRequested();
 
 private:
     QUuid id_;

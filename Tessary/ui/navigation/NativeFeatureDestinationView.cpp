@@ -1,4 +1,5 @@
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "TessaryCore/connectors/NativeConnector.h"
@@ -136,8 +137,10 @@ void NativeFeatureDestinationView::rebuild()
     };
     content_ = (*factory)(context, this);
     available_ = content_ != nullptr;
-    if (content_)
+    if (content_) {
         layout_->addWidget(content_);
+        NavigationStack::adoptTitle(this, content_);
+    }
 }
 
 } // namespace tessary

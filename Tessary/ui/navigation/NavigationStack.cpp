@@ -170,3 +170,33 @@ NavigationStack* NavigationStack::of(const QObject* widget)
 }
 
 } // namespace tessary
+
+namespace tessary {
+
+namespace {
+
+class TitleFollower : public QObject {
+public:
+    TitleFollower(QWidget* page, QWidget* screen) : QObject(screen), page_(page) { screen->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowTitleChange && page_)
+            page_->setWindowTitle(static_cast<QWidget*>(watched)->windowTitle());
+        return false;
+    }
+
+private:
+    QPointer<QWidget> page_;
+};
+
+} // namespace
+
+void NavigationStack::adoptTitle(QWidget* page, QWidget* screen)
+{
+    if (!page || !screen)
+        return;
+    page->setWindowTitle(screen->windowTitle());
+    new TitleFollower(page, screen);
+}
+
+} // namespace tessary

@@ -47,6 +47,9 @@ public:
 
     // The nearest stack a widget sits in, where it pushes its pages.
     static NavigationStack* of(const QObject* widget);
+    // A page that only wraps a screen takes the screen's title, now and whenever it changes, so the bar
+    // names the page.
+    static void adoptTitle(QWidget* page, QWidget* screen);
 
 signals:
     // The user pushed or went back.

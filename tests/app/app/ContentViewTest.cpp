@@ -337,3 +337,67 @@ TEST_F(KeyboardFixture, EscapeAsksBeforeDiscardingUnsavedEdits)
     modal->discardQuestion()->reject();
     settle();
 }
+
+namespace {
+QAction* menuItem(QMenuBar* bar, const QString& title)
+{
+    for (QAction* menu : bar->actions())
+        for (QAction* item : menu->menu()->actions())
+            if (item->text() == title)
+                return item;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(KeyboardFixture, SettingsGoesBackAPageOnEscapeAndClosesToTheScreenItWasOpenedFrom)
+{
+    if (!active())
+        GTEST_SKIP() << "the platform does not activate windows";
+    const auto openSettings = [&] {
+        QAction* settings = menuItem(window.menuBar(), QStringLiteral("Settings…"));
+        delegate.refreshMenu();
+        ASSERT_TRUE(settings->isEnabled());
+        settings->trigger();
+        settle();
+        ASSERT_EQ(root->model().miniApp(), D::feature("settings"));
+    };
+    const auto sheet = [&] { return qobject_cast<NativeMiniAppModalView*>(root->miniAppHost()->presentedContent()); };
+
+    // From the chat: Escape leaves a pushed page first, then the sheet, and the chat shows again.
+    openSettings();
+    ASSERT_NE(sheet(), nullptr);
+    NavigationStack* pages = sheet()->findChild<NavigationStack*>();
+    ASSERT_NE(pages, nullptr);
+    sheet()->modal()->session()->record(MiniAppLoadVisit::Outcome::ready);
+    pages->push(SettingsDestination::support);
+    settle();
+    pressEscape();
+    EXPECT_TRUE(pages->path().isEmpty()) << "back a page";
+    EXPECT_EQ(root->model().miniApp(), D::feature("settings"));
+    pressEscape();
+    EXPECT_FALSE(root->model().miniApp());
+    EXPECT_FALSE(root->model().launchpadOpen()) << "the chat it was opened from, not the launcher";
+
+    // From the launcher, closing comes back to the launcher.
+    menuItem(window.menuBar(), QStringLiteral("Show Apps"))->trigger();
+    settle();
+    openSettings();
+    sheet()->modal()->session()->record(MiniAppLoadVisit::Outcome::ready);
+    pressEscape();
+    EXPECT_FALSE(root->model().miniApp());
+    EXPECT_TRUE(root->model().launchpadOpen());
+
+    // "Show Chat" and "Back to Chat" stay on while the sheet shows, and each leads to the chat.
+    for (const char* title : {"Show Chat", "Back to Chat"}) {
+        openSettings();
+        QAction* item = menuItem(window.menuBar(), QString::fromUtf8(title));
+        delegate.refreshMenu();
+        ASSERT_TRUE(item->isEnabled()) << title;
+        item->trigger();
+        settle();
+        EXPECT_FALSE(root->model().miniApp()) << title;
+        EXPECT_FALSE(root->model().launchpadOpen()) << title;
+        menuItem(window.menuBar(), QStringLiteral("Show Apps"))->trigger();
+        settle();
+    }
+}

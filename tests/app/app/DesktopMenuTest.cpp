@@ -71,8 +71,9 @@ TEST(DesktopWindowHost, TheWindowOpensWithinTheScreensRoomForWindows)
         QSize available;
         QSize opens;
     } cases[] = {
-        {std::nullopt, {1920, 1050}, {960, 720}},
-        {std::nullopt, {800, 570}, {800, 570}},
+        {std::nullopt, {1920, 1050}, {1280, 700}},
+        {std::nullopt, {1200, 900}, {800, 600}},
+        {std::nullopt, {800, 570}, {640, 500}},
         {QSize(1280, 800), {1920, 1050}, {1280, 800}},
         {QSize(1280, 800), {1024, 740}, {1024, 740}},
         {std::nullopt, {600, 400}, {640, 500}}, // below the minimum the pages scroll instead
@@ -81,13 +82,18 @@ TEST(DesktopWindowHost, TheWindowOpensWithinTheScreensRoomForWindows)
         EXPECT_EQ(DesktopWindowHost::openingSize(c.saved, c.available), c.opens)
             << c.available.width() << "x" << c.available.height();
 
-    // A real window on this screen: no saved size, the default bounded by the screen's room.
+    // Centred in the room for windows, whose top left need not be the screen's.
+    EXPECT_EQ(DesktopWindowHost::openingGeometry(std::nullopt, QRect(0, 30, 1920, 1050)), QRect(320, 205, 1280, 700));
+    EXPECT_EQ(DesktopWindowHost::openingGeometry(QSize(1000, 700), QRect(0, 0, 1920, 1080)), QRect(460, 190, 1000, 700));
+    EXPECT_EQ(DesktopWindowHost::openingGeometry(std::nullopt, QRect(0, 30, 600, 400)), QRect(0, 30, 640, 500));
+
+    // A real window on this screen: no saved size, two thirds of the screen's room, centred.
     QTemporaryDir dir;
     QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
     QWidget window;
     DesktopWindowHost host(&window, &settings);
     const QSize room = window.screen()->availableSize();
-    EXPECT_EQ(window.size(), DesktopWindowHost::openingSize(std::nullopt, room));
+    EXPECT_EQ(window.geometry(), DesktopWindowHost::openingGeometry(std::nullopt, window.screen()->availableGeometry()));
     EXPECT_LE(window.width(), std::max(room.width(), int(DesktopWindowHost::minimumWidth)));
     EXPECT_LE(window.height(), std::max(room.height(), int(DesktopWindowHost::minimumHeight)));
 }

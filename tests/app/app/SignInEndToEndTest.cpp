@@ -264,6 +264,11 @@ TEST_F(SignInEndToEnd, ANewUserRenamesTheAssistantReadsTheFAQInvitesAFriendAndSi
     ASSERT_TRUE(chat);
     ASSERT_TRUE(processEventsUntil([&] { return chat->header()->nameLabel()->text() == QStringLiteral("Juniper"); }));
     EXPECT_TRUE(app->store()->messages().empty());
+    // The new name everywhere the assistant is named, not only in the header and the composer.
+    EXPECT_EQ(assistant->headerSubtitle()->text(), QStringLiteral("Make Juniper yours"));
+    auto* launcher = window().findChild<NativeLauncherView*>();
+    ASSERT_TRUE(launcher);
+    EXPECT_EQ(launcher->title(), QStringLiteral("Juniper’s apps"));
 
     // A relaunch still calls the assistant Juniper, from the first frame on.
     app.reset();

@@ -1,4 +1,9 @@
+#include "TessaryCore/account/AssistantVoice.h"
+#include "TessaryCore/account/SignInIdentifier.h"
 #include "TessaryCore/base/InternetDateTime.h"
+#include "TessaryCore/base/TextTrim.h"
+#include "TessaryCore/connectors/NativeConnector.h"
+#include "TessaryCore/connectors/NativeTodoistModels.h"
 #include "TessaryCore/base/UuidText.h"
 
 #include <gtest/gtest.h>
@@ -65,4 +70,25 @@ TEST(UuidText, StrictFormAndBothCases)
     for (const char* bad : {"{0f8fad5b-d9cb-469f-a165-70867728950e}", "0f8fad5bd9cb469fa16570867728950e",
                             "0f8fad5b-d9cb-469f-a165-70867728950g", "0f8fad5b-d9cb-469f-a165-70867728950e ", ""})
         EXPECT_FALSE(parseUuid(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+// A tab is white space wherever text is trimmed or checked for blankness.
+TEST(TextTrim, TheTabIsWhiteSpaceInEveryTrimAndBlankCheck)
+{
+    EXPECT_EQ(trimmedWhitespaceAndNewlines(u"\t \u00A0Juniper\n\t\u2029"), u"Juniper");
+    EXPECT_EQ(trimmedWhitespaceAndNewlines(u"a\tb"), u"a\tb");
+    EXPECT_TRUE(trimmedWhitespaceAndNewlines(u"\t\t").isEmpty());
+
+    EXPECT_TRUE(AssistantNameRule::isValid(u"\tJuniper\t"));
+    EXPECT_FALSE(AssistantNameRule::isValid(u"\t\t"));
+    EXPECT_EQ(trimmedIdentifierText(u"\tjane@example.com\t"), QStringLiteral("jane@example.com"));
+
+    // A search of tabs alone filters nothing out.
+    const NativeConnector monday{QStringLiteral("monday"), QStringLiteral("Monday"), QStringLiteral("m.circle")};
+    EXPECT_TRUE(monday.matchesSearch(u"\t"));
+    EXPECT_TRUE(monday.matchesSearch(u"\tmon\t"));
+    EXPECT_FALSE(monday.matchesSearch(u"\tlinear"));
+
+    EXPECT_FALSE((NativeTodoistEdit{QStringLiteral("\t\t"), {}, QStringLiteral("p1")}.valid()));
+    EXPECT_TRUE((NativeTodoistEdit{QStringLiteral("\tBuy milk"), {}, QStringLiteral("p1")}.valid()));
 }

@@ -48,8 +48,8 @@ TEST(QuibbComposerContext, ReceivesHandoffs)
         {"attach with text, no reference", Behavior::attachToDraft, false, typed, false, true, false, typed},
         {"hold into blank", Behavior::holdQuestion, true, blank, true, false, false, "Question?"},
         {"attach into blank, no reference", Behavior::attachToDraft, false, blank, false, false, false, "Question?"},
-        // A tab is not white space here: the draft has text.
-        {"tab is text", Behavior::holdQuestion, true, "\t", false, true, true, "\t"},
+        // A tab is white space: a draft of tabs is blank.
+        {"tabs are blank", Behavior::holdQuestion, true, "\t\t", true, false, false, "Question?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -870,16 +871,23 @@ bool App::click(const Match& wanted, int ms)
         waitUntil([&] { return findAnywhere(match).has_value(); }, ms);
     if (!reveal(match, ms))
         return false;
-    // A page that slides in moves its controls: click once the element stands still.
+    // A page that slides in moves its controls: click once the element has stood still for a while
+    // (a loaded machine draws an animation's frames far apart).
     std::optional<Element> e;
     QRect last;
+    QElapsedTimer still;
     waitUntil([&] {
         e = find(match);
-        if (!e)
+        if (!e || !e->enabled) {
+            last = QRect();
             return false;
-        const bool still = e->rect == last && e->enabled;
-        last = e->rect;
-        return still;
+        }
+        if (e->rect != last) {
+            last = e->rect;
+            still.start();
+            return false;
+        }
+        return still.elapsed() >= 300;
     }, ms);
     if (!e)
         return false;

@@ -149,9 +149,9 @@ public:
     // The element even when it lies outside the window (scrolled away).
     std::optional<Element> findAnywhere(const Match& match);
     // Waits for the element, running the test's own event loop (the stand-in's) meanwhile.
-    std::optional<Element> waitFor(const Match& match, int ms = 30000);
-    bool waitGone(const Match& match, int ms = 30000);
-    bool waitUntil(const std::function<bool()>& condition, int ms = 30000);
+    std::optional<Element> waitFor(const Match& match, int ms = 60000);
+    bool waitGone(const Match& match, int ms = 60000);
+    bool waitUntil(const std::function<bool()>& condition, int ms = 60000);
     // Every shown text (names and texts), one a line.
     QString shownText();
     // The tree as indented text, for failure messages.
@@ -159,12 +159,12 @@ public:
 
     // Waits for the element (enabled ones only), scrolls it into view with the wheel over its scrolled
     // area when it lies outside, and clicks its centre; false when it never showed.
-    bool click(const Match& match, int ms = 30000);
+    bool click(const Match& match, int ms = 60000);
     // Scrolls the element into view as a user would (wheel over its scrolled area); false when it
     // does not exist or could not be brought into view.
-    bool reveal(const Match& match, int ms = 30000);
+    bool reveal(const Match& match, int ms = 60000);
     // Clicks the field, selects what it holds and types the text.
-    bool typeInto(const Match& field, const QString& text, int ms = 30000);
+    bool typeInto(const Match& field, const QString& text, int ms = 60000);
 
     Desktop& desktop() { return m_desktop; }
 

@@ -622,8 +622,8 @@ void ConversationCallContent::refreshHeader(const PhoneCallDetail& call)
 void ConversationCallContent::refreshPanel(const PhoneCallDetail& call)
 {
     const P::RecordingPanel panel = P::recordingPanel(call, snapshot());
-    static_cast<GlyphButton*>(playButton_)->setGlyph(panel.pauseImage ? QStringLiteral("pause.fill")
-                                                                       : QStringLiteral("play.fill"));
+    if (auto* play = dynamic_cast<GlyphButton*>(playButton_))
+        play->setGlyph(panel.pauseImage ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     playButton_->setAccessibleName(panel.playLabel);
     playButton_->setToolTip(panel.playLabel);
     backButton_->setEnabled(panel.skipEnabled);
@@ -763,11 +763,15 @@ void ConversationCallContent::refreshHighlight(const PhoneCallDetail& call)
     const std::optional<qsizetype> next = P::highlightedTurn(call, snapshot(), arrival_, store_.arrivingTurn());
     if (next == highlighted_)
         return;
-    if (highlighted_ && *highlighted_ < qsizetype(rows_.size()))
-        static_cast<TurnRow*>(rows_[size_t(*highlighted_)].widget)->setHighlighted(false);
+    const auto highlight = [this](bool on) {
+        if (!highlighted_ || *highlighted_ >= qsizetype(rows_.size()))
+            return;
+        if (auto* row = dynamic_cast<TurnRow*>(rows_[size_t(*highlighted_)].widget))
+            row->setHighlighted(on);
+    };
+    highlight(false);
     highlighted_ = next;
-    if (highlighted_ && *highlighted_ < qsizetype(rows_.size()))
-        static_cast<TurnRow*>(rows_[size_t(*highlighted_)].widget)->setHighlighted(true);
+    highlight(true);
 }
 
 bool ConversationCallContent::jumpVisible() const

@@ -59,7 +59,7 @@ std::optional<QString> ConversationLibraryThumbnailView::shownPageText() const
 
 double ConversationLibraryThumbnailView::aspectRatio() const
 {
-    return Thumbnail::aspectRatio(showsImage() ? image_ : QImage());
+    return Thumbnail::aspectRatio(showsImage() ? pictureSize_ : QSize());
 }
 
 QSize ConversationLibraryThumbnailView::sizeHint() const
@@ -96,6 +96,7 @@ void ConversationLibraryThumbnailView::load()
 {
     const quint64 generation = ++generation_;
     image_ = QImage();
+    pictureSize_ = QSize();
     snippet_.reset();
     loadedToken_.reset();
     update();
@@ -140,6 +141,7 @@ QCoro::Task<> ConversationLibraryThumbnailView::run(QString token, quint64 gener
     if (!self || generation != generation_ || appState_->token() != std::optional<QString>(token))
         co_return;
     image_ = preview.image;
+    pictureSize_ = preview.pictureSize;
     snippet_ = preview.snippet;
     const bool changed = loadedToken_ != std::optional<QString>(token);
     loadedToken_ = token;

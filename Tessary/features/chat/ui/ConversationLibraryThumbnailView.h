@@ -57,6 +57,7 @@ private:
     Fetch fetch_;
     ConversationLibraryThumbnail::Kind kind_;
     QImage image_;
+    QSize pictureSize_;
     std::optional<QString> snippet_;
     std::optional<QString> loadedToken_;
     quint64 generation_ = 0;

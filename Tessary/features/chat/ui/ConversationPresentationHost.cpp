@@ -49,7 +49,7 @@ ConversationPresentationHost::~ConversationPresentationHost()
     delete saveDialog_.data();
 }
 
-QWidget* ConversationPresentationHost::present(QWidget* content, const QString& title)
+QDialog* ConversationPresentationHost::present(QWidget* content, const QString& title)
 {
     auto* dialog = new QDialog(anchor_->window());
     dialog->setWindowTitle(title);
@@ -100,8 +100,9 @@ void ConversationPresentationHost::sync()
                     page->closeSetupLink();
             };
             QWidget* content = presenters_.setupSheet ? presenters_.setupSheet(*setupShown_, done) : pendingScreen(done);
-            setup_ = present(content, tr("Connect"));
-            connect(static_cast<QDialog*>(setup_.data()), &QDialog::rejected, this, done);
+            QDialog* sheet = present(content, tr("Connect"));
+            setup_ = sheet;
+            connect(sheet, &QDialog::rejected, this, done);
         }
     }
     // 3. The export of a downloaded file.

@@ -56,7 +56,7 @@ public:
                                       std::function<void()> finished);
 
 private:
-    QWidget* present(QWidget* content, const QString& title);
+    QDialog* present(QWidget* content, const QString& title);
     void close(QPointer<QWidget>& window);
 
     QWidget* anchor_;

@@ -267,7 +267,8 @@ void ConversationChatDrawer::refresh()
     const bool appsSelected = host_.appsSelected && host_.appsSelected();
     apps_->setEnabled(!busy);
     apps_->setFont(MiniDesignText::font(TextStyle::body, appsSelected ? QFont::DemiBold : QFont::Normal));
-    static_cast<DrawerRowButton*>(apps_)->drawsBackground_ = true;
+    if (auto* row = dynamic_cast<DrawerRowButton*>(apps_))
+        row->drawsBackground_ = true;
     apps_->setProperty("selected", appsSelected);
     newChat_->setVisible(!busy);
     newChat_->setEnabled(!busy);

@@ -8,6 +8,7 @@
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignFooter.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
@@ -65,6 +66,23 @@ void NativeConnectionDetailView::rebuild()
     NativeConnectionDetailModel& m = *model_;
     const auto connection = m.connection();
     const QString status = connection ? connection->status : QString();
+    // The connect action stays in view below the list, however long the list of services.
+    QVBoxLayout* footer = nullptr;
+    const auto bottom = [&]() -> QVBoxLayout* {
+        if (!footer) {
+            auto* bar = new QWidget(page);
+            bar->setObjectName(QStringLiteral("connection-footer"));
+            auto* outer = new QVBoxLayout(bar);
+            outer->setContentsMargins(24, 12, 24, 16);
+            auto* column = new QWidget;
+            footer = new QVBoxLayout(column);
+            footer->setContentsMargins(0, 0, 0, 0);
+            footer->setSpacing(8);
+            outer->addWidget(readableWidth(column, MiniDesignPageLayout::reader));
+            page->setBottomBar(bar);
+        }
+        return footer;
+    };
 
     // Header.
     auto* header = new QWidget(page);
@@ -136,15 +154,15 @@ void NativeConnectionDetailView::rebuild()
         }
         column->addWidget(new MiniDesignSection(QStringLiteral("Services"), services, page));
         if (!m.selected().empty()) {
-            column->addWidget(new MiniDesignAction(m.continueTitle(), QStringLiteral("arrow.up.right"),
-                                                   MiniDesignActionKind::primary, m.busy(), std::nullopt, std::nullopt,
-                                                   [this] { model_->connectPlain(); }, page));
-            column->addWidget(new MiniDesignFooter(QStringLiteral("Adding access opens sign-in."), false, page));
+            bottom()->addWidget(new MiniDesignAction(m.continueTitle(), QStringLiteral("arrow.up.right"),
+                                                     MiniDesignActionKind::primary, m.busy(), std::nullopt, std::nullopt,
+                                                     [this] { model_->connectPlain(); }, page));
+            bottom()->addWidget(new MiniDesignFooter(QStringLiteral("Adding access opens sign-in."), false, page));
         }
     } else if (m.showsConnectAction()) {
-        column->addWidget(new MiniDesignAction(QStringLiteral("Connect ") + m.serviceName(), QStringLiteral("link"),
-                                               MiniDesignActionKind::primary, m.busy(), std::nullopt, std::nullopt,
-                                               [this] { model_->connectPlain(); }, page));
+        bottom()->addWidget(new MiniDesignAction(QStringLiteral("Connect ") + m.serviceName(), QStringLiteral("link"),
+                                                 MiniDesignActionKind::primary, m.busy(), std::nullopt, std::nullopt,
+                                                 [this] { model_->connectPlain(); }, page));
     }
     if (m.showsPaymentAccess()) {
         column->addWidget(new MiniDesignAction(QStringLiteral("Enable payment access"), std::nullopt,

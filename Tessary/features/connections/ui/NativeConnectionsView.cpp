@@ -1,6 +1,7 @@
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 
+#include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/features/connections/ui/ConnectionLogo.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -10,6 +11,7 @@
 #include "Tessary/ui/kit/MiniDesignSection.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -61,6 +63,7 @@ NativeConnectionsView::NativeConnectionsView(NativeConnectionsListModel::Sources
     , page_(std::move(page))
     , stack_(new QStackedWidget(this))
 {
+    setWindowTitle(QStringLiteral("Connections"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
@@ -87,19 +90,38 @@ void NativeConnectionsView::refresh()
 
 void NativeConnectionsView::open(const ConnectionService& service)
 {
+    closeOpened();
     auto* holder = new QWidget(stack_);
     auto* l = new QVBoxLayout(holder);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* back = new QPushButton(QStringLiteral("‹ Connections"), holder);
-    back->setFlat(true);
-    l->addWidget(back, 0, Qt::AlignLeft);
+    // Inside a navigation stack its back control leaves the connection page first: one back control.
+    if (NavigationStack* navigation = NavigationStack::of(this)) {
+        navigation->setBackGuard(this, [this] {
+            if (!opened_)
+                return true;
+            closeOpened();
+            return false;
+        });
+    } else {
+        auto* back = new QPushButton(QStringLiteral("‹ Connections"), holder);
+        back->setFlat(true);
+        l->addWidget(back, 0, Qt::AlignLeft);
+        connect(back, &QPushButton::clicked, this, &NativeConnectionsView::closeOpened);
+    }
     l->addWidget(page_(sources_.store->presentedService(service), holder), 1);
-    connect(back, &QPushButton::clicked, this, [this, holder] {
-        stack_->setCurrentWidget(list_);
-        holder->deleteLater();
-    });
+    opened_ = holder;
     stack_->addWidget(holder);
     stack_->setCurrentWidget(holder);
+}
+
+void NativeConnectionsView::closeOpened()
+{
+    if (!opened_)
+        return;
+    stack_->setCurrentWidget(list_);
+    stack_->removeWidget(opened_);
+    opened_->deleteLater();
+    opened_ = nullptr;
 }
 
 void NativeConnectionsView::rebuild()
@@ -117,17 +139,10 @@ void NativeConnectionsView::rebuild()
     QVBoxLayout* column = page->column();
     column->addWidget(label(QStringLiteral("Connections"), TextStyle::title2, Palette::primaryText(), page, QFont::DemiBold));
 
-    auto* tabs = new QWidget(page);
+    auto* tabs = new KitSegmentedControl({QStringLiteral("Connected"), QStringLiteral("Available")},
+                                         connectedTab_ ? 0 : 1, page);
     tabs->setAccessibleName(QStringLiteral("Connection lists"));
-    auto* t = new QHBoxLayout(tabs);
-    t->setContentsMargins(0, 0, 0, 0);
-    for (const bool connected : {true, false}) {
-        auto* tab = new QPushButton(connected ? QStringLiteral("Connected") : QStringLiteral("Available"), tabs);
-        tab->setCheckable(true);
-        tab->setChecked(connected == connectedTab_);
-        connect(tab, &QPushButton::clicked, this, [this, connected] { setConnectedTab(connected); });
-        t->addWidget(tab);
-    }
+    connect(tabs, &KitSegmentedControl::chosen, this, [this](int index) { setConnectedTab(index == 0); });
     column->addWidget(tabs);
 
     const auto p = model_.present(connectedTab_);

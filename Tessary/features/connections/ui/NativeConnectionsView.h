@@ -2,6 +2,7 @@
 
 #include "Tessary/features/connections/NativeConnectionsListModel.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +28,9 @@ public:
     void refresh();
     // The connection page of a service, opened over the list; back returns to the list.
     void open(const ConnectionService& service);
+    // Back to the list from an opened connection page.
+    void closeOpened();
+    QWidget* openedPage() const { return opened_; }
 
 private:
     void rebuild();
@@ -37,6 +41,7 @@ private:
     PageFactory page_;
     QStackedWidget* stack_;
     QWidget* list_ = nullptr;
+    QPointer<QWidget> opened_;
     bool connectedTab_ = true;
 };
 

@@ -351,6 +351,13 @@ void NativeLauncherGrid::paintTile(QPainter& painter, const Tile& tile, bool hov
                      painter.fontMetrics().elidedText(tile.name, Qt::ElideRight, int(label.width())));
 }
 
+void NativeLauncherView::setAssistantName(const QString& name)
+{
+    title_->setText(name + QStringLiteral("’s apps"));
+}
+
+QString NativeLauncherView::title() const { return title_->text(); }
+
 NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtworkCache& artwork,
                                        std::function<void(const NativeConnectorDestination&)> onOpen,
                                        PageFactory managePage, QWidget* parent)
@@ -365,9 +372,9 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
     model_->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 8);
-    auto* title = new MiniDesignLabel(QStringLiteral("Quibb’s apps"), MiniDesignText::serifFont(TextStyle::largeTitle),
-                                      Palette::primaryText(), this);
-    layout->addWidget(title);
+    title_ = new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::largeTitle), Palette::primaryText(), this);
+    setAssistantName(QStringLiteral("Quibb"));
+    layout->addWidget(title_);
     search_->setPlaceholderText(QStringLiteral("Search apps"));
     search_->setObjectName(QStringLiteral("apps-search"));
     search_->setClearButtonEnabled(true);

@@ -23,6 +23,7 @@ class QMenu;
 namespace tessary {
 
 class ConnectorArtworkCache;
+class MiniDesignLabel;
 class NativeLauncherModel;
 
 // The grid of app tiles, painted in one pass: each tile's icon (watercolour art, catalogue artwork
@@ -103,6 +104,9 @@ public:
     NativeLauncherModel& model() const { return *model_; }
     NativeLauncherGrid* grid() const { return grid_; }
     QLineEdit* searchField() const { return search_; }
+    // "<name>’s apps", after the assistant's name as the user set it.
+    void setAssistantName(const QString& name);
+    QString title() const;
     // A tap on a connector tile or the menu's "Open".
     void openTile(const QString& id);
     // The tile's context menu (none for an app without a service); the caller shows it.
@@ -124,6 +128,7 @@ private:
     NativeLauncherModel* model_;
     std::function<void(const NativeConnectorDestination&)> onOpen_;
     QLineEdit* search_;
+    MiniDesignLabel* title_ = nullptr;
     NativeLauncherGrid* grid_;
     QWidget* footer_;
     PageFactory managePage_;

@@ -223,8 +223,8 @@ NativeFilesView::NativeFilesView(FilesClient& client, AppState* appState, std::f
                 closeDetail();
                 model_->resetForAccount();
                 for (QWidget* tile : tiles_)
-                    if (auto* card = static_cast<FileTile*>(tile)->card())
-                        card->refreshKey();
+                    if (auto* fileTile = dynamic_cast<FileTile*>(tile); fileTile && fileTile->card())
+                        fileTile->card()->refreshKey();
             } else if (field == AppState::Field::assistantPreferences) {
                 shownKeys_.clear();
                 rebuildGrid();

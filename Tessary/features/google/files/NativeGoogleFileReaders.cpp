@@ -60,13 +60,14 @@ NativeDriveFileReaderView::NativeDriveFileReaderView(NativeGoogleFilesContext co
     type_ = textLabel(QString(), TextStyle::body, sections_, true);
     sections->addWidget(name_);
     sections->addWidget(type_);
-    ask_ = new AskQuibbButton(assistantName(context_.appState), std::nullopt,
-                                [this] {
-                                    if (model_.file() && context_.onAsk)
-                                        context_.onAsk(NativeGoogleFilesHandoff::drive(*model_.file()));
-                                },
-                                sections_);
-    followAssistantName(context_.appState, ask_, [ask = static_cast<AskQuibbButton*>(ask_)](const QString& name) { ask->setAssistantName(name); });
+    auto* ask = new AskQuibbButton(assistantName(context_.appState), std::nullopt,
+                                   [this] {
+                                       if (model_.file() && context_.onAsk)
+                                           context_.onAsk(NativeGoogleFilesHandoff::drive(*model_.file()));
+                                   },
+                                   sections_);
+    ask_ = ask;
+    followAssistantName(context_.appState, ask_, [ask](const QString& name) { ask->setAssistantName(name); });
     sections->addWidget(ask_);
     openInDrive_ = new MiniDesignAction(QStringLiteral("Open in Drive"), QStringLiteral("arrow.up.right"),
                                         MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,

@@ -126,8 +126,11 @@ void NativeMiniAppModalView::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    // Escape is the root page's close button: not on the launch layer, a pushed page or while saving.
-    if (modal_->navigationLayerVisible() && close_->isVisibleTo(stack_) && close_->isEnabled())
+    // Escape goes back a page, and at the root page is its close button: not on the launch layer or
+    // while saving.
+    if (modal_->navigationLayerVisible() && !stack_->path().isEmpty())
+        stack_->goBack();
+    else if (modal_->navigationLayerVisible() && close_->isVisibleTo(stack_) && close_->isEnabled())
         modal_->pressClose();
     event->accept();
 }

@@ -1,5 +1,7 @@
 #include "Tessary/features/settings/ui/AssistantSettingsView.h"
 
+#include "Tessary/state/AssistantName.h"
+
 #include "Tessary/features/settings/ui/AssistantBlob.h"
 #include "Tessary/features/settings/ui/AssistantVoiceSelectionView.h"
 #include "Tessary/state/AppState.h"
@@ -90,8 +92,12 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
     title_ = new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
                                  Palette::primaryText(), header);
     headerText->addWidget(title_);
-    headerText->addWidget(new MiniDesignLabel(QStringLiteral("Make Quibb yours"), MiniDesignText::font(TextStyle::subheadline),
-                                              Palette::secondaryText(), header));
+    subtitle_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), header);
+    // The name it has now, not the one being typed.
+    const auto makeYours = [this](const QString& name) { subtitle_->setText(QStringLiteral("Make %1 yours").arg(name)); };
+    makeYours(assistantName(services_.appState));
+    followAssistantName(services_.appState, subtitle_, makeYours);
+    headerText->addWidget(subtitle_);
     headerRow->addLayout(headerText, 1);
     form->addWidget(header);
 

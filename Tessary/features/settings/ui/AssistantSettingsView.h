@@ -40,6 +40,7 @@ public:
     MiniDesignAction* saveButton() const { return save_; }
     MiniDesignLabel* captionLine() const { return caption_; }
     MiniDesignLabel* headerTitle() const { return title_; }
+    MiniDesignLabel* headerSubtitle() const { return subtitle_; }
     MiniDesignFooter* nameRule() const { return rule_; }
     QWidget* form() const { return form_; }
     QWidget* loadingView() const { return loading_; }
@@ -71,6 +72,7 @@ private:
     QWidget* form_ = nullptr;
     AssistantBlob* blob_ = nullptr;
     MiniDesignLabel* title_ = nullptr;
+    MiniDesignLabel* subtitle_ = nullptr;
     QLineEdit* name_ = nullptr;
     MiniDesignFooter* rule_ = nullptr;
     std::map<QString, QAbstractButton*> swatches_;

@@ -2,6 +2,7 @@
 
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/PendingScreen.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 
 #include <QVBoxLayout>
 
@@ -38,7 +39,7 @@ void SettingsDestinationView::rebuild()
     available_ = content_ != nullptr;
     if (!content_)
         content_ = new PendingScreen(PendingScreen::unavailableText(), this);
-    setWindowTitle(content_->windowTitle());
+    NavigationStack::adoptTitle(this, content_);
     layout_->addWidget(content_);
 }
 

@@ -88,9 +88,11 @@ TEST(ConversationLibraryThumbnail, TheKindComesFromTheNameAndThePreviewFromTheBy
     EXPECT_EQ(ConversationLibraryThumbnail::preview(Kind::image, picture(1200, 800), tile).image.size(), QSize(112, 74));
     EXPECT_TRUE(ConversationLibraryThumbnail::preview(Kind::image, ImageFixtures::pngBomb(), tile).image.isNull());
 
-    EXPECT_DOUBLE_EQ(ConversationLibraryThumbnail::aspectRatio(QImage()), 1.8);
-    EXPECT_DOUBLE_EQ(ConversationLibraryThumbnail::aspectRatio(QImage(1200, 800, QImage::Format_RGB32)), 1.5);
-    EXPECT_DOUBLE_EQ(ConversationLibraryThumbnail::aspectRatio(QImage(10, 1, QImage::Format_RGB32)), 10);
+    EXPECT_EQ(ConversationLibraryThumbnail::preview(Kind::image, picture(1200, 800), tile).pictureSize, QSize(1200, 800))
+        << "the ratio comes from the picture, not from its decode";
+    EXPECT_DOUBLE_EQ(ConversationLibraryThumbnail::aspectRatio(QSize()), 1.8);
+    EXPECT_DOUBLE_EQ(ConversationLibraryThumbnail::aspectRatio(QSize(1200, 800)), 1.5);
+    EXPECT_DOUBLE_EQ(ConversationLibraryThumbnail::aspectRatio(QSize(10, 1)), 10);
     EXPECT_EQ(ConversationLibraryThumbnail::cornerRadius(true, Kind::pdf), 10);
     EXPECT_EQ(ConversationLibraryThumbnail::cornerRadius(true, Kind::image), 18);
     EXPECT_EQ(ConversationLibraryThumbnail::inset(true, Kind::text), 4);
@@ -224,7 +226,7 @@ TEST_F(ThumbnailTile, APictureLoadsUnderTheSessionAndGoesWithIt)
     auto view = tile(item(QStringLiteral("scan.png"), picture(1200, 800)), true);
     ASSERT_TRUE(waitUntil([&] { return view->showsImage(); }));
     EXPECT_EQ(ready, 1);
-    EXPECT_NEAR(view->aspectRatio(), 1.5, 0.01) << "from the picture as decoded for the tile";
+    EXPECT_DOUBLE_EQ(view->aspectRatio(), 1.5) << "the picture's own ratio, not the 400 × 266 decode's";
 
     appState->setToken(std::nullopt);
     EXPECT_FALSE(view->showsImage()) << "nothing of the old session shows";

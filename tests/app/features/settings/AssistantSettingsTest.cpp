@@ -162,6 +162,20 @@ TEST_F(AssistantSettings, ScreenShowsTheFormGuardsUnsavedEditsAndAsksBeforeARena
     view.saveButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return view.question() != nullptr; }));
     EXPECT_EQ(view.question()->text(), QStringLiteral("Start a new chat?"));
+    {
+        // The whole message shows, each action's title on one line, over the dimmed window.
+        KitAlert* rename = view.question();
+        ASSERT_TRUE(processEventsUntil([&] { return rename->isVisible(); }));
+        const auto* message = rename->findChild<QLabel*>(QStringLiteral("alert-message"));
+        ASSERT_TRUE(message);
+        EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+        EXPECT_TRUE(rename->actionsStacked());
+        for (const QAbstractButton* action : rename->buttons())
+            EXPECT_LE(action->sizeHint().width(), action->width()) << action->text().toStdString();
+        ASSERT_TRUE(rename->scrim());
+        EXPECT_TRUE(rename->scrim()->isVisible());
+        EXPECT_EQ(rename->scrim()->geometry(), host->rect());
+    }
     view.question()->buttons().first()->click(); // cancel
     EXPECT_EQ(requestCount("PATCH", "/auth/assistant-preferences"), 0);
     view.saveButton()->click();
