@@ -18,12 +18,14 @@
 #include "StandInBackend/modules/MondayModule.h"
 #include "StandInBackend/modules/NotionModule.h"
 #include "StandInBackend/modules/InvitesModule.h"
+#include "StandInBackend/modules/NaturalModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/QuilletModule.h"
 #include "StandInBackend/modules/QuilletStreamModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
 #include "StandInBackend/modules/SupportModule.h"
 #include "StandInBackend/modules/TodoistModule.h"
+#include "StandInBackend/modules/UpdatesModule.h"
 #include "StandInBackend/modules/VoiceModule.h"
 
 namespace tessary::standin {
@@ -46,8 +48,10 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<GoogleModule>());
     server.addModule(std::make_unique<AssistantCalendarModule>());
     server.addModule(std::make_unique<GoogleFilesModule>());
+    server.addModule(std::make_unique<NaturalModule>());
     server.addModule(std::make_unique<ConnectionsModule>());
     server.addModule(std::make_unique<SupportModule>());
+    server.addModule(std::make_unique<UpdatesModule>());
     server.addModule(std::make_unique<MondayModule>());
     server.addModule(std::make_unique<LinearModule>());
     server.addModule(std::make_unique<GitHubModule>());

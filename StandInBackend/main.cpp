@@ -6,6 +6,7 @@
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/NotionModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
+#include "StandInBackend/modules/UpdatesModule.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -121,5 +122,10 @@ int main(int argc, char** argv)
         server.module<tessary::standin::NotionModule>().iconOrigin = QStringLiteral("https://") + address.toString();
     }
     StandInConsole::out().writeLine(QStringLiteral("tessary-standin listening on ") + server.baseUrl().toString());
+    // The key the update feed's packages are signed with, made for this run.
+    StandInConsole::out().writeLine(
+        QStringLiteral("tessary-standin: update feed %1/updates/appcast.json, signed with the public key %2")
+            .arg(server.baseUrl().toString(),
+                 QString::fromLatin1(server.module<tessary::standin::UpdatesModule>().publicKey().toBase64())));
     return app.exec();
 }

@@ -226,7 +226,6 @@ ConnectionsModule::Account& ConnectionsModule::account(const QUuid& user)
         Account fresh;
         for (const QString& provider : providers)
             fresh.connections[provider] = disconnected();
-        fresh.connections[QStringLiteral("natural")] = QJsonObject{{QStringLiteral("status"), QStringLiteral("unavailable")}};
         found = m_accounts.insert(user, fresh);
     }
     return *found;

@@ -7,9 +7,11 @@
 #include "TessaryCore/net/AppEnvironment.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QStringDecoder>
 
 #include <array>
+#include <cstring>
 
 namespace tessary {
 
@@ -171,6 +173,47 @@ QUrl APIClient::url(const QString& path, const QueryItems& items) const
     return url;
 }
 
+namespace {
+
+// A body that can be read once only. Qt sends a request again on a fresh connection only after
+// rewinding its body, so one that cannot rewind ends in an error instead of a second delivery.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, qint64(m_bytes.size()) - m_read);
+        std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
+QNetworkReply* startReply(QNetworkAccessManager& session, const HTTPRequest& request)
+{
+    if (!request.sentOnce)
+        return session.sendCustomRequest(request.toNetworkRequest(), request.method, request.body);
+    QNetworkRequest once = request.toNetworkRequest();
+    once.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    once.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+    auto* body = new OneShotBody(request.body);
+    QNetworkReply* reply = session.sendCustomRequest(once, request.method, body);
+    body->setParent(reply);
+    return reply;
+}
+
+} // namespace
+
 QCoro::Task<APIClient::DataResult> APIClient::data(HTTPRequest request, std::optional<QString> token, bool suppress,
                                                    LinkRequestDiagnostics* diagnostics)
 {
@@ -181,7 +224,7 @@ QCoro::Task<APIClient::DataResult> APIClient::data(HTTPRequest request, std::opt
 
     const double started = LinkRequestDiagnostics::uptimeSeconds();
     const QDateTime startedAt = QDateTime::currentDateTimeUtc();
-    ReplyPtr reply(track(m_session->sendCustomRequest(request.toNetworkRequest(), request.method, request.body)));
+    ReplyPtr reply(track(startReply(*m_session, request)));
     std::optional<QDateTime> responseStart;
     QMetaObject::Connection headWatch;
     if (diagnostics) {

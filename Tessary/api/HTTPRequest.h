@@ -19,6 +19,9 @@ struct HTTPRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     std::chrono::milliseconds timeout{60000};
+    // Sent at most once: Qt 6.4 sends a request again by itself when the connection closes before
+    // the answer, a POST as well; a request with effects that must not be repeated fails instead.
+    bool sentOnce = false;
 
     // Replaces a header of the same name (compared without regard to case).
     void setHeader(const QByteArray& name, const QByteArray& value);

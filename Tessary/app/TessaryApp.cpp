@@ -16,6 +16,8 @@
 #include "Tessary/features/connections/NativeConnectionAuth.h"
 #include "Tessary/features/google/GoogleFeature.h"
 #include "Tessary/features/notes/NotesFeature.h"
+#include "Tessary/features/money/MoneyFeature.h"
+#include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/features/worktools/WorktoolsFeature.h"
 #include "TessaryCore/connectors/CustomMCPLaunchLink.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
@@ -58,6 +60,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPointer>
 
@@ -201,7 +204,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
         if (dictation)
             dictation->model().signOut();
     };
-    stateServices.productionBaseURL = QUrl(QString::fromLatin1(AppEnvironment::productionBaseURL));
+    // The share program sends to the backend this run talks to: production, or the local stand-in.
+    stateServices.productionBaseURL = APIClient::shared().baseURL();
     stateServices.analytics = AppStateAnalytics{
         .registerSuperProperties = [](const AnalyticsJSONValue::Object& properties) {
             if (AnalyticsSink* client = Analytics::client())
@@ -274,6 +278,13 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     NativeNotesConnectionSheet::setPageBuilder([](const ConnectionService& service, QWidget* parent) {
         return ConnectionsFeature::connectionPage(service, false, parent);
     });
+    // The finance screens' connection sheet: the provider's page, and the app-wide statuses kept fresh while it shows.
+    NativeFinanceConnectionSheet::setServices(
+        {.page = [](const ConnectionService& service,
+                    QWidget* parent) { return ConnectionsFeature::connectionPage(service, false, parent); },
+         .refresh = [](const std::optional<QString>& token) { ConnectionsFeature::store().refresh(token); }});
+    // Natural payments; a movement whose outcome is unknown is remembered beside the settings.
+    MoneyFeature::install(QFileInfo(settings().fileName()).absolutePath() + QStringLiteral("/natural-money-pending.json"));
     SettingsRoutes::install(
         {.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) -> QWidget* {
              return companion ? new FennickSettings(companion, parent) : nullptr;

@@ -25,7 +25,7 @@ namespace tessary {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ChannelClock = std::chrono::steady_clock;
 
 std::optional<uid_t> peerUser(int fd)
 {
@@ -48,9 +48,9 @@ struct Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
 };
 
-int msLeft(Clock::time_point deadline)
+int msLeft(ChannelClock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ChannelClock::now()).count();
     return int(std::max<long long>(0, left));
 }
 
@@ -59,7 +59,7 @@ bool wouldBlock()
     return errno == EAGAIN || errno == EWOULDBLOCK;
 }
 
-bool waitFor(int fd, short events, Clock::time_point deadline)
+bool waitFor(int fd, short events, ChannelClock::time_point deadline)
 {
     pollfd p{fd, events, 0};
     int ready = 0;
@@ -70,7 +70,7 @@ bool waitFor(int fd, short events, Clock::time_point deadline)
 }
 
 // Writes the line and waits for the one-byte receipt.
-bool deliver(int fd, const QByteArray& line, Clock::time_point deadline)
+bool deliver(int fd, const QByteArray& line, ChannelClock::time_point deadline)
 {
     // A socket of another user is not the instance we mean to reach.
     if (peerUser(fd) != geteuid())
@@ -201,7 +201,7 @@ bool InstanceChannel::send(const QByteArray& message, int timeoutMs) const
     if (size_t(path.size()) >= sizeof address.sun_path)
         return false;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const ChannelClock::time_point deadline = ChannelClock::now() + std::chrono::milliseconds(timeoutMs);
     const QByteArray line = message + '\n';
     for (;;) {
         // Non-blocking: a frozen instance whose listen queue is full would hold a blocking

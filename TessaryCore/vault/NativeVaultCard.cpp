@@ -1,5 +1,6 @@
 #include "TessaryCore/vault/NativeVaultCard.h"
 
+#include "TessaryCore/base/DecimalText.h"
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/base/UuidText.h"
@@ -17,25 +18,6 @@ int leadingNumber(QStringView digits, qsizetype count)
     for (const QChar c : digits.left(count))
         value = value * 10 + (c.unicode() - u'0');
     return value;
-}
-
-// A two-character piece as a whole decimal number with an optional sign.
-std::optional<int> expiryPiece(QStringView piece)
-{
-    bool negative = false;
-    if (!piece.isEmpty() && (piece.front() == u'+' || piece.front() == u'-')) {
-        negative = piece.front() == u'-';
-        piece = piece.sliced(1);
-    }
-    if (piece.isEmpty())
-        return std::nullopt;
-    int value = 0;
-    for (const QChar c : piece) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return negative ? -value : value;
 }
 
 // The first field with exactly this label.
@@ -156,12 +138,12 @@ bool NativeVaultCard::validExpiry(QStringView text, const QDateTime& now)
             pieces.append(piece);
     if (pieces.size() != 2 || pieces[0].size() != 2 || pieces[1].size() != 2)
         return false;
-    const auto month = expiryPiece(pieces[0]);
-    const auto year = expiryPiece(pieces[1]);
+    const auto month = parseDecimal(pieces[0]);
+    const auto year = parseDecimal(pieces[1]);
     if (!month || *month < 1 || *month > 12 || !year)
         return false;
     const QDate today = now.toTimeZone(QTimeZone::systemTimeZone()).date();
-    const int cardYear = *year + 2000;
+    const qint64 cardYear = *year + 2000;
     if (cardYear != today.year())
         return cardYear > today.year();
     return *month >= today.month();

@@ -20,6 +20,7 @@ TEST_F(AppStore, SectionsSearchStatusesAndActions)
     EXPECT_FALSE(model.loadOutcome());
     module().setConnection(user, QStringLiteral("google"),
                            QJsonObject{{"status", "connected"}, {"capabilities", QJsonArray{"gmail"}}});
+    module().setConnection(user, QStringLiteral("natural"), QJsonObject{{"status", "unavailable"}});
     runTask(store->refresh(token));
     runTask(store->customMCP().refresh(token));
     EXPECT_EQ(model.loadOutcome(), MiniAppLoadVisit::Outcome::ready);

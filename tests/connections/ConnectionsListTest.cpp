@@ -32,6 +32,7 @@ TEST_F(ConnectionsList, ServicesSitUnderTheirTabsByState)
     EXPECT_TRUE(list.present(true).loading);
     EXPECT_FALSE(list.loadOutcome());
 
+    module().setConnection(user, QStringLiteral("natural"), QJsonObject{{"status", "unavailable"}});
     runTask(store->refresh(token));
     auto connected = list.present(true);
     EXPECT_TRUE(connected.sections.empty());

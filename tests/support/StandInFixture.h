@@ -20,6 +20,16 @@ protected:
 
     QUrl url(const QString& path) const { return QUrl(baseUrl.toString() + path); }
 
+    // The stand-in's requests whose target starts with `path`.
+    QList<standin::RecordedRequest> requestsTo(const QByteArray& method, const QByteArray& path) const
+    {
+        QList<standin::RecordedRequest> out;
+        for (const auto& r : server->requests())
+            if (r.method == method && r.target.startsWith(path))
+                out << r;
+        return out;
+    }
+
     std::unique_ptr<standin::StandInServer> server;
     QUrl baseUrl;
 };

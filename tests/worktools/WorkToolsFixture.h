@@ -39,16 +39,6 @@ protected:
             user, provider, QJsonObject{{"status", connected ? "connected" : "disconnected"}});
     }
 
-    // The stand-in's requests whose target starts with `path`.
-    QList<standin::RecordedRequest> requestsTo(const QByteArray& method, const QByteArray& path) const
-    {
-        QList<standin::RecordedRequest> out;
-        for (const auto& r : server->requests())
-            if (r.method == method && r.target.startsWith(path))
-                out << r;
-        return out;
-    }
-
     template <typename T>
     std::exception_ptr failureOf(QCoro::Task<T>&& task)
     {

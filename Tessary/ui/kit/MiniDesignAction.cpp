@@ -55,6 +55,15 @@ MiniDesignAction::MiniDesignAction(QString title, std::optional<QString> symbol,
     ProgressSpinner::attach(spin_, this);
 }
 
+void MiniDesignAction::setSymbol(std::optional<QString> symbol)
+{
+    if (symbol_ == symbol)
+        return;
+    symbol_ = std::move(symbol);
+    updateGeometry();
+    update();
+}
+
 void MiniDesignAction::setTitle(const QString& title)
 {
     if (title_ == title)

@@ -47,6 +47,8 @@ public:
 
     void setBusy(bool busy);
     void setTitle(const QString& title);
+    void setSymbol(std::optional<QString> symbol);
+    const std::optional<QString>& symbol() const { return symbol_; }
     bool busy() const { return busy_; }
     MiniDesignActionKind kind() const { return kind_; }
     // Pressed feedback as currently drawn (animated towards the press state).

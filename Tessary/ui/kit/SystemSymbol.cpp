@@ -259,6 +259,23 @@ QHash<QString, Glyph> drawings()
         segment(g.detail, 0.2, 0.8, 0.78, 0.22);
         polyline(g.detail, {{0.34, 0.22}, {0.78, 0.22}, {0.78, 0.66}});
     }
+    add("arrow.down.left").detail = turned(add("arrow.up.right").detail, 180);
+    {
+        // Two arrows passing the other way: money moving between accounts.
+        Glyph& g = add("arrow.left.arrow.right");
+        segment(g.detail, 0.14, 0.34, 0.84, 0.34);
+        polyline(g.detail, {{0.3, 0.18}, {0.14, 0.34}, {0.3, 0.5}});
+        segment(g.detail, 0.16, 0.66, 0.86, 0.66);
+        polyline(g.detail, {{0.7, 0.5}, {0.86, 0.66}, {0.7, 0.82}});
+    }
+    {
+        Glyph& g = add("list.bullet.rectangle");
+        roundedBox(g.body, 0.08, 0.16, 0.84, 0.68, 0.1);
+        for (const double y : {0.36, 0.5, 0.64}) {
+            circle(g.dots, 0.26, y, 0.035);
+            segment(g.cut, 0.38, y, 0.74, y);
+        }
+    }
     add("arrow.clockwise").detail = clockwiseArrow();
     for (const bool forward : {true, false}) {
         // The arrow round the number of seconds skipped.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tessary {
+
+class NaturalSession;
+
+// The Natural payments mini app.
+namespace MoneyFeature {
+
+// Registers the Natural screen with the feature router; pending movements are kept in the private
+// file at `referencesPath`.
+void install(const QString& referencesPath);
+
+// The Natural mini app on `session`.
+QWidget* natural(NaturalSession& session, QWidget* parent);
+
+} // namespace MoneyFeature
+
+} // namespace tessary

@@ -1,0 +1,334 @@
+#include "Tessary/features/money/ui/NativeMoneyKeypad.h"
+
+#include "Tessary/features/money/NaturalMoneySheet.h"
+#include "Tessary/platform/HapticFeedback.h"
+#include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/style/Theme.h"
+#include "TessaryCore/money/NaturalMoneyMovement.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+
+constexpr double kDigitDefault = 32;
+constexpr double kDigitLargest = 46;
+
+// The amount's font: 76 points, shrunk (down to 35%) until the text fits the width.
+QFont amountFont(const QString& text, int width)
+{
+    QFont font = MiniDesignText::systemFont(76, QFont::Medium);
+    font.setStyleHint(QFont::SansSerif);
+    for (double points = 76; points > 76 * 0.35; points -= 2) {
+        font.setPointSizeF(points);
+        if (QFontMetricsF(font).horizontalAdvance(text) <= width)
+            break;
+    }
+    return font;
+}
+
+// The choice capsule: white with black text in the dark scheme, black with white text in the light one.
+class NaturalCapsuleButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()) + 40, metrics.height() + 36);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dark = Theme::traits().dark;
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        KitPainting::fill(p, r, r.height() / 2, dark ? Qt::white : Qt::black);
+        if (isDown())
+            KitPainting::fill(p, r, r.height() / 2, KitPainting::faded(dark ? Qt::black : Qt::white, 0.15));
+        p.setPen(dark ? Qt::black : Qt::white);
+        p.setFont(font());
+        p.drawText(r, Qt::AlignCenter, QFontMetrics(font()).elidedText(text(), Qt::ElideRight, int(r.width()) - 16));
+        if (hasFocus()) {
+            p.setPen(QPen(Palette::accent().current(), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r.adjusted(2, 2, -2, -2), r.height() / 2 - 2, r.height() / 2 - 2);
+        }
+    }
+};
+
+} // namespace
+
+// ---- one key ----
+
+NaturalMoneyKey::NaturalMoneyKey(QString key, int height, QWidget* parent)
+    : QAbstractButton(parent), key_(std::move(key)), height_(height)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(NativeMoneyKeypadRules::accessibleLabel(key_));
+    setMinimumSize(10, height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(height);
+    press_.setStartValue(0.0);
+    press_.setEndValue(1.0);
+    press_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&press_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        progress_ = v.toDouble();
+        update();
+    });
+    connect(this, &QAbstractButton::pressed, this, [this] {
+        const NaturalMoneyKeyStyle style{Theme::traits().reduceMotion};
+        press_.stop();
+        if (style.animationMs() == 0) {
+            progress_ = 1;
+            update();
+            return;
+        }
+        press_.setDirection(QAbstractAnimation::Forward);
+        press_.setDuration(style.animationMs());
+        press_.start();
+    });
+    connect(this, &QAbstractButton::released, this, [this] {
+        const NaturalMoneyKeyStyle style{Theme::traits().reduceMotion};
+        press_.stop();
+        if (style.animationMs() == 0) {
+            progress_ = 0;
+            update();
+            return;
+        }
+        press_.setDirection(QAbstractAnimation::Backward);
+        press_.setDuration(style.animationMs());
+        press_.start();
+    });
+}
+
+double NaturalMoneyKey::digitPoints() const
+{
+    // The body text's size relative to its default follows the user's text size.
+    const double scale = font().pointSizeF() > 0 ? font().pointSizeF() / QFont().pointSizeF() : 1.0;
+    return std::min(kDigitDefault * scale, kDigitLargest);
+}
+
+QSize NaturalMoneyKey::sizeHint() const
+{
+    return QSize(96, height_);
+}
+
+void NaturalMoneyKey::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const NaturalMoneyKeyStyle style{Theme::traits().reduceMotion};
+    const double scale = 1.0 - (1.0 - style.scale(true)) * progress_;
+    const QPointF centre = QRectF(rect()).center();
+    p.translate(centre);
+    p.scale(scale, scale);
+    p.translate(-centre);
+    const QColor ink = Palette::primaryText().current();
+    const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+    if (progress_ > 0)
+        KitPainting::fill(p, r, 24, KitPainting::faded(ink, style.fillOpacity(true) * progress_));
+    if (hasFocus())
+        KitPainting::strokeInside(p, r, 24, Palette::accent().current());
+    if (key_ == u"delete") {
+        SystemSymbol::paint(p, r, QStringLiteral("delete.left"), ink, 25);
+        return;
+    }
+    QFont digit = MiniDesignText::systemFont(digitPoints(), QFont::Medium);
+    p.setFont(digit);
+    p.setPen(ink);
+    p.drawText(r, Qt::AlignCenter, key_);
+}
+
+// ---- the grid ----
+
+NativeMoneyKeypad::NativeMoneyKeypad(KitBinding<QString> amount, bool allowsDecimal, int keyHeight, HapticFeedback& haptics,
+                                     QWidget* parent)
+    : QWidget(parent), amount_(std::move(amount)), haptics_(haptics)
+{
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(8);
+    const auto keys = NativeMoneyKeypadRules::keys(allowsDecimal);
+    for (int i = 0; i < 12; ++i) {
+        const QString& text = keys[size_t(i)];
+        if (text.isEmpty()) {
+            // Keeps the fourth row full: a clear cell without action, unseen by assistive technologies.
+            auto* blank = new QWidget(this);
+            blank->setFixedHeight(keyHeight);
+            blank->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            blank->setFocusPolicy(Qt::NoFocus);
+            grid->addWidget(blank, i / 3, i % 3);
+            continue;
+        }
+        auto* key = new NaturalMoneyKey(text, keyHeight, this);
+        connect(key, &QAbstractButton::clicked, this, [this, text] { press(text); });
+        grid->addWidget(key, i / 3, i % 3);
+        keys_.push_back(key);
+    }
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c, 1);
+}
+
+NaturalMoneyKey* NativeMoneyKeypad::key(const QString& text) const
+{
+    for (NaturalMoneyKey* k : keys_)
+        if (k->key() == text)
+            return k;
+    return nullptr;
+}
+
+void NativeMoneyKeypad::press(const QString& key)
+{
+    const QString current = amount_.get ? amount_.get() : QString();
+    const QString next = NaturalMoneyDraft::append(key, current);
+    if (next == current)
+        return;
+    if (amount_.set)
+        amount_.set(next);
+    ++feedback_;
+    haptics_.impact(0.6);
+    emit amountChanged();
+}
+
+// ---- the amount page ----
+
+NaturalMoneyKeypad::NaturalMoneyKeypad(KitBinding<QString> amount, QColor accent,
+                                       std::function<void(const QString& kind)> onChoose, HapticFeedback& haptics,
+                                       QWidget* parent)
+    : QWidget(parent), binding_(amount), accent_(std::move(accent)), onChoose_(std::move(onChoose))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // The tinted page shows through the scrolling column.
+    QPalette clear = scroll->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    scroll->setPalette(clear);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(20);
+    column->addSpacing(20);
+    column->addStretch(1);
+    currency_ = new QLabel(QStringLiteral("USD"), content);
+    currency_->setTextFormat(Qt::PlainText);
+    currency_->setAlignment(Qt::AlignCenter);
+    currency_->setFont(MiniDesignText::font(TextStyle::subheadline, QFont::Medium));
+    column->addWidget(currency_);
+    amount_ = new QLabel(content);
+    amount_->setTextFormat(Qt::PlainText);
+    amount_->setAlignment(Qt::AlignCenter);
+    amount_->setMinimumWidth(40);
+    column->addWidget(amount_);
+    column->addSpacing(24);
+    column->addStretch(1);
+    grid_ = new NativeMoneyKeypad(std::move(amount), true, 68, haptics, content);
+    connect(grid_, &NativeMoneyKeypad::amountChanged, this, &NaturalMoneyKeypad::refresh);
+    column->addWidget(grid_);
+    column->addSpacing(16);
+    column->addStretch(1);
+    choices_ = new QWidget(content);
+    auto* row = new QHBoxLayout(choices_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    send_ = new NaturalCapsuleButton(QStringLiteral("Send"), choices_);
+    request_ = new NaturalCapsuleButton(QStringLiteral("Request"), choices_);
+    for (QPushButton* b : {send_, request_}) {
+        b->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(b, 1);
+    }
+    connect(send_, &QPushButton::clicked, this, [this] {
+        if (onChoose_)
+            onChoose_(QStringLiteral("send"));
+    });
+    connect(request_, &QPushButton::clicked, this, [this] {
+        if (onChoose_)
+            onChoose_(QStringLiteral("request"));
+    });
+    column->addWidget(choices_);
+    refresh();
+}
+
+double NaturalMoneyKeypad::choiceOpacity() const
+{
+    return NativeMoneyKeypadRules::valid(binding_.get ? binding_.get() : QString()) ? 1.0 : 0.35;
+}
+
+void NaturalMoneyKeypad::refresh()
+{
+    const QString amount = binding_.get ? binding_.get() : QString();
+    const QString text = NativeMoneyKeypadRules::amountText(amount);
+    amount_->setText(text);
+    amount_->setAccessibleName(NativeMoneyKeypadRules::amountAccessibleText(amount));
+    amount_->setFont(amountFont(text, std::max(40, width() - 48)));
+    const bool valid = NativeMoneyKeypadRules::valid(amount);
+    choices_->setEnabled(valid);
+    const bool dark = Theme::traits().dark;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+    for (QLabel* l : {currency_, amount_})
+        l->setPalette(palette);
+    QPalette faded = palette;
+    QColor soft = dark ? Qt::white : Qt::black;
+    soft.setAlphaF(0.7);
+    faded.setColor(QPalette::WindowText, soft);
+    currency_->setPalette(faded);
+    // Dimmed as a whole while the amount is not valid.
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(choices_->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(choices_);
+        choices_->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(choiceOpacity());
+    update();
+}
+
+void NaturalMoneyKeypad::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const bool dark = Theme::traits().dark;
+    p.fillRect(rect(), dark ? Qt::black : Qt::white);
+    p.fillRect(rect(), KitPainting::faded(accent_, dark ? 0.25 : 0.65));
+}
+
+void NaturalMoneyKeypad::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+void NaturalMoneyKeypad::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        update();
+}
+
+} // namespace tessary

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "Tessary/ui/kit/KitBinding.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace tessary {
+
+class HapticFeedback;
+
+// The pressed look of a key: a rounded fill of the primary colour at 10% while pressed, shrunk to
+// 96% around its centre unless motion is reduced; eased over 0.12 s (not at all with reduced motion).
+struct NaturalMoneyKeyStyle {
+    bool reduceMotion = false;
+
+    double fillOpacity(bool pressed) const { return pressed ? 0.10 : 0.0; }
+    double scale(bool pressed) const { return pressed && !reduceMotion ? 0.96 : 1.0; }
+    int animationMs() const { return reduceMotion ? 0 : 120; }
+};
+
+// One key of the grid: a digit, the decimal point or delete.
+class NaturalMoneyKey : public QAbstractButton {
+    Q_OBJECT
+public:
+    NaturalMoneyKey(QString key, int height, QWidget* parent = nullptr);
+
+    const QString& key() const { return key_; }
+    // The size the digit is drawn at: the body text's size scaled from 32 points, at most 46.
+    double digitPoints() const;
+    double pressProgress() const { return progress_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString key_;
+    int height_;
+    QVariantAnimation press_;
+    double progress_ = 0;
+};
+
+// Twelve keys that edit an amount the caller owns, every press through the amount rule; a press
+// that changes the amount gives a light haptic tick, one that changes nothing gives none.
+class NativeMoneyKeypad : public QWidget {
+    Q_OBJECT
+public:
+    NativeMoneyKeypad(KitBinding<QString> amount, bool allowsDecimal, int keyHeight, HapticFeedback& haptics,
+                      QWidget* parent = nullptr);
+
+    void press(const QString& key);
+    int feedback() const { return feedback_; }
+    const std::vector<NaturalMoneyKey*>& keys() const { return keys_; }
+    NaturalMoneyKey* key(const QString& text) const;
+
+signals:
+    void amountChanged();
+
+private:
+    KitBinding<QString> amount_;
+    HapticFeedback& haptics_;
+    std::vector<NaturalMoneyKey*> keys_;
+    int feedback_ = 0;
+};
+
+// The first page of the money sheet: the amount large over a page tinted in the assistant's
+// colour, the key grid, and "Send" and "Request", which work once the amount is a positive amount.
+class NaturalMoneyKeypad : public QWidget {
+    Q_OBJECT
+public:
+    NaturalMoneyKeypad(KitBinding<QString> amount, QColor accent, std::function<void(const QString& kind)> onChoose,
+                       HapticFeedback& haptics, QWidget* parent = nullptr);
+
+    NativeMoneyKeypad* grid() const { return grid_; }
+    QLabel* amountLabel() const { return amount_; }
+    QPushButton* sendButton() const { return send_; }
+    QPushButton* requestButton() const { return request_; }
+    // The choice row's opacity: 1 for a valid amount, 0.35 otherwise.
+    double choiceOpacity() const;
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    KitBinding<QString> binding_;
+    QColor accent_;
+    std::function<void(const QString&)> onChoose_;
+    NativeMoneyKeypad* grid_;
+    QLabel* currency_;
+    QLabel* amount_;
+    QPushButton* send_;
+    QPushButton* request_;
+    QWidget* choices_;
+};
+
+} // namespace tessary

@@ -1,0 +1,632 @@
+#include "Tessary/features/money/ui/NativeNaturalView.h"
+
+#include "Tessary/features/money/MoneyStyle.h"
+#include "Tessary/features/money/NaturalSession.h"
+#include "Tessary/features/money/ui/NativeNaturalMoneyView.h"
+#include "Tessary/features/money/ui/NativeNaturalTransactionView.h"
+#include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/kit/ProgressSpinner.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/miniapp/NativeFinanceSupport.h"
+#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/connectors/NativeFinanceFormat.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    return label;
+}
+
+void paintWith(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+QLabel* sectionHeader(const QString& text, QWidget* parent)
+{
+    auto* label = textLabel(text, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), parent);
+    paintWith(label, Palette::secondaryText().current());
+    label->setAccessibleName(text);
+    return label;
+}
+
+QFont emptyTitleFont()
+{
+    return MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold);
+}
+
+// Digits of equal width: the system fonts' figures are tabular already.
+QFont tabular(QFont font)
+{
+    return font;
+}
+
+} // namespace
+
+// ---- wallet card ----
+
+NativeNaturalWalletRow::NativeNaturalWalletRow(const NativeNaturalWallet& wallet, QWidget* parent) : QWidget(parent)
+{
+    const QColor white(Qt::white);
+    const QColor soft = KitPainting::faded(white, 0.72);
+    auto* column = new QVBoxLayout(this);
+    const int pad = MoneyStyle::walletCardPadding;
+    column->setContentsMargins(pad, pad, pad, pad);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    name_ = textLabel(wallet.name.value_or(QStringLiteral("Wallet")), MiniDesignText::font(TextStyle::body, QFont::DemiBold), this);
+    paintWith(name_, white);
+    header->addWidget(name_);
+    if (wallet.type == u"vault") {
+        auto* vault = textLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::caption), this);
+        paintWith(vault, soft);
+        header->addWidget(vault);
+    }
+    header->addStretch(1);
+    if (wallet.status != u"active") {
+        status_ = textLabel(NativeFinanceFormat::label(wallet.status), MiniDesignText::font(TextStyle::caption), this);
+        paintWith(status_, soft);
+        header->addWidget(status_);
+    }
+    column->addLayout(header);
+    const auto& balance = wallet.balance;
+    amount_ = new QLabel(NativeFinanceFormat::money(balance ? std::optional<qint64>(balance->available) : std::nullopt,
+                                                    balance ? balance->currency : QStringLiteral("USD"), true),
+                         this);
+    amount_->setTextFormat(Qt::PlainText);
+    paintWith(amount_, white);
+    column->addWidget(amount_);
+    caption_ = textLabel(balance ? QStringLiteral("Available · ") + balance->currency.toUpper() : QStringLiteral("Balance not returned"),
+                         MiniDesignText::font(TextStyle::caption), this);
+    paintWith(caption_, soft);
+    column->addWidget(caption_);
+    if (balance && balance->total != balance->available) {
+        column->addSpacing(10);
+        auto* divider = new QWidget(this);
+        divider->setFixedHeight(1);
+        divider->setAutoFillBackground(true);
+        QPalette line = divider->palette();
+        line.setColor(QPalette::Window, KitPainting::faded(white, 0.18));
+        divider->setPalette(line);
+        column->addWidget(divider);
+        column->addSpacing(10);
+        auto* totalRow = new QHBoxLayout;
+        auto* label = textLabel(QStringLiteral("Total balance"), MiniDesignText::font(TextStyle::subheadline), this);
+        paintWith(label, soft);
+        total_ = new QLabel(NativeFinanceFormat::money(balance->total, balance->currency, true), this);
+        total_->setTextFormat(Qt::PlainText);
+        total_->setFont(tabular(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold)));
+        paintWith(total_, white);
+        totalRow->addWidget(label);
+        totalRow->addSpacing(12);
+        totalRow->addStretch(1);
+        totalRow->addWidget(total_);
+        column->addLayout(totalRow);
+    }
+    setAccessibleName(name_->text() + QStringLiteral(", ") + amount_->text() + QStringLiteral(", ") + caption_->text());
+    fitAmount();
+}
+
+void NativeNaturalWalletRow::fitAmount()
+{
+    QFont font = tabular(MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold));
+    font.setFamilies({QStringLiteral("Nunito"), QStringLiteral("Quicksand"), font.family()});
+    const double full = font.pointSizeF();
+    const int room = std::max(40, width() - 2 * MoneyStyle::walletCardPadding);
+    for (double points = full; points >= full * 0.75; points -= 1) {
+        font.setPointSizeF(points);
+        if (QFontMetricsF(font).horizontalAdvance(amount_->text()) <= room)
+            break;
+    }
+    amount_->setFont(font);
+}
+
+void NativeNaturalWalletRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitAmount();
+}
+
+void NativeNaturalWalletRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    KitPainting::fill(p, QRectF(rect()), MoneyStyle::walletCardRadius, MoneyStyle::walletCard());
+}
+
+// ---- activity row ----
+
+QSize NativeNaturalTransactionRow::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return QSize(320, MoneyStyle::activityRowHeight);
+}
+
+void NativeNaturalTransactionRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QPainter& p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect r = option.rect.adjusted(20, 4, -20, -4);
+    const bool inbound = index.data(NaturalActivityModel::inboundRole).toBool();
+    const QColor secondary = Palette::secondaryText().current();
+    if (option.state & QStyle::State_HasFocus)
+        KitPainting::fill(p, QRectF(option.rect).adjusted(8, 1, -8, -1), 10, KitPainting::faded(Palette::primaryText().current(), 0.06));
+    const QRectF glyph(r.left(), r.center().y() - 10, 20, 20);
+    SystemSymbol::paint(p, glyph, inbound ? QStringLiteral("arrow.down.left") : QStringLiteral("arrow.up.right"), secondary, 15);
+    const QFont amountFont = tabular(MiniDesignText::font(TextStyle::subheadline));
+    const QString amount = index.data(NaturalActivityModel::amountRole).toString();
+    const int amountWidth = int(QFontMetricsF(amountFont).horizontalAdvance(amount)) + 4;
+    const int textLeft = r.left() + 32;
+    const int textWidth = std::max(0, r.right() - amountWidth - 12 - textLeft);
+    const QFont titleFont = MiniDesignText::font(TextStyle::body);
+    const QFont captionFont = MiniDesignText::font(TextStyle::caption);
+    const QFontMetrics titleMetrics(titleFont);
+    const QFontMetrics captionMetrics(captionFont);
+    const int block = titleMetrics.height() + 4 + captionMetrics.height();
+    const int top = r.center().y() - block / 2;
+    p.setFont(titleFont);
+    p.setPen(Palette::primaryText().current());
+    p.drawText(QRect(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
+    p.setFont(captionFont);
+    p.setPen(secondary);
+    p.drawText(QRect(textLeft, top + titleMetrics.height() + 4, textWidth, captionMetrics.height()),
+               Qt::AlignLeft | Qt::AlignVCenter,
+               captionMetrics.elidedText(index.data(NaturalActivityModel::subtitleRole).toString(), Qt::ElideRight, textWidth));
+    p.setFont(amountFont);
+    p.setPen(inbound ? MoneyStyle::inbound().current() : Palette::primaryText().current());
+    p.drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter, amount);
+    p.restore();
+}
+
+// ---- the screen ----
+
+NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
+    : QWidget(parent), session_(session), store_(new NativeNaturalStore(*session.services().client, this)),
+      activity_(new NaturalActivityModel(*store_, this)), showConnection_(this), showMoney_(this)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* bar = new QWidget(this);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, 6, 8, 6);
+    back_ = new QPushButton(QStringLiteral("Back"), bar);
+    back_->setFlat(true);
+    title_ = new QLabel(QStringLiteral("Natural"), bar);
+    title_->setTextFormat(Qt::PlainText);
+    title_->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
+    connection_ = new QToolButton(bar);
+    connection_->setAutoRaise(true);
+    connection_->setText(QStringLiteral("Connection"));
+    connection_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connection_->setIcon(SystemSymbol::icon(QStringLiteral("link"), Palette::label().current(), 16));
+    connection_->setAccessibleName(QStringLiteral("Connection"));
+    barLayout->addWidget(back_);
+    barLayout->addWidget(title_, 1, Qt::AlignCenter);
+    barLayout->addWidget(connection_);
+    outer->addWidget(bar);
+    connect(back_, &QPushButton::clicked, this, &NativeNaturalView::back);
+    connect(connection_, &QToolButton::clicked, this, &NativeNaturalView::openConnection);
+
+    pages_ = new QStackedWidget(this);
+    outer->addWidget(pages_, 1);
+    auto* main = new QWidget(pages_);
+    auto* mainLayout = new QVBoxLayout(main);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+    search_ = new QLineEdit(main);
+    search_->setPlaceholderText(QStringLiteral("Search activity"));
+    search_->setAccessibleName(QStringLiteral("Search activity"));
+    search_->setClearButtonEnabled(true);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(20, 4, 20, 8);
+    searchRow->addWidget(search_);
+    mainLayout->addLayout(searchRow);
+    connect(search_, &QLineEdit::textChanged, this, &NativeNaturalView::setQuery);
+
+    scroll_ = new QScrollArea(main);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    mainLayout->addWidget(scroll_, 1);
+    auto* content = new QWidget(scroll_);
+    scroll_->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 8, 20, 20);
+    column->setSpacing(12);
+    const auto retry = [this] { load(false); };
+
+    loading_ = new NativeFinanceLoading(QStringLiteral("Natural"), content);
+    column->addWidget(loading_);
+    connectionNotice_ = new NativeFinanceError(QString(), retry, content);
+    column->addWidget(connectionNotice_);
+
+    panel_ = new QWidget(content);
+    auto* panelColumn = new QVBoxLayout(panel_);
+    panelColumn->setContentsMargins(0, 0, 0, 0);
+    panelColumn->setSpacing(12);
+    panelEmpty_ = new MiniDesignEmpty(QStringLiteral("wallet.bifold"), QString(),
+                                      QStringLiteral("Browse wallet balances and payment records. Bring any question to Quibb."),
+                                      std::nullopt, emptyTitleFont(), panel_);
+    panelAction_ = new MiniDesignAction(QStringLiteral("Manage Natural connection"), std::nullopt,
+                                        MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                        [this] { openConnection(); }, panel_);
+    panelColumn->addWidget(panelEmpty_);
+    panelColumn->addWidget(panelAction_);
+    column->addWidget(panel_);
+
+    connected_ = new QWidget(content);
+    auto* sections = new QVBoxLayout(connected_);
+    sections->setContentsMargins(0, 0, 0, 0);
+    sections->setSpacing(12);
+    moveMoney_ = new MiniDesignAction(QStringLiteral("Move money"), QStringLiteral("arrow.left.arrow.right"),
+                                      MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
+                                      [this] { openMoney(); }, connected_);
+    sections->addWidget(moveMoney_);
+    sections->addWidget(sectionHeader(QStringLiteral("Wallet balances"), connected_));
+    walletNotice_ = new NativeFinanceError(QString(), retry, connected_);
+    sections->addWidget(walletNotice_);
+    walletCards_ = new QWidget(connected_);
+    walletColumn_ = new QVBoxLayout(walletCards_);
+    walletColumn_->setContentsMargins(0, 0, 0, 0);
+    walletColumn_->setSpacing(12);
+    sections->addWidget(walletCards_);
+    walletsEmpty_ = new MiniDesignEmpty(QStringLiteral("wallet.bifold"), QStringLiteral("No wallets returned"),
+                                        QStringLiteral("Review wallet access in Natural."), std::nullopt, emptyTitleFont(),
+                                        connected_);
+    sections->addWidget(walletsEmpty_);
+    moreWallets_ = textLabel(QStringLiteral("Only returned wallets are shown. More wallets are available in Natural."),
+                             MiniDesignText::font(TextStyle::caption), connected_);
+    paintWith(moreWallets_, Palette::secondaryText().current());
+    sections->addWidget(moreWallets_);
+    walletsLoading_ = new MiniDesignLoading(QStringLiteral("Loading balances"), 4, connected_);
+    sections->addWidget(walletsLoading_);
+
+    auto* statusRow = new QHBoxLayout;
+    auto* statusLabel = textLabel(QStringLiteral("Status"), MiniDesignText::font(TextStyle::body), connected_);
+    picker_ = new QComboBox(connected_);
+    picker_->setAccessibleName(QStringLiteral("Status"));
+    for (const NaturalStatusFilter& f : naturalStatusFilters())
+        picker_->addItem(f.label, f.tag);
+    connect(picker_, &QComboBox::activated, this, [this](int index) { setFilter(picker_->itemData(index).toString()); });
+    statusLabel->setBuddy(picker_);
+    statusRow->addWidget(statusLabel);
+    statusRow->addWidget(picker_, 1);
+    sections->addLayout(statusRow);
+
+    sections->addWidget(sectionHeader(QStringLiteral("Activity"), connected_));
+    activityNotice_ = new NativeFinanceError(QString(), retry, connected_);
+    sections->addWidget(activityNotice_);
+    activityEmpty_ = new MiniDesignEmpty(QStringLiteral("list.bullet.rectangle"), QString(),
+                                         QStringLiteral("Search covers loaded activity."), std::nullopt, emptyTitleFont(),
+                                         connected_);
+    sections->addWidget(activityEmpty_);
+    // The rows scroll with the page: the list is as tall as its rows and paints only those in view.
+    list_ = new PaintedListView(connected_);
+    list_->setAccessibleName(QStringLiteral("Activity"));
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setModel(activity_);
+    list_->setItemDelegate(new NativeNaturalTransactionRow(list_));
+    list_->viewport()->setAutoFillBackground(false);
+    sections->addWidget(list_);
+    connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { openTransaction(index.row()); });
+    connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { openTransaction(index.row()); });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(activity_, signal, this, &NativeNaturalView::fitList);
+    connect(activity_, &QAbstractItemModel::modelReset, this, &NativeNaturalView::fitList);
+
+    pageRetry_ = new QWidget(connected_);
+    auto* retryRow = new QHBoxLayout(pageRetry_);
+    retryRow->setContentsMargins(0, 0, 0, 0);
+    auto* retryText = textLabel(QStringLiteral("Could not load more activity."), MiniDesignText::font(TextStyle::caption), pageRetry_);
+    paintWith(retryText, Palette::secondaryText().current());
+    pageRetryButton_ = new QPushButton(QStringLiteral("Try again"), pageRetry_);
+    connect(pageRetryButton_, &QPushButton::clicked, this, &NativeNaturalView::loadMore);
+    retryRow->addWidget(retryText, 1);
+    retryRow->addWidget(pageRetryButton_);
+    sections->addWidget(pageRetry_);
+    pageProgress_ = new QWidget(connected_);
+    auto* progressRow = new QHBoxLayout(pageProgress_);
+    progressRow->addStretch(1);
+    auto* spinner = new ProgressSpinner(20, Palette::secondaryText(), pageProgress_);
+    progressRow->addWidget(spinner);
+    progressRow->addStretch(1);
+    pageProgress_->setAccessibleName(QStringLiteral("Loading more activity"));
+    spinner->setAccessibleName(QStringLiteral("Loading more activity"));
+    sections->addWidget(pageProgress_);
+    sections->addWidget(new MiniAppFootnote(QStringLiteral("Search covers loaded activity."), connected_));
+    column->addWidget(connected_);
+    column->addStretch(1);
+    pages_->addWidget(main);
+
+    connect(store_, &ChangeNotifier::changed, this, &NativeNaturalView::render);
+    connect(store_, &NativeNaturalStore::activityChanged, this, [this](const NativeNaturalActivityChange& change) {
+        if (change.reset)
+            pagedAt_ = -1;
+    });
+    connect(&session_, &NaturalSession::tokenChanged, this, &NativeNaturalView::sessionChanged);
+    connect(&session_, &NaturalSession::userChanged, this, &NativeNaturalView::render);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeNaturalView::checkPaging);
+    // The indicator comes into view as the page scrolls, grows or is laid out again.
+    content->installEventFilter(this);
+    pageProgress_->installEventFilter(this);
+    auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
+    connect(refreshKey, &QShortcut::activated, this, [this] { load(false); });
+    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken&) { load(false); });
+    render();
+    syncBar();
+}
+
+NativeNaturalView::~NativeNaturalView()
+{
+    keyed_.stop();
+    if (moneySheet_)
+        moneySheet_->deleteLater();
+    if (connectionSheet_)
+        connectionSheet_->deleteLater();
+}
+
+NativeNaturalScreenPresentation NativeNaturalView::presentation() const
+{
+    return NativeNaturalScreenPresentation::of(*store_, activity_->rowCount() == 0, query_, filter_, session_.token(),
+                                               session_.userID().has_value());
+}
+
+void NativeNaturalView::load(bool ifNeeded)
+{
+    if (const auto token = session_.token())
+        store_->load(*token, ifNeeded);
+}
+
+void NativeNaturalView::keyedLoad()
+{
+    const auto token = session_.token();
+    if (!token || !isVisible())
+        return;
+    if (keyed_.moveTo(*token))
+        store_->load(*token, true, keyed_.token());
+}
+
+void NativeNaturalView::loadMore()
+{
+    if (const auto token = session_.token())
+        store_->loadMore(*token);
+}
+
+void NativeNaturalView::setQuery(const QString& query)
+{
+    if (query == query_)
+        return;
+    query_ = query;
+    if (search_->text() != query)
+        search_->setText(query);
+    activity_->setSearch(query_, filter_);
+    render();
+}
+
+void NativeNaturalView::setFilter(const QString& filter)
+{
+    if (filter == filter_)
+        return;
+    filter_ = filter;
+    const int index = picker_->findData(filter);
+    if (index >= 0 && picker_->currentIndex() != index)
+        picker_->setCurrentIndex(index);
+    activity_->setSearch(query_, filter_);
+    render();
+}
+
+void NativeNaturalView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    keyedLoad();
+}
+
+void NativeNaturalView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    keyed_.stop();
+}
+
+void NativeNaturalView::sessionChanged()
+{
+    if (moneySheet_)
+        moneySheet_->close();
+    showMoney_.set(false);
+    store_->reset();
+    setQuery(QString());
+    setFilter(QStringLiteral("all"));
+    showConnection_.set(false);
+    if (connectionSheet_)
+        connectionSheet_->close();
+    keyed_.stop();
+    keyedLoad();
+}
+
+void NativeNaturalView::openConnection()
+{
+    if (!session_.services().manageConnection || connectionSheet_ || !showConnection_.set(true))
+        return;
+    QDialog* sheet = session_.services().manageConnection(this);
+    if (!sheet) {
+        showConnection_.set(false);
+        return;
+    }
+    connectionSheet_ = sheet;
+    connect(sheet, &QDialog::finished, this, [this] {
+        showConnection_.set(false);
+        load(false);
+    });
+}
+
+void NativeNaturalView::openMoney()
+{
+    if (!moveMoney_->isEnabled() || moneySheet_ || !showMoney_.set(true))
+        return;
+    const auto& wallets = store_->wallets();
+    auto* sheet = new NativeNaturalMoneyView(wallets ? wallets->wallets : std::vector<NativeNaturalWallet>{}, session_, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    moneySheet_ = sheet;
+    connect(sheet, &QDialog::finished, this, [this] {
+        showMoney_.set(false);
+        load(false);
+    });
+    sheet->open();
+}
+
+void NativeNaturalView::openTransaction(int row)
+{
+    if (row < 0 || row >= activity_->rowCount())
+        return;
+    QPointer<NativeNaturalView> self(this);
+    auto* page = new NativeNaturalTransactionView(activity_->transaction(row), session_.token(), session_, [self] {
+        if (self)
+            self->back();
+    }, pages_);
+    pages_->addWidget(page);
+    pages_->setCurrentWidget(page);
+    syncBar();
+}
+
+void NativeNaturalView::back()
+{
+    if (pages_->count() < 2)
+        return;
+    QWidget* page = pages_->widget(pages_->count() - 1);
+    pages_->removeWidget(page);
+    page->hide();
+    page->deleteLater();
+    pages_->setCurrentIndex(pages_->count() - 1);
+    syncBar();
+}
+
+void NativeNaturalView::syncBar()
+{
+    const bool top = pages_->count() < 2;
+    back_->setVisible(!top);
+    connection_->setVisible(top);
+    title_->setText(top ? QStringLiteral("Natural") : QStringLiteral("Transaction"));
+}
+
+void NativeNaturalView::fitList()
+{
+    list_->setFixedHeight(list_->contentHeight());
+    list_->setVisible(activity_->rowCount() > 0);
+}
+
+void NativeNaturalView::renderWallets()
+{
+    const auto& wallets = store_->wallets();
+    if (wallets == shownWallets_)
+        return;
+    shownWallets_ = wallets;
+    while (QLayoutItem* item = walletColumn_->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    if (!wallets)
+        return;
+    for (const NativeNaturalWallet& wallet : wallets->wallets)
+        walletColumn_->addWidget(new NativeNaturalWalletRow(wallet, walletCards_));
+}
+
+void NativeNaturalView::render()
+{
+    using P = NativeNaturalScreenPresentation;
+    const P p = presentation();
+    loading_->setVisible(p.loadingRow);
+    connectionNotice_->setVisible(p.connectionNotice.has_value());
+    connectionNotice_->setMessage(p.connectionNotice.value_or(QString()));
+    panel_->setVisible(p.body == P::Body::notConnected);
+    panelEmpty_->titleView()->setText(p.panelTitle);
+    panelAction_->setVisible(p.panelAction);
+    connected_->setVisible(p.body == P::Body::connected);
+    moveMoney_->setEnabled(p.moveMoneyEnabled);
+    walletNotice_->setVisible(p.walletNotice.has_value());
+    walletNotice_->setMessage(p.walletNotice.value_or(QString()));
+    renderWallets();
+    walletCards_->setVisible(p.wallets == P::Wallets::cards);
+    walletsEmpty_->setVisible(p.wallets == P::Wallets::empty);
+    moreWallets_->setVisible(p.wallets != P::Wallets::nothing && p.wallets != P::Wallets::loading && p.moreWallets);
+    walletsLoading_->setVisible(p.wallets == P::Wallets::loading);
+    activityNotice_->setVisible(p.activityNotice.has_value());
+    activityNotice_->setMessage(p.activityNotice.value_or(QString()));
+    activityEmpty_->setVisible(p.emptyTitle.has_value());
+    activityEmpty_->titleView()->setText(p.emptyTitle.value_or(QString()));
+    pageRetry_->setVisible(p.footer == P::Footer::retry);
+    pageRetryButton_->setEnabled(p.pageRetryEnabled);
+    pageProgress_->setVisible(p.footer == P::Footer::progress);
+    fitList();
+    if (p.outcome != outcomeSent_) {
+        outcomeSent_ = p.outcome;
+        report_.report(this, p.outcome);
+    }
+    // Each page that grows the list counts as a new indicator: asked again at once if still in view.
+    QMetaObject::invokeMethod(this, &NativeNaturalView::checkPaging, Qt::QueuedConnection);
+}
+
+bool NativeNaturalView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show)
+        QMetaObject::invokeMethod(this, &NativeNaturalView::checkPaging, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void NativeNaturalView::checkPaging()
+{
+    if (!pageProgress_->isVisible() || store_->loading() || store_->paging())
+        return;
+    const qsizetype rows = qsizetype(store_->transactions().size());
+    if (rows == pagedAt_)
+        return;
+    // Where the indicator stands once the page is laid out: while the page is still shorter than its
+    // content wants, it is about to grow (and be looked at again), and the indicator is not where it shows.
+    QWidget* page = scroll_->widget();
+    if (QLayout* layout = page->layout()) {
+        layout->activate();
+        if (layout->sizeHint().height() > page->height())
+            return;
+    }
+    const QRect shown = scroll_->viewport()->rect();
+    const QPoint at = pageProgress_->mapTo(scroll_->viewport(), QPoint(0, 0));
+    if (!shown.intersects(QRect(at, pageProgress_->size())))
+        return;
+    pagedAt_ = rows;
+    loadMore();
+}
+
+} // namespace tessary

@@ -1,0 +1,228 @@
+#include "TessaryCore/money/NativeNaturalStore.h"
+
+#include "TessaryCore/net/APIError.h"
+
+#include <QPointer>
+
+#include <iterator>
+
+namespace tessary {
+
+namespace {
+
+// A request's answer or its failure, awaited without throwing.
+template <typename T>
+struct NaturalOutcome {
+    std::optional<T> value;
+    std::exception_ptr failure;
+};
+
+template <typename T>
+QCoro::Task<NaturalOutcome<T>> naturalSettled(QCoro::Task<T> request)
+{
+    NaturalOutcome<T> out;
+    try {
+        out.value = co_await std::move(request);
+    } catch (...) {
+        out.failure = std::current_exception();
+    }
+    co_return out;
+}
+
+} // namespace
+
+NativeNaturalStore::NativeNaturalStore(NaturalClient& client, QObject* parent) : ChangeNotifier(parent), m_client(client)
+{
+}
+
+bool NativeNaturalStore::accessLost(const std::exception_ptr& error)
+{
+    const auto api = caughtAPIError(error);
+    if (!api)
+        return false;
+    if (api->kind() == APIError::Kind::unauthorized)
+        return true;
+    return api->kind() == APIError::Kind::httpError
+        && (api->statusCode() == 401 || api->statusCode() == 403 || api->statusCode() == 409);
+}
+
+void NativeNaturalStore::reset()
+{
+    m_epoch.advance();
+    m_loadedToken.reset();
+    m_account.reset();
+    m_connection.reset();
+    m_wallets.reset();
+    m_cursor.reset();
+    m_loading = false;
+    m_paging = false;
+    m_connectionError = false;
+    m_walletError = false;
+    m_activityError = false;
+    m_pageError = false;
+    replaceActivity({});
+    emit changed();
+}
+
+void NativeNaturalStore::loseAccess()
+{
+    reset();
+    m_connection = ServiceConnection::withStatus(QStringLiteral("reconnect_required"));
+    emit changed();
+}
+
+void NativeNaturalStore::replaceActivity(std::vector<NativeNaturalTransaction> rows)
+{
+    m_transactions.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    m_rowOf.clear();
+    // Room for the next pages, so that they insert without growing the table.
+    m_rowOf.reserve(qsizetype(m_transactions.size()) * 3 / 2 + 256);
+    for (size_t i = 0; i < m_transactions.size(); ++i)
+        if (!m_rowOf.contains(m_transactions[i].transactionId))
+            m_rowOf.insert(m_transactions[i].transactionId, qsizetype(i));
+    emit activityChanged({});
+}
+
+void NativeNaturalStore::finishLoad(qint64 epoch)
+{
+    if (m_epoch.isCurrent(epoch) && m_loading) {
+        m_loading = false;
+        emit changed();
+    }
+}
+
+void NativeNaturalStore::finishPaging(qint64 epoch)
+{
+    if (m_epoch.isCurrent(epoch) && m_paging) {
+        m_paging = false;
+        emit changed();
+    }
+}
+
+QCoro::Task<> NativeNaturalStore::load(QString token, bool ifNeeded, CancellationToken cancel)
+{
+    if (ifNeeded && m_loadedToken == token)
+        co_return;
+    if (m_account && *m_account != token)
+        reset();
+    m_account = token;
+    const qint64 own = m_epoch.advance();
+    m_loading = true;
+    m_paging = false;
+    m_connectionError = false;
+    m_walletError = false;
+    m_activityError = false;
+    m_pageError = false;
+    emit changed();
+
+    const QPointer<NativeNaturalStore> alive(this);
+    const auto current = [&] { return alive && m_epoch.isCurrent(own) && !cancel.isCancelled(); };
+
+    auto status = co_await naturalSettled(m_client.naturalConnection(token));
+    if (!alive)
+        co_return;
+    if (!current()) {
+        finishLoad(own);
+        co_return;
+    }
+    if (!status.value) {
+        if (accessLost(status.failure))
+            loseAccess();
+        else
+            m_connectionError = true;
+        finishLoad(own);
+        emit changed();
+        co_return;
+    }
+    m_connection = std::move(status.value);
+    if (m_connection->status != u"connected") {
+        m_wallets.reset();
+        m_cursor.reset();
+        m_loadedToken = token;
+        replaceActivity({});
+        finishLoad(own);
+        emit changed();
+        co_return;
+    }
+    emit changed();
+
+    // Both start before either is awaited.
+    auto walletsRequest = naturalSettled(m_client.naturalWallets(token));
+    auto activityRequest = naturalSettled(m_client.naturalTransactions(std::nullopt, token));
+    auto wallets = co_await std::move(walletsRequest);
+    auto activity = co_await std::move(activityRequest);
+    if (!alive)
+        co_return;
+    if (!current()) {
+        finishLoad(own);
+        co_return;
+    }
+    if ((!wallets.value && accessLost(wallets.failure)) || (!activity.value && accessLost(activity.failure))) {
+        loseAccess();
+        co_return;
+    }
+    if (wallets.value)
+        m_wallets = std::move(wallets.value);
+    else
+        m_walletError = true;
+    if (activity.value) {
+        m_loadedToken = token;
+        const bool more = activity.value->hasMore && !activity.value->transactions.empty();
+        m_cursor = more ? activity.value->nextCursor : std::nullopt;
+        replaceActivity(std::move(activity.value->transactions));
+    } else {
+        m_activityError = true;
+    }
+    finishLoad(own);
+    emit changed();
+}
+
+QCoro::Task<> NativeNaturalStore::loadMore(QString token, CancellationToken cancel)
+{
+    if (!m_cursor || m_loading || m_paging)
+        co_return;
+    const qint64 own = m_epoch.value();
+    const QString sent = *m_cursor;
+    m_paging = true;
+    m_pageError = false;
+    emit changed();
+
+    const QPointer<NativeNaturalStore> alive(this);
+    auto page = co_await naturalSettled(m_client.naturalTransactions(sent, std::move(token)));
+    if (!alive)
+        co_return;
+    if (!m_epoch.isCurrent(own) || cancel.isCancelled()) {
+        finishPaging(own);
+        co_return;
+    }
+    if (!page.value) {
+        if (accessLost(page.failure)) {
+            loseAccess();
+            co_return;
+        }
+        m_pageError = true;
+        finishPaging(own);
+        emit changed();
+        co_return;
+    }
+    const qsizetype before = qsizetype(m_transactions.size());
+    NativeNaturalActivityChange change{false, before, {}};
+    for (NativeNaturalTransaction& row : page.value->transactions) {
+        const auto held = m_rowOf.constFind(row.transactionId);
+        if (held != m_rowOf.cend()) {
+            m_transactions[size_t(*held)] = std::move(row);
+            change.replaced.push_back(*held);
+        } else {
+            m_rowOf.insert(row.transactionId, qsizetype(m_transactions.size()));
+            m_transactions.push_back(std::move(row));
+        }
+    }
+    const bool grew = qsizetype(m_transactions.size()) > before;
+    const auto& next = page.value->nextCursor;
+    m_cursor = page.value->hasMore && grew && next && *next != sent ? next : std::nullopt;
+    emit activityChanged(change);
+    finishPaging(own);
+    emit changed();
+}
+
+} // namespace tessary

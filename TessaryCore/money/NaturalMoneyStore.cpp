@@ -1,0 +1,236 @@
+#include "TessaryCore/money/NaturalMoneyStore.h"
+
+#include "TessaryCore/base/Clock.h"
+#include "TessaryCore/money/NaturalPendingReferences.h"
+
+#include <QLoggingCategory>
+#include <QScopeGuard>
+
+namespace tessary {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMoneyStore, "tessary.money.store")
+
+// The proposal a request answers, or none when it failed in any way (the failure says nothing more).
+QCoro::Task<std::optional<NaturalMoneyProposal>> proposalAnswer(QCoro::Task<NaturalMoneyProposal> request)
+{
+    std::optional<NaturalMoneyProposal> answer;
+    try {
+        answer = co_await std::move(request);
+    } catch (...) {
+    }
+    co_return answer;
+}
+
+} // namespace
+
+std::shared_ptr<NaturalMoneyStore> NaturalMoneyStore::create(NaturalClient& client, NaturalPendingReferences& references,
+                                                             const Clock& clock)
+{
+    return std::shared_ptr<NaturalMoneyStore>(new NaturalMoneyStore(client, references, clock));
+}
+
+NaturalMoneyStore::NaturalMoneyStore(NaturalClient& client, NaturalPendingReferences& references, const Clock& clock)
+    : m_client(client), m_references(references), m_clock(clock)
+{
+}
+
+QString NaturalMoneyStore::pendingKey(const QString& userID, const QString& baseURL)
+{
+    return QStringLiteral("natural.money.pending.") + baseURL + u'.' + userID;
+}
+
+void NaturalMoneyStore::setKind(const QString& kind)
+{
+    assign(m_draft.kind, kind);
+}
+
+void NaturalMoneyStore::setAmount(const QString& amount)
+{
+    assign(m_draft.amount, amount);
+}
+
+void NaturalMoneyStore::setRecipient(const QString& recipient)
+{
+    assign(m_draft.recipient, recipient);
+}
+
+void NaturalMoneyStore::setWalletID(const QString& walletID)
+{
+    assign(m_draft.wallet_id, walletID);
+}
+
+void NaturalMoneyStore::bind(const QString& userID, const QString& baseURL)
+{
+    const QString key = pendingKey(userID, baseURL);
+    if (m_key == key)
+        return;
+    m_generation.advance();
+    if (m_submission)
+        m_submission->cancel();
+    m_proposal.reset();
+    m_error.reset();
+    m_key = key;
+    m_savedID = m_references.value(key);
+    m_recovering = m_savedID.has_value();
+    emit changed();
+}
+
+void NaturalMoneyStore::invalidate()
+{
+    m_generation.advance();
+    if (m_submission)
+        m_submission->cancel();
+}
+
+void NaturalMoneyStore::save(const QString& approvalID)
+{
+    m_savedID = approvalID;
+    if (m_key && !m_references.setValue(*m_key, approvalID))
+        qCWarning(lcMoneyStore) << "[NaturalMoney] The pending reference could not be saved.";
+}
+
+void NaturalMoneyStore::finish()
+{
+    m_busy = false;
+    m_submitting = false;
+    emit changed();
+}
+
+void NaturalMoneyStore::submit(const QString& token)
+{
+    if (m_busy || m_submission)
+        return;
+    CancellationToken cancel;
+    m_submission = cancel;
+    runSubmission(token, m_draft, cancel);
+}
+
+QCoro::Task<> NaturalMoneyStore::runSubmission(QString token, NaturalMoneyDraft draft, CancellationToken cancel)
+{
+    const auto keep = shared_from_this();
+    const auto ended = qScopeGuard([this] {
+        m_submission.reset();
+        emit changed();
+    });
+    if (m_busy || m_savedID || cancel.isCancelled())
+        co_return;
+    const Snapshot before = snapshot();
+    m_busy = true;
+    m_submitting = true;
+    m_error.reset();
+    emit changed();
+    std::optional<NaturalMoneyProposal> proposal = co_await proposalAnswer(m_client.proposeNaturalMoney(draft, token));
+    if (!proposal) {
+        if (stillCurrent(before))
+            submissionFailed(cancel);
+        finish();
+        co_return;
+    }
+    co_await verifyAndConfirm(std::move(*proposal), std::move(draft), std::move(token), before, cancel);
+}
+
+QCoro::Task<> NaturalMoneyStore::verifyAndConfirm(NaturalMoneyProposal proposal, NaturalMoneyDraft draft, QString token,
+                                                  Snapshot before, CancellationToken cancel)
+{
+    // Another account's answer is never kept, nor saved under this account's key.
+    if (m_key != before.key) {
+        finish();
+        co_return;
+    }
+    // Saved before anything else: from here on the movement can only be checked, never sent again.
+    const QString approvalID = proposal.approval_id;
+    m_proposal = proposal;
+    save(approvalID);
+    emit changed();
+    if (m_generation.value() != before.generation || cancel.isCancelled()) {
+        finish();
+        co_return;
+    }
+    if (!proposal.matches(draft, m_clock.now())) {
+        m_error = QString::fromUtf8(mismatchMessage);
+        finish();
+        co_return;
+    }
+    m_recovering = true;
+    emit changed();
+    confirmed(co_await proposalAnswer(m_client.confirmNaturalMoney(approvalID, token)), before);
+    finish();
+}
+
+void NaturalMoneyStore::confirmed(std::optional<NaturalMoneyProposal> answer, const Snapshot& before)
+{
+    if (!stillCurrent(before))
+        return;
+    if (answer) {
+        m_proposal = std::move(answer);
+        m_recovering = false;
+    } else {
+        // The confirmation may have moved the money: from here on only a status check answers it.
+        m_error = QString::fromUtf8(unconfirmedMessage);
+    }
+}
+
+void NaturalMoneyStore::submissionFailed(const CancellationToken& cancel)
+{
+    if (m_recovering)
+        m_error = QString::fromUtf8(unconfirmedMessage);
+    else if (!cancel.isCancelled())
+        m_error = QString::fromUtf8(notSubmittedMessage);
+}
+
+QCoro::Task<> NaturalMoneyStore::confirmReview(QString token)
+{
+    if (m_busy || m_recovering || !m_proposal || m_proposal->status != u"REVIEW")
+        co_return;
+    const auto keep = shared_from_this();
+    const QString approvalID = m_proposal->approval_id;
+    m_busy = true;
+    m_error.reset();
+    m_recovering = true;
+    save(approvalID);
+    const Snapshot before = snapshot();
+    emit changed();
+    confirmed(co_await proposalAnswer(m_client.confirmNaturalMoney(approvalID, token)), before);
+    m_busy = false;
+    emit changed();
+}
+
+QCoro::Task<> NaturalMoneyStore::checkStatus(QString token)
+{
+    if (m_busy || !m_savedID)
+        co_return;
+    const auto keep = shared_from_this();
+    const QString approvalID = *m_savedID;
+    const Snapshot before = snapshot();
+    m_busy = true;
+    m_error.reset();
+    emit changed();
+    std::optional<NaturalMoneyProposal> answer = co_await proposalAnswer(m_client.naturalMoneyProposal(approvalID, token));
+    if (stillCurrent(before)) {
+        // An answer about another movement says nothing about this one.
+        if (answer && answer->approval_id == approvalID) {
+            m_proposal = std::move(answer);
+            m_recovering = false;
+        } else {
+            m_recovering = true;
+            m_error = QString::fromUtf8(checkFailedMessage);
+        }
+    }
+    m_busy = false;
+    emit changed();
+}
+
+void NaturalMoneyStore::clearPending()
+{
+    if (m_key)
+        m_references.remove(*m_key);
+    m_proposal.reset();
+    m_savedID.reset();
+    m_recovering = false;
+    m_error.reset();
+    emit changed();
+}
+
+} // namespace tessary

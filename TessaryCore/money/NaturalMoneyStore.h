@@ -1,0 +1,104 @@
+#pragma once
+
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/money/NaturalClient.h"
+#include "TessaryCore/money/NaturalMoneyMovement.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tessary {
+
+class Clock;
+class NaturalPendingReferences;
+
+// One send-or-request movement from the user's authorisation to a known outcome. The proposal's
+// approval id is saved for the account before anything is confirmed, and while one is saved no new
+// movement is sent: its state can only be checked (or, in review, confirmed by hand) until
+// clearPending. Main thread only; made with create() so that a request in flight keeps the store
+// alive after its sheet has gone, and an answer never resumes into a destroyed store.
+class NaturalMoneyStore : public ChangeNotifier, public std::enable_shared_from_this<NaturalMoneyStore> {
+    Q_OBJECT
+public:
+    static std::shared_ptr<NaturalMoneyStore> create(NaturalClient& client, NaturalPendingReferences& references,
+                                                     const Clock& clock);
+
+    // "natural.money.pending." + the base URL's absolute text + "." + the user id (upper-case UUID text).
+    static QString pendingKey(const QString& userID, const QString& baseURL);
+
+    const NaturalMoneyDraft& draft() const { return m_draft; }
+    const std::optional<NaturalMoneyProposal>& proposal() const { return m_proposal; }
+    bool busy() const { return m_busy; }
+    const std::optional<QString>& error() const { return m_error; }
+    bool recovering() const { return m_recovering; }
+    bool submitting() const { return m_submitting; }
+    const std::optional<QString>& savedID() const { return m_savedID; }
+    const std::optional<QString>& key() const { return m_key; }
+    qint64 generation() const { return m_generation.value(); }
+    bool hasSubmissionTask() const { return m_submission.has_value(); }
+
+    void setKind(const QString& kind);
+    void setAmount(const QString& amount);
+    void setRecipient(const QString& recipient);
+    void setWalletID(const QString& walletID);
+
+    // Binds the store to the account of `userID` on `baseURL`; the same account again changes nothing.
+    void bind(const QString& userID, const QString& baseURL);
+    // Starts the submission of the current draft unless a step runs; returns at once.
+    void submit(const QString& token);
+    QCoro::Task<> confirmReview(QString token);
+    QCoro::Task<> checkStatus(QString token);
+    // Forgets the movement: the saved reference, the proposal, the unconfirmed state and the error.
+    void clearPending();
+    // A new generation and the running submission cancelled; the sheet's own store going away.
+    void invalidate();
+
+    static constexpr const char* mismatchMessage
+        = "The returned review differs from the details you authorized or has expired. Review it before continuing.";
+    static constexpr const char* unconfirmedMessage
+        = "The outcome isn’t confirmed. Check confirmation state before doing anything else. Don’t send it again.";
+    static constexpr const char* notSubmittedMessage = "Could not prepare the payment or request. Nothing was submitted.";
+    static constexpr const char* checkFailedMessage
+        = "Could not check confirmation. Your saved reference is retained. Try checking status again.";
+
+private:
+    NaturalMoneyStore(NaturalClient& client, NaturalPendingReferences& references, const Clock& clock);
+
+    struct Snapshot {
+        qint64 generation;
+        std::optional<QString> key;
+    };
+    Snapshot snapshot() const { return {m_generation.value(), m_key}; }
+    bool stillCurrent(const Snapshot& s) const { return s.generation == m_generation.value() && s.key == m_key; }
+
+    QCoro::Task<> runSubmission(QString token, NaturalMoneyDraft draft, CancellationToken cancel);
+    QCoro::Task<> verifyAndConfirm(NaturalMoneyProposal proposal, NaturalMoneyDraft draft, QString token,
+                                   Snapshot snapshot, CancellationToken cancel);
+    // Applies a confirmation's answer, or its failure, unless the store moved on meanwhile.
+    void confirmed(std::optional<NaturalMoneyProposal> answer, const Snapshot& before);
+    void submissionFailed(const CancellationToken& cancel);
+    void save(const QString& approvalID);
+    void finish();
+
+    NaturalClient& m_client;
+    NaturalPendingReferences& m_references;
+    const Clock& m_clock;
+    NaturalMoneyDraft m_draft;
+    std::optional<NaturalMoneyProposal> m_proposal;
+    bool m_busy = false;
+    std::optional<QString> m_error;
+    bool m_recovering = false;
+    bool m_submitting = false;
+    std::optional<QString> m_savedID;
+    std::optional<QString> m_key;
+    // The running submission's cancellation; present from submit until its body ends.
+    std::optional<CancellationToken> m_submission;
+    Generation m_generation;
+};
+
+} // namespace tessary

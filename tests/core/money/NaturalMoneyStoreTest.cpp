@@ -1,0 +1,358 @@
+#include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/money/NaturalMoneyStore.h"
+#include "TessaryCore/money/NaturalPendingReferences.h"
+#include "tests/core/money/FakeNaturalClient.h"
+#include "tests/support/Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+
+const QString base = QStringLiteral("https://api.tessary.app");
+const QString ana = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+const QString ben = QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
+
+NaturalMoneyProposal proposalFor(const NaturalMoneyDraft& body, QString status = QStringLiteral("REVIEW"),
+                                 QString id = QStringLiteral("nap_1"))
+{
+    NaturalMoneyProposal p;
+    p.approval_id = std::move(id);
+    p.kind = body.kind;
+    p.amount = body.amount;
+    p.currency = body.currency;
+    p.recipient = body.recipient;
+    p.wallet_id = body.wallet_id;
+    p.expires_at = QStringLiteral("2026-01-01T12:15:00Z");
+    p.status = std::move(status);
+    return p;
+}
+
+class NaturalMoneyStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        references = std::make_unique<NaturalPendingReferences>(folder.filePath("natural-money.json"));
+        store = NaturalMoneyStore::create(client, *references, clock);
+    }
+    void TearDown() override { client.settleAll(); }
+
+    void fill(std::shared_ptr<NaturalMoneyStore>& s, const char* amount = "12.5")
+    {
+        s->setAmount(QString::fromLatin1(amount));
+        s->setRecipient(QStringLiteral("  ana@example.com \n"));
+        s->setWalletID(QStringLiteral("w1"));
+    }
+    // The proposal request sent, answered with its own details in review (or as changed).
+    void answerProposal(const std::function<void(NaturalMoneyProposal&)>& change = {})
+    {
+        ASSERT_FALSE(client.proposals.empty());
+        NaturalMoneyProposal p = proposalFor(client.proposals.back().get<0>());
+        if (change)
+            change(p);
+        client.proposals.back().answer(p);
+        ASSERT_TRUE(waitUntil([&] { return !store->busy() || !client.confirms.empty(); }));
+    }
+    std::optional<QString> saved(const QString& user = ana) const
+    {
+        return references->value(NaturalMoneyStore::pendingKey(user, base));
+    }
+
+    QTemporaryDir folder;
+    FakeNaturalClient client;
+    ManualClock clock;
+    std::unique_ptr<NaturalPendingReferences> references;
+    std::shared_ptr<NaturalMoneyStore> store;
+};
+
+} // namespace
+
+TEST_F(NaturalMoneyStoreTest, SavesTheApprovalBeforeConfirmingAndNeverSendsTheMovementAgain)
+{
+    store->bind(ana, base);
+    EXPECT_EQ(store->key(), QStringLiteral("natural.money.pending.https://api.tessary.app.") + ana);
+    EXPECT_FALSE(store->recovering());
+    fill(store);
+    store->submit(QStringLiteral("tok"));
+    ASSERT_EQ(client.proposals.size(), 1u);
+    EXPECT_TRUE(store->busy());
+    EXPECT_TRUE(store->submitting());
+    const NaturalMoneyDraft sent = client.proposals[0].get<0>();
+    EXPECT_EQ(sent.amount, QStringLiteral("12.50"));
+    EXPECT_EQ(sent.recipient, QStringLiteral("ana@example.com"));
+    EXPECT_EQ(store->draft().amount, QStringLiteral("12.5")) << "the draft itself stays as typed";
+
+    answerProposal();
+    ASSERT_EQ(client.confirms.size(), 1u);
+    EXPECT_EQ(saved(), QStringLiteral("nap_1")) << "saved before the confirmation is answered";
+    EXPECT_TRUE(store->recovering());
+    NaturalMoneyProposal done = proposalFor(sent, QStringLiteral("COMPLETED"));
+    done.record_id = QStringLiteral("rec_9");
+    client.confirms[0].answer(done);
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    EXPECT_EQ(store->proposal()->status, QStringLiteral("COMPLETED"));
+    EXPECT_FALSE(store->recovering());
+    EXPECT_FALSE(store->submitting());
+    EXPECT_FALSE(store->error());
+    EXPECT_FALSE(store->hasSubmissionTask());
+    EXPECT_EQ(saved(), QStringLiteral("nap_1")) << "kept until the user is done";
+
+    store->submit(QStringLiteral("tok"));
+    ASSERT_TRUE(waitUntil([&] { return !store->hasSubmissionTask(); }));
+    EXPECT_EQ(client.proposals.size(), 1u) << "nothing new while a reference is saved";
+    store->clearPending();
+    EXPECT_FALSE(saved());
+    EXPECT_FALSE(store->proposal());
+    EXPECT_EQ(store->draft().amount, QStringLiteral("12.5"));
+    store->submit(QStringLiteral("tok"));
+    EXPECT_EQ(client.proposals.size(), 2u);
+}
+
+TEST_F(NaturalMoneyStoreTest, AReviewThatDiffersIsSavedButConfirmedOnlyByHand)
+{
+    const struct {
+        const char* name;
+        std::function<void(NaturalMoneyProposal&)> change;
+    } cases[] = {
+        {"fees quoted", [](auto& p) { p.fees = QStringLiteral("0.30"); }},
+        {"empty fees", [](auto& p) { p.fees = QString(); }},
+        {"other recipient", [](auto& p) { p.recipient = QStringLiteral("mallory@example.com"); }},
+        {"expired on arrival", [](auto& p) { p.expires_at = QStringLiteral("2026-01-01T12:00:00Z"); }},
+        {"expiry without zone", [](auto& p) { p.expires_at = QStringLiteral("2026-01-01T13:00:00"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.proposals.clear();
+        client.confirms.clear();
+        store = NaturalMoneyStore::create(client, *references, clock);
+        store->bind(ana, base);
+        fill(store);
+        store->submit(QStringLiteral("tok"));
+        answerProposal(c.change);
+        EXPECT_TRUE(client.confirms.empty());
+        EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::mismatchMessage));
+        EXPECT_EQ(saved(), QStringLiteral("nap_1"));
+        EXPECT_FALSE(store->recovering());
+
+        store->confirmReview(QStringLiteral("tok"));
+        ASSERT_EQ(client.confirms.size(), 1u);
+        EXPECT_TRUE(store->recovering());
+        EXPECT_FALSE(store->error());
+        client.confirms[0].fail(APIError::httpError(500, {}));
+        ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+        EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::unconfirmedMessage));
+        EXPECT_TRUE(store->recovering());
+        store->clearPending();
+    }
+}
+
+TEST_F(NaturalMoneyStoreTest, FailuresKeepTheReferenceAndOnlyAStatusCheckAnswersThem)
+{
+    store->bind(ana, base);
+    fill(store);
+    store->submit(QStringLiteral("tok"));
+    client.proposals[0].fail(APIError::networkError({}));
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::notSubmittedMessage));
+    EXPECT_FALSE(saved()) << "nothing was prepared, so the user may try again";
+
+    store->submit(QStringLiteral("tok"));
+    answerProposal();
+    client.confirms[0].fail(APIError::networkError({}));
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::unconfirmedMessage));
+    EXPECT_TRUE(store->recovering());
+    EXPECT_EQ(saved(), QStringLiteral("nap_1"));
+    store->confirmReview(QStringLiteral("tok"));
+    EXPECT_EQ(client.confirms.size(), 1u) << "no second confirmation while the outcome is unknown";
+
+    // A status answer about another movement is no answer.
+    store->checkStatus(QStringLiteral("tok"));
+    ASSERT_EQ(client.statuses.size(), 1u);
+    EXPECT_EQ(client.statuses[0].get<0>(), QStringLiteral("nap_1"));
+    client.statuses[0].answer(proposalFor(client.proposals[1].get<0>(), QStringLiteral("COMPLETED"), QStringLiteral("nap_2")));
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    EXPECT_TRUE(store->recovering());
+    EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::checkFailedMessage));
+    EXPECT_EQ(store->proposal()->status, QStringLiteral("REVIEW"));
+
+    store->checkStatus(QStringLiteral("tok"));
+    client.statuses[1].answer(proposalFor(client.proposals[1].get<0>(), QStringLiteral("COMPLETED")));
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    EXPECT_FALSE(store->recovering());
+    EXPECT_FALSE(store->error());
+    EXPECT_EQ(store->proposal()->status, QStringLiteral("COMPLETED"));
+    EXPECT_EQ(saved(), QStringLiteral("nap_1")) << "whatever the status";
+
+    // A failed check makes the store unconfirmed even when it was not.
+    store->checkStatus(QStringLiteral("tok"));
+    client.statuses[2].failStatus(503);
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    EXPECT_TRUE(store->recovering());
+}
+
+TEST_F(NaturalMoneyStoreTest, InvalidAmountsSendNothing)
+{
+    store->bind(ana, base);
+    for (const char* amount : {"0", "0.00", "12.345", "1e3", "١٢", "1234567890123", ""}) {
+        fill(store, amount);
+        store->submit(QStringLiteral("tok"));
+        ASSERT_TRUE(waitUntil([&] { return !store->busy() && !store->hasSubmissionTask(); }));
+        EXPECT_EQ(store->error(), QString::fromUtf8(NaturalMoneyStore::notSubmittedMessage)) << amount;
+    }
+    EXPECT_TRUE(client.proposals.empty());
+    EXPECT_FALSE(saved());
+}
+
+TEST_F(NaturalMoneyStoreTest, BindingReadsTheAccountsReferenceAndAnAccountSwitchDropsLateAnswers)
+{
+    references->setValue(NaturalMoneyStore::pendingKey(ben, base), QStringLiteral("nap_ben"));
+    store->bind(ana, base);
+    fill(store);
+    store->submit(QStringLiteral("tok-ana"));
+    ASSERT_TRUE(store->hasSubmissionTask());
+    const qint64 generation = store->generation();
+    store->bind(ana, base);
+    EXPECT_EQ(store->generation(), generation) << "the same account again changes nothing";
+
+    store->bind(ben, base);
+    EXPECT_NE(store->generation(), generation);
+    EXPECT_EQ(store->savedID(), QStringLiteral("nap_ben"));
+    EXPECT_TRUE(store->recovering()) << "unconfirmed before anything was sent in this run";
+    store->submit(QStringLiteral("tok-ben"));
+    EXPECT_EQ(client.proposals.size(), 1u) << "the cancelled submission's task still exists";
+
+    answerProposal();
+    ASSERT_TRUE(waitUntil([&] { return !store->hasSubmissionTask(); }));
+    EXPECT_TRUE(client.confirms.empty());
+    EXPECT_FALSE(saved(ana)) << "another account's answer is not saved";
+    EXPECT_EQ(saved(ben), QStringLiteral("nap_ben")) << "the other account's reference stays untouched";
+    EXPECT_EQ(store->savedID(), QStringLiteral("nap_ben"));
+    EXPECT_FALSE(store->busy());
+    EXPECT_FALSE(store->error());
+
+    // A status check answered after the next switch changes nothing but ends busy.
+    store->checkStatus(QStringLiteral("tok-ben"));
+    store->bind(ana, base);
+    EXPECT_TRUE(store->busy());
+    client.statuses[0].answer(proposalFor(NaturalMoneyDraft{}, QStringLiteral("COMPLETED"), QStringLiteral("nap_ben")));
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    EXPECT_FALSE(store->proposal());
+    EXPECT_FALSE(store->recovering());
+}
+
+TEST_F(NaturalMoneyStoreTest, AnInvalidatedSubmissionSavesTheProposalWithoutConfirmingIt)
+{
+    store->bind(ana, base);
+    fill(store);
+    store->submit(QStringLiteral("tok"));
+    store->invalidate();
+    answerProposal();
+    ASSERT_TRUE(waitUntil([&] { return !store->hasSubmissionTask(); }));
+    EXPECT_TRUE(client.confirms.empty());
+    EXPECT_EQ(saved(), QStringLiteral("nap_1"));
+    EXPECT_EQ(store->proposal()->status, QStringLiteral("REVIEW"));
+    EXPECT_FALSE(store->error()) << "a cancelled step shows no sentence";
+
+    // Without an account the reference lives in the store alone.
+    auto unbound = NaturalMoneyStore::create(client, *references, clock);
+    fill(unbound);
+    unbound->submit(QStringLiteral("tok"));
+    client.proposals.back().answer(proposalFor(client.proposals.back().get<0>(), QStringLiteral("REVIEW"), QStringLiteral("nap_x")));
+    ASSERT_TRUE(waitUntil([&] { return client.confirms.size() == 1; }));
+    EXPECT_EQ(unbound->savedID(), QStringLiteral("nap_x"));
+    EXPECT_EQ(QJsonDocument::fromJson([&] {
+                  QFile f(references->path());
+                  f.open(QIODevice::ReadOnly);
+                  return f.readAll();
+              }()).object().size(),
+              1);
+    client.confirms[0].answer(proposalFor(client.proposals.back().get<0>(), QStringLiteral("SUBMITTED"), QStringLiteral("nap_x")));
+    ASSERT_TRUE(waitUntil([&] { return !unbound->busy(); }));
+    EXPECT_FALSE(unbound->recovering());
+    unbound->confirmReview(QStringLiteral("tok"));
+    EXPECT_EQ(client.confirms.size(), 1u) << "only a proposal in review can be confirmed by hand";
+}
+
+TEST_F(NaturalMoneyStoreTest, AnAnswerAfterTheSheetWentAwayFindsTheStoreStillThere)
+{
+    store->bind(ana, base);
+    fill(store);
+    store->submit(QStringLiteral("tok"));
+    answerProposal();
+    ASSERT_EQ(client.confirms.size(), 1u);
+    const std::weak_ptr<NaturalMoneyStore> watched = store;
+    store->invalidate();
+    store.reset();
+    EXPECT_FALSE(watched.expired()) << "the request in flight holds the store";
+    client.confirms[0].answer(proposalFor(client.proposals[0].get<0>(), QStringLiteral("COMPLETED")));
+    ASSERT_TRUE(waitUntil([&] { return watched.expired(); }));
+    EXPECT_EQ(saved(), QStringLiteral("nap_1")) << "the next sheet starts with a status check";
+}
+
+TEST(NaturalPendingReferences, HostileFilesHoldNothingAndAreReplacedPrivately)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("pending.json");
+    const auto write = [&](const QByteArray& bytes) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+    };
+    NaturalPendingReferences references(path);
+    const QString key = NaturalMoneyStore::pendingKey(ana, base);
+    EXPECT_FALSE(references.value(key)) << "no file";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"empty", ""},
+        {"corrupt", "{\"natural.money.pending"},
+        {"an array", "[\"nap_1\"]"},
+        {"a number for the key", QByteArray("{\"") + key.toUtf8() + "\":7}"},
+        {"huge", QByteArray("{\"") + key.toUtf8() + "\":\"nap_1\",\"pad\":\"" + QByteArray(300 * 1024, 'x') + "\"}"},
+    };
+    for (const auto& f : files) {
+        write(f.bytes);
+        EXPECT_FALSE(references.value(key)) << f.name;
+        EXPECT_TRUE(references.setValue(key, QStringLiteral("nap_2"))) << f.name;
+        EXPECT_EQ(references.value(key), QStringLiteral("nap_2")) << f.name;
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << f.name;
+    }
+    // Keys are the exact text: the slashes of the base URL do not make groups.
+    EXPECT_TRUE(references.setValue(QStringLiteral("a/b"), QStringLiteral("../x?#")));
+    EXPECT_EQ(references.value(QStringLiteral("a/b")), QStringLiteral("../x?#"));
+    EXPECT_FALSE(references.value(QStringLiteral("a")));
+    EXPECT_TRUE(references.remove(QStringLiteral("a/b")));
+    EXPECT_EQ(references.value(key), QStringLiteral("nap_2"));
+
+    // Another user's file is not read (only a privileged test run can make one).
+    write(QByteArray("{\"") + key.toUtf8() + "\":\"nap_4\"}");
+    if (::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0) {
+        EXPECT_FALSE(references.value(key));
+        EXPECT_TRUE(references.setValue(key, QStringLiteral("nap_5"))) << "replaced by this user's own";
+        EXPECT_EQ(references.value(key), QStringLiteral("nap_5"));
+    }
+    // A link or something else than a regular file is not read.
+    QFile::remove(path);
+    QFile::link(folder.filePath("elsewhere.json"), path);
+    write(QByteArray("{\"") + key.toUtf8() + "\":\"nap_3\"}");
+    EXPECT_FALSE(references.value(key));
+    QFile::remove(path);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_FALSE(references.value(key)) << "a pipe is neither read nor waited on";
+}

@@ -1,0 +1,138 @@
+// Natural as a newcomer meets it: connected at the stand-in, its activity narrowed and searched,
+// money moved on the keypad and confirmed once; a confirmation whose connection drops is only
+// ever checked, also after the application was quit and started again.
+#include "tests/e2e/support/E2ERoad.h"
+
+#include "StandInBackend/modules/ConnectionsModule.h"
+#include "StandInBackend/modules/NaturalModule.h"
+
+namespace tessary::e2e {
+namespace {
+
+using standin::NaturalModule;
+
+class NaturalRoads : public Road {
+protected:
+    QUuid user() const { return server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid()); }
+    NaturalModule& natural() { return server->module<NaturalModule>(); }
+    qsizetype confirmsOf(const QString& approval) const
+    {
+        qsizetype n = 0;
+        for (const auto& r : server->requests())
+            n += r.method == "POST" && r.target.endsWith("/" + approval.toUtf8() + "/confirm");
+        return n;
+    }
+    // From the first screen of the app: the keypad, an amount, the details and the authorisation.
+    void move(App& app, const QString& amount, const QString& recipient)
+    {
+        ASSERT_TRUE(app.click(Match::button(QStringLiteral("Move money")))) << app.dump().toStdString();
+        for (const QChar c : amount)
+            ASSERT_TRUE(app.click(Match::button(c == u'.' ? QStringLiteral("Decimal point") : QString(c))))
+                << app.dump().toStdString();
+        ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Amount, ") + amount + QStringLiteral(" dollars"))));
+        shot(QStringLiteral("natural-keypad-") + amount);
+        ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send")).enabled()));
+        ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Recipient"), QStringLiteral("text")), recipient));
+        // The wallet: the only one that moves dollars, chosen again from the picker.
+        ASSERT_TRUE(app.click(Match::named(QStringLiteral("Everyday"), QStringLiteral("combo box")))) << app.dump().toStdString();
+        desktop->key(QStringLiteral("Return"));
+        shot(QStringLiteral("natural-details-") + amount);
+        ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send $") + (amount.contains(u'.') ? amount : amount + QStringLiteral(".00")))
+                                  .enabled()))
+            << app.dump().toStdString();
+    }
+};
+
+TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossARestart)
+{
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    // Settings › Connections › Available › Natural, connected through the browser's sign-in page.
+    desktop->key(QStringLiteral("ctrl+comma"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connections")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Available"), QStringLiteral("check box"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Natural")))) << app.dump().toStdString();
+    desktop->setBrowserChoice(QStringLiteral("allow"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect Natural"))));
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Connected.")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Open Natural")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Move money")).enabled())) << app.dump().toStdString();
+    shot(QStringLiteral("natural-top"));
+
+    // The first screen: balances and the first page of activity.
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Everyday, $12,500.00")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("Lunch at the Ferry Building"), QStringLiteral("list item"))))
+        << app.dump().toStdString();
+    shot(QStringLiteral("natural-first"));
+    const auto none = [&](const QString& part) {
+        return app.waitUntil([&] { return !app.findAnywhere(Match::containing(part, QStringLiteral("list item"))); });
+    };
+    // "Pending" keeps the unsettled entries only; a search narrows what is loaded.
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("All statuses"), QStringLiteral("combo box"))));
+    desktop->key(QStringLiteral("Down"));
+    desktop->key(QStringLiteral("Return"));
+    ASSERT_TRUE(none(QStringLiteral("Completed ·"))) << app.dump().toStdString();
+    EXPECT_TRUE(app.findAnywhere(Match::containing(QStringLiteral("Pending claim ·"), QStringLiteral("list item"))));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search activity"), QStringLiteral("text")), QStringLiteral("train")));
+    ASSERT_TRUE(none(QStringLiteral("Bike repair")));
+    EXPECT_TRUE(app.reveal(Match::containing(QStringLiteral("Train tickets, Pending claim"), QStringLiteral("list item"))))
+        << app.dump().toStdString();
+    shot(QStringLiteral("natural-filtered"));
+
+    // 12.50 to Sam, confirmed at once: the outcome says so and "Done" brings the new entry in.
+    move(app, QStringLiteral("12.50"), QStringLiteral("sam@example.com"));
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Payment completed")))) << app.dump().toStdString();
+    shot(QStringLiteral("natural-completed"));
+    ASSERT_EQ(natural().movements(user()).size(), 1u);
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search activity"), QStringLiteral("text")), QStringLiteral("Payment to")));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Pending"), QStringLiteral("combo box"))));
+    desktop->key(QStringLiteral("Up"));
+    desktop->key(QStringLiteral("Return"));
+    ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("Payment to sam@example.com"), QStringLiteral("list item"))))
+        << app.dump().toStdString();
+    EXPECT_TRUE(app.waitUntil([&] { return app.findAnywhere(Match::containing(QStringLiteral("Everyday, $12,487.50"))).has_value(); }));
+    // The new entry's own page, and back.
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Payment to sam@example.com"), QStringLiteral("list item"))));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Copy reference")))) << app.dump().toStdString();
+    EXPECT_TRUE(app.find(Match::named(QStringLiteral("Outgoing"))));
+    shot(QStringLiteral("natural-transaction"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
+
+    // The next confirmation reaches the stand-in, which moves the money and drops the connection.
+    natural().dropAfterConfirm = true;
+    move(app, QStringLiteral("3"), QStringLiteral("ana@example.com"));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Check confirmation state")))) << app.dump().toStdString();
+    EXPECT_FALSE(app.find(Match::button(QStringLiteral("Done"))));
+    EXPECT_FALSE(app.find(Match::button(QStringLiteral("Confirm payment"))));
+    shot(QStringLiteral("natural-unconfirmed"));
+    ASSERT_EQ(natural().movements(user()).size(), 2u);
+    const QString dropped = natural().movements(user()).front().value(QStringLiteral("description")).toString();
+    EXPECT_EQ(dropped, QStringLiteral("Payment to ana@example.com"));
+    QString approval;
+    for (const auto& r : server->requests())
+        if (r.method == "POST" && r.target.endsWith("/confirm"))
+            approval = QString::fromUtf8(r.target.split('/').at(r.target.split('/').size() - 2));
+    ASSERT_EQ(confirmsOf(approval), 1);
+
+    // Quit and start again: the saved reference brings the sheet back to the check alone.
+    app.quit();
+    App& again = launch();
+    ASSERT_TRUE(again.click(Match::named(QStringLiteral("View"), QStringLiteral("menu item"))));
+    ASSERT_TRUE(again.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))));
+    ASSERT_TRUE(again.click(Match::button(QStringLiteral("Natural")))) << again.dump().toStdString();
+    natural().failNext(NaturalModule::Route::status, 503);
+    ASSERT_TRUE(again.click(Match::button(QStringLiteral("Move money")))) << again.dump().toStdString();
+    ASSERT_TRUE(again.waitFor(Match::named(QStringLiteral("Check your previous movement")))) << again.dump().toStdString();
+    EXPECT_FALSE(again.find(Match::button(QStringLiteral("Send"))));
+    shot(QStringLiteral("natural-gate"));
+    ASSERT_TRUE(again.click(Match::button(QStringLiteral("Check confirmation state")).enabled()));
+    ASSERT_TRUE(again.waitFor(Match::named(QStringLiteral("Payment completed")))) << again.dump().toStdString();
+    EXPECT_EQ(confirmsOf(approval), 1) << "checked, never sent again";
+    EXPECT_EQ(natural().movements(user()).size(), 2u) << "the stand-in's ledger moved the dropped one once";
+    ASSERT_TRUE(again.click(Match::button(QStringLiteral("Done"))));
+    EXPECT_TRUE(again.running());
+}
+
+} // namespace
+} // namespace tessary::e2e
