@@ -65,21 +65,6 @@ QToolButton* granolaManageButton(const QString& label, QWidget* parent, std::fun
     return button;
 }
 
-// Shows the provider's connection page as a sheet of the stack, while the mini app is on screen.
-void presentConnectionSheet(QWidget* page, NativeMiniAppPresentation<bool>& flag, const QString& provider,
-                            std::function<void()> dismissed)
-{
-    NotesStack* stack = NotesStack::of(page);
-    if (!stack || !flag.set(true))
-        return;
-    const QPointer<NotesStack> owner(stack);
-    auto* sheet = new NativeNotesConnectionSheet(provider, [owner] {
-        if (owner)
-            owner->pop();
-    });
-    stack->presentSheet(sheet, std::move(dismissed));
-}
-
 } // namespace
 
 // ---- rows ----
@@ -224,11 +209,7 @@ void NativeGranolaView::hideEvent(QHideEvent* event)
 void NativeGranolaView::tokenChanged()
 {
     model_->resetForAccountChange();
-    const QSignalBlocker quiet(search_);
-    search_->clear();
-    sheet_.set(false);
-    if (NotesStack* stack = NotesStack::of(this))
-        stack->dropSheet();
+    startOverForAccount(this, search_, sheet_);
     runKeyed();
 }
 

@@ -423,30 +423,16 @@ void NativeNotionView::hideEvent(QHideEvent* event)
 void NativeNotionView::tokenChanged()
 {
     model_->accountReset();
-    {
-        const QSignalBlocker quiet(search_);
-        search_->clear();
-    }
-    sheet_.set(false);
-    if (NotesStack* stack = NotesStack::of(this))
-        stack->dropSheet();
+    startOverForAccount(this, search_, sheet_);
     runKeyed();
 }
 
 void NativeNotionView::openConnectionSheet()
 {
-    NotesStack* stack = NotesStack::of(this);
-    if (!stack || !sheet_.set(true))
-        return;
-    const QPointer<NotesStack> owner(stack);
-    stack->presentSheet(new NativeNotesConnectionSheet(QStringLiteral("notion"), [owner] {
-                            if (owner)
-                                owner->pop();
-                        }),
-                        [this] {
-                            sheet_.set(false);
-                            model_->loadPages(false, std::nullopt);
-                        });
+    presentConnectionSheet(this, sheet_, QStringLiteral("notion"), [this] {
+        sheet_.set(false);
+        model_->loadPages(false, std::nullopt);
+    });
 }
 
 void NativeNotionView::open(int row)

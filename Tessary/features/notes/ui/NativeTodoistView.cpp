@@ -346,30 +346,16 @@ void NativeTodoistView::hideEvent(QHideEvent* event)
 void NativeTodoistView::tokenChanged()
 {
     model_->resetForAccountChange();
-    {
-        const QSignalBlocker quiet(search_);
-        search_->clear();
-    }
-    sheet_.set(false);
-    if (NotesStack* stack = NotesStack::of(this))
-        stack->dropSheet();
+    startOverForAccount(this, search_, sheet_);
     runKeyed();
 }
 
 void NativeTodoistView::openManage()
 {
-    NotesStack* stack = NotesStack::of(this);
-    if (!stack || !sheet_.set(true))
-        return;
-    const QPointer<NotesStack> owner(stack);
-    stack->presentSheet(new NativeNotesConnectionSheet(QStringLiteral("todoist"), [owner] {
-                            if (owner)
-                                owner->pop();
-                        }),
-                        [this] {
-                            sheet_.set(false);
-                            model_->loadConnection();
-                        });
+    presentConnectionSheet(this, sheet_, QStringLiteral("todoist"), [this] {
+        sheet_.set(false);
+        model_->loadConnection();
+    });
 }
 
 void NativeTodoistView::open(int row)

@@ -1,6 +1,10 @@
 #include "Tessary/features/notes/ui/NotesStack.h"
 
+#include "Tessary/ui/miniapp/NativeNotesReader.h"
+
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -130,6 +134,31 @@ void NotesStack::syncBar()
             item_->show();
         }
     }
+}
+
+void presentConnectionSheet(QWidget* page, NativeMiniAppPresentation<bool>& flag, const QString& provider,
+                            std::function<void()> dismissed)
+{
+    NotesStack* stack = NotesStack::of(page);
+    if (!stack || !flag.set(true))
+        return;
+    const QPointer<NotesStack> owner(stack);
+    auto* sheet = new NativeNotesConnectionSheet(provider, [owner] {
+        if (owner)
+            owner->pop();
+    });
+    stack->presentSheet(sheet, std::move(dismissed));
+}
+
+void startOverForAccount(QWidget* page, QLineEdit* search, NativeMiniAppPresentation<bool>& flag)
+{
+    {
+        const QSignalBlocker quiet(search);
+        search->clear();
+    }
+    flag.set(false);
+    if (NotesStack* stack = NotesStack::of(page))
+        stack->dropSheet();
 }
 
 } // namespace tessary

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -8,6 +10,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QHBoxLayout;
+class QLineEdit;
 
 namespace tessary {
 
@@ -60,5 +63,11 @@ private:
     QWidget* sheet_ = nullptr;
     std::function<void()> dismissed_;
 };
+
+// Shows the provider's connection page as a sheet of the page's stack, unless `flag` says one is up.
+void presentConnectionSheet(QWidget* page, NativeMiniAppPresentation<bool>& flag, const QString& provider,
+                            std::function<void()> dismissed);
+// A first screen starting over for another account: its search emptied quietly and its sheet gone.
+void startOverForAccount(QWidget* page, QLineEdit* search, NativeMiniAppPresentation<bool>& flag);
 
 } // namespace tessary
