@@ -21,21 +21,24 @@ protected:
 
     // Signs up, connects the provider through Settings › Connections and the browser, and opens its app
     // from its connection page.
-    App& connectAndOpen(const QString& name)
+    void connectAndOpen(App& app, const QString& name)
     {
-        App& app = launch();
-        EXPECT_TRUE(signIn(app));
+        ASSERT_TRUE(signIn(app));
         desktop->key(QStringLiteral("ctrl+comma"));
-        EXPECT_TRUE(app.click(Match::button(QStringLiteral("Connections")))) << app.dump().toStdString();
-        EXPECT_TRUE(app.click(Match::named(QStringLiteral("Available"), QStringLiteral("check box"))));
-        EXPECT_TRUE(app.click(Match::button(name))) << app.dump().toStdString();
+        ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connections")))) << app.dump().toStdString();
+        const Match available = Match::named(QStringLiteral("Available"), QStringLiteral("check box"));
+        ASSERT_TRUE(app.click(available));
+        ASSERT_TRUE(app.waitUntil([&] {
+            const auto shown = app.find(available);
+            return shown && shown->checked;
+        })) << app.dump().toStdString();
+        ASSERT_TRUE(app.click(Match::button(name))) << app.dump().toStdString();
         desktop->setBrowserChoice(QStringLiteral("allow"));
-        EXPECT_TRUE(app.click(Match::button(QStringLiteral("Connect ") + name))) << app.dump().toStdString();
-        EXPECT_TRUE(app.waitFor(Match::named(QStringLiteral("Connected.")))) << app.dump().toStdString();
+        ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect ") + name))) << app.dump().toStdString();
+        ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Connected.")))) << app.dump().toStdString();
         EXPECT_EQ(server->module<standin::ConnectionsModule>().connection(user(), name.toLower()).value("status").toString(),
                   QStringLiteral("connected"));
-        EXPECT_TRUE(app.click(Match::button(QStringLiteral("Open ") + name))) << app.dump().toStdString();
-        return app;
+        ASSERT_TRUE(app.click(Match::button(QStringLiteral("Open ") + name))) << app.dump().toStdString();
     }
 
     qsizetype requestsTo(const QByteArray& method, const QByteArray& path) const
@@ -50,7 +53,8 @@ protected:
 
 TEST_F(NotesRoads, GranolaFiltersSearchesAndReadsATranscriptToItsEnd)
 {
-    App& app = connectAndOpen(QStringLiteral("Granola"));
+    App& app = launch();
+    ASSERT_NO_FATAL_FAILURE(connectAndOpen(app, QStringLiteral("Granola")));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("My notes")))) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Last 7 days"), QStringLiteral("check box"))));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search returned meetings"), QStringLiteral("text")),
@@ -66,7 +70,7 @@ TEST_F(NotesRoads, GranolaFiltersSearchesAndReadsATranscriptToItsEnd)
     // Each time the end of the text is read with the load-more row in view, the next page comes.
     const QString whole = standin::GranolaModule::transcript(0);
     const qsizetype expected = (whole.size() + standin::GranolaModule::transcriptPage - 1) / standin::GranolaModule::transcriptPage;
-    for (int round = 0; round < 40 && requestsTo("GET", pages) < expected; ++round) {
+    for (int round = 0; round < expected + 3 && requestsTo("GET", pages) < expected; ++round) {
         const qsizetype before = requestsTo("GET", pages);
         ASSERT_TRUE(app.click(Match::named(QStringLiteral("Transcript"), QStringLiteral("text")))) << app.dump().toStdString();
         desktop->key(QStringLiteral("ctrl+End"));
@@ -84,7 +88,8 @@ TEST_F(NotesRoads, GranolaFiltersSearchesAndReadsATranscriptToItsEnd)
 
 TEST_F(NotesRoads, TodoistEditsCompletesAndShowsAChangeInDoubt)
 {
-    App& app = connectAndOpen(QStringLiteral("Todoist"));
+    App& app = launch();
+    ASSERT_NO_FATAL_FAILURE(connectAndOpen(app, QStringLiteral("Todoist")));
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Review the quarterly report (0)")))) << app.dump().toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search tasks"), QStringLiteral("text")), QStringLiteral("quarterly")));
     ASSERT_TRUE(app.waitUntil([&] { return requestsTo("GET", "/api/v1/todoist/tasks?view=today&search=quarterly") == 1; }))
@@ -157,7 +162,8 @@ protected:
 
 TEST_F(NotionRoad, BrowsesASectionSearchesAndOpensAPageInNotion)
 {
-    App& app = connectAndOpen(QStringLiteral("Notion"));
+    App& app = launch();
+    ASSERT_NO_FATAL_FAILURE(connectAndOpen(app, QStringLiteral("Notion")));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("View all shared")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] { return requestsTo("GET", "/api/v1/notion/pages?collection=shared") == 1; }));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search pages"), QStringLiteral("text")), QStringLiteral("Travel plans 27")));

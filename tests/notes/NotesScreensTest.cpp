@@ -149,11 +149,13 @@ TEST_F(NotesAppsOverHTTP, GranolaFiltersOpensAMeetingAndReadsItsTranscriptPageBy
     // Reading to the end of the text with the load-more row in view asks for each next page.
     const QString whole = GranolaModule::transcript(8);
     for (int round = 0; round < 100 && reader->model().transcript().nextOffset(); ++round) {
-        reader->transcriptText()->verticalScrollBar()->setValue(reader->transcriptText()->verticalScrollBar()->maximum());
         auto* scroll = reader->findChild<QScrollArea*>();
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        reader->checkLoadMore();
-        waitUntil([&] { return !reader->model().transcript().loading(); });
+        // The keys move to the end of the text; the row asks on its own.
+        const auto before = pages();
+        QTest::keyClick(reader->transcriptText(), Qt::Key_End, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return pages() > before && !reader->model().transcript().loading(); }))
+            << "round " << round;
     }
     EXPECT_EQ(reader->model().transcript().text(), whole);
     EXPECT_EQ(reader->transcriptText()->toPlainText(), whole);

@@ -361,6 +361,11 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
     });
     connect(page_->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGranolaDetailView::checkLoadMore);
     connect(transcriptText_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGranolaDetailView::checkLoadMore);
+    // Keys that move the text (End, Page Down) scroll it without the scroll bar's signal.
+    connect(transcriptText_, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+        if (dy != 0)
+            QMetaObject::invokeMethod(this, &NativeGranolaDetailView::checkLoadMore, Qt::QueuedConnection);
+    });
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, [this] { model_->loadDetail(); });
     render();
 }
@@ -536,8 +541,13 @@ void NativeGranolaDetailView::checkLoadMore()
     QWidget* viewport = page_->scrollArea()->viewport();
     const QRect row(loadMore_->mapTo(viewport, QPoint(0, 0)), loadMore_->size());
     const QRect shown = row.intersected(viewport->rect());
-    const QScrollBar* inner = transcriptText_->verticalScrollBar();
-    const bool readToEnd = !transcriptText_->isVisible() || inner->value() >= inner->maximum();
+    // Read to its end once its last line shows: the scroll bar's maximum is not always reached
+    // when the keys move to the end.
+    QTextCursor end(transcriptText_->document());
+    end.movePosition(QTextCursor::End);
+    const QRect last = transcriptText_->cursorRect(end);
+    const bool readToEnd = !transcriptText_->isVisible()
+        || (last.top() >= 0 && last.top() < transcriptText_->viewport()->height());
     if (row.height() > 0 && shown.height() * 10 >= row.height() && readToEnd)
         model_->loadMoreShown();
 }
