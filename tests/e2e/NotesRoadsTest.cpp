@@ -24,14 +24,7 @@ protected:
     void connectAndOpen(App& app, const QString& name)
     {
         ASSERT_TRUE(signIn(app));
-        desktop->key(QStringLiteral("ctrl+comma"));
-        ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connections")))) << app.dump().toStdString();
-        const Match available = Match::named(QStringLiteral("Available"), QStringLiteral("check box"));
-        ASSERT_TRUE(app.click(available));
-        ASSERT_TRUE(app.waitUntil([&] {
-            const auto shown = app.find(available);
-            return shown && shown->checked;
-        })) << app.dump().toStdString();
+        ASSERT_TRUE(openAvailableConnections(app));
         ASSERT_TRUE(app.click(Match::button(name))) << app.dump().toStdString();
         desktop->setBrowserChoice(QStringLiteral("allow"));
         ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect ") + name))) << app.dump().toStdString();
