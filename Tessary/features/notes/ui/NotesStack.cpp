@@ -1,5 +1,6 @@
 #include "Tessary/features/notes/ui/NotesStack.h"
 
+#include "Tessary/ui/miniapp/MiniAppStackBar.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 
 #include <QHBoxLayout>
@@ -17,20 +18,12 @@ NotesStack::NotesStack(NotesPage* root, QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new QWidget(this);
-    barLayout_ = new QHBoxLayout(bar);
-    barLayout_->setContentsMargins(8, 6, 8, 6);
-    back_ = new QPushButton(tr("Back"), bar);
-    back_->setFlat(true);
-    title_ = new QLabel(bar);
-    title_->setTextFormat(Qt::PlainText);
-    QFont titleFont = title_->font();
-    titleFont.setWeight(QFont::DemiBold);
-    title_->setFont(titleFont);
+    const MiniAppStackBar bar(this);
+    barLayout_ = bar.layout;
+    back_ = bar.back;
+    title_ = bar.title;
     title_->setAccessibleName(tr("Title"));
-    barLayout_->addWidget(back_);
-    barLayout_->addWidget(title_, 1, Qt::AlignCenter);
-    layout->addWidget(bar);
+    layout->addWidget(bar.bar);
     pages_ = new QStackedWidget(this);
     layout->addWidget(pages_, 1);
     connect(back_, &QPushButton::clicked, this, &NotesStack::pop);
