@@ -200,15 +200,23 @@ Response TodoistModule::list(const Request& request)
     return Response::json(answer);
 }
 
-Response TodoistModule::one(const Request& request)
+TodoistModule::Target TodoistModule::target(const Request& request) const
 {
     const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("todoist"));
     if (gate.refusal)
-        return *gate.refusal;
+        return {gate.refusal};
     const int index = taskIndexOf(request.params.value(QStringLiteral("id")));
     if (index < 0)
-        return Response::error(404, QStringLiteral("Task not found"));
-    return Response::json(detail(*gate.user, index));
+        return {Response::error(404, QStringLiteral("Task not found"))};
+    return {std::nullopt, *gate.user, index};
+}
+
+Response TodoistModule::one(const Request& request)
+{
+    const Target to = target(request);
+    if (to.refusal)
+        return *to.refusal;
+    return Response::json(detail(to.user, to.index));
 }
 
 Response TodoistModule::changed(const QUuid& user, int index)
@@ -220,12 +228,9 @@ Response TodoistModule::changed(const QUuid& user, int index)
 
 Response TodoistModule::edit(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("todoist"));
-    if (gate.refusal)
-        return *gate.refusal;
-    const int index = taskIndexOf(request.params.value(QStringLiteral("id")));
-    if (index < 0)
-        return Response::error(404, QStringLiteral("Task not found"));
+    const Target to = target(request);
+    if (to.refusal)
+        return *to.refusal;
     const auto body = request.jsonObject();
     if (!body || body->size() != 3 || !body->value("content").isString() || !body->value("description").isString()
         || !body->value("priority").isString())
@@ -236,29 +241,26 @@ Response TodoistModule::edit(const Request& request)
     static const QStringList priorities{"p1", "p2", "p3", "p4"};
     if (content.trimmed().isEmpty() || content.size() > 500 || description.size() > 16000 || !priorities.contains(priority))
         return Response::error(422, QStringLiteral("The edit is not valid"));
-    QJsonObject t = task(*gate.user, index);
+    QJsonObject t = task(to.user, to.index);
     t.insert("content", content);
     t.insert("description", description);
     t.insert("priority", priority);
-    m_changes[*gate.user].insert(index, t);
-    return changed(*gate.user, index);
+    m_changes[to.user].insert(to.index, t);
+    return changed(to.user, to.index);
 }
 
 Response TodoistModule::complete(const Request& request)
 {
-    const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("todoist"));
-    if (gate.refusal)
-        return *gate.refusal;
-    const int index = taskIndexOf(request.params.value(QStringLiteral("id")));
-    if (index < 0)
-        return Response::error(404, QStringLiteral("Task not found"));
+    const Target to = target(request);
+    if (to.refusal)
+        return *to.refusal;
     const auto body = request.jsonObject();
     if (!body || !body->isEmpty())
         return Response::error(422, QStringLiteral("The completion takes an empty object"));
-    QJsonObject t = task(*gate.user, index);
+    QJsonObject t = task(to.user, to.index);
     t.insert("checked", true);
-    m_changes[*gate.user].insert(index, t);
-    return changed(*gate.user, index);
+    m_changes[to.user].insert(to.index, t);
+    return changed(to.user, to.index);
 }
 
 } // namespace tessary::standin

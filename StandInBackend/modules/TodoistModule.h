@@ -39,6 +39,13 @@ private:
     Response one(const Request& request);
     Response edit(const Request& request);
     Response complete(const Request& request);
+    // The task a request names: its user and index, or the answer that refuses it.
+    struct Target {
+        std::optional<Response> refusal;
+        QUuid user;
+        int index = -1;
+    };
+    Target target(const Request& request) const;
     QJsonObject detail(const QUuid& user, int index) const;
     QJsonObject seed(int index) const;
     Response changed(const QUuid& user, int index);
