@@ -5,6 +5,7 @@
 #include "StandInBackend/StandInServer.h"
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/NotionModule.h"
+#include "StandInBackend/modules/AssistantEmailModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/UpdatesModule.h"
 
@@ -121,6 +122,9 @@ int main(int argc, char** argv)
         }
         server.module<tessary::standin::NotionModule>().iconOrigin = QStringLiteral("https://") + address.toString();
     }
+    // The assistant mailbox's attachments come from download links on a TLS port of their own.
+    if (tls)
+        server.module<tessary::standin::AssistantEmailModule>().serveFiles(*tls);
     StandInConsole::out().writeLine(QStringLiteral("tessary-standin listening on ") + server.baseUrl().toString());
     // The key the update feed's packages are signed with, made for this run.
     StandInConsole::out().writeLine(

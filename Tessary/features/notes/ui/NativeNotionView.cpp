@@ -13,13 +13,13 @@
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
-#include "Tessary/ui/miniapp/MiniAppHTMLBudget.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReaderText.h"
 #include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/TextCount.h"
+#include "TessaryCore/base/TextRuns.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -657,11 +657,11 @@ void NativeNotionDetailView::fillBlocks()
             if (block.text.isEmpty())
                 continue;
             cursor.insertText(QString(QChar::LineSeparator));
-            cursor.insertText(MiniAppHTMLBudget::breakLongRuns(block.text), format);
+            cursor.insertText(TextRuns::broken(block.text), format);
             continue;
         }
         // Every text is shown as it is: never read as Markdown or markup.
-        cursor.insertText(MiniAppHTMLBudget::breakLongRuns(blockText(block)), format);
+        cursor.insertText(TextRuns::broken(blockText(block)), format);
     }
     moreBlocks_->setVisible(blocks.size() > shown);
     moreBlocks_->setText(QStringLiteral("%1 more blocks aren’t shown in this reader.").arg(blocks.size() - shown));
