@@ -102,18 +102,34 @@ TEST_F(NotesOverHTTP, GranolaListsMeetingsAndPagesATranscriptToItsEnd)
     EXPECT_LT(requestsTo("GET", "/api/v1/granola/meetings/").size(), 20);
 }
 
-TEST_F(NotesOverHTTP, AHugeTranscriptPageIsCutToTheBoundAndLostAccessAsksForReconnecting)
+TEST_F(NotesOverHTTP, AHugeTranscriptIsCutToTheBoundAndLostAccessAsksForReconnecting)
 {
     const QString id = GranolaModule::meetingID(1);
-    const QByteArray huge = QJsonDocument(QJsonObject{{"transcript", QString(10 * 1024 * 1024, u'w')},
-                                                      {"truncated", true}, {"next_offset", 20000000}})
-                                .toJson(QJsonDocument::Compact);
-    server->script("GET", QStringLiteral("/api/v1/granola/meetings/") + id + QStringLiteral("/transcript"),
-                   Scripted{.status = 200, .body = huge, .headers = {{"Content-Type", "application/json"}}});
+    const QString path = QStringLiteral("/api/v1/granola/meetings/") + id + QStringLiteral("/transcript");
+    const auto page = [](qsizetype size, qint64 next) {
+        return QJsonDocument(QJsonObject{{"transcript", QString(size, u'w')}, {"truncated", true}, {"next_offset", next}})
+            .toJson(QJsonDocument::Compact);
+    };
+    // A page past the transport's cap fails whole: none of it is shown.
+    server->script("GET", path, Scripted{.status = 200, .body = page(10 * 1024 * 1024, 20000000),
+                                         .headers = {{"Content-Type", "application/json"}}});
     NativeGranolaTranscriptStore store;
     runTask(store.load(id, token, false, *granola));
+    EXPECT_TRUE(store.error().has_value());
+    EXPECT_TRUE(!store.text() || store.text()->isEmpty());
+    EXPECT_FALSE(store.limited());
+
+    // Pages within the cap join up to the bound, where paging ends.
+    const qsizetype third = NativeGranolaTranscriptStore::defaultMaxTextUnits * 3 / 4;
+    server->script("GET", path, Scripted{.status = 200, .body = page(third, third),
+                                         .headers = {{"Content-Type", "application/json"}}, .times = 2});
+    store.reset();
+    runTask(store.load(id, token, false, *granola));
+    runTask(store.load(id, token, true, *granola));
+    ASSERT_TRUE(store.text());
     EXPECT_EQ(store.text()->size(), NativeGranolaTranscriptStore::defaultMaxTextUnits);
     EXPECT_TRUE(store.limited());
+    EXPECT_FALSE(store.nextOffset());
 
     connect(QStringLiteral("granola"), false);
     store.reset();

@@ -312,6 +312,9 @@ TEST_F(NotesAppsOverHTTP, NotionHomeSectionsSearchPagingAndTheReader)
     ASSERT_TRUE(reader);
     ASSERT_TRUE(waitUntil([&] { return reader->model().data().has_value(); }));
     EXPECT_EQ(reader->titleLabel()->text(), QStringLiteral("Recipes 16"));
+    // The blocks are laid out off the window's thread; the view shows them once they arrive.
+    reader->blocksText()->settle();
+    ASSERT_TRUE(reader->blocksText()->isReady());
     const QString blocks = reader->blocksText()->toPlainText();
     for (const char* text : {"About Recipes 16", "•  First point", "☑  Write the summary", "☐  Share with the team",
                              "☐  Ask for review", "Make it work, then make it good.", "Content not supported in this preview",

@@ -623,48 +623,56 @@ void NativeNotionDetailView::hideEvent(QHideEvent* event)
 
 void NativeNotionDetailView::fillBlocks()
 {
-    QTextDocument* document = blocks_->readerDocument();
-    document->clear();
     const auto& data = model_->data();
-    if (!data)
-        return;
-    const QFont body = MiniDesignText::font(TextStyle::body);
-    document->setDefaultFont(body);
-    QTextCursor cursor(document);
-    const QColor secondary = Palette::secondaryText().current();
-    const auto& blocks = data->blocks;
+    const std::vector<NativeNotionBlock> none;
+    const std::vector<NativeNotionBlock>& blocks = data ? data->blocks : none;
     const size_t shown = std::min(blocks.size(), size_t(maxBlocks));
-    for (size_t i = 0; i < shown; ++i) {
-        const NativeNotionBlock& block = blocks[i];
-        QTextBlockFormat paragraph;
-        paragraph.setTopMargin(block.type == u"heading" ? 14 : 4);
-        paragraph.setBottomMargin(4);
-        if (i == 0)
-            cursor.setBlockFormat(paragraph);
-        else
-            cursor.insertBlock(paragraph);
-        QTextCharFormat format;
-        format.setFont(body);
-        if (block.type == u"heading") {
-            format.setFont(MiniDesignText::font(TextStyle::title2, QFont::Bold));
-        } else if (block.type == u"quote") {
-            format.setForeground(secondary);
-        } else if (block.type != u"paragraph" && block.type != u"bullet" && block.type != u"todo") {
-            QTextCharFormat caption = format;
-            caption.setFont(MiniDesignText::font(TextStyle::caption));
-            caption.setForeground(secondary);
-            cursor.insertText(QStringLiteral("Content not supported in this preview"), caption);
-            if (block.text.isEmpty())
-                continue;
-            cursor.insertText(QString(QChar::LineSeparator));
-            cursor.insertText(TextRuns::broken(block.text), format);
-            continue;
-        }
-        // Every text is shown as it is: never read as Markdown or markup.
-        cursor.insertText(TextRuns::broken(blockText(block)), format);
-    }
     moreBlocks_->setVisible(blocks.size() > shown);
     moreBlocks_->setText(QStringLiteral("%1 more blocks aren’t shown in this reader.").arg(blocks.size() - shown));
+    // Built and laid out by the reader service off the window's thread, from copies only.
+    std::vector<NativeNotionBlock> kept(blocks.begin(), blocks.begin() + qsizetype(shown));
+    const QFont body = MiniDesignText::font(TextStyle::body);
+    const QFont heading = MiniDesignText::font(TextStyle::title2, QFont::Bold);
+    const QFont caption = MiniDesignText::font(TextStyle::caption);
+    const QColor secondary = Palette::secondaryText().current();
+    blocks_->setContent([kept = std::move(kept), body, heading, caption, secondary](
+                            QTextDocument& document, const ReaderDeadline& deadline, ReaderBuild& build) {
+        document.setDefaultFont(body);
+        QTextCursor cursor(&document);
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (deadline.passed()) {
+                build.cut = true;
+                return;
+            }
+            const NativeNotionBlock& block = kept[i];
+            QTextBlockFormat paragraph;
+            paragraph.setTopMargin(block.type == u"heading" ? 14 : 4);
+            paragraph.setBottomMargin(4);
+            if (i == 0)
+                cursor.setBlockFormat(paragraph);
+            else
+                cursor.insertBlock(paragraph);
+            QTextCharFormat format;
+            format.setFont(body);
+            if (block.type == u"heading") {
+                format.setFont(heading);
+            } else if (block.type == u"quote") {
+                format.setForeground(secondary);
+            } else if (block.type != u"paragraph" && block.type != u"bullet" && block.type != u"todo") {
+                QTextCharFormat note = format;
+                note.setFont(caption);
+                note.setForeground(secondary);
+                cursor.insertText(QStringLiteral("Content not supported in this preview"), note);
+                if (block.text.isEmpty())
+                    continue;
+                cursor.insertText(QString(QChar::LineSeparator));
+                cursor.insertText(TextRuns::broken(block.text), format);
+                continue;
+            }
+            // Every text is shown as it is: never read as Markdown or markup.
+            cursor.insertText(TextRuns::broken(blockText(block)), format);
+        }
+    });
 }
 
 void NativeNotionDetailView::render()
