@@ -14,8 +14,10 @@
 #include "StandInBackend/modules/GoogleFilesModule.h"
 #include "StandInBackend/modules/GoogleModule.h"
 #include "StandInBackend/modules/GitHubModule.h"
+#include "StandInBackend/modules/GranolaModule.h"
 #include "StandInBackend/modules/LinearModule.h"
 #include "StandInBackend/modules/MondayModule.h"
+#include "StandInBackend/modules/NotionModule.h"
 #include "StandInBackend/modules/InvitesModule.h"
 #include "StandInBackend/modules/NaturalModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
@@ -24,6 +26,7 @@
 #include "StandInBackend/modules/ScheduledModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
 #include "StandInBackend/modules/SupportModule.h"
+#include "StandInBackend/modules/TodoistModule.h"
 #include "StandInBackend/modules/UpdatesModule.h"
 #include "StandInBackend/modules/VaultRequestModule.h"
 #include "StandInBackend/modules/VoiceModule.h"
@@ -59,6 +62,9 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<MondayModule>());
     server.addModule(std::make_unique<LinearModule>());
     server.addModule(std::make_unique<GitHubModule>());
+    server.addModule(std::make_unique<GranolaModule>());
+    server.addModule(std::make_unique<TodoistModule>());
+    server.addModule(std::make_unique<NotionModule>());
     server.addModule(std::make_unique<ScheduledModule>());
     // Before the dictation service: its job reads take any name after "dictations/".
     server.addModule(std::make_unique<DictationSettingsModule>());

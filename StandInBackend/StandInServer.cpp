@@ -275,7 +275,7 @@ StandInServer::StandInServer(QObject* parent, const QString& databasePath)
     , m_database(std::make_unique<StandInDatabase>(databasePath))
 {
     m_listener = std::make_unique<QTcpServer>();
-    connect(m_listener.get(), &QTcpServer::newConnection, this, &StandInServer::accept);
+    connect(m_listener.get(), &QTcpServer::newConnection, this, [this] { accept(m_listener.get()); });
     route("GET", QStringLiteral("/healthz"), [](const Request&) { return Response::json(QJsonObject{{"ok", true}}); });
     installModules(*this);
 }
@@ -296,10 +296,23 @@ quint16 StandInServer::listenLoopbackTls(const QSslConfiguration& tls, quint16 p
     // Connections come out of the TLS listener only once their handshake is done.
     auto server = std::make_unique<QSslServer>();
     server->setSslConfiguration(tls);
-    connect(server.get(), &QTcpServer::pendingConnectionAvailable, this, &StandInServer::accept);
+    QSslServer* listener = server.get();
+    connect(listener, &QTcpServer::pendingConnectionAvailable, this, [this, listener] { accept(listener); });
     m_listener = std::move(server);
     m_tls = true;
     return listenLoopback(port);
+}
+
+quint16 StandInServer::listenTlsAlso(const QSslConfiguration& tls, const QHostAddress& address, quint16 port)
+{
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(tls);
+    QSslServer* listener = server.get();
+    connect(listener, &QTcpServer::pendingConnectionAvailable, this, [this, listener] { accept(listener); });
+    if (!address.isLoopback() || !listener->listen(address, port))
+        return 0;
+    m_extraListeners.push_back(std::move(server));
+    return listener->serverPort();
 }
 
 QUrl StandInServer::baseUrl() const
@@ -362,9 +375,9 @@ std::optional<QUuid> StandInServer::signedInAccount(const Request& request)
     return user && accounts().account(*user) ? user : std::nullopt;
 }
 
-void StandInServer::accept()
+void StandInServer::accept(QTcpServer* listener)
 {
-    while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
+    while (QTcpSocket* socket = listener->nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QPointer<QTcpSocket> guard(socket);
         const auto serve = [this, guard] {

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
@@ -136,6 +137,9 @@ public:
     // The same over TLS with the given certificate: the base URL becomes https.
     quint16 listenLoopbackTls(const QSslConfiguration& tls, quint16 port = 0);
     QUrl baseUrl() const;
+    // One more TLS listener with the same routes, on a loopback address (a host that needs port 443,
+    // say). Returns the port, 0 on failure.
+    quint16 listenTlsAlso(const QSslConfiguration& tls, const QHostAddress& address, quint16 port);
 
     // A body sent to a route must be of one of its media types ("application/json" unless
     // given); any other is refused with 415 before the handler runs.
@@ -184,7 +188,7 @@ private:
         Scripted behaviour;
     };
 
-    void accept();
+    void accept(QTcpServer* listener);
     void handleRequest(RawRequest raw, QTcpSocket* socket);
     void record(const Request& request);
     void trimLog();
@@ -198,6 +202,7 @@ private:
     std::vector<Script> m_scripts;
     std::vector<std::unique_ptr<StandInModule>> m_modules;
     std::unique_ptr<QTcpServer> m_listener;
+    std::vector<std::unique_ptr<QTcpServer>> m_extraListeners;
     bool m_tls = false;
     ConnectionLimits m_connectionLimits;
     RequestLogLimits m_logLimits;

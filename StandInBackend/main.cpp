@@ -1,9 +1,10 @@
 // tessary-standin: serves the local stand-in backend on 127.0.0.1.
-//   tessary-standin [--port N] [--waitlist] [--database FILE] [--tls-cert FILE --tls-key FILE]
+//   tessary-standin [--port N] [--waitlist] [--database FILE] [--tls-cert FILE --tls-key FILE [--notion-icons ADDRESS]]
 #include "StandInBackend/StandInConsole.h"
 #include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/StandInServer.h"
 #include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/NotionModule.h"
 #include "StandInBackend/modules/AssistantEmailModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/UpdatesModule.h"
@@ -52,8 +53,14 @@ int main(int argc, char** argv)
                                         QStringLiteral("file"));
     const QCommandLineOption keyOption(QStringLiteral("tls-key"), QStringLiteral("The certificate's PEM private key."),
                                        QStringLiteral("file"));
+    const QCommandLineOption iconsOption(
+        QStringLiteral("notion-icons"),
+        QStringLiteral("Also serve over TLS on this loopback address at port 443, where the Notion icons are named "
+                       "(with --tls-cert)."),
+        QStringLiteral("address"));
     parser.addOption(certOption);
     parser.addOption(keyOption);
+    parser.addOption(iconsOption);
     parser.addOption(portOption);
     parser.addOption(waitlistOption);
     parser.addOption(databaseOption);
@@ -108,6 +115,15 @@ int main(int argc, char** argv)
     if (!listened) {
         StandInConsole::err().writeLine(QStringLiteral("tessary-standin: cannot listen on 127.0.0.1:%1").arg(port));
         return 1;
+    }
+    if (parser.isSet(iconsOption)) {
+        const QHostAddress address(parser.value(iconsOption));
+        if (!tls || address.protocol() != QAbstractSocket::IPv4Protocol || !server.listenTlsAlso(*tls, address, 443)) {
+            StandInConsole::err().writeLine(QStringLiteral("tessary-standin: cannot serve the Notion icons on %1:443")
+                                                .arg(StandInConsole::escaped(parser.value(iconsOption))));
+            return 1;
+        }
+        server.module<tessary::standin::NotionModule>().iconOrigin = QStringLiteral("https://") + address.toString();
     }
     // The assistant mailbox's attachments come from download links on a TLS port of their own.
     if (tls)

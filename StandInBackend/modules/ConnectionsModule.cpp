@@ -444,6 +444,11 @@ Response ConnectionsModule::decide(const Request& request)
     return redirect(callback);
 }
 
+QByteArray ConnectionsModule::drawnArtwork(const QString& seed, bool svg)
+{
+    return svg ? svgArtwork(seed) : pngArtwork(seed);
+}
+
 void ConnectionsModule::artwork(const Request& request, std::shared_ptr<StreamWriter> writer)
 {
     const QString name = request.params.value(QStringLiteral("name"));

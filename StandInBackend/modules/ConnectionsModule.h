@@ -33,6 +33,8 @@ public:
     // the client stays.
     QString tricklingArtwork = QStringLiteral("trickling.png");
     int trickleIntervalMs = 20;
+    // The stand-in's own drawing for a name: a PNG or a self-contained SVG.
+    static QByteArray drawnArtwork(const QString& seed, bool svg);
 
     // ---- state, for tests ----
     // A provider's connection as the account's summary reports it.

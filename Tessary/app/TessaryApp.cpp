@@ -16,6 +16,7 @@
 #include "Tessary/features/connections/NativeConnectionAuth.h"
 #include "Tessary/features/email/EmailFeature.h"
 #include "Tessary/features/google/GoogleFeature.h"
+#include "Tessary/features/notes/NotesFeature.h"
 #include "Tessary/features/scheduled/ScheduledFeature.h"
 #include "Tessary/features/money/MoneyFeature.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
@@ -263,6 +264,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     companion_ = new FennickController(&settings(), companionSources(), this);
     ConnectionsFeature::install();
     GoogleFeature::install();
+    NotesFeature::install();
     ScheduledFeature::install();
     EmailFeature::install();
     WorktoolsFeature::install([](const QString& provider, QWidget* parent) -> QWidget* {

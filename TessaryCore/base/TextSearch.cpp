@@ -65,6 +65,11 @@ bool containsIgnoringCase(QStringView text, QStringView query)
     return containsWhole(caseFolded(text), caseFolded(query));
 }
 
+bool containsCaseFolded(const QString& foldedText, const QString& foldedQuery)
+{
+    return containsWhole(foldedText, foldedQuery);
+}
+
 bool containsIgnoringCaseAndDiacritics(QStringView text, QStringView query)
 {
     return caseAndDiacriticFolded(text).contains(caseAndDiacriticFolded(query));

@@ -14,6 +14,8 @@ QString caseAndDiacriticFolded(QStringView text);
 // Whether `text` contains `query`, letter case ignored; marks are compared as they are.
 // An empty query is contained in every text.
 bool containsIgnoringCase(QStringView text, QStringView query);
+// The same test on texts already through caseFolded, for searching many texts with one query.
+bool containsCaseFolded(const QString& foldedText, const QString& foldedQuery);
 // Whether `text` contains `query`, letter case and diacritics ignored.
 bool containsIgnoringCaseAndDiacritics(QStringView text, QStringView query);
 

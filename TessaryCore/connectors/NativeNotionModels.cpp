@@ -2,6 +2,36 @@
 
 namespace tessary {
 
+QString NativeNotionSections::rawValue(NativeNotionSection section)
+{
+    switch (section) {
+    case NativeNotionSection::favorites: return QStringLiteral("favorites");
+    case NativeNotionSection::recent: return QStringLiteral("recent");
+    case NativeNotionSection::private_: return QStringLiteral("private");
+    case NativeNotionSection::shared: return QStringLiteral("shared");
+    }
+    return {};
+}
+
+std::optional<NativeNotionSection> NativeNotionSections::from(QStringView text)
+{
+    for (const NativeNotionSection section : all)
+        if (text == rawValue(section))
+            return section;
+    return std::nullopt;
+}
+
+QString NativeNotionSections::title(NativeNotionSection section)
+{
+    switch (section) {
+    case NativeNotionSection::favorites: return QStringLiteral("Favorites");
+    case NativeNotionSection::recent: return QStringLiteral("Recently viewed");
+    case NativeNotionSection::private_: return QStringLiteral("Private");
+    case NativeNotionSection::shared: return QStringLiteral("Shared");
+    }
+    return {};
+}
+
 std::optional<QUrl> NativeNotionIcon::imageURL() const
 {
     // The parser lower-cases the scheme, so the scheme is read from the text as written.

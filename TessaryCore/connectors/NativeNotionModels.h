@@ -11,6 +11,20 @@
 
 namespace tessary {
 
+// The four collections of the Notion home, by their wire keys.
+enum class NativeNotionSection { favorites, recent, private_, shared };
+
+struct NativeNotionSections {
+    static constexpr NativeNotionSection all[] = {NativeNotionSection::favorites, NativeNotionSection::recent,
+                                                  NativeNotionSection::private_, NativeNotionSection::shared};
+    // "favorites", "recent", "private", "shared".
+    static QString rawValue(NativeNotionSection section);
+    // Exact match of a raw value; any other text gives none.
+    static std::optional<NativeNotionSection> from(QStringView text);
+    // "Favorites", "Recently viewed", "Private", "Shared".
+    static QString title(NativeNotionSection section);
+};
+
 struct NativeNotionIcon {
     QString type; // "emoji" or "image"
     std::optional<QString> emoji{};

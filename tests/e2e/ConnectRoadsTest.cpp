@@ -19,25 +19,13 @@ protected:
     {
         return server->module<standin::ConnectionsModule>().connection(user(), provider);
     }
-    // Settings › Connections › Available, from wherever the window is.
-    void openAvailableConnections(App& app)
-    {
-        desktop->key(QStringLiteral("ctrl+comma"));
-        ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connections")))) << app.dump().toStdString();
-        const Match available = Match::named(QStringLiteral("Available"), QStringLiteral("check box"));
-        ASSERT_TRUE(app.click(available));
-        ASSERT_TRUE(app.waitUntil([&] {
-            const auto shown = app.find(available);
-            return shown && shown->checked;
-        })) << app.dump().toStdString();
-    }
 };
 
 TEST_F(ConnectRoads, ASingleServiceConnectsThroughTheBrowserAndOpens)
 {
     App& app = launch();
     ASSERT_TRUE(signIn(app));
-    openAvailableConnections(app);
+    ASSERT_TRUE(openAvailableConnections(app));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Monday")))) << app.dump().toStdString();
     desktop->setBrowserChoice(QStringLiteral("allow"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect Monday"))));
@@ -59,7 +47,7 @@ TEST_F(ConnectRoads, SeveralServicesConnectWithTheAccessTheUserTicked)
 {
     App& app = launch();
     ASSERT_TRUE(signIn(app));
-    openAvailableConnections(app);
+    ASSERT_TRUE(openAvailableConnections(app));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Google Calendar"))));
     // The chosen service comes ticked; the user adds Gmail and Tasks.
     const Match calendar = Match::named(QStringLiteral("Add Google Calendar"), QStringLiteral("check box"));
@@ -143,7 +131,7 @@ TEST_F(SmallScreenConnectRoads, TheWindowFitsAndTheConnectButtonIsInView)
     ASSERT_TRUE(frame);
     EXPECT_TRUE(QRect(0, 0, 800, 600).contains(frame->rect)) << frame->rect.x() << "," << frame->rect.y() << " "
                                                             << frame->rect.width() << "x" << frame->rect.height();
-    openAvailableConnections(app);
+    ASSERT_TRUE(openAvailableConnections(app));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Google Calendar"))));
     // In view as the page opens: found without the wheel, its whole height inside the window.
     const auto button = app.waitFor(Match::button(QStringLiteral("Continue with Google")));

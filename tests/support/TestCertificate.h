@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -18,13 +19,13 @@ struct TestCertificate {
     QSslCertificate certificate;
     QSslKey key;
 
-    // Made with the openssl command; none when it can't run. `names` are further host names it is
-    // valid for, beside 127.0.0.1.
+    // Made with the openssl command; none when it can't run. `names` are further host names (or IP
+    // addresses) it is valid for, beside 127.0.0.1.
     static std::optional<TestCertificate> make(const QStringList& names = {})
     {
         QString alternatives = QStringLiteral("subjectAltName=IP:127.0.0.1");
         for (const QString& name : names)
-            alternatives += QStringLiteral(",DNS:") + name;
+            alternatives += (QHostAddress(name).isNull() ? QStringLiteral(",DNS:") : QStringLiteral(",IP:")) + name;
         QTemporaryDir dir;
         if (!dir.isValid())
             return std::nullopt;

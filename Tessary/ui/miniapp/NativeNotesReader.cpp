@@ -5,8 +5,6 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
-#include "TessaryCore/base/InternetDateTime.h"
-#include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/base/SafeLink.h"
 #include "TessaryCore/base/TextRuns.h"
 #include "TessaryCore/net/APIError.h"
@@ -15,7 +13,6 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include "Tessary/ui/miniapp/MiniAppCmark.h"
@@ -23,26 +20,6 @@
 #include <memory>
 
 namespace tessary {
-
-QString readerFailureMessage(const std::exception& error, const QString& item)
-{
-    if (const auto* api = dynamic_cast<const APIError*>(&error); api && api->kind() == APIError::Kind::httpError) {
-        switch (api->statusCode()) {
-        case 403: return QStringLiteral("Your account or workspace hasn’t shared this ") + item + u'.';
-        case 404:
-            return QStringLiteral("This ") + item + QStringLiteral(" isn’t available here. You can still ask Quibb in chat.");
-        case 409: return QStringLiteral("Reconnect to restore access.");
-        default: break;
-        }
-    }
-    return QStringLiteral("Couldn’t load ") + item + QStringLiteral(". Try again when you’re connected.");
-}
-
-QString readerDateLabel(const std::optional<QString>& date, const QString& fallback)
-{
-    const auto parsed = date ? parseInternetDateTime(*date) : std::nullopt;
-    return parsed ? formatMediumDate(*parsed, QTimeZone::systemTimeZone()) : fallback;
-}
 
 NativeNotesConnectionNotice::Texts NativeNotesConnectionNotice::texts(const QString& name, const QString& status)
 {
@@ -308,25 +285,6 @@ void NativeSafeNoteText::build(QTextDocument& document, const QString& text, con
         cursor.insertBlock();
         cursor.insertText(tooLongText(), notice);
     }
-}
-
-std::optional<QUrl> safeNotionURL(const QString& text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative())
-        return std::nullopt;
-    // QUrl lower-cases the scheme: the exact spelling comes from the text.
-    if (!text.startsWith(QStringLiteral("https:")))
-        return std::nullopt;
-    const QString host = url.host().toLower();
-    if (host.isEmpty() || !url.userName().isEmpty() || !url.password().isEmpty()
-        || url.authority(QUrl::FullyEncoded).contains(u'@'))
-        return std::nullopt;
-    // The notes provider's main, short and public-site domains.
-    for (const QLatin1StringView domain : {QLatin1StringView("notion.so"), QLatin1StringView("notion.com"), QLatin1StringView("notion.site")})
-        if (host == domain || host.endsWith(QString(u'.') + domain))
-            return url;
-    return std::nullopt;
 }
 
 } // namespace tessary

@@ -3,6 +3,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderText.h"
 
 #include "TessaryCore/connectors/ConnectionsModels.h"
+#include "TessaryCore/connectors/NativeNotesRules.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -15,11 +16,6 @@ namespace tessary {
 
 class MiniDesignAction;
 class MiniDesignEmpty;
-
-// The text shown when a notes or tasks provider's item fails to load; `item` is what failed, in lower case.
-QString readerFailureMessage(const std::exception& error, const QString& item);
-// An item's date as the locale's abbreviated date ("Jan 5, 2025"), or `fallback` when absent or unreadable.
-QString readerDateLabel(const std::optional<QString>& date, const QString& fallback);
 
 // Why a provider's content cannot be shown, with the button that opens its connection (except while
 // the provider is unavailable for the account).
@@ -106,9 +102,5 @@ public:
 private:
     std::function<void(const QUrl&)> open_;
 };
-
-// A notes link the Notion screens may open: https (exactly, as written), a host on one of the
-// provider's own web domains or below one, and no user name or password.
-std::optional<QUrl> safeNotionURL(const QString& text);
 
 } // namespace tessary

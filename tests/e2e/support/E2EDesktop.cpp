@@ -620,7 +620,12 @@ std::vector<Element> App::elements()
                              bus.asyncCall(callOn(service, node.path, "org.a11y.atspi.Component", "GetExtents", {uint(0)}))});
         }
         std::vector<Node> next;
-        std::vector<std::pair<std::size_t, QDBusPendingCall>> texts;
+        struct TextAsked {
+            std::size_t at;
+            QString path;
+            QDBusPendingCall text, count;
+        };
+        std::vector<TextAsked> texts;
         for (std::size_t i = 0; i < level.size(); ++i) {
             Asked& a = asked[i];
             for (QDBusPendingCall* call : {&a.state, &a.role, &a.name, &a.children, &a.extents})
@@ -655,8 +660,10 @@ std::vector<Element> App::elements()
                 }
                 index = static_cast<int>(out.size());
                 if (e.name.isEmpty() && textual(e.role))
-                    texts.emplace_back(out.size(), bus.asyncCall(callOn(service, node.path, "org.a11y.atspi.Text", "GetText",
-                                                                        {0, 4000})));
+                    texts.push_back({out.size(), node.path,
+                                     bus.asyncCall(callOn(service, node.path, "org.a11y.atspi.Text", "GetText", {0, 4000})),
+                                     bus.asyncCall(callOn(service, node.path, "org.freedesktop.DBus.Properties", "Get",
+                                                          {QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("CharacterCount")}))});
                 out.push_back(std::move(e));
             }
             if (node.depth >= depthLimit)
@@ -675,10 +682,21 @@ std::vector<Element> App::elements()
                 list.endArray();
             }
         }
-        for (auto& [at, call] : texts) {
-            call.waitForFinished();
-            if (const QDBusMessage m = call.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
-                out[at].text = m.arguments().first().toString();
+        for (TextAsked& t : texts) {
+            t.text.waitForFinished();
+            t.count.waitForFinished();
+            if (const QDBusMessage m = t.text.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
+                out[t.at].text = m.arguments().first().toString();
+            // A text view shorter than the range asked answers nothing at all (Qt moves no cursor past
+            // its end): ask again for exactly what it holds.
+            int count = 0;
+            if (const QDBusMessage m = t.count.reply(); m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
+                count = m.arguments().first().value<QDBusVariant>().variant().toInt();
+            if (out[t.at].text.isEmpty() && count > 0 && count < 4000) {
+                const QDBusMessage m = bus.call(callOn(service, t.path, "org.a11y.atspi.Text", "GetText", {0, count}));
+                if (m.type() == QDBusMessage::ReplyMessage && !m.arguments().isEmpty())
+                    out[t.at].text = m.arguments().first().toString();
+            }
         }
         level = std::move(next);
     }

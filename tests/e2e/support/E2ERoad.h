@@ -100,6 +100,23 @@ protected:
         return true;
     }
 
+    // Settings › Connections › Available, from wherever the window is; true once the list shows.
+    bool openAvailableConnections(App& app)
+    {
+        desktop->key(QStringLiteral("ctrl+comma"));
+        if (!app.click(Match::button(QStringLiteral("Connections"))))
+            return fail(app, "no Connections in Settings");
+        const Match available = Match::named(QStringLiteral("Available"), QStringLiteral("check box"));
+        if (!app.click(available))
+            return fail(app, "no Available list");
+        if (!app.waitUntil([&] {
+                const auto shown = app.find(available);
+                return shown && shown->checked;
+            }))
+            return fail(app, "the Available list did not open");
+        return true;
+    }
+
     bool fail(App& app, const char* what)
     {
         ADD_FAILURE() << what << "\n" << app.dump().toStdString() << "\n" << app.output().toStdString();

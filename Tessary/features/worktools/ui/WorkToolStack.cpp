@@ -1,6 +1,7 @@
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
 
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/MiniAppStackBar.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QHBoxLayout>
@@ -49,25 +50,16 @@ WorkToolStack::WorkToolStack(WorkToolPage* root, QString manageLabel, std::funct
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new QWidget(this);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 6, 8, 6);
-    back_ = new QPushButton(tr("Back"), bar);
-    back_->setFlat(true);
-    title_ = new QLabel(bar);
-    title_->setTextFormat(Qt::PlainText);
-    QFont titleFont = title_->font();
-    titleFont.setWeight(QFont::DemiBold);
-    title_->setFont(titleFont);
-    manage_ = new QToolButton(bar);
+    const MiniAppStackBar bar(this);
+    back_ = bar.back;
+    title_ = bar.title;
+    manage_ = new QToolButton(bar.bar);
     manage_->setAutoRaise(true);
     manage_->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis.circle"), Palette::label().current(), 16));
     manage_->setAccessibleName(manageLabel);
     manage_->setToolTip(manageLabel);
-    barLayout->addWidget(back_);
-    barLayout->addWidget(title_, 1, Qt::AlignCenter);
-    barLayout->addWidget(manage_);
-    layout->addWidget(bar);
+    bar.layout->addWidget(manage_);
+    layout->addWidget(bar.bar);
     pages_ = new QStackedWidget(this);
     layout->addWidget(pages_, 1);
     connect(back_, &QPushButton::clicked, this, &WorkToolStack::pop);

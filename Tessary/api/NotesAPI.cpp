@@ -1,0 +1,143 @@
+#include "Tessary/api/NotesAPI.h"
+
+#include "Tessary/api/APIClient.h"
+#include "TessaryCore/base/TextCount.h"
+
+namespace tessary {
+
+namespace {
+
+const QString granolaMeetingsPath = QStringLiteral("/api/v1/granola/meetings");
+const QString todoistTasksPath = QStringLiteral("/api/v1/todoist/tasks");
+const QString notionPagesPath = QStringLiteral("/api/v1/notion/pages");
+
+// A notesChange carries its body with "Content-Type" and no "Accept".
+HTTPRequest notesChange(APIClient& api, const QString& path, const QByteArray& method, QByteArray body, const QString& token)
+{
+    HTTPRequest request = api.makeRequest(path, {}, method, std::move(body), token);
+    request.headers.removeIf([](const auto& header) { return header.first.compare("Accept", Qt::CaseInsensitive) == 0; });
+    return request;
+}
+
+} // namespace
+
+// ---- Granola ----
+
+GranolaAPI& GranolaAPI::shared()
+{
+    static GranolaAPI* api = new GranolaAPI(APIClient::shared());
+    return *api;
+}
+
+QCoro::Task<NativeGranolaPage> GranolaAPI::granolaMeetings(QString token)
+{
+    auto pending = api_.get<NativeGranolaPage>(granolaMeetingsPath, {}, std::move(token));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<NativeGranolaDetail> GranolaAPI::granolaMeeting(QString id, QString token)
+{
+    const QString path = granolaMeetingsPath + u'/' + APIClient::pathSegment(id);
+    auto pending = api_.perform<NativeGranolaDetail>(api_.makeRequest(path, {}, "GET", std::nullopt, token), token);
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<NativeGranolaTranscriptPage> GranolaAPI::granolaTranscript(QString id, qint64 offset, QString token)
+{
+    if (offset < 0)
+        throw APIError::invalidURL();
+    const APIClient::QueryItems items{{QStringLiteral("offset"), QString::number(offset)}};
+    const QString path = granolaMeetingsPath + u'/' + APIClient::pathSegment(id) + QStringLiteral("/transcript");
+    auto pending = api_.perform<NativeGranolaTranscriptPage>(api_.makeRequest(path, items, "GET", std::nullopt, token),
+                                                             token);
+    co_return co_await std::move(pending);
+}
+
+// ---- Todoist ----
+
+TodoistAPI& TodoistAPI::shared()
+{
+    static TodoistAPI* api = new TodoistAPI(APIClient::shared());
+    return *api;
+}
+
+QCoro::Task<NativeTodoistCatalog> TodoistAPI::todoistCatalog(QString token)
+{
+    auto pending = api_.get<NativeTodoistCatalog>(QStringLiteral("/api/v1/todoist/catalog"), {}, std::move(token));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<NativeTodoistPage> TodoistAPI::todoistTasks(QString view, QString search, std::optional<QString> cursor,
+                                                        QString token)
+{
+    APIClient::QueryItems items{{QStringLiteral("view"), view},
+                                {QStringLiteral("search"), leftGraphemes(search, maxSearchCharacters)}};
+    if (cursor)
+        items.append({QStringLiteral("cursor"), *cursor});
+    auto pending = api_.get<NativeTodoistPage>(todoistTasksPath, items, std::move(token));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<NativeTodoistDetail> TodoistAPI::todoistTask(QString id, QString token)
+{
+    const QString path = todoistTasksPath + u'/' + APIClient::pathSegment(id);
+    auto pending = api_.perform<NativeTodoistDetail>(api_.makeRequest(path, {}, "GET", std::nullopt, token), token);
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<NativeTodoistDetail> TodoistAPI::updateTodoistTask(QString id, NativeTodoistEdit edit, QString token)
+{
+    if (!edit.valid())
+        throw APIError::invalidURL();
+    QByteArray body = json::encodeBytes(edit);
+    const QString path = todoistTasksPath + u'/' + APIClient::pathSegment(id);
+    auto pending = api_.perform<NativeTodoistDetail>(notesChange(api_, path, "PATCH", std::move(body), token), token);
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<NativeTodoistDetail> TodoistAPI::completeTodoistTask(QString id, QString token)
+{
+    const QString path = todoistTasksPath + u'/' + APIClient::pathSegment(id) + QStringLiteral("/complete");
+    auto pending = api_.perform<NativeTodoistDetail>(notesChange(api_, path, "POST", QByteArrayLiteral("{}"), token), token);
+    co_return co_await std::move(pending);
+}
+
+// ---- Notion ----
+
+NotionAPI& NotionAPI::shared()
+{
+    static NotionAPI* api = new NotionAPI(APIClient::shared());
+    return *api;
+}
+
+QCoro::Task<NativeNotionHome> NotionAPI::notionHome(std::optional<NativeNotionSection> section, QString token)
+{
+    APIClient::QueryItems items;
+    if (section)
+        items.append({QStringLiteral("section"), NativeNotionSections::rawValue(*section)});
+    auto pending = api_.get<NativeNotionHome>(QStringLiteral("/api/v1/notion/home"), items, std::move(token));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<NativeNotionCollection> NotionAPI::notionPages(QString query, std::optional<NativeNotionSection> section,
+                                                           std::optional<QString> cursor, QString token)
+{
+    APIClient::QueryItems items;
+    if (section)
+        items.append({QStringLiteral("collection"), NativeNotionSections::rawValue(*section)});
+    else
+        items.append({QStringLiteral("query"), query});
+    if (cursor)
+        items.append({QStringLiteral("cursor"), *cursor});
+    auto pending = api_.get<NativeNotionCollection>(notionPagesPath, items, std::move(token));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<NativeNotionContent> NotionAPI::notionPage(QString id, QString token)
+{
+    const QString path = notionPagesPath + u'/' + APIClient::pathSegment(id);
+    auto pending = api_.perform<NativeNotionContent>(api_.makeRequest(path, {}, "GET", std::nullopt, token), token);
+    co_return co_await std::move(pending);
+}
+
+} // namespace tessary

@@ -1,0 +1,66 @@
+#include "Tessary/features/notes/NotesFeature.h"
+
+#include "Tessary/api/ConnectionsAPI.h"
+#include "Tessary/api/NotesAPI.h"
+#include "Tessary/features/notes/NotesSession.h"
+#include "Tessary/features/notes/ui/NativeGranolaView.h"
+#include "Tessary/features/notes/ui/NativeNotionView.h"
+#include "Tessary/features/notes/ui/NativeTodoistView.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tessary::NotesFeature {
+
+namespace {
+
+QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
+{
+    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+    QPointer<AppState> state(env ? env->appState() : nullptr);
+    auto* holder = new QWidget(parent);
+    NotesSession::Services services;
+    services.connections = &ConnectionsAPI::shared();
+    services.granola = &GranolaAPI::shared();
+    services.todoist = &TodoistAPI::shared();
+    services.notion = &NotionAPI::shared();
+    services.onAsk = context.onAsk;
+    services.appState = state.data();
+    auto* session = new NotesSession(state ? state->token() : std::nullopt, std::move(services), holder);
+    if (state)
+        QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
+            if (field == AppState::Field::token && state)
+                session->setToken(state->token());
+        });
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(miniApp(context.id, *session, holder));
+    return holder;
+}
+
+} // namespace
+
+void install()
+{
+    for (const FeatureScreen s : {FeatureScreen::granola, FeatureScreen::todoist, FeatureScreen::notion})
+        FeatureScreens::add(s, screen);
+}
+
+QWidget* miniApp(const QString& id, NotesSession& session, QWidget* parent)
+{
+    NotesPage* root = nullptr;
+    if (id == u"granola")
+        root = new NativeGranolaView(session);
+    else if (id == u"todoist")
+        root = new NativeTodoistView(session);
+    else if (id == u"notion")
+        root = new NativeNotionView(session);
+    else
+        return nullptr;
+    return new NotesStack(root, parent);
+}
+
+} // namespace tessary::NotesFeature

@@ -1,0 +1,555 @@
+#include "Tessary/features/notes/ui/NativeGranolaView.h"
+
+#include "Tessary/features/notes/NotesSession.h"
+#include "Tessary/features/notes/ui/NotesBlocks.h"
+#include "Tessary/features/notes/ui/NotesRows.h"
+#include "Tessary/state/AssistantName.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
+#include "Tessary/ui/miniapp/NativeNotesReader.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+const std::pair<const char*, const char*> granolaTabs[] = {{"Notes", "enhanced"}, {"Private", "private"}, {"Transcript", "transcript"}};
+
+// The transcript as shown: a run of 1,000 characters without a line break is continued on the
+// next line, so a hostile page never becomes one line of millions of characters to lay out.
+QString shownTranscript(QStringView text)
+{
+    constexpr qsizetype longest = 1000;
+    QString out;
+    out.reserve(text.size() + text.size() / longest);
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            run = 0;
+        } else if (++run > longest && !c.isLowSurrogate()) {
+            out += u'\n';
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QToolButton* granolaManageButton(const QString& label, QWidget* parent, std::function<void()> action)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::label().current(), 16));
+    button->setAccessibleName(label);
+    button->setToolTip(label);
+    QObject::connect(button, &QToolButton::clicked, parent, std::move(action));
+    return button;
+}
+
+} // namespace
+
+// ---- rows ----
+
+GranolaMeetingRows::GranolaMeetingRows(const NativeGranolaMeetingsModel& model, QObject* parent)
+    : QAbstractListModel(parent), model_(model)
+{
+}
+
+int GranolaMeetingRows::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(shown_.size());
+}
+
+const NativeGranolaMeeting* GranolaMeetingRows::meeting(int row) const
+{
+    if (row < 0 || size_t(row) >= shown_.size() || !model_.data())
+        return nullptr;
+    return &model_.data()->meetings[size_t(shown_[size_t(row)])];
+}
+
+void GranolaMeetingRows::refresh()
+{
+    std::vector<int> shown = model_.visibleMeetings();
+    const qint64 revision = model_.dataRevision();
+    if (revision == revision_ && shown == shown_)
+        return;
+    beginResetModel();
+    shown_ = std::move(shown);
+    revision_ = revision;
+    endResetModel();
+}
+
+QVariant GranolaMeetingRows::data(const QModelIndex& index, int role) const
+{
+    const NativeGranolaMeeting* m = meeting(index.row());
+    if (!m)
+        return {};
+    switch (role) {
+    case NotesRow::kindRole: return int(NotesRow::Kind::meeting);
+    case Qt::DisplayRole: return NativeGranolaMeetingsModel::title(*m);
+    case NotesRow::linesRole: {
+        QStringList lines{NativeGranolaMeetingsModel::dateLine(m->date, m->date_label)};
+        if (const QString people = NativeGranolaMeetingsModel::attendeeSummary(m->attendees); !people.isEmpty())
+            lines << people;
+        return lines;
+    }
+    case Qt::AccessibleTextRole:
+        return NativeGranolaMeetingsModel::title(*m) + QStringLiteral(", ")
+            + NativeGranolaMeetingsModel::dateLine(m->date, m->date_label);
+    default: return {};
+    }
+}
+
+// ---- meetings ----
+
+NativeGranolaView::NativeGranolaView(NotesSession& session, QWidget* parent)
+    : NotesPage(parent), session_(session),
+      model_(new NativeGranolaMeetingsModel(session.connections(), session.granola(), session.tokens(), session.clock(), this)),
+      rows_(new GranolaMeetingRows(*model_, this)), sheet_(this)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QWidget* searchRow = nullptr;
+    search_ = notesSearchField(QStringLiteral("Search returned meetings"), this, &searchRow);
+    connect(search_, &QLineEdit::textChanged, model_, &NativeGranolaMeetingsModel::setQuery);
+    layout->addWidget(searchRow);
+    notice_ = new NotesNoticeHolder(QStringLiteral("Granola"), [this] { openManage(); }, this);
+    layout->addWidget(notice_);
+
+    header_ = new QWidget(this);
+    auto* headerLayout = new QVBoxLayout(header_);
+    headerLayout->setContentsMargins(20, 8, 20, 8);
+    headerLayout->setSpacing(18);
+    headerLayout->addWidget(notesLabel(QStringLiteral("My notes"), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::Medium),
+                                       false, header_));
+    chip_ = new NotesChip(QStringLiteral("Last 7 days"), Palette::primaryText(), true, header_);
+    chip_->setAccessibleDescription(QStringLiteral("Filter the returned meetings to the last seven days"));
+    connect(chip_, &QAbstractButton::toggled, model_, &NativeGranolaMeetingsModel::setRecent);
+    headerLayout->addWidget(chip_, 0, Qt::AlignLeft);
+    preview_ = notesLabel(QStringLiteral("Fictional preview"), MiniDesignText::font(TextStyle::caption), true, header_);
+    coverage_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), true, header_);
+    headerLayout->addWidget(preview_);
+    headerLayout->addWidget(coverage_);
+    layout->addWidget(header_);
+
+    list_ = new NotesList(this);
+    list_->setAccessibleName(QStringLiteral("Meetings"));
+    list_->setItemDelegate(new NotesRowDelegate(nullptr, list_));
+    list_->setRows(rows_);
+    connect(list_, &NotesList::rowActivated, this, &NativeGranolaView::open);
+    layout->addWidget(list_, 1);
+    empty_ = new MiniDesignEmpty(QStringLiteral("text.book.closed"), QStringLiteral("No meetings returned"),
+                                 QStringLiteral("Try another search or date filter."), std::nullopt, notesTitle3Font(), this);
+    layout->addWidget(empty_);
+    skeleton_ = new MiniDesignLoading(QStringLiteral("Loading meeting notes"), 4, this);
+    layout->addWidget(skeleton_);
+    refreshing_ = new NotesProgressRow(QStringLiteral("Refreshing meeting notes…"), this);
+    layout->addWidget(refreshing_);
+    failure_ = new NotesFailureBlock(QStringLiteral("Couldn’t load"), QStringLiteral("Try again"), [this] { refresh(); }, this);
+    layout->addWidget(failure_);
+    layout->addStretch(0);
+
+    manage_ = granolaManageButton(QStringLiteral("Manage Granola"), this, [this] { openManage(); });
+    connect(model_, &ChangeNotifier::changed, this, &NativeGranolaView::render);
+    connect(&session_, &NotesSession::tokenChanged, this, &NativeGranolaView::tokenChanged);
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeGranolaView::refresh);
+    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { model_->load(cancel); });
+    render();
+}
+
+QWidget* NativeGranolaView::barItem()
+{
+    return manage_;
+}
+
+void NativeGranolaView::refresh()
+{
+    model_->load();
+}
+
+void NativeGranolaView::runKeyed()
+{
+    if (isVisible() && task_.moveTo(session_.token().value_or(QString())))
+        model_->load(task_.token());
+}
+
+void NativeGranolaView::showEvent(QShowEvent* event)
+{
+    NotesPage::showEvent(event);
+    task_.stop();
+    runKeyed();
+}
+
+void NativeGranolaView::hideEvent(QHideEvent* event)
+{
+    NotesPage::hideEvent(event);
+    task_.stop();
+}
+
+void NativeGranolaView::tokenChanged()
+{
+    model_->resetForAccountChange();
+    startOverForAccount(this, search_, sheet_);
+    runKeyed();
+}
+
+void NativeGranolaView::openManage()
+{
+    presentConnectionSheet(this, sheet_, QStringLiteral("granola"), [this] {
+        sheet_.set(false);
+        model_->load();
+    });
+}
+
+void NativeGranolaView::open(int row)
+{
+    const NativeGranolaMeeting* meeting = rows_->meeting(row);
+    NotesStack* stack = NotesStack::of(this);
+    if (!meeting || !stack)
+        return;
+    stack->push(new NativeGranolaDetailView(meeting->id, session_));
+}
+
+void NativeGranolaView::render()
+{
+    const bool lost = model_->showsNotice();
+    notice_->show(lost ? std::optional(model_->connection()->status) : std::nullopt);
+    const auto& data = model_->data();
+    const bool content = !lost && data.has_value();
+    header_->setVisible(content);
+    chip_->setSelected(model_->recent());
+    if (data) {
+        preview_->setVisible(data->preview.value_or(false));
+        coverage_->setText(data->coverage);
+    }
+    rows_->refresh();
+    list_->setVisible(content && rows_->rowCount() > 0);
+    const bool loading = model_->loading();
+    empty_->setVisible(content && rows_->rowCount() == 0 && !loading);
+    skeleton_->setVisible(loading && !data);
+    refreshing_->setVisible(loading && data);
+    failure_->show(model_->error());
+    outcome_ = model_->loadOutcome();
+    report_.report(this, outcome_);
+}
+
+// ---- one meeting ----
+
+NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& session, QWidget* parent)
+    : NotesPage(parent), session_(session),
+      model_(new NativeGranolaDetailModel(std::move(id), session.granola(), session.tokens(), this)), manage_(this)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
+    layout->addWidget(page_);
+    QVBoxLayout* column = page_->column();
+
+    notice_ = new NotesNoticeHolder(QStringLiteral("Granola"), [this] { openManage(); }, page_);
+    column->addWidget(notice_);
+    meeting_ = new QWidget(page_);
+    auto* meetingLayout = new QVBoxLayout(meeting_);
+    meetingLayout->setContentsMargins(0, 0, 0, 0);
+    meetingLayout->setSpacing(28);
+    auto* headerHolder = new QWidget(meeting_);
+    headerLayout_ = new QVBoxLayout(headerHolder);
+    headerLayout_->setContentsMargins(0, 0, 0, 0);
+    meetingLayout->addWidget(headerHolder);
+
+    auto* tabBar = new QWidget(meeting_);
+    tabBar->setAccessibleName(QStringLiteral("Meeting content"));
+    auto* tabLayout = new QHBoxLayout(tabBar);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    tabLayout->setSpacing(8);
+    tabs_ = new QButtonGroup(this);
+    tabs_->setExclusive(true);
+    for (const auto& [label, tag] : granolaTabs) {
+        auto* chip = new NotesChip(QString::fromLatin1(label), Palette::accent(), false, tabBar);
+        chip->setObjectName(QString::fromLatin1(tag));
+        tabs_->addButton(chip);
+        tabLayout->addWidget(chip);
+    }
+    tabLayout->addStretch(1);
+    connect(tabs_, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton* button) { model_->setTab(button->objectName()); });
+    meetingLayout->addWidget(tabBar);
+
+    notesTab_ = new QWidget(meeting_);
+    new QVBoxLayout(notesTab_);
+    notesTab_->layout()->setContentsMargins(0, 0, 0, 0);
+    privateTab_ = new QWidget(meeting_);
+    new QVBoxLayout(privateTab_);
+    privateTab_->layout()->setContentsMargins(0, 0, 0, 0);
+    meetingLayout->addWidget(notesTab_);
+    meetingLayout->addWidget(privateTab_);
+
+    transcriptTab_ = new QWidget(meeting_);
+    auto* transcriptLayout = new QVBoxLayout(transcriptTab_);
+    transcriptLayout->setContentsMargins(0, 0, 0, 0);
+    transcriptLayout->setSpacing(16);
+    transcriptText_ = new QPlainTextEdit(transcriptTab_);
+    transcriptText_->setReadOnly(true);
+    transcriptText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    transcriptText_->setAccessibleName(QStringLiteral("Transcript"));
+    transcriptText_->setMinimumHeight(360);
+    transcriptText_->setFont(MiniDesignText::font(TextStyle::body));
+    transcriptText_->setFrameShape(QFrame::NoFrame);
+    {
+        QPalette colours = transcriptText_->palette();
+        colours.setColor(QPalette::Base, Qt::transparent);
+        colours.setColor(QPalette::Text, Palette::primaryText().current());
+        transcriptText_->setPalette(colours);
+        transcriptText_->viewport()->setAutoFillBackground(false);
+    }
+    transcriptEmpty_ = notesLabel(QStringLiteral("No transcript returned for this meeting."),
+                                  MiniDesignText::font(TextStyle::body), false, transcriptTab_);
+    limited_ = new MiniAppFootnote(QStringLiteral("Only part of this transcript is available in this reader."), transcriptTab_);
+    transcriptProgress_ = new NotesProgressRow(QStringLiteral("Loading more transcript…"), transcriptTab_);
+    transcriptSkeleton_ = new MiniDesignLoading(QStringLiteral("Loading transcript"), 4, transcriptTab_);
+    transcriptError_ = notesLabel(QString(), MiniDesignText::font(TextStyle::body), true, transcriptTab_);
+    retryTranscript_ = new MiniDesignAction(QStringLiteral("Try transcript again"), std::nullopt, MiniDesignActionKind::secondary,
+                                            false, std::nullopt, std::nullopt, [this] { model_->retryTranscript(); },
+                                            transcriptTab_);
+    loadMore_ = new NotesProgressRow(QStringLiteral("Loading more transcript…"), transcriptTab_);
+    for (QWidget* w : {static_cast<QWidget*>(transcriptText_), static_cast<QWidget*>(transcriptEmpty_),
+                       static_cast<QWidget*>(limited_), transcriptProgress_, static_cast<QWidget*>(transcriptSkeleton_),
+                       static_cast<QWidget*>(transcriptError_), static_cast<QWidget*>(retryTranscript_), loadMore_})
+        transcriptLayout->addWidget(w);
+    meetingLayout->addWidget(transcriptTab_);
+    column->addWidget(meeting_);
+
+    skeleton_ = new MiniDesignLoading(QStringLiteral("Loading meeting"), 4, page_);
+    column->addWidget(skeleton_);
+    errorBlock_ = new QWidget(page_);
+    auto* errorLayout = new QVBoxLayout(errorBlock_);
+    errorLayout->setContentsMargins(0, 0, 0, 0);
+    errorText_ = notesLabel(QString(), MiniDesignText::font(TextStyle::body), true, errorBlock_);
+    auto* retry = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
+                                       std::nullopt, std::nullopt, [this] { model_->loadDetail(); }, errorBlock_);
+    errorLayout->addWidget(errorText_);
+    errorLayout->addWidget(retry, 0, Qt::AlignLeft);
+    column->addWidget(errorBlock_);
+    column->addStretch(1);
+
+    connect(model_, &ChangeNotifier::changed, this, &NativeGranolaDetailView::render);
+    connect(&session_, &NotesSession::tokenChanged, this, [this] {
+        model_->tokenChanged();
+        manage_.set(false);
+        if (NotesStack* stack = NotesStack::of(this); stack && stack->sheet())
+            stack->dropSheet();
+        runKeyed();
+    });
+    connect(page_->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGranolaDetailView::checkLoadMore);
+    connect(transcriptText_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGranolaDetailView::checkLoadMore);
+    // Keys that move the text (End, Page Down) scroll it without the scroll bar's signal.
+    connect(transcriptText_, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+        if (dy != 0)
+            QMetaObject::invokeMethod(this, &NativeGranolaDetailView::checkLoadMore, Qt::QueuedConnection);
+    });
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, [this] { model_->loadDetail(); });
+    render();
+}
+
+QAbstractButton* NativeGranolaDetailView::tabButton(const QString& tag) const
+{
+    for (QAbstractButton* b : tabs_->buttons())
+        if (b->objectName() == tag)
+            return b;
+    return nullptr;
+}
+
+QWidget* NativeGranolaDetailView::tabContent(const QString& tag) const
+{
+    if (tag == u"transcript")
+        return transcriptTab_;
+    return tag == u"private" ? privateTab_ : notesTab_;
+}
+
+void NativeGranolaDetailView::runKeyed()
+{
+    if (isVisible() && task_.moveTo(model_->loadKey()))
+        model_->run(task_.token());
+}
+
+void NativeGranolaDetailView::showEvent(QShowEvent* event)
+{
+    NotesPage::showEvent(event);
+    model_->appear();
+    task_.stop();
+    runKeyed();
+}
+
+void NativeGranolaDetailView::hideEvent(QHideEvent* event)
+{
+    NotesPage::hideEvent(event);
+    task_.stop();
+}
+
+void NativeGranolaDetailView::openManage()
+{
+    presentConnectionSheet(this, manage_, QStringLiteral("granola"), [this] {
+        manage_.set(false);
+        model_->sheetDismissed();
+    });
+}
+
+void NativeGranolaDetailView::buildMeeting()
+{
+    if (headerContent_) {
+        headerContent_->hide();
+        headerContent_->deleteLater();
+        headerContent_ = nullptr;
+    }
+    ask_ = nullptr;
+    attendees_ = nullptr;
+    attendeesToggle_ = nullptr;
+    for (QWidget* tab : {notesTab_, privateTab_})
+        while (QLayoutItem* item = tab->layout()->takeAt(0)) {
+            if (QWidget* w = item->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
+            delete item;
+        }
+    const auto& data = model_->data();
+    if (!data)
+        return;
+    headerContent_ = new QWidget(meeting_);
+    auto* header = new QVBoxLayout(headerContent_);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(16);
+    auto* title = notesLabel(data->title, MiniDesignText::serifFont(TextStyle::largeTitle, QFont::Medium), false, headerContent_);
+    title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    header->addWidget(title);
+    header->addWidget(notesLabel(model_->dateText(), MiniDesignText::font(TextStyle::body), true, headerContent_));
+    if (!data->attendees.empty()) {
+        attendeesToggle_ = new QToolButton(headerContent_);
+        attendeesToggle_->setText(QStringLiteral("Attendees"));
+        attendeesToggle_->setCheckable(true);
+        attendeesToggle_->setAutoRaise(true);
+        attendeesToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        attendeesToggle_->setArrowType(Qt::RightArrow);
+        QStringList names;
+        for (const QString& entry : data->attendees)
+            names << entry;
+        attendees_ = notesLabel(names.join(u'\n'), MiniDesignText::font(TextStyle::body), false, headerContent_);
+        attendees_->setVisible(false);
+        connect(attendeesToggle_, &QToolButton::toggled, this, [this](bool open) {
+            attendees_->setVisible(open);
+            attendeesToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        });
+        header->addWidget(attendeesToggle_, 0, Qt::AlignLeft);
+        header->addWidget(attendees_);
+    }
+    ask_ = new AskQuibbButton(session_.assistantName(), std::nullopt, [this] {
+        if (model_->data())
+            session_.ask(model_->handoff());
+    }, headerContent_);
+    followAssistantName(session_.appState(), ask_, [ask = ask_](const QString& name) { ask->setAssistantName(name); });
+    header->addWidget(ask_, 0, Qt::AlignLeft);
+    headerLayout_->addWidget(headerContent_);
+
+    notesTab_->layout()->addWidget(
+        new NativeSafeNoteText(data->enhanced_notes.value_or(QStringLiteral("No enhanced notes returned for this meeting.")), notesTab_));
+    if (data->private_notes_supported == false)
+        privateTab_->layout()->addWidget(notesLabel(QStringLiteral("Separate private notes aren’t available in this reader."),
+                                                    MiniDesignText::font(TextStyle::body), true, privateTab_));
+    else
+        privateTab_->layout()->addWidget(
+            new NativeSafeNoteText(data->private_notes.value_or(QStringLiteral("No private notes returned for this meeting.")), privateTab_));
+}
+
+void NativeGranolaDetailView::renderTranscript()
+{
+    const NativeGranolaTranscriptStore& store = model_->transcript();
+    const auto& text = store.text();
+    if (!text || store.textEpoch() != shownEpoch_ || text->size() < shownLength_) {
+        transcriptText_->setPlainText(text ? shownTranscript(*text) : QString());
+        shownEpoch_ = store.textEpoch();
+        shownLength_ = text ? text->size() : 0;
+    } else if (text->size() > shownLength_) {
+        QTextCursor end(transcriptText_->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(shownTranscript(QStringView(*text).mid(shownLength_)));
+        shownLength_ = text->size();
+    }
+    transcriptText_->setVisible(text && !text->isEmpty());
+    transcriptEmpty_->setVisible(text && text->isEmpty());
+    limited_->setVisible(store.limited());
+    transcriptProgress_->setVisible(store.loading() && text);
+    transcriptSkeleton_->setVisible(store.loading() && !text);
+    transcriptError_->setVisible(store.error().has_value());
+    transcriptError_->setText(store.error().value_or(QString()));
+    retryTranscript_->setVisible(store.error().has_value());
+    retryTranscript_->setEnabled(!store.loading());
+    loadMore_->setVisible(!store.error() && store.nextOffset());
+}
+
+void NativeGranolaDetailView::render()
+{
+    const bool reconnect = model_->transcript().needsReconnect();
+    notice_->show(reconnect ? std::optional(QStringLiteral("reconnect_required")) : std::nullopt);
+    const auto& data = model_->data();
+    if (built_ != (data ? &*data : nullptr) || builtRevision_ != model_->dataRevision()) {
+        buildMeeting();
+        built_ = data ? &*data : nullptr;
+        builtRevision_ = model_->dataRevision();
+    }
+    meeting_->setVisible(!reconnect && data);
+    skeleton_->setVisible(!reconnect && !data && !model_->error());
+    errorBlock_->setVisible(model_->error() && !reconnect);
+    errorText_->setText(model_->error().value_or(QString()));
+    const QString& tab = model_->tab();
+    if (QAbstractButton* b = tabButton(tab); b && !b->isChecked())
+        b->setChecked(true);
+    for (QAbstractButton* b : tabs_->buttons())
+        if (auto* chip = qobject_cast<NotesChip*>(b))
+            chip->setSelected(b->objectName() == tab);
+    notesTab_->setVisible(tab != u"private" && tab != u"transcript");
+    privateTab_->setVisible(tab == u"private");
+    transcriptTab_->setVisible(tab == u"transcript");
+    renderTranscript();
+    QMetaObject::invokeMethod(this, &NativeGranolaDetailView::checkLoadMore, Qt::QueuedConnection);
+}
+
+void NativeGranolaDetailView::checkLoadMore()
+{
+    if (!loadMore_->isVisible() || !transcriptTab_->isVisible())
+        return;
+    // The row counts as in view once a tenth of it shows in the page and the transcript above it
+    // has been read to its end.
+    QWidget* viewport = page_->scrollArea()->viewport();
+    const QRect row(loadMore_->mapTo(viewport, QPoint(0, 0)), loadMore_->size());
+    const QRect shown = row.intersected(viewport->rect());
+    // Read to its end once its last line shows: the scroll bar's maximum is not always reached
+    // when the keys move to the end.
+    QTextCursor end(transcriptText_->document());
+    end.movePosition(QTextCursor::End);
+    const QRect last = transcriptText_->cursorRect(end);
+    const bool readToEnd = !transcriptText_->isVisible()
+        || (last.top() >= 0 && last.top() < transcriptText_->viewport()->height());
+    if (row.height() > 0 && shown.height() * 10 >= row.height() && readToEnd)
+        model_->loadMoreShown();
+}
+
+} // namespace tessary

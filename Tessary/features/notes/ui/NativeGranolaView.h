@@ -1,0 +1,188 @@
+#pragma once
+
+#include "Tessary/features/notes/ui/NotesStack.h"
+#include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
+#include "TessaryCore/analytics/LoadOutcomeReport.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/notes/NativeGranolaDetailModel.h"
+#include "TessaryCore/notes/NativeGranolaMeetingsModel.h"
+
+#include <QAbstractListModel>
+
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tessary {
+
+class AskQuibbButton;
+class MiniAppDetailPage;
+class MiniDesignAction;
+class MiniDesignEmpty;
+class MiniDesignLabel;
+class MiniDesignLoading;
+class NotesFailureBlock;
+class NotesChip;
+class NotesList;
+class NotesNoticeHolder;
+class NotesProgressRow;
+class NotesSession;
+
+// The meetings that pass the search and the filter, as painted rows.
+class GranolaMeetingRows : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit GranolaMeetingRows(const NativeGranolaMeetingsModel& model, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // The meeting a row shows.
+    const NativeGranolaMeeting* meeting(int row) const;
+    // Takes the meetings shown now; the rows are laid out again only when they changed.
+    void refresh();
+
+private:
+    const NativeGranolaMeetingsModel& model_;
+    std::vector<int> shown_;
+    qint64 revision_ = -1;
+};
+
+// Granola's first screen: the connection check, the meetings the backend returns with their search
+// and "Last 7 days" filter, and the connection sheet.
+class NativeGranolaView : public NotesPage {
+    Q_OBJECT
+public:
+    explicit NativeGranolaView(NotesSession& session, QWidget* parent = nullptr);
+
+    QString title() const override { return QStringLiteral("Granola"); }
+    QWidget* barItem() override;
+
+    NativeGranolaMeetingsModel& model() const { return *model_; }
+    GranolaMeetingRows& rows() const { return *rows_; }
+    NotesList* list() const { return list_; }
+    QLineEdit* searchField() const { return search_; }
+    NotesChip* filterChip() const { return chip_; }
+    QToolButton* manageButton() const { return manage_; }
+    MiniDesignEmpty* emptyState() const { return empty_; }
+    MiniDesignLoading* skeleton() const { return skeleton_; }
+    NotesProgressRow* refreshing() const { return refreshing_; }
+    NotesFailureBlock* failure() const { return failure_; }
+    NotesNoticeHolder* notice() const { return notice_; }
+    QWidget* header() const { return header_; }
+    const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
+
+    // Opens a meeting's reader.
+    void open(int row);
+    // Raises the connection sheet, unless the mini app is put away.
+    void openManage();
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void render();
+    void runKeyed();
+    void tokenChanged();
+
+    NotesSession& session_;
+    NativeGranolaMeetingsModel* model_;
+    GranolaMeetingRows* rows_;
+    NativeMiniAppPresentation<bool> sheet_;
+    KeyedTask task_;
+    LoadOutcomeReport report_;
+    std::optional<MiniAppLoadVisit::Outcome> outcome_;
+    QLineEdit* search_;
+    NotesNoticeHolder* notice_;
+    QWidget* header_;
+    NotesChip* chip_;
+    MiniDesignLabel* preview_;
+    MiniDesignLabel* coverage_;
+    NotesList* list_;
+    MiniDesignEmpty* empty_;
+    MiniDesignLoading* skeleton_;
+    NotesProgressRow* refreshing_;
+    NotesFailureBlock* failure_;
+    QToolButton* manage_;
+};
+
+// One Granola meeting: the header, the Notes, Private and Transcript tabs, the lazily paged
+// transcript and the ask button.
+class NativeGranolaDetailView : public NotesPage {
+    Q_OBJECT
+public:
+    NativeGranolaDetailView(QString id, NotesSession& session, QWidget* parent = nullptr);
+
+    QString title() const override { return QStringLiteral("Meeting"); }
+    NativeGranolaDetailModel& model() const { return *model_; }
+    QAbstractButton* tabButton(const QString& tag) const;
+    QPlainTextEdit* transcriptText() const { return transcriptText_; }
+    QWidget* loadMoreRow() const { return loadMore_; }
+    MiniDesignAction* retryTranscriptButton() const { return retryTranscript_; }
+    QWidget* transcriptProgress() const { return transcriptProgress_; }
+    MiniDesignLoading* transcriptSkeleton() const { return transcriptSkeleton_; }
+    QLabel* limitedNote() const { return limited_; }
+    QLabel* transcriptError() const { return transcriptError_; }
+    QLabel* transcriptEmpty() const { return transcriptEmpty_; }
+    NotesNoticeHolder* notice() const { return notice_; }
+    AskQuibbButton* askButton() const { return ask_; }
+    QWidget* tabContent(const QString& tag) const;
+    QLabel* errorText() const { return errorText_; }
+    MiniDesignLoading* skeleton() const { return skeleton_; }
+    QToolButton* attendeesToggle() const { return attendeesToggle_; }
+    QLabel* attendeesList() const { return attendees_; }
+
+    void openManage();
+    // Looks whether the load-more row is in view and asks for the next page when it is.
+    void checkLoadMore();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void render();
+    void buildMeeting();
+    void renderTranscript();
+    void runKeyed();
+
+    NotesSession& session_;
+    NativeGranolaDetailModel* model_;
+    NativeMiniAppPresentation<bool> manage_;
+    KeyedTask task_;
+    const NativeGranolaDetail* built_ = nullptr;
+    qint64 builtRevision_ = -1;
+    qint64 shownEpoch_ = -1;
+    qsizetype shownLength_ = 0;
+    MiniAppDetailPage* page_;
+    NotesNoticeHolder* notice_;
+    QWidget* meeting_;
+    QVBoxLayout* headerLayout_;
+    QWidget* headerContent_ = nullptr;
+    QButtonGroup* tabs_;
+    QWidget* notesTab_;
+    QWidget* privateTab_;
+    QWidget* transcriptTab_;
+    QPlainTextEdit* transcriptText_;
+    QLabel* transcriptEmpty_;
+    QLabel* limited_;
+    QWidget* transcriptProgress_;
+    MiniDesignLoading* transcriptSkeleton_;
+    QLabel* transcriptError_;
+    MiniDesignAction* retryTranscript_;
+    QWidget* loadMore_;
+    MiniDesignLoading* skeleton_;
+    QWidget* errorBlock_;
+    QLabel* errorText_;
+    AskQuibbButton* ask_ = nullptr;
+    QToolButton* attendeesToggle_ = nullptr;
+    QLabel* attendees_ = nullptr;
+};
+
+} // namespace tessary

@@ -1,0 +1,215 @@
+#pragma once
+
+#include "Tessary/features/notes/ui/NotesStack.h"
+#include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
+#include "TessaryCore/analytics/LoadOutcomeReport.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/notes/NativeNotionPagesModel.h"
+
+#include <QAbstractListModel>
+
+class QActionGroup;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tessary {
+
+class AskQuibbButton;
+class MiniAppDetailPage;
+class MiniAppFootnote;
+class MiniAppReaderText;
+class MiniDesignAction;
+class MiniDesignEmpty;
+class MiniDesignFooter;
+class MiniDesignLabel;
+class MiniDesignLoading;
+class MiniDesignNotice;
+class NotesFailureBlock;
+class NotesList;
+class NotesNoticeHolder;
+class NotesProgressRow;
+class NotesSession;
+
+// How a Notion page or database is drawn as a row.
+namespace NativeNotionRow {
+// "Untitled" for an empty title.
+QString title(const NativeNotionPage& page);
+// "Database · Opens in Notion"; the path; "Edited " and the date; or none.
+std::optional<QString> subtitle(const NativeNotionPage& page, bool database);
+// The emoji to draw as text: exactly one character.
+std::optional<QString> emoji(const std::optional<NativeNotionIcon>& icon);
+// "tablecells" for a database, "doc.text" for a page.
+QString fallbackSymbol(bool database);
+bool isDatabase(const NativeNotionPage& page);
+} // namespace NativeNotionRow
+
+// The rows of the Notion screen: the home's four section blocks, or the pages of one collection
+// with the "Loading more pages…" row at the end. A further page inserts its rows; the home and a
+// replaced list lay the rows out anew.
+class NotionPageRows : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum class Entry { page, header, footnote, notice, retry, progress };
+    struct Target {
+        Entry entry = Entry::page;
+        std::optional<NativeNotionSection> section;
+        const NativeNotionPage* page = nullptr;
+        bool actionable = false; // a header's "View all"
+    };
+
+    explicit NotionPageRows(const NativeNotionPagesModel& model, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Target target(int row) const;
+    // Follows the store: the home's rows, or the collection's pages.
+    void sync();
+
+private:
+    struct HomeRow {
+        Entry entry;
+        NativeNotionSection section;
+        int page = -1; // index in the section's pages
+        QString text;
+        QString detail;
+    };
+    void buildHome(std::vector<HomeRow>& rows) const;
+    const NativeNotionPage* homePage(const HomeRow& row) const;
+    QVariant pageData(const NativeNotionPage& page, bool featured, int role) const;
+
+    const NativeNotionPagesModel& model_;
+    enum class Mode { none, home, collection } mode_ = Mode::none;
+    std::vector<HomeRow> home_;
+    qint64 revision_ = -1;
+    int pages_ = 0;
+    bool progress_ = false;
+};
+
+// Notion's first screen: the home of four sections, one collection paged as it scrolls, or a
+// search; pages open in the reader and databases in Notion.
+class NativeNotionView : public NotesPage {
+    Q_OBJECT
+public:
+    explicit NativeNotionView(NotesSession& session, QWidget* parent = nullptr);
+
+    QString title() const override { return model_->navigationTitle(); }
+    QWidget* barItem() override;
+
+    NativeNotionPagesModel& model() const { return *model_; }
+    NotionPageRows& rows() const { return *rows_; }
+    NotesList* list() const { return list_; }
+    QLineEdit* searchField() const { return search_; }
+    QToolButton* optionsButton() const { return options_; }
+    QMenu* optionsMenu() const { return menu_; }
+    NotesNoticeHolder* notice() const { return notice_; }
+    QLabel* headerText() const { return header_; }
+    QLabel* sampleLabel() const { return sample_; }
+    QLabel* listHeader() const { return listHeader_; }
+    MiniAppFootnote* collectionNotice() const { return collectionNotice_; }
+    MiniDesignAction* retryCollection() const { return retryCollection_; }
+    MiniDesignEmpty* emptyState() const { return empty_; }
+    MiniDesignLoading* skeleton() const { return skeleton_; }
+    NotesProgressRow* refreshing() const { return refreshing_; }
+    NotesFailureBlock* failure() const { return failure_; }
+    const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
+
+    void open(int row);
+    void openConnectionSheet();
+    void setSection(std::optional<NativeNotionSection> section);
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void render();
+    void runKeyed();
+    void tokenChanged();
+
+    NotesSession& session_;
+    NativeNotionPagesModel* model_;
+    NotionPageRows* rows_;
+    NativeMiniAppPresentation<bool> sheet_;
+    KeyedTask task_;
+    KeyedTask paging_;
+    LoadOutcomeReport report_;
+    std::optional<MiniAppLoadVisit::Outcome> outcome_;
+    QString shownTitle_;
+    QLineEdit* search_;
+    QLabel* header_;
+    NotesNoticeHolder* notice_;
+    QLabel* sample_;
+    QLabel* listHeader_;
+    NotesList* list_;
+    MiniAppFootnote* collectionNotice_;
+    MiniDesignAction* retryCollection_;
+    MiniDesignEmpty* empty_;
+    QString emptyStatus_;
+    QVBoxLayout* emptyHolder_;
+    MiniDesignLoading* skeleton_;
+    NotesProgressRow* refreshing_;
+    NotesFailureBlock* failure_;
+    QToolButton* options_;
+    QMenu* menu_;
+    QActionGroup* sections_;
+};
+
+// One Notion page: its blocks as plain text by kind, the backend's notice, "Open in Notion" for a
+// Notion link, and the ask bar.
+class NativeNotionDetailView : public NotesPage {
+    Q_OBJECT
+public:
+    NativeNotionDetailView(QString id, NotesSession& session, QWidget* parent = nullptr);
+
+    // The most blocks drawn; the rest is named in a footnote.
+    static constexpr int maxBlocks = 5000;
+
+    QString title() const override { return QStringLiteral("Page"); }
+    NativeNotionDetailModel& model() const { return *model_; }
+    QLabel* titleLabel() const { return title_; }
+    QLabel* pathLabel() const { return path_; }
+    MiniAppReaderText* blocksText() const { return blocks_; }
+    QLabel* noContent() const { return noContent_; }
+    MiniDesignFooter* noticeFooter() const { return notice_; }
+    MiniDesignAction* openButton() const { return open_; }
+    MiniDesignLoading* skeleton() const { return skeleton_; }
+    NotesFailureBlock* failure() const { return failure_; }
+    AskQuibbButton* askButton() const { return ask_; }
+    QWidget* askBar() const { return askBar_; }
+    QLabel* moreBlocks() const { return moreBlocks_; }
+
+    // The plain text the blocks show, one paragraph per block, as the reader draws it.
+    static QString blockText(const NativeNotionBlock& block);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void render();
+    void fillBlocks();
+    void runKeyed();
+
+    NotesSession& session_;
+    NativeNotionDetailModel* model_;
+    KeyedTask task_;
+    qint64 builtRevision_ = -1;
+    QWidget* content_;
+    QLabel* title_;
+    QLabel* path_;
+    MiniAppReaderText* blocks_;
+    QLabel* noContent_;
+    QLabel* moreBlocks_;
+    MiniDesignFooter* notice_;
+    MiniDesignAction* open_;
+    MiniDesignLoading* skeleton_;
+    NotesFailureBlock* failure_;
+    AskQuibbButton* ask_;
+    QWidget* askBar_;
+};
+
+} // namespace tessary

@@ -1,0 +1,767 @@
+#include "Tessary/features/notes/ui/NativeTodoistView.h"
+
+#include "Tessary/features/notes/NotesSession.h"
+#include "Tessary/features/notes/NotesStyle.h"
+#include "Tessary/features/notes/ui/NotesBlocks.h"
+#include "Tessary/features/notes/ui/NotesRows.h"
+#include "Tessary/state/AssistantName.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniAppIcon.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
+#include "Tessary/ui/miniapp/NativeNotesReader.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/LocalizedDateFormat.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimeZone>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+QToolButton* todoistManageButton(QWidget* parent, std::function<void()> action)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::label().current(), 16));
+    button->setAccessibleName(QStringLiteral("Manage Todoist"));
+    button->setToolTip(QStringLiteral("Manage Todoist"));
+    QObject::connect(button, &QToolButton::clicked, parent, std::move(action));
+    return button;
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+const char* const priorities[] = {"p1", "p2", "p3", "p4"};
+
+} // namespace
+
+// ---- presentation ----
+
+QString NativeTodoistPresentation::priorityOption(const QString& priority)
+{
+    const QString upper = priority.toUpper();
+    if (priority == u"p1")
+        return upper + QStringLiteral(" · Highest");
+    if (priority == u"p4")
+        return upper + QStringLiteral(" · Normal");
+    return upper;
+}
+
+QColor NativeTodoistPresentation::priorityColour(const QString& priority)
+{
+    if (priority == u"p1")
+        return Palette::systemRed().current();
+    if (priority == u"p2")
+        return NotesStyle::systemOrange().current();
+    if (priority == u"p3")
+        return Palette::systemBlue().current();
+    return Palette::secondaryText().current();
+}
+
+QuibbHandoff NativeTodoistPresentation::handoff(const NativeTodoistTask& task)
+{
+    QuibbHandoff handoff;
+    handoff.question = QStringLiteral("Help me review this task.");
+    handoff.title = task.content;
+    QuibbSourceReference source;
+    source.source = QuibbSourceReference::Source::todoist;
+    source.id = task.id;
+    handoff.source = source;
+    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
+    return handoff;
+}
+
+// ---- rows ----
+
+TodoistTaskRows::TodoistTaskRows(const NativeTodoistTasksModel& model, QObject* parent)
+    : QAbstractListModel(parent), model_(model)
+{
+    connect(&model_, &NativeTodoistTasksModel::tasksReset, this, &TodoistTaskRows::reset);
+    connect(&model_, &NativeTodoistTasksModel::taskReplaced, this, [this](int row) {
+        if (row < shown_)
+            emit dataChanged(index(row), index(row));
+    });
+    connect(&model_, &ChangeNotifier::changed, this, &TodoistTaskRows::sync);
+}
+
+int TodoistTaskRows::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : shown_ + (progress_ ? 1 : 0);
+}
+
+const NativeTodoistTask* TodoistTaskRows::task(int row) const
+{
+    return row >= 0 && row < shown_ && size_t(row) < model_.tasks().size() ? &model_.tasks()[size_t(row)] : nullptr;
+}
+
+void TodoistTaskRows::reset()
+{
+    const bool visible = model_.connected() && model_.loaded();
+    beginResetModel();
+    shown_ = visible ? int(model_.tasks().size()) : 0;
+    progress_ = visible && model_.more() && !model_.error();
+    endResetModel();
+}
+
+void TodoistTaskRows::sync()
+{
+    const bool visible = model_.connected() && model_.loaded();
+    const int wanted = visible ? int(model_.tasks().size()) : 0;
+    const bool progress = visible && model_.more() && !model_.error();
+    if (wanted < shown_) {
+        reset();
+        return;
+    }
+    if (progress_ && (wanted != shown_ || !progress)) {
+        beginRemoveRows({}, shown_, shown_);
+        progress_ = false;
+        endRemoveRows();
+    }
+    if (wanted > shown_) {
+        beginInsertRows({}, shown_, wanted - 1);
+        shown_ = wanted;
+        endInsertRows();
+    }
+    if (progress && !progress_) {
+        beginInsertRows({}, shown_, shown_);
+        progress_ = true;
+        endInsertRows();
+    }
+}
+
+QVariant TodoistTaskRows::data(const QModelIndex& index, int role) const
+{
+    const NativeTodoistTask* t = task(index.row());
+    if (!t) {
+        if (index.row() != shown_ || !progress_)
+            return {};
+        if (role == NotesRow::kindRole)
+            return int(NotesRow::Kind::progress);
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("Loading more tasks…");
+        return {};
+    }
+    switch (role) {
+    case NotesRow::kindRole: return int(NotesRow::Kind::task);
+    case Qt::DisplayRole: return t->content;
+    case NotesRow::linesRole: {
+        QStringList lines{model_.projectName(t->projectId)};
+        if (t->dueDate)
+            lines << NativeTodoistDate::label(t->dueDate);
+        if (const auto repeats = t->recurring.label())
+            lines << *repeats;
+        return lines;
+    }
+    case NotesRow::symbolRole: return t->checked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle");
+    case NotesRow::tintRole: return NativeTodoistPresentation::priorityColour(t->priority);
+    case NotesRow::badgeRole: return t->priority == u"p4" ? QString() : t->priority.toUpper();
+    case Qt::AccessibleTextRole: {
+        QString text = t->content;
+        if (t->priority != u"p4")
+            text += QStringLiteral(", Priority ") + t->priority.toUpper();
+        if (t->checked)
+            text += QStringLiteral(", completed");
+        return text;
+    }
+    case Qt::CheckStateRole: return t->checked ? Qt::Checked : Qt::Unchecked;
+    default: return {};
+    }
+}
+
+// ---- tasks ----
+
+NativeTodoistView::NativeTodoistView(NotesSession& session, QWidget* parent)
+    : NotesPage(parent), session_(session),
+      model_(new NativeTodoistTasksModel(session.connections(), session.todoist(), session.tokens(), session.clock(), this)),
+      rows_(new TodoistTaskRows(*model_, this)), sheet_(this)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QWidget* searchRow = nullptr;
+    search_ = notesSearchField(QStringLiteral("Search tasks"), this, &searchRow);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        model_->setSearch(text);
+        runKeyed();
+    });
+    layout->addWidget(searchRow);
+    notice_ = new NotesNoticeHolder(QStringLiteral("Todoist"), [this] { openManage(); }, this);
+    layout->addWidget(notice_);
+
+    header_ = new QWidget(this);
+    auto* headerLayout = new QVBoxLayout(header_);
+    headerLayout->setContentsMargins(20, 8, 20, 4);
+    headerLayout->setSpacing(8);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    titleRow->addWidget(new MiniAppIcon(QStringLiteral("todoist"), 22, QStringLiteral("Todoist"), header_));
+    date_ = notesLabel(QString(), MiniDesignText::font(TextStyle::subheadline), true, header_);
+    titleRow->addWidget(date_, 1);
+    headerLayout->addLayout(titleRow);
+    auto* picker = new QHBoxLayout;
+    picker->setContentsMargins(0, 4, 0, 4);
+    picker->setSpacing(8);
+    const auto addChip = [&](const QString& title, std::function<void()> action) {
+        auto* chip = new NotesChip(title, Palette::systemRed(), false, header_);
+        // The view decides which chip is selected, never a click by itself.
+        chip->setCheckable(false);
+        if (action)
+            connect(chip, &QAbstractButton::clicked, this, std::move(action));
+        chips_ << chip;
+        picker->addWidget(chip);
+        return chip;
+    };
+    addChip(QStringLiteral("Today"), [this] { setView(QStringLiteral("today")); });
+    addChip(QStringLiteral("All"), [this] { setView(QStringLiteral("all")); });
+    projects_ = new QMenu(this);
+    filters_ = new QMenu(this);
+    NotesChip* projects = addChip(QStringLiteral("Projects"), {});
+    NotesChip* filters = addChip(QStringLiteral("Filters"), {});
+    connect(projects, &QAbstractButton::clicked, this, [this, projects] {
+        projects->setSelected(model_->view().startsWith(u"project:"));
+        projects_->popup(projects->mapToGlobal(QPoint(0, projects->height())));
+    });
+    connect(filters, &QAbstractButton::clicked, this, [this, filters] {
+        filters->setSelected(model_->view().startsWith(u"filter:"));
+        filters_->popup(filters->mapToGlobal(QPoint(0, filters->height())));
+    });
+    picker->addStretch(1);
+    headerLayout->addLayout(picker);
+    catalogError_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), true, header_);
+    catalogRetry_ = new MiniDesignAction(QStringLiteral("Retry projects & filters"), std::nullopt,
+                                         MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                         [this] { model_->loadCatalog(std::nullopt); }, header_);
+    headerLayout->addWidget(catalogError_);
+    headerLayout->addWidget(catalogRetry_, 0, Qt::AlignLeft);
+    layout->addWidget(header_);
+
+    list_ = new NotesList(this);
+    list_->setAccessibleName(QStringLiteral("Tasks"));
+    list_->setItemDelegate(new NotesRowDelegate(nullptr, list_));
+    list_->setRows(rows_);
+    connect(list_, &NotesList::rowActivated, this, &NativeTodoistView::open);
+    connect(list_, &NotesList::pagingShown, this, [this] {
+        if (paging_.moveTo(model_->cursor().value_or(QString())))
+            model_->loadTasks(true, paging_.token());
+    });
+    layout->addWidget(list_, 1);
+    empty_ = new MiniDesignEmpty(QStringLiteral("checklist"), QStringLiteral("No tasks returned"),
+                                 QStringLiteral("Try another view."), std::nullopt, notesTitle3Font(), this);
+    layout->addWidget(empty_);
+    skeleton_ = new MiniDesignLoading(QStringLiteral("Loading tasks"), 4, this);
+    layout->addWidget(skeleton_);
+    refreshing_ = new NotesProgressRow(QStringLiteral("Refreshing tasks…"), this);
+    layout->addWidget(refreshing_);
+    failure_ = new NotesFailureBlock(QStringLiteral("Couldn’t load tasks"), QStringLiteral("Try again"),
+                                     [this] { model_->retryLoad(); }, this);
+    layout->addWidget(failure_);
+    layout->addStretch(0);
+
+    manage_ = todoistManageButton(this, [this] { openManage(); });
+    connect(model_, &ChangeNotifier::changed, this, &NativeTodoistView::render);
+    connect(&session_, &NotesSession::tokenChanged, this, &NativeTodoistView::tokenChanged);
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeTodoistView::refresh);
+    NativeMiniAppReopenRefresh::attach(this, [this](const CancellationToken& cancel) { model_->loadConnection(cancel); });
+    render();
+}
+
+QWidget* NativeTodoistView::barItem()
+{
+    return manage_;
+}
+
+NotesChip* NativeTodoistView::chip(const QString& title) const
+{
+    for (NotesChip* c : chips_)
+        if (c->text() == title)
+            return c;
+    return nullptr;
+}
+
+void NativeTodoistView::refresh()
+{
+    model_->loadConnection();
+}
+
+void NativeTodoistView::setView(const QString& view)
+{
+    model_->setView(view);
+    runKeyed();
+}
+
+void NativeTodoistView::runKeyed()
+{
+    if (!isVisible())
+        return;
+    if (tokenTask_.moveTo(session_.token().value_or(QString())))
+        model_->onTokenTask(tokenTask_.token());
+    if (keyTask_.moveTo(model_->loadKey()))
+        model_->onKeyTask(keyTask_.token());
+}
+
+void NativeTodoistView::showEvent(QShowEvent* event)
+{
+    NotesPage::showEvent(event);
+    tokenTask_.stop();
+    keyTask_.stop();
+    runKeyed();
+}
+
+void NativeTodoistView::hideEvent(QHideEvent* event)
+{
+    NotesPage::hideEvent(event);
+    tokenTask_.stop();
+    keyTask_.stop();
+    paging_.stop();
+}
+
+void NativeTodoistView::tokenChanged()
+{
+    model_->resetForAccountChange();
+    startOverForAccount(this, search_, sheet_);
+    runKeyed();
+}
+
+void NativeTodoistView::openManage()
+{
+    presentConnectionSheet(this, sheet_, QStringLiteral("todoist"), [this] {
+        sheet_.set(false);
+        model_->loadConnection();
+    });
+}
+
+void NativeTodoistView::open(int row)
+{
+    const NativeTodoistTask* task = rows_->task(row);
+    NotesStack* stack = NotesStack::of(this);
+    if (!task || !stack)
+        return;
+    const QPointer<NativeTodoistTasksModel> model(model_);
+    stack->push(new NativeTodoistDetailView(task->id, session_, [model] {
+        if (model)
+            model->loadTasks(false);
+    }));
+}
+
+void NativeTodoistView::fillMenus()
+{
+    const auto& catalog = model_->catalog();
+    const NativeTodoistCatalog* now = catalog ? &*catalog : nullptr;
+    if (now == menusFor_ && now)
+        return;
+    menusFor_ = now;
+    projects_->clear();
+    filters_->clear();
+    if (!catalog)
+        return;
+    for (const auto& project : catalog->projects) {
+        const QString id = project.id;
+        projects_->addAction(project.name + (project.isShared ? QStringLiteral(" · Shared") : QString()), this,
+                             [this, id] { setView(QStringLiteral("project:") + id); });
+    }
+    for (const auto& filter : catalog->filters) {
+        const QString id = filter.id;
+        filters_->addAction(filter.name, this, [this, id] { setView(QStringLiteral("filter:") + id); });
+    }
+}
+
+void NativeTodoistView::render()
+{
+    if (const QString shown = model_->viewTitle(); shown != shownTitle_) {
+        shownTitle_ = shown;
+        emit barChanged();
+    }
+    const auto& connection = model_->connection();
+    const bool connected = model_->connected();
+    notice_->show(connection && !connected ? std::optional(connection->status) : std::nullopt);
+    header_->setVisible(connected);
+    const QString& view = model_->view();
+    date_->setText(view == u"today"
+                       ? formatDateTemplate(session_.clock().now(), u"EEEEMMMMd", QTimeZone::systemTimeZone())
+                       : QStringLiteral("Todoist"));
+    chip(QStringLiteral("Today"))->setSelected(view == u"today");
+    chip(QStringLiteral("All"))->setSelected(view == u"all");
+    chip(QStringLiteral("Projects"))->setSelected(view.startsWith(u"project:"));
+    chip(QStringLiteral("Filters"))->setSelected(view.startsWith(u"filter:"));
+    chip(QStringLiteral("Projects"))->setEnabled(model_->catalog().has_value());
+    chip(QStringLiteral("Filters"))->setEnabled(model_->catalog().has_value());
+    // The menus are made anew only for a new catalog, which replaces the record in place.
+    if (!model_->catalog())
+        menusFor_ = nullptr;
+    else if (projects_->actions().size() != qsizetype(model_->catalog()->projects.size())
+             || filters_->actions().size() != qsizetype(model_->catalog()->filters.size()))
+        menusFor_ = nullptr;
+    fillMenus();
+    catalogError_->setVisible(model_->catalogError().has_value());
+    catalogError_->setText(model_->catalogError().value_or(QString()));
+    catalogRetry_->setVisible(model_->catalogError().has_value());
+
+    const bool shown = connected && model_->loaded();
+    const bool loading = model_->loading();
+    list_->setVisible(shown && rows_->rowCount() > 0);
+    empty_->setVisible(shown && model_->tasks().empty() && !loading);
+    if (empty_->isVisibleTo(this))
+        empty_->messageView()->setText(model_->search().isEmpty() ? QStringLiteral("Try another view.")
+                                                                  : QStringLiteral("Try another search."));
+    skeleton_->setVisible(loading && model_->tasks().empty());
+    refreshing_->setVisible(loading && !model_->tasks().empty());
+    failure_->show(model_->error());
+    outcome_ = model_->outcome();
+    report_.report(this, outcome_);
+}
+
+// ---- one task ----
+
+NativeTodoistDetailView::NativeTodoistDetailView(QString id, NotesSession& session, std::function<void()> onChanged,
+                                                 QWidget* parent)
+    : NotesPage(parent), id_(std::move(id)), session_(session), onChanged_(std::move(onChanged)),
+      store_(std::make_shared<NativeTodoistDetailStore>())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
+    layout->addWidget(page_);
+    QVBoxLayout* column = page_->column();
+
+    taskBlock_ = new QWidget(page_);
+    auto* block = new QVBoxLayout(taskBlock_);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(28);
+    auto* summaryContent = new QWidget(taskBlock_);
+    summaryLayout_ = new QVBoxLayout(summaryContent);
+    summaryLayout_->setContentsMargins(0, 0, 0, 0);
+    summaryLayout_->setSpacing(12);
+    summary_ = new MiniAppSection(std::nullopt, summaryContent, taskBlock_);
+    block->addWidget(summary_);
+
+    auto* actionsContent = new QWidget(taskBlock_);
+    auto* actionsLayout = new QVBoxLayout(actionsContent);
+    actionsLayout->setContentsMargins(0, 0, 0, 0);
+    actionsLayout->setSpacing(12);
+    complete_ = new MiniDesignAction(QStringLiteral("Complete task"), QStringLiteral("checkmark.circle"),
+                                     MiniDesignActionKind::primary, false, std::nullopt, std::nullopt,
+                                     [this] { submit(std::nullopt); }, actionsContent);
+    review_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), true, actionsContent);
+    editButton_ = new MiniDesignAction(QStringLiteral("Edit task"), QStringLiteral("pencil"), MiniDesignActionKind::secondary,
+                                       false, std::nullopt, std::nullopt, [this] { beginEditing(); }, actionsContent);
+    actionsLayout->addWidget(complete_);
+    actionsLayout->addWidget(review_);
+    actionsLayout->addWidget(editButton_);
+    actions_ = new MiniAppSection(std::nullopt, actionsContent, taskBlock_);
+    block->addWidget(actions_);
+
+    auto* editContent = new QWidget(taskBlock_);
+    auto* editLayout = new QVBoxLayout(editContent);
+    editLayout->setContentsMargins(0, 0, 0, 0);
+    editLayout->setSpacing(12);
+    name_ = new QLineEdit(editContent);
+    name_->setPlaceholderText(QStringLiteral("Task name"));
+    name_->setAccessibleName(QStringLiteral("Task name"));
+    description_ = new QPlainTextEdit(editContent);
+    description_->setPlaceholderText(QStringLiteral("Description"));
+    description_->setAccessibleName(QStringLiteral("Description"));
+    // Grows with its text from 3 to 12 lines.
+    const auto fitDescription = [this] {
+        const int line = QFontMetrics(description_->font()).lineSpacing();
+        const int lines = std::clamp(int(description_->document()->size().height()), 3, 12);
+        description_->setFixedHeight(lines * line + 2 * description_->frameWidth() + 8);
+    };
+    connect(description_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fitDescription);
+    fitDescription();
+    priority_ = new QComboBox(editContent);
+    priority_->setAccessibleName(QStringLiteral("Priority"));
+    for (const char* p : priorities)
+        priority_->addItem(NativeTodoistPresentation::priorityOption(QString::fromLatin1(p)), QString::fromLatin1(p));
+    save_ = new MiniDesignAction(QStringLiteral("Save changes"), std::nullopt, MiniDesignActionKind::primary, false,
+                                 std::nullopt, std::nullopt, [this] { submit(edit_); }, editContent);
+    cancel_ = new MiniDesignAction(QStringLiteral("Cancel editing"), std::nullopt, MiniDesignActionKind::secondary, false,
+                                   std::nullopt, std::nullopt, [this] {
+                                       editing_ = false;
+                                       render();
+                                   },
+                                   editContent);
+    const auto formChanged = [this] {
+        if (syncingForm_)
+            return;
+        edit_.content = name_->text();
+        edit_.description = description_->toPlainText();
+        edit_.priority = priority_->currentData().toString();
+        render();
+    };
+    connect(name_, &QLineEdit::textChanged, this, formChanged);
+    connect(description_, &QPlainTextEdit::textChanged, this, formChanged);
+    connect(priority_, &QComboBox::currentIndexChanged, this, formChanged);
+    editLayout->addWidget(name_);
+    editLayout->addWidget(description_);
+    auto* priorityRow = new QHBoxLayout;
+    priorityRow->addWidget(notesLabel(QStringLiteral("Priority"), MiniDesignText::font(TextStyle::body), false, editContent));
+    priorityRow->addWidget(priority_, 1);
+    editLayout->addLayout(priorityRow);
+    editLayout->addWidget(save_);
+    editLayout->addWidget(cancel_);
+    editSection_ = new MiniAppSection(QStringLiteral("Edit task"), editContent, taskBlock_);
+    block->addWidget(editSection_);
+
+    auto* subtasksContent = new QWidget(taskBlock_);
+    subtasksLayout_ = new QVBoxLayout(subtasksContent);
+    subtasksLayout_->setContentsMargins(0, 0, 0, 0);
+    subtasks_ = subtasksContent;
+    block->addWidget(subtasks_);
+    childrenError_ = notesLabel(QStringLiteral("Some subtasks couldn’t load. Completion remains guarded."),
+                                MiniDesignText::font(TextStyle::caption), true, taskBlock_);
+    block->addWidget(childrenError_);
+    ask_ = new AskQuibbButton(session_.assistantName(), std::nullopt, [this] {
+        if (store_->detail())
+            session_.ask(NativeTodoistPresentation::handoff(store_->detail()->object));
+    }, taskBlock_);
+    followAssistantName(session_.appState(), ask_, [ask = ask_](const QString& name) { ask->setAssistantName(name); });
+    block->addWidget(ask_, 0, Qt::AlignLeft);
+    column->addWidget(taskBlock_);
+
+    updating_ = new NotesProgressRow(QStringLiteral("Updating task…"), page_);
+    column->addWidget(updating_);
+    skeleton_ = new MiniDesignLoading(QStringLiteral("Loading task"), 4, page_);
+    column->addWidget(skeleton_);
+    notice_ = new MiniDesignNotice(QStringLiteral("Task updated"), QString(), QStringLiteral("checkmark.circle"), page_);
+    column->addWidget(notice_);
+    error_ = new MiniDesignNotice(QStringLiteral("Task needs attention"), QString(), QStringLiteral("exclamationmark.circle"), page_);
+    column->addWidget(error_);
+    refresh_ = new MiniDesignAction(QStringLiteral("Refresh task"), std::nullopt, MiniDesignActionKind::secondary, false,
+                                    std::nullopt, std::nullopt, [this] { load(); }, page_);
+    column->addWidget(refresh_);
+    column->addStretch(1);
+
+    connect(store_.get(), &ChangeNotifier::changed, this, &NativeTodoistDetailView::render);
+    connect(&session_, &NotesSession::tokenChanged, this, [this] {
+        store_->reset();
+        editing_ = false;
+        setEdit({QString(), QString(), QStringLiteral("p4")});
+        runKeyed();
+    });
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &NativeTodoistDetailView::load);
+    render();
+}
+
+QString NativeTodoistDetailView::taskKey() const
+{
+    return session_.token().value_or(QString()) + u':' + id_;
+}
+
+void NativeTodoistDetailView::runKeyed()
+{
+    if (isVisible() && task_.moveTo(taskKey())) {
+        store_->reset();
+        editing_ = false;
+        render();
+        loadTask(task_.token());
+    }
+}
+
+void NativeTodoistDetailView::showEvent(QShowEvent* event)
+{
+    NotesPage::showEvent(event);
+    task_.stop();
+    runKeyed();
+}
+
+void NativeTodoistDetailView::hideEvent(QHideEvent* event)
+{
+    NotesPage::hideEvent(event);
+    task_.stop();
+}
+
+void NativeTodoistDetailView::load()
+{
+    loadTask({});
+}
+
+QCoro::Task<> NativeTodoistDetailView::loadTask(CancellationToken cancel)
+{
+    const std::optional<QString> token = session_.token();
+    if (!token)
+        co_return;
+    const QPointer<NativeTodoistDetailView> self(this);
+    const std::shared_ptr<NativeTodoistDetailStore> store = store_;
+    const bool wasUncertain = store->uncertain();
+    auto loading = store->load(id_, *token, session_.todoist(), std::move(cancel));
+    co_await std::move(loading);
+    if (self && wasUncertain && !store->uncertain()) {
+        self->editing_ = false;
+        self->render();
+        if (self->onChanged_)
+            self->onChanged_();
+    }
+}
+
+void NativeTodoistDetailView::submit(std::optional<NativeTodoistEdit> edit)
+{
+    const std::optional<QString> token = session_.token();
+    if (!token)
+        return;
+    // Not tied to the screen: a change in flight still reaches the store and the tasks screen.
+    [](QPointer<NativeTodoistDetailView> self, std::shared_ptr<NativeTodoistDetailStore> store,
+       std::optional<NativeTodoistEdit> edit, QString token, TodoistClient* api, std::function<void()> onChanged,
+       QPointer<NotesSession> session) -> QCoro::Task<> {
+        auto change = store->submit(std::move(edit), token, *api);
+        const bool confirmed = co_await std::move(change);
+        if (!confirmed || !session || session->token() != token)
+            co_return;
+        if (self) {
+            self->editing_ = false;
+            self->render();
+        }
+        if (onChanged)
+            onChanged();
+    }(this, store_, std::move(edit), *token, &session_.todoist(), onChanged_, &session_);
+}
+
+void NativeTodoistDetailView::setEdit(NativeTodoistEdit edit)
+{
+    edit_ = std::move(edit);
+    syncingForm_ = true;
+    name_->setText(edit_.content);
+    description_->setPlainText(edit_.description);
+    const int at = priority_->findData(edit_.priority);
+    priority_->setCurrentIndex(at);
+    syncingForm_ = false;
+    render();
+}
+
+void NativeTodoistDetailView::beginEditing()
+{
+    if (!store_->detail())
+        return;
+    const NativeTodoistTask& task = store_->detail()->object;
+    editing_ = true;
+    setEdit({task.content, task.description, task.priority});
+}
+
+void NativeTodoistDetailView::renderSummary()
+{
+    // Built again only when the task shown changed, never for a keystroke in the form.
+    const auto& detail = store_->detail();
+    QByteArray shown = detail ? json::encodeBytes(*detail) : QByteArray();
+    if (shown == summaryOf_ && !summaryOf_.isNull())
+        return;
+    summaryOf_ = std::move(shown);
+    clearLayout(summaryLayout_);
+    clearLayout(subtasksLayout_);
+    if (!detail)
+        return;
+    const NativeTodoistTask& task = detail->object;
+    auto* content = notesLabel(task.content, MiniDesignText::font(TextStyle::title2, QFont::Bold), false, summary_);
+    content->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    summaryLayout_->addWidget(content);
+    if (task.checked) {
+        auto* done = new QWidget(summary_);
+        auto* row = new QHBoxLayout(done);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* mark = new QLabel(done);
+        mark->setPixmap(SystemSymbol::icon(QStringLiteral("checkmark.circle.fill"), Palette::secondaryText().current(), 16)
+                            .pixmap(18, 18));
+        row->addWidget(mark);
+        row->addWidget(notesLabel(QStringLiteral("Completed task"), MiniDesignText::font(TextStyle::body), true, done), 1);
+        summaryLayout_->addWidget(done);
+    }
+    if (!task.description.isEmpty()) {
+        auto* description = notesLabel(task.description, MiniDesignText::font(TextStyle::body), false, summary_);
+        description->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        summaryLayout_->addWidget(description);
+    }
+    summaryLayout_->addWidget(new MiniAppFact(QStringLiteral("Date"), NativeTodoistDate::label(task.dueDate), summary_));
+    if (const auto repeats = task.recurring.label())
+        summaryLayout_->addWidget(notesLabel(*repeats, MiniDesignText::font(TextStyle::caption), true, summary_));
+    summaryLayout_->addWidget(new MiniAppFact(QStringLiteral("Priority"), task.priority.toUpper(), summary_));
+    if (task.labels && !task.labels->empty()) {
+        QStringList labels;
+        for (const QString& label : *task.labels)
+            labels << u'@' + label;
+        summaryLayout_->addWidget(notesLabel(labels.join(u' '), MiniDesignText::font(TextStyle::caption), true, summary_));
+    }
+    if (detail->childCount && *detail->childCount >= 1) {
+        auto* list = new QWidget(subtasks_);
+        auto* rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        for (const auto& child : detail->children.value_or(std::vector<NativeTodoistDetail::Child>{})) {
+            auto* row = new QWidget(list);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            auto* mark = new QLabel(row);
+            mark->setPixmap(SystemSymbol::icon(child.checked ? QStringLiteral("checkmark.circle") : QStringLiteral("circle"),
+                                               Palette::secondaryText().current(), 16)
+                                .pixmap(18, 18));
+            line->addWidget(mark);
+            line->addWidget(notesLabel(child.content, MiniDesignText::font(TextStyle::body), false, row), 1);
+            rows->addWidget(row);
+        }
+        const QString title = QStringLiteral("Subtasks · ") + QString::number(*detail->childCount)
+            + (detail->hasMoreChildren.value_or(false) ? QStringLiteral("+") : QString());
+        subtasksLayout_->addWidget(new MiniAppSection(title, list, subtasks_));
+    }
+}
+
+void NativeTodoistDetailView::render()
+{
+    const NativeTodoistDetailStore& store = *store_;
+    const auto& detail = store.detail();
+    renderSummary();
+    taskBlock_->setVisible(detail.has_value());
+    const bool blocked = store.pending() || store.uncertain();
+    if (detail) {
+        const NativeTodoistTask& task = detail->object;
+        editSection_->setVisible(editing_);
+        actions_->setVisible(!editing_ && !task.checked);
+        editSection_->setEnabled(!blocked);
+        actions_->setEnabled(!blocked);
+        const bool completable = detail->canComplete();
+        complete_->setVisible(completable);
+        complete_->setBusy(store.pending());
+        review_->setVisible(!completable);
+        review_->setText(task.recurring.isNonRecurring()
+                             ? QStringLiteral("Review completion with your assistant before changing this task or its subtasks.")
+                             : QStringLiteral("Review recurring completion with your assistant to verify the next date."));
+        save_->setBusy(store.pending());
+        save_->setEnabled(edit_.valid());
+        subtasks_->setVisible(detail->childCount && *detail->childCount >= 1);
+        childrenError_->setVisible(detail->childrenError.has_value());
+        ask_->setEnabled(!store.pending());
+    }
+    updating_->setVisible(store.pending() && detail);
+    skeleton_->setVisible(store.pending() && !detail);
+    notice_->setVisible(store.notice().has_value());
+    notice_->messageView()->setText(store.notice().value_or(QString()));
+    error_->setVisible(store.error().has_value());
+    error_->messageView()->setText(store.error().value_or(QString()));
+    refresh_->setVisible(store.uncertain() || (store.error() && !detail));
+    refresh_->setEnabled(!store.pending());
+}
+
+} // namespace tessary

@@ -1,0 +1,227 @@
+#pragma once
+
+#include "Tessary/features/notes/ui/NotesStack.h"
+#include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
+#include "TessaryCore/analytics/LoadOutcomeReport.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/notes/NativeTodoistDetailStore.h"
+#include "TessaryCore/notes/NativeTodoistTasksModel.h"
+
+#include <QAbstractListModel>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tessary {
+
+class AskQuibbButton;
+class MiniAppDetailPage;
+class MiniDesignAction;
+class MiniDesignEmpty;
+class MiniDesignLabel;
+class MiniDesignLoading;
+class MiniDesignNotice;
+class NotesChip;
+class NotesFailureBlock;
+class NotesList;
+class NotesNoticeHolder;
+class NotesProgressRow;
+class NotesSession;
+
+// What the tasks screen and the task screen show of a Todoist task.
+namespace NativeTodoistPresentation {
+// "P1 · Highest", "P2", "P3", "P4 · Normal".
+QString priorityOption(const QString& priority);
+// The red, orange and blue of P1 to P3; the secondary text colour otherwise.
+QColor priorityColour(const QString& priority);
+// The hand-off of the task screen's ask button.
+QuibbHandoff handoff(const NativeTodoistTask& task);
+} // namespace NativeTodoistPresentation
+
+// The loaded tasks of the view shown, as painted rows with the "Loading more tasks…" row at the end.
+// A further page inserts its rows, a task seen again redraws its own row, and only a first page
+// lays the list out anew.
+class TodoistTaskRows : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit TodoistTaskRows(const NativeTodoistTasksModel& model, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    const NativeTodoistTask* task(int row) const;
+    int shownTasks() const { return shown_; }
+    bool showsProgress() const { return progress_; }
+
+private:
+    void reset();
+    void sync();
+
+    const NativeTodoistTasksModel& model_;
+    int shown_ = 0;
+    bool progress_ = false;
+};
+
+// Todoist's first screen: the connection gate, the view picker, the search and the tasks.
+class NativeTodoistView : public NotesPage {
+    Q_OBJECT
+public:
+    explicit NativeTodoistView(NotesSession& session, QWidget* parent = nullptr);
+
+    QString title() const override { return model_->viewTitle(); }
+    QWidget* barItem() override;
+
+    NativeTodoistTasksModel& model() const { return *model_; }
+    TodoistTaskRows& rows() const { return *rows_; }
+    NotesList* list() const { return list_; }
+    QLineEdit* searchField() const { return search_; }
+    NotesChip* chip(const QString& title) const;
+    QMenu* projectsMenu() const { return projects_; }
+    QMenu* filtersMenu() const { return filters_; }
+    QToolButton* manageButton() const { return manage_; }
+    MiniDesignEmpty* emptyState() const { return empty_; }
+    MiniDesignLoading* skeleton() const { return skeleton_; }
+    NotesProgressRow* refreshing() const { return refreshing_; }
+    NotesFailureBlock* failure() const { return failure_; }
+    NotesNoticeHolder* notice() const { return notice_; }
+    QWidget* header() const { return header_; }
+    QLabel* catalogError() const { return catalogError_; }
+    MiniDesignAction* catalogRetry() const { return catalogRetry_; }
+    QLabel* dateLine() const { return date_; }
+    const std::optional<MiniAppLoadVisit::Outcome>& outcome() const { return outcome_; }
+
+    void open(int row);
+    void openManage();
+    void refresh();
+    void setView(const QString& view);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void render();
+    void runKeyed();
+    void tokenChanged();
+    void fillMenus();
+
+    NotesSession& session_;
+    NativeTodoistTasksModel* model_;
+    TodoistTaskRows* rows_;
+    NativeMiniAppPresentation<bool> sheet_;
+    KeyedTask tokenTask_;
+    KeyedTask keyTask_;
+    KeyedTask paging_;
+    LoadOutcomeReport report_;
+    std::optional<MiniAppLoadVisit::Outcome> outcome_;
+    QString shownTitle_;
+    const NativeTodoistCatalog* menusFor_ = nullptr;
+    QLineEdit* search_;
+    NotesNoticeHolder* notice_;
+    QWidget* header_;
+    QLabel* date_;
+    QList<NotesChip*> chips_;
+    QMenu* projects_;
+    QMenu* filters_;
+    QLabel* catalogError_;
+    MiniDesignAction* catalogRetry_;
+    NotesList* list_;
+    MiniDesignEmpty* empty_;
+    MiniDesignLoading* skeleton_;
+    NotesProgressRow* refreshing_;
+    NotesFailureBlock* failure_;
+    QToolButton* manage_;
+};
+
+// One Todoist task: its summary, the guarded completion, the edit form, the subtasks, the texts of
+// its store and the ask button.
+class NativeTodoistDetailView : public NotesPage {
+    Q_OBJECT
+public:
+    NativeTodoistDetailView(QString id, NotesSession& session, std::function<void()> onChanged, QWidget* parent = nullptr);
+
+    QString title() const override { return QStringLiteral("Task"); }
+    NativeTodoistDetailStore& store() const { return *store_; }
+    bool editing() const { return editing_; }
+    const NativeTodoistEdit& edit() const { return edit_; }
+    MiniDesignAction* completeButton() const { return complete_; }
+    QLabel* reviewText() const { return review_; }
+    MiniDesignAction* editButton() const { return editButton_; }
+    MiniDesignAction* saveButton() const { return save_; }
+    MiniDesignAction* cancelButton() const { return cancel_; }
+    MiniDesignAction* refreshButton() const { return refresh_; }
+    QLineEdit* nameField() const { return name_; }
+    QPlainTextEdit* descriptionField() const { return description_; }
+    QComboBox* priorityPicker() const { return priority_; }
+    QWidget* actionsSection() const { return actions_; }
+    QWidget* editSection() const { return editSection_; }
+    QWidget* summarySection() const { return summary_; }
+    QWidget* subtasksSection() const { return subtasks_; }
+    MiniDesignNotice* noticeView() const { return notice_; }
+    MiniDesignNotice* errorView() const { return error_; }
+    AskQuibbButton* askButton() const { return ask_; }
+    QWidget* updating() const { return updating_; }
+    MiniDesignLoading* skeleton() const { return skeleton_; }
+
+    void load();
+    // Saves `edit`, or completes the task without one.
+    void submit(std::optional<NativeTodoistEdit> edit);
+    void beginEditing();
+    // Fills the edit form (tests, and the form's own fields).
+    void setEdit(NativeTodoistEdit edit);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void render();
+    void renderSummary();
+    void runKeyed();
+    QString taskKey() const;
+    QCoro::Task<> loadTask(CancellationToken cancel);
+
+    QString id_;
+    NotesSession& session_;
+    std::function<void()> onChanged_;
+    // Shared with a change in flight, which reaches the store even when the screen goes first.
+    std::shared_ptr<NativeTodoistDetailStore> store_;
+    bool editing_ = false;
+    NativeTodoistEdit edit_{QString(), QString(), QStringLiteral("p4")};
+    KeyedTask task_;
+    MiniAppDetailPage* page_;
+    QWidget* taskBlock_;
+    QWidget* summary_;
+    QVBoxLayout* summaryLayout_;
+    QWidget* actions_;
+    MiniDesignAction* complete_;
+    QLabel* review_;
+    MiniDesignAction* editButton_;
+    QWidget* editSection_;
+    QLineEdit* name_;
+    QPlainTextEdit* description_;
+    QComboBox* priority_;
+    MiniDesignAction* save_;
+    MiniDesignAction* cancel_;
+    QWidget* subtasks_;
+    QVBoxLayout* subtasksLayout_;
+    QLabel* childrenError_;
+    AskQuibbButton* ask_;
+    QWidget* updating_;
+    MiniDesignLoading* skeleton_;
+    MiniDesignNotice* notice_;
+    MiniDesignNotice* error_;
+    MiniDesignAction* refresh_;
+    bool syncingForm_ = false;
+    QByteArray summaryOf_;
+};
+
+} // namespace tessary

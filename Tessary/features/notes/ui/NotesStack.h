@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QHBoxLayout;
+class QLineEdit;
+
+namespace tessary {
+
+// A page of a notes mini app: its title and the control it puts at the bar's trailing edge.
+class NotesPage : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual QString title() const = 0;
+    // Shown at the bar's trailing edge while the page is on top; none by default.
+    virtual QWidget* barItem() { return nullptr; }
+
+signals:
+    void barChanged();
+};
+
+// The navigation stack of one notes mini app: the first screen with pages pushed over it, under a
+// bar with the back control, the title and the top page's own control. A connection sheet is a
+// page of its own whose "Done" (or the back control) dismisses it.
+class NotesStack : public QWidget {
+    Q_OBJECT
+public:
+    explicit NotesStack(NotesPage* root, QWidget* parent = nullptr);
+
+    void push(QWidget* page);
+    void pop();
+    QWidget* top() const;
+    int depth() const;
+    QString title() const;
+    QPushButton* backButton() const { return back_; }
+
+    // Shows `sheet` over the current page; `dismissed` runs once it goes, however it goes.
+    void presentSheet(QWidget* sheet, std::function<void()> dismissed);
+    // Takes the sheet away without its dismissal (a new account).
+    void dropSheet();
+    QWidget* sheet() const { return sheet_; }
+
+    // The nearest stack of a widget.
+    static NotesStack* of(const QWidget* widget);
+
+private:
+    void syncBar();
+    void remove(QWidget* page);
+
+    QStackedWidget* pages_;
+    QPushButton* back_;
+    QLabel* title_;
+    QHBoxLayout* barLayout_;
+    QWidget* item_ = nullptr;
+    QWidget* sheet_ = nullptr;
+    std::function<void()> dismissed_;
+};
+
+// Shows the provider's connection page as a sheet of the page's stack, unless `flag` says one is up.
+void presentConnectionSheet(QWidget* page, NativeMiniAppPresentation<bool>& flag, const QString& provider,
+                            std::function<void()> dismissed);
+// A first screen starting over for another account: its search emptied quietly and its sheet gone.
+void startOverForAccount(QWidget* page, QLineEdit* search, NativeMiniAppPresentation<bool>& flag);
+
+} // namespace tessary

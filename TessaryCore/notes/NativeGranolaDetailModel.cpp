@@ -1,0 +1,173 @@
+#include "TessaryCore/notes/NativeGranolaDetailModel.h"
+
+#include "TessaryCore/connectors/NativeNotesRules.h"
+#include "TessaryCore/net/APIError.h"
+#include "TessaryCore/notes/NativeGranolaMeetingsModel.h"
+#include "TessaryCore/worktools/WorkToolRules.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace tessary {
+
+NativeGranolaDetailModel::NativeGranolaDetailModel(QString id, GranolaClient& granola, NotesTokenSource tokens,
+                                                   QObject* parent)
+    : ChangeNotifier(parent), id_(std::move(id)), granola_(granola), tokens_(std::move(tokens)),
+      transcript_(new NativeGranolaTranscriptStore(this))
+{
+    connect(transcript_, &ChangeNotifier::changed, this, &NativeGranolaDetailModel::transcriptChanged);
+}
+
+QString NativeGranolaDetailModel::loadKey() const
+{
+    return tokens_().value_or(QString()) + u':' + id_;
+}
+
+void NativeGranolaDetailModel::transcriptChanged()
+{
+    const bool needs = transcript_->needsReconnect();
+    if (needs && !neededReconnect_) {
+        requestID_.advance();
+        data_.reset();
+        ++dataRevision_;
+        error_.reset();
+    }
+    neededReconnect_ = needs;
+    emit changed();
+}
+
+void NativeGranolaDetailModel::appear()
+{
+    transcript_->reset();
+}
+
+QCoro::Task<> NativeGranolaDetailModel::run(CancellationToken cancel)
+{
+    const QPointer<NativeGranolaDetailModel> alive(this);
+    data_.reset();
+    ++dataRevision_;
+    transcript_->reset();
+    emit changed();
+    auto loading = loadDetail(cancel);
+    co_await std::move(loading);
+    if (!alive || cancel.isCancelled())
+        co_return;
+    if (tab_ == u"transcript" && tokens_())
+        loadTranscript(false);
+}
+
+QCoro::Task<> NativeGranolaDetailModel::loadDetail(CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        co_return;
+    requestID_.advance();
+    const GenerationGuard guard(this, {&requestID_});
+    error_.reset();
+    emit changed();
+
+    std::optional<NativeGranolaDetail> answer;
+    std::exception_ptr failure;
+    try {
+        auto request = granola_.granolaMeeting(id_, *token);
+        answer = co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard.ownerAlive())
+        co_return;
+    if (tokens_() != token || !guard.isCurrent() || cancel.isCancelled())
+        co_return;
+    if (answer) {
+        if (transcript_->needsReconnect())
+            co_return;
+        if (answer->id == id_) {
+            data_ = std::move(answer);
+            ++dataRevision_;
+            emit changed();
+            co_return;
+        }
+        // Another meeting than the one asked for is refused.
+        failure = std::make_exception_ptr(APIError::invalidURL());
+    }
+    if (accessRevoked(failure)) {
+        data_.reset();
+        ++dataRevision_;
+        transcript_->requireReconnect();
+    } else {
+        error_ = readerFailureMessage(failure, QStringLiteral("meeting"));
+    }
+    emit changed();
+}
+
+void NativeGranolaDetailModel::loadTranscript(bool more)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        return;
+    transcript_->load(id_, *token, more, granola_);
+}
+
+void NativeGranolaDetailModel::setTab(const QString& tab)
+{
+    if (tab == tab_)
+        return;
+    tab_ = tab;
+    emit changed();
+    if (tab_ == u"transcript")
+        loadTranscript(false);
+}
+
+void NativeGranolaDetailModel::tokenChanged()
+{
+    requestID_.advance();
+    data_.reset();
+    ++dataRevision_;
+    error_.reset();
+    transcript_->reset();
+    emit changed();
+}
+
+void NativeGranolaDetailModel::sheetDismissed()
+{
+    transcript_->reset();
+    const QPointer<NativeGranolaDetailModel> alive(this);
+    [](QPointer<NativeGranolaDetailModel> self) -> QCoro::Task<> {
+        auto loading = self->loadDetail();
+        co_await std::move(loading);
+        if (self && self->data_ && self->tab_ == u"transcript")
+            self->loadTranscript(false);
+    }(alive);
+}
+
+void NativeGranolaDetailModel::retryTranscript()
+{
+    loadTranscript(transcript_->text().has_value());
+}
+
+void NativeGranolaDetailModel::loadMoreShown()
+{
+    loadTranscript(true);
+}
+
+QString NativeGranolaDetailModel::dateText() const
+{
+    return data_ ? NativeGranolaMeetingsModel::dateLine(data_->date, data_->date_label) : QString();
+}
+
+QuibbHandoff NativeGranolaDetailModel::handoff() const
+{
+    QuibbHandoff handoff;
+    handoff.question = QStringLiteral("What did we decide, and what’s next?");
+    handoff.title = data_ ? data_->title : QString();
+    QuibbSourceReference source;
+    source.source = QuibbSourceReference::Source::granola;
+    source.id = data_ ? data_->id : id_;
+    handoff.source = source;
+    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
+    handoff.scopeDetail = dateText();
+    return handoff;
+}
+
+} // namespace tessary

@@ -1,0 +1,196 @@
+#include "TessaryCore/notes/NativeGranolaMeetingsModel.h"
+
+#include "TessaryCore/base/InternetDateTime.h"
+#include "TessaryCore/base/TextSearch.h"
+#include "TessaryCore/connectors/NativeNotesRules.h"
+#include "TessaryCore/worktools/WorkToolRules.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <exception>
+
+namespace tessary {
+
+NativeGranolaMeetingsModel::NativeGranolaMeetingsModel(ConnectionsClient& connections, GranolaClient& granola,
+                                                       NotesTokenSource tokens, Clock& clock, QObject* parent)
+    : ChangeNotifier(parent), connections_(connections), granola_(granola), tokens_(std::move(tokens)), clock_(clock)
+{
+}
+
+void NativeGranolaMeetingsModel::setQuery(const QString& query)
+{
+    if (query == query_)
+        return;
+    query_ = query;
+    foldedQuery_ = caseFolded(query);
+    emit changed();
+}
+
+void NativeGranolaMeetingsModel::setRecent(bool recent)
+{
+    assign(recent_, recent);
+}
+
+void NativeGranolaMeetingsModel::prepare()
+{
+    ++dataRevision_;
+    sorted_.clear();
+    if (!data_)
+        return;
+    const auto& meetings = data_->meetings;
+    sorted_.reserve(meetings.size());
+    for (size_t i = 0; i < meetings.size(); ++i) {
+        const NativeGranolaMeeting& m = meetings[i];
+        QString text = m.title;
+        text += u' ';
+        for (size_t a = 0; a < m.attendees.size(); ++a) {
+            if (a > 0)
+                text += u' ';
+            text += m.attendees[a];
+        }
+        sorted_.push_back({int(i), parseInternetDateTime(m.date), caseFolded(text)});
+    }
+    // Newest first; a date that does not read counts as the distant past; ties by id.
+    std::stable_sort(sorted_.begin(), sorted_.end(), [&meetings](const Prepared& a, const Prepared& b) {
+        if (a.date.has_value() != b.date.has_value())
+            return a.date.has_value();
+        if (a.date && *a.date != *b.date)
+            return *a.date > *b.date;
+        return meetings[size_t(a.index)].id < meetings[size_t(b.index)].id;
+    });
+}
+
+std::vector<int> NativeGranolaMeetingsModel::visibleMeetings() const
+{
+    std::vector<int> out;
+    if (!data_)
+        return out;
+    out.reserve(sorted_.size());
+    const QDateTime since = clock_.now().addSecs(-604800);
+    for (const Prepared& p : sorted_) {
+        if (!query_.isEmpty() && !containsCaseFolded(p.folded, foldedQuery_))
+            continue;
+        if (recent_ && (!p.date || *p.date < since))
+            continue;
+        out.push_back(p.index);
+    }
+    return out;
+}
+
+std::optional<MiniAppLoadVisit::Outcome> NativeGranolaMeetingsModel::loadOutcome() const
+{
+    using O = MiniAppLoadVisit::Outcome;
+    if (loading_)
+        return std::nullopt;
+    if (showsNotice())
+        return O::accessRequired;
+    if (error_)
+        return data_ ? O::partial : O::error;
+    if (data_)
+        return data_->meetings.empty() ? O::empty : O::ready;
+    return std::nullopt;
+}
+
+QCoro::Task<> NativeGranolaMeetingsModel::load(CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        co_return;
+    const qint64 own = requestID_.advance();
+    const GenerationGuard guard(this, {&requestID_});
+    loading_ = true;
+    error_.reset();
+    emit changed();
+    // Read after every answer: a later load, another account or a cancelled task drops it.
+    const auto fresh = [&] { return guard.isCurrent() && tokens_() == token && !cancel.isCancelled(); };
+
+    std::exception_ptr failure;
+    try {
+        auto checking = connections_.serviceConnection(QStringLiteral("granola"), *token);
+        ServiceConnection connection = co_await std::move(checking);
+        if (guard.ownerAlive() && fresh()) {
+            const bool usable = connection.status == u"connected";
+            connection_ = std::move(connection);
+            if (!usable) {
+                data_.reset();
+                prepare();
+            } else {
+                auto listing = granola_.granolaMeetings(*token);
+                NativeGranolaPage page = co_await std::move(listing);
+                if (guard.ownerAlive() && fresh()) {
+                    data_ = std::move(page);
+                    prepare();
+                }
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard.ownerAlive())
+        co_return;
+    if (failure && fresh()) {
+        if (accessRevoked(failure)) {
+            data_.reset();
+            prepare();
+            connection_ = ServiceConnection::withStatus(QStringLiteral("reconnect_required"));
+        }
+        error_ = readerFailureMessage(failure, QStringLiteral("meetings"));
+    }
+    if (requestID_.isCurrent(own))
+        loading_ = false;
+    emit changed();
+}
+
+void NativeGranolaMeetingsModel::resetForAccountChange()
+{
+    requestID_.advance();
+    data_.reset();
+    prepare();
+    connection_.reset();
+    error_.reset();
+    query_.clear();
+    foldedQuery_.clear();
+    emit changed();
+}
+
+QStringList NativeGranolaMeetingsModel::attendeeNames(const QString& entry)
+{
+    static const QRegularExpression address(QStringLiteral("\\s*<[^>]*>"));
+    static const QRegularExpression creator(QStringLiteral("\\s*\\(note creator\\)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString text = entry;
+    text.remove(address);
+    text.remove(creator);
+    QStringList names;
+    for (const QString& piece : text.split(u',', Qt::SkipEmptyParts))
+        names << piece.trimmed();
+    return names;
+}
+
+QString NativeGranolaMeetingsModel::attendeeSummary(const std::vector<QString>& attendees)
+{
+    QStringList names;
+    for (const QString& entry : attendees)
+        for (const QString& name : attendeeNames(entry))
+            if (!name.isEmpty())
+                names << name;
+    if (names.isEmpty())
+        return {};
+    QString summary = names.mid(0, 2).join(QStringLiteral(", "));
+    if (names.size() > 2)
+        summary += QStringLiteral(" +") + QString::number(names.size() - 2);
+    return summary;
+}
+
+QString NativeGranolaMeetingsModel::title(const NativeGranolaMeeting& meeting)
+{
+    return meeting.title.isEmpty() ? QStringLiteral("Untitled meeting") : meeting.title;
+}
+
+QString NativeGranolaMeetingsModel::dateLine(const QString& date, const std::optional<QString>& label)
+{
+    return readerDateLabel(date, label.value_or(QStringLiteral("Date unavailable")));
+}
+
+} // namespace tessary

@@ -1,0 +1,197 @@
+#include "TessaryCore/notes/NativeNotionPagesModel.h"
+
+#include "TessaryCore/base/TextCount.h"
+#include "TessaryCore/connectors/NativeNotesRules.h"
+#include "TessaryCore/net/APIError.h"
+#include "TessaryCore/worktools/WorkToolRules.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace tessary {
+
+NativeNotionPagesModel::NativeNotionPagesModel(NotionClient& notion, NotesTokenSource tokens, Clock& clock,
+                                               QObject* parent)
+    : ChangeNotifier(parent), notion_(notion), tokens_(std::move(tokens)), clock_(clock),
+      store_(new NativeNotionStore(this))
+{
+    connect(store_, &ChangeNotifier::changed, this, &ChangeNotifier::changed);
+}
+
+void NativeNotionPagesModel::setQuery(const QString& query)
+{
+    if (query == query_)
+        return;
+    query_ = query;
+    searchText_ = leftGraphemes(query_.trimmed(), maxSearchCharacters);
+    emit changed();
+}
+
+void NativeNotionPagesModel::setSection(std::optional<NativeNotionSection> section)
+{
+    assign(section_, section);
+}
+
+QString NativeNotionPagesModel::taskKey() const
+{
+    return tokens_().value_or(QString()) + u':' + searchText_ + u':'
+        + (section_ ? NativeNotionSections::rawValue(*section_) : QStringLiteral("home"));
+}
+
+bool NativeNotionPagesModel::loaded() const
+{
+    return store_->hasLoaded(searchText_, section_, tokens_().value_or(QString()));
+}
+
+QString NativeNotionPagesModel::navigationTitle() const
+{
+    return section_ ? NativeNotionSections::title(*section_) : QStringLiteral("Home");
+}
+
+QString NativeNotionPagesModel::listHeader() const
+{
+    if (!searchText_.isEmpty())
+        return QStringLiteral("Search results");
+    return section_ ? NativeNotionSections::title(*section_) : QStringLiteral("Pages");
+}
+
+std::optional<MiniAppLoadVisit::Outcome> NativeNotionPagesModel::outcome() const
+{
+    using O = MiniAppLoadVisit::Outcome;
+    if (store_->loading())
+        return std::nullopt;
+    if (store_->accessStatus())
+        return O::accessRequired;
+    if (loaded()) {
+        bool sectionTrouble = false;
+        if (const auto& home = store_->home())
+            for (const auto& [name, collection] : home->sections)
+                sectionTrouble = sectionTrouble || collection.status != u"ready";
+        return store_->error() || sectionTrouble ? O::partial : O::ready;
+    }
+    if (store_->error())
+        return O::error;
+    return std::nullopt;
+}
+
+QCoro::Task<> NativeNotionPagesModel::loadPages(bool more, std::optional<NativeNotionSection> homeSection,
+                                               CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        co_return;
+    auto loading = store_->load(searchText_, section_, *token, more, homeSection, notion_, std::move(cancel));
+    co_await std::move(loading);
+}
+
+QCoro::Task<> NativeNotionPagesModel::keyedLoad(CancellationToken cancel)
+{
+    if (loaded())
+        co_return;
+    if (!searchText_.isEmpty()) {
+        const QPointer<NativeNotionPagesModel> alive(this);
+        auto pause = clock_.sleep(searchPause, cancel);
+        co_await std::move(pause);
+        if (!alive || cancel.isCancelled())
+            co_return;
+    }
+    auto loading = loadPages(false, std::nullopt, std::move(cancel));
+    co_await std::move(loading);
+}
+
+void NativeNotionPagesModel::accountReset()
+{
+    store_->reset();
+    query_.clear();
+    searchText_.clear();
+    section_.reset();
+    emit changed();
+}
+
+// ---- one page ----
+
+NativeNotionDetailModel::NativeNotionDetailModel(QString id, NotionClient& notion, NotesTokenSource tokens,
+                                                 QObject* parent)
+    : ChangeNotifier(parent), id_(std::move(id)), notion_(notion), tokens_(std::move(tokens))
+{
+}
+
+QString NativeNotionDetailModel::loadKey() const
+{
+    return tokens_().value_or(QString()) + u':' + id_;
+}
+
+QCoro::Task<> NativeNotionDetailModel::keyed(CancellationToken cancel)
+{
+    data_.reset();
+    ++dataRevision_;
+    emit changed();
+    auto loading = loadPage(std::move(cancel));
+    co_await std::move(loading);
+}
+
+QCoro::Task<> NativeNotionDetailModel::loadPage(CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        co_return;
+    requestID_.advance();
+    const GenerationGuard guard(this, {&requestID_});
+    error_.reset();
+    emit changed();
+
+    std::optional<NativeNotionContent> answer;
+    std::exception_ptr failure;
+    try {
+        auto request = notion_.notionPage(id_, *token);
+        answer = co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard.ownerAlive() || tokens_() != token || !guard.isCurrent() || cancel.isCancelled())
+        co_return;
+    if (answer && answer->page.id == id_) {
+        data_ = std::move(answer);
+        ++dataRevision_;
+        emit changed();
+        co_return;
+    }
+    if (answer)
+        failure = std::make_exception_ptr(APIError::invalidURL());
+    if (accessRevoked(failure)) {
+        data_.reset();
+        ++dataRevision_;
+    }
+    error_ = readerFailureMessage(failure, QStringLiteral("page"));
+    emit changed();
+}
+
+void NativeNotionDetailModel::tokenChanged()
+{
+    requestID_.advance();
+    data_.reset();
+    ++dataRevision_;
+    error_.reset();
+    emit changed();
+}
+
+std::optional<QUrl> NativeNotionDetailModel::openAddress() const
+{
+    return data_ ? safeNotionURL(data_->page.url) : std::nullopt;
+}
+
+QuibbHandoff NativeNotionDetailModel::handoff() const
+{
+    QuibbHandoff handoff;
+    handoff.question = QStringLiteral("Help me with this Notion page.");
+    handoff.title = data_ ? data_->page.title : QString();
+    QuibbSourceReference source;
+    source.source = QuibbSourceReference::Source::notion;
+    source.id = data_ ? data_->page.id : id_;
+    handoff.source = source;
+    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
+    return handoff;
+}
+
+} // namespace tessary

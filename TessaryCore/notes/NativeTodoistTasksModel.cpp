@@ -1,0 +1,289 @@
+#include "TessaryCore/notes/NativeTodoistTasksModel.h"
+
+#include "TessaryCore/connectors/NativeNotesRules.h"
+#include "TessaryCore/worktools/WorkToolRules.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace tessary {
+
+NativeTodoistTasksModel::NativeTodoistTasksModel(ConnectionsClient& connections, TodoistClient& todoist,
+                                                 NotesTokenSource tokens, Clock& clock, QObject* parent)
+    : ChangeNotifier(parent), connections_(connections), todoist_(todoist), tokens_(std::move(tokens)), clock_(clock)
+{
+}
+
+QString NativeTodoistTasksModel::loadKey() const
+{
+    return tokens_().value_or(QString()) + u':' + view_ + u':' + search_;
+}
+
+QString NativeTodoistTasksModel::projectName(const QString& projectID) const
+{
+    if (catalog_)
+        for (const auto& project : catalog_->projects)
+            if (project.id == projectID)
+                return project.name;
+    return QStringLiteral("Project");
+}
+
+QString NativeTodoistTasksModel::viewTitle() const
+{
+    if (view_ == u"today")
+        return QStringLiteral("Today");
+    if (view_ == u"all")
+        return QStringLiteral("All tasks");
+    if (view_.startsWith(u"project:"))
+        return projectName(view_.mid(8));
+    if (catalog_)
+        for (const auto& filter : catalog_->filters)
+            if (QStringLiteral("filter:") + filter.id == view_)
+                return filter.name;
+    return QStringLiteral("Tasks");
+}
+
+std::optional<MiniAppLoadVisit::Outcome> NativeTodoistTasksModel::outcome() const
+{
+    using O = MiniAppLoadVisit::Outcome;
+    if (loading_)
+        return std::nullopt;
+    if (connection_ && connection_->status != u"connected")
+        return O::accessRequired;
+    const bool isLoaded = loaded();
+    if (error_)
+        return isLoaded ? O::partial : O::error;
+    if (catalogError_)
+        return isLoaded ? std::optional(O::partial) : std::nullopt;
+    if (isLoaded)
+        return tasks_.empty() ? O::empty : O::ready;
+    return std::nullopt;
+}
+
+void NativeTodoistTasksModel::setView(const QString& view)
+{
+    assign(view_, view);
+}
+
+void NativeTodoistTasksModel::setSearch(const QString& search)
+{
+    assign(search_, search);
+}
+
+void NativeTodoistTasksModel::clearTasks()
+{
+    tasks_.clear();
+    positions_.clear();
+    emit tasksReset();
+}
+
+QCoro::Task<> NativeTodoistTasksModel::onTokenTask(CancellationToken cancel)
+{
+    if (connectionOwner_ == tokens_())
+        co_return;
+    auto loading = loadConnection(std::move(cancel));
+    co_await std::move(loading);
+}
+
+QCoro::Task<> NativeTodoistTasksModel::onKeyTask(CancellationToken cancel)
+{
+    if (loaded())
+        co_return;
+    if (!search_.isEmpty()) {
+        const QPointer<NativeTodoistTasksModel> alive(this);
+        auto pause = clock_.sleep(searchPause, cancel);
+        co_await std::move(pause);
+        if (!alive || cancel.isCancelled())
+            co_return;
+    }
+    auto loading = loadTasks(false, std::move(cancel));
+    co_await std::move(loading);
+}
+
+QCoro::Task<> NativeTodoistTasksModel::loadConnection(CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        co_return;
+    const qint64 c = connectionRequestID_.advance();
+    const qint64 r = requestID_.advance();
+    catalogRequestID_.advance();
+    const QPointer<NativeTodoistTasksModel> alive(this);
+    loading_ = true;
+    error_.reset();
+    emit changed();
+
+    std::exception_ptr failure;
+    std::optional<ServiceConnection> answer;
+    try {
+        auto checking = connections_.serviceConnection(QStringLiteral("todoist"), *token);
+        answer = co_await std::move(checking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    const bool fresh = tokens_() == token && connectionRequestID_.isCurrent(c) && !cancel.isCancelled();
+    if (fresh && answer) {
+        const bool usable = answer->status == u"connected";
+        connection_ = std::move(answer);
+        connectionOwner_ = token;
+        emit changed();
+        if (usable) {
+            auto catalog = loadCatalog(c, cancel);
+            auto first = loadTasks(false, cancel);
+            co_await std::move(first);
+            co_await std::move(catalog);
+            if (!alive)
+                co_return;
+        } else {
+            clearTasks();
+            catalog_.reset();
+        }
+    } else if (fresh) {
+        error_ = readerFailureMessage(failure, QStringLiteral("Todoist"));
+    }
+    if (connectionRequestID_.isCurrent(c) && requestID_.isCurrent(r))
+        loading_ = false;
+    emit changed();
+}
+
+QCoro::Task<> NativeTodoistTasksModel::loadCatalog(std::optional<qint64> expectedConnection, CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        co_return;
+    const qint64 e = expectedConnection.value_or(connectionRequestID_.value());
+    if (!connectionRequestID_.isCurrent(e) || cancel.isCancelled())
+        co_return;
+    const qint64 k = catalogRequestID_.advance();
+    const QPointer<NativeTodoistTasksModel> alive(this);
+    std::optional<NativeTodoistCatalog> answer;
+    try {
+        auto request = todoist_.todoistCatalog(*token);
+        answer = co_await std::move(request);
+    } catch (...) {
+    }
+    if (!alive)
+        co_return;
+    if (tokens_() != token || !catalogRequestID_.isCurrent(k) || !connectionRequestID_.isCurrent(e) || !connected()
+        || cancel.isCancelled())
+        co_return;
+    if (answer) {
+        catalog_ = std::move(answer);
+        catalogError_.reset();
+    } else {
+        catalogError_ = QString::fromUtf8(catalogFailed);
+    }
+    emit changed();
+}
+
+QCoro::Task<> NativeTodoistTasksModel::loadTasks(bool more, CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token || connectionOwner_ != token || !connected() || cancel.isCancelled())
+        co_return;
+    if (more) {
+        if (loading_ || !more_ || loadedKey_ != loadKey() || (cursor_ && consumedCursors_.contains(*cursor_)))
+            co_return;
+    } else {
+        consumedCursors_.clear();
+    }
+    const qint64 r = requestID_.advance();
+    const QString key = loadKey();
+    const std::optional<QString> sent = more ? cursor_ : std::nullopt;
+    const QPointer<NativeTodoistTasksModel> alive(this);
+    loading_ = true;
+    error_.reset();
+    emit changed();
+
+    std::optional<NativeTodoistPage> page;
+    std::exception_ptr failure;
+    try {
+        auto request = todoist_.todoistTasks(view_, search_, sent, *token);
+        page = co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (tokens_() == token && requestID_.isCurrent(r) && loadKey() == key && !cancel.isCancelled()) {
+        if (page) {
+            if (!more) {
+                tasks_.clear();
+                positions_.clear();
+            }
+            const size_t before = tasks_.size();
+            std::vector<int> replaced;
+            for (NativeTodoistTask& task : page->tasks) {
+                const auto found = positions_.constFind(task.id);
+                if (found != positions_.cend()) {
+                    tasks_[size_t(*found)] = std::move(task);
+                    if (*found < int(before))
+                        replaced.push_back(*found);
+                } else {
+                    positions_.insert(task.id, int(tasks_.size()));
+                    tasks_.push_back(std::move(task));
+                }
+            }
+            if (sent)
+                consumedCursors_.insert(*sent);
+            cursor_ = page->nextCursor;
+            more_ = page->hasMore && tasks_.size() > before && cursor_ && !cursor_->isEmpty()
+                && !consumedCursors_.contains(*cursor_);
+            loadedKey_ = key;
+            if (!more) {
+                emit tasksReset();
+            } else {
+                for (const int index : replaced)
+                    emit taskReplaced(index);
+                if (tasks_.size() > before)
+                    emit tasksAppended(int(before));
+            }
+        } else {
+            if (accessRevoked(failure)) {
+                clearTasks();
+                catalog_.reset();
+                connection_ = ServiceConnection::withStatus(QStringLiteral("reconnect_required"));
+            }
+            error_ = readerFailureMessage(failure, QStringLiteral("tasks"));
+        }
+    }
+    if (requestID_.isCurrent(r))
+        loading_ = false;
+    emit changed();
+}
+
+QCoro::Task<> NativeTodoistTasksModel::retryLoad()
+{
+    if (connection_) {
+        auto loading = loadTasks(false);
+        co_await std::move(loading);
+    } else {
+        auto loading = loadConnection();
+        co_await std::move(loading);
+    }
+}
+
+void NativeTodoistTasksModel::resetForAccountChange()
+{
+    requestID_.advance();
+    connectionRequestID_.advance();
+    catalogRequestID_.advance();
+    connection_.reset();
+    connectionOwner_.reset();
+    catalog_.reset();
+    cursor_.reset();
+    error_.reset();
+    catalogError_.reset();
+    loadedKey_.clear();
+    search_.clear();
+    view_ = QStringLiteral("today");
+    more_ = false;
+    loading_ = false;
+    clearTasks();
+    emit changed();
+}
+
+} // namespace tessary

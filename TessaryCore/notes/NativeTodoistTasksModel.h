@@ -1,0 +1,105 @@
+#pragma once
+
+#include "TessaryCore/analytics/MiniAppLoadVisit.h"
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/connectors/ConnectionsClient.h"
+#include "TessaryCore/notes/NotesClients.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QSet>
+
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// The Todoist tasks screen: the connection gate, the catalog of projects and filters, and the tasks
+// of one view and search, paged by cursor. A further page merges by id through a hash of the tasks
+// shown, so it costs its own size whatever the list holds; a task seen again keeps its place. Three
+// request identities, the token and the load key tell stale answers apart. Main thread only.
+class NativeTodoistTasksModel : public ChangeNotifier {
+    Q_OBJECT
+public:
+    NativeTodoistTasksModel(ConnectionsClient& connections, TodoistClient& todoist, NotesTokenSource tokens,
+                            Clock& clock, QObject* parent = nullptr);
+
+    const std::optional<ServiceConnection>& connection() const { return connection_; }
+    const std::optional<QString>& connectionOwner() const { return connectionOwner_; }
+    const std::optional<NativeTodoistCatalog>& catalog() const { return catalog_; }
+    const std::vector<NativeTodoistTask>& tasks() const { return tasks_; }
+    const QString& view() const { return view_; }
+    const QString& search() const { return search_; }
+    const std::optional<QString>& cursor() const { return cursor_; }
+    const QSet<QString>& consumedCursors() const { return consumedCursors_; }
+    bool more() const { return more_; }
+    bool loading() const { return loading_; }
+    const QString& loadedKey() const { return loadedKey_; }
+    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& catalogError() const { return catalogError_; }
+    qint64 connectionRequestID() const { return connectionRequestID_.value(); }
+
+    // The token (or nothing), ":", the view, ":" and the whole search text.
+    QString loadKey() const;
+    bool loaded() const { return loadedKey_ == loadKey(); }
+    bool connected() const { return connection_ && connection_->status == u"connected"; }
+    QString viewTitle() const;
+    // The catalog's name of a project, else "Project".
+    QString projectName(const QString& projectID) const;
+    std::optional<MiniAppLoadVisit::Outcome> outcome() const;
+
+    void setView(const QString& view);
+    void setSearch(const QString& search);
+
+    // The task that follows the token: the connection, unless it was loaded for this token.
+    QCoro::Task<> onTokenTask(CancellationToken cancel);
+    // The task that follows the load key: the first page, a search after a pause of its own.
+    QCoro::Task<> onKeyTask(CancellationToken cancel);
+    QCoro::Task<> loadConnection(CancellationToken cancel = {});
+    // `expectedConnection` ties the catalog to one connection load; none takes the current one.
+    QCoro::Task<> loadCatalog(std::optional<qint64> expectedConnection, CancellationToken cancel = {});
+    QCoro::Task<> loadTasks(bool more, CancellationToken cancel = {});
+    QCoro::Task<> retryLoad();
+    void resetForAccountChange();
+
+    static constexpr std::chrono::milliseconds searchPause{250};
+    static constexpr const char* catalogFailed = "Couldn’t load projects and filters.";
+
+signals:
+    // The list was replaced; `tasks()` holds the new one.
+    void tasksReset();
+    // Rows from `first` on were added at the end.
+    void tasksAppended(int first);
+    // The task at `index` was replaced in place.
+    void taskReplaced(int index);
+
+private:
+    void clearTasks();
+
+    ConnectionsClient& connections_;
+    TodoistClient& todoist_;
+    NotesTokenSource tokens_;
+    Clock& clock_;
+    std::optional<ServiceConnection> connection_;
+    std::optional<QString> connectionOwner_;
+    std::optional<NativeTodoistCatalog> catalog_;
+    std::vector<NativeTodoistTask> tasks_;
+    QHash<QString, int> positions_; // a task's id to its place in tasks_
+    QString view_ = QStringLiteral("today");
+    QString search_;
+    std::optional<QString> cursor_;
+    QSet<QString> consumedCursors_;
+    bool more_ = false;
+    bool loading_ = false;
+    QString loadedKey_;
+    Generation requestID_;
+    Generation connectionRequestID_;
+    Generation catalogRequestID_;
+    std::optional<QString> error_;
+    std::optional<QString> catalogError_;
+};
+
+} // namespace tessary

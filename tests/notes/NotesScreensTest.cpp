@@ -1,0 +1,363 @@
+#include "TessaryCore/base/ManualClock.h"
+#include "Tessary/features/notes/NotesFeature.h"
+#include "Tessary/features/notes/NotesSession.h"
+#include "Tessary/features/notes/ui/NativeGranolaView.h"
+#include "Tessary/features/notes/ui/NativeNotionView.h"
+#include "Tessary/features/notes/ui/NativeTodoistView.h"
+#include "Tessary/features/notes/ui/NotesBlocks.h"
+#include "Tessary/features/notes/ui/NotesRows.h"
+#include "Tessary/platform/media/ConnectorArtworkCache.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
+#include "Tessary/ui/miniapp/MiniAppReaderText.h"
+#include "Tessary/ui/miniapp/NativeNotesReader.h"
+#include "tests/notes/NotesFixture.h"
+#include "tests/support/Wait.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace tessary::test {
+namespace {
+
+using standin::GranolaModule;
+using standin::NotionModule;
+using standin::TodoistModule;
+
+int rowTitled(const NotesList* list, const QString& title)
+{
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (list->model()->index(row, 0).data(Qt::DisplayRole).toString() == title)
+            return row;
+    return -1;
+}
+
+QStringList rowTitles(const NotesList* list)
+{
+    QStringList out;
+    for (int row = 0; row < list->rowCount(); ++row)
+        out << list->model()->index(row, 0).data(Qt::DisplayRole).toString();
+    return out;
+}
+
+// The three mini apps over the stand-in, in a window each; the chat and the URL opener recorded.
+class NotesAppsOverHTTP : public NotesFixture {
+protected:
+    void SetUp() override
+    {
+        NotesFixture::SetUp();
+        NotesSession::Services services;
+        services.connections = connections.get();
+        services.granola = granola.get();
+        services.todoist = todoist.get();
+        services.notion = notion.get();
+        services.onAsk = [this](const QuibbHandoff& h) { handoffs.push_back(h); };
+        services.openURL = [this](const QUrl& url) { opened.push_back(url); };
+        services.clock = &clock;
+        services.icons = &icons;
+        session = std::make_unique<NotesSession>(token, std::move(services));
+        NativeNotesConnectionSheet::setPageBuilder([](const ConnectionService& service, QWidget* parent) {
+            return new QLabel(QStringLiteral("Connection page of ") + service.provider, parent);
+        });
+    }
+    void TearDown() override
+    {
+        NativeNotesConnectionSheet::setPageBuilder({});
+        window.reset();
+        NotesFixture::TearDown();
+    }
+
+    NotesStack* open(const char* id)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(480, 900);
+        auto* app = NotesFeature::miniApp(QString::fromLatin1(id), *session, window.get());
+        app->resize(480, 900);
+        window->show();
+        return qobject_cast<NotesStack*>(app);
+    }
+
+    ManualClock clock;
+    ConnectorArtworkCache icons{ConnectorArtworkCache::Limits{512 * 1024, std::chrono::milliseconds(10000), true}};
+    std::unique_ptr<NotesSession> session;
+    std::unique_ptr<QWidget> window;
+    std::vector<QuibbHandoff> handoffs;
+    std::vector<QUrl> opened;
+};
+
+TEST_F(NotesAppsOverHTTP, GranolaFiltersOpensAMeetingAndReadsItsTranscriptPageByPage)
+{
+    NotesStack* stack = open("granola");
+    auto* meetings = qobject_cast<NativeGranolaView*>(stack->top());
+    ASSERT_TRUE(meetings);
+    ASSERT_TRUE(waitUntil([&] { return meetings->outcome().has_value(); }));
+    EXPECT_EQ(meetings->outcome(), MiniAppLoadVisit::Outcome::ready);
+    EXPECT_EQ(stack->title(), QStringLiteral("Granola"));
+    EXPECT_EQ(meetings->rows().rowCount(), GranolaModule::meetingCount);
+    EXPECT_TRUE(meetings->header()->isVisible());
+
+    // The filter and the search work on the device: nothing is sent.
+    const auto sent = server->requests().size();
+    meetings->filterChip()->click();
+    const int recent = meetings->rows().rowCount();
+    EXPECT_GT(recent, 0);
+    EXPECT_LT(recent, GranolaModule::meetingCount);
+    QTest::keyClicks(meetings->searchField(), QStringLiteral("design REVIEW"));
+    EXPECT_GT(meetings->rows().rowCount(), 0);
+    for (int row = 0; row < meetings->rows().rowCount(); ++row)
+        EXPECT_TRUE(meetings->rows().meeting(row)->title.startsWith(QStringLiteral("Design review")));
+    QTest::keyClicks(meetings->searchField(), QStringLiteral("zzz"));
+    EXPECT_TRUE(meetings->emptyState()->isVisibleTo(meetings));
+    EXPECT_EQ(meetings->outcome(), MiniAppLoadVisit::Outcome::ready);
+    EXPECT_EQ(server->requests().size(), sent);
+    meetings->searchField()->clear();
+    meetings->filterChip()->click();
+
+    const int row = rowTitled(meetings->list(), QStringLiteral("Design review 9"));
+    ASSERT_GE(row, 0);
+    meetings->list()->activate(row);
+    auto* reader = qobject_cast<NativeGranolaDetailView*>(stack->top());
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(waitUntil([&] { return reader->model().data().has_value(); }));
+    EXPECT_EQ(stack->title(), QStringLiteral("Meeting"));
+    EXPECT_TRUE(requestsTo("GET", "/api/v1/granola/meetings/mtg_0008/transcript").isEmpty())
+        << "the transcript waits for its tab";
+    reader->askButton()->click();
+    ASSERT_EQ(handoffs.size(), 1u);
+    EXPECT_EQ(handoffs[0].source->id, QStringLiteral("mtg_0008"));
+
+    reader->tabButton(QStringLiteral("transcript"))->click();
+    ASSERT_TRUE(waitUntil([&] { return reader->model().transcript().text().has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reader->transcriptText()->isVisible());
+    EXPECT_TRUE(reader->loadMoreRow()->isVisible());
+    const auto pages = [&] { return requestsTo("GET", "/api/v1/granola/meetings/mtg_0008/transcript").size(); };
+    EXPECT_EQ(pages(), 1) << "the next page waits for the end of the text";
+    // Reading to the end of the text with the load-more row in view asks for each next page.
+    const QString whole = GranolaModule::transcript(8);
+    for (int round = 0; round < 100 && reader->model().transcript().nextOffset(); ++round) {
+        auto* scroll = reader->findChild<QScrollArea*>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        // The keys move to the end of the text; the row asks on its own.
+        const auto before = pages();
+        QTest::keyClick(reader->transcriptText(), Qt::Key_End, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return pages() > before && !reader->model().transcript().loading(); }))
+            << "round " << round;
+    }
+    EXPECT_EQ(reader->model().transcript().text(), whole);
+    EXPECT_EQ(reader->transcriptText()->toPlainText(), whole);
+    EXPECT_FALSE(reader->loadMoreRow()->isVisible());
+
+    // Lost access: only the reconnect notice; the sheet's "Done" loads the meeting again.
+    connect(QStringLiteral("granola"), false);
+    reader->model().loadDetail();
+    ASSERT_TRUE(waitUntil([&] { return reader->model().transcript().needsReconnect(); }));
+    EXPECT_TRUE(reader->notice()->isVisible());
+    EXPECT_FALSE(reader->errorText()->isVisible());
+    connect(QStringLiteral("granola"), true);
+    reader->notice()->notice()->manageButton()->click();
+    ASSERT_TRUE(stack->sheet());
+    stack->sheet()->findChild<QPushButton*>(QStringLiteral("notes-connection-done"))->click();
+    ASSERT_TRUE(waitUntil([&] { return reader->model().data().has_value(); }));
+    EXPECT_FALSE(stack->sheet());
+    EXPECT_EQ(stack->top(), reader);
+}
+
+TEST_F(NotesAppsOverHTTP, TodoistSearchesEditsCompletesAndShowsAnUnconfirmedChange)
+{
+    NotesStack* stack = open("todoist");
+    auto* tasks = qobject_cast<NativeTodoistView*>(stack->top());
+    ASSERT_TRUE(waitUntil([&] { return tasks->outcome().has_value(); }));
+    EXPECT_EQ(tasks->outcome(), MiniAppLoadVisit::Outcome::ready);
+    EXPECT_EQ(stack->title(), QStringLiteral("Today"));
+    EXPECT_EQ(requestsTo("GET", "/api/v1/connections/todoist").size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return tasks->model().catalog().has_value(); }));
+    EXPECT_EQ(tasks->projectsMenu()->actions().size(), TodoistModule::projectCount);
+    EXPECT_TRUE(tasks->rows().showsProgress());
+
+    QTest::keyClicks(tasks->searchField(), QStringLiteral("review"));
+    clock.advance(std::chrono::milliseconds(250));
+    ASSERT_TRUE(waitUntil([&] { return tasks->model().loaded() && !tasks->model().loading(); }));
+    const auto searches = requestsTo("GET", "/api/v1/todoist/tasks?view=today&search=r");
+    ASSERT_EQ(searches.size(), 1) << "one request for the whole burst of typing";
+    EXPECT_EQ(searches[0].target, QByteArray("/api/v1/todoist/tasks?view=today&search=review"));
+    for (int row = 0; row < tasks->rows().shownTasks(); ++row)
+        EXPECT_TRUE(tasks->rows().task(row)->content.contains(QStringLiteral("Review")));
+
+    // Edit a task's title and priority: the stand-in changes it and the list is read again.
+    const QString id = tasks->rows().task(0)->id;
+    tasks->list()->activate(0);
+    auto* detail = qobject_cast<NativeTodoistDetailView*>(stack->top());
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitUntil([&] { return detail->store().detail().has_value(); }));
+    detail->editButton()->click();
+    ASSERT_TRUE(detail->editing());
+    detail->nameField()->setText(QStringLiteral("Review the plan"));
+    detail->priorityPicker()->setCurrentIndex(detail->priorityPicker()->findData(QStringLiteral("p1")));
+    const auto lists = requestsTo("GET", "/api/v1/todoist/tasks?").size();
+    detail->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return detail->store().notice() == QStringLiteral("Changes saved"); }));
+    EXPECT_FALSE(detail->editing());
+    EXPECT_EQ(server->module<TodoistModule>().task(user, id.mid(3).toInt()).value("content").toString(),
+              QStringLiteral("Review the plan"));
+    EXPECT_TRUE(waitUntil([&] { return requestsTo("GET", "/api/v1/todoist/tasks?").size() > lists; }))
+        << "a confirmed change reloads the list";
+
+    // The next change is answered with another task: in doubt, Save stays off until a refresh.
+    server->module<TodoistModule>().nextChangeAnswersAnotherTask = true;
+    detail->editButton()->click();
+    detail->nameField()->setText(QStringLiteral("Review again"));
+    detail->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return detail->store().uncertain(); }));
+    EXPECT_TRUE(detail->errorView()->isVisible());
+    EXPECT_EQ(detail->errorView()->messageView()->text(),
+              QStringLiteral("The change wasn’t confirmed. Refresh this task before trying again."));
+    EXPECT_FALSE(detail->editSection()->isEnabled());
+    EXPECT_TRUE(detail->refreshButton()->isVisible());
+    detail->refreshButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !detail->store().uncertain(); }));
+    EXPECT_EQ(detail->noticeView()->messageView()->text(),
+              QStringLiteral("Task refreshed. Check the details before making another change."));
+    EXPECT_FALSE(detail->editing());
+
+    // Complete another task, one the guard lets through.
+    stack->pop();
+    tasks->searchField()->clear();
+    ASSERT_TRUE(waitUntil([&] { return tasks->model().loaded() && !tasks->model().loading(); }));
+    int completable = -1;
+    for (int row = 0; row < tasks->rows().shownTasks() && completable < 0; ++row) {
+        const int index = tasks->rows().task(row)->id.mid(3).toInt();
+        if (index % 17 != 4 && index % 17 != 9 && index % 10 != 8 && index % 37 != 13 && index % 53 != 7 && index != 5)
+            completable = row;
+    }
+    ASSERT_GE(completable, 0);
+    const QString other = tasks->rows().task(completable)->id;
+    tasks->list()->activate(completable);
+    detail = qobject_cast<NativeTodoistDetailView*>(stack->top());
+    ASSERT_TRUE(waitUntil([&] { return detail->store().detail().has_value(); }));
+    ASSERT_TRUE(detail->completeButton()->isVisible());
+    detail->completeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return detail->store().notice() == QStringLiteral("Task completed"); }));
+    EXPECT_FALSE(detail->actionsSection()->isVisible()) << "a completed task offers no actions";
+    EXPECT_TRUE(server->module<TodoistModule>().task(user, other.mid(3).toInt()).value("checked").toBool());
+    detail->askButton()->click();
+    ASSERT_EQ(handoffs.size(), 1u);
+    EXPECT_EQ(handoffs[0].question, QStringLiteral("Help me review this task."));
+}
+
+TEST_F(NotesAppsOverHTTP, NotionHomeSectionsSearchPagingAndTheReader)
+{
+    NotesStack* stack = open("notion");
+    auto* pages = qobject_cast<NativeNotionView*>(stack->top());
+    ASSERT_TRUE(waitUntil([&] { return pages->outcome().has_value(); }));
+    EXPECT_EQ(pages->outcome(), MiniAppLoadVisit::Outcome::ready);
+    EXPECT_EQ(stack->title(), QStringLiteral("Home"));
+    const QStringList titles = rowTitles(pages->list());
+    for (const char* section : {"Favorites", "Recently viewed", "Private", "Shared"})
+        EXPECT_TRUE(titles.contains(QString::fromLatin1(section))) << section;
+    const int favorites = rowTitled(pages->list(), QStringLiteral("Favorites"));
+    EXPECT_EQ(pages->list()->model()->index(favorites, 0).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("View all favorites"));
+    EXPECT_TRUE(pages->list()->model()->index(favorites + 1, 0).data(NotesRow::featuredRole).toBool());
+
+    // "View all" opens the collection, which pages as its end comes into view.
+    pages->list()->activate(rowTitled(pages->list(), QStringLiteral("Shared")));
+    ASSERT_TRUE(waitUntil([&] { return pages->model().store().collection().has_value() && !pages->model().store().loading(); }));
+    EXPECT_EQ(stack->title(), QStringLiteral("Shared"));
+    EXPECT_EQ(pages->listHeader()->text(), QStringLiteral("Shared"));
+    EXPECT_EQ(pages->list()->rowCount(), NotionModule::pagesPerCollection + 1);
+    pages->list()->scrollToRow(pages->list()->rowCount() - 1);
+    pages->list()->checkPaging();
+    ASSERT_TRUE(waitUntil([&] { return pages->model().store().collection()->pages.size() > size_t(NotionModule::pagesPerCollection); }));
+    EXPECT_EQ(requestsTo("GET", "/api/v1/notion/pages?collection=shared&cursor=").size(), 1);
+
+    // A database opens in Notion only on an accepted link; a page opens the reader.
+    const auto& shown = pages->model().store().collection()->pages;
+    const auto rowOf = [&](const QString& id) {
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].id == id)
+                return int(i);
+        return -1;
+    };
+    ASSERT_GE(rowOf(NotionModule::pageID(32)), 0);
+    pages->list()->activate(rowOf(NotionModule::pageID(32)));
+    EXPECT_TRUE(opened.empty()) << "a database link over http is listed but opens nothing";
+    pages->list()->activate(rowOf(NotionModule::pageID(107)));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://www.notion.so/db-107")));
+    EXPECT_EQ(stack->depth(), 1);
+
+    QTest::keyClicks(pages->searchField(), QStringLiteral("  Recipes 1  "));
+    clock.advance(std::chrono::milliseconds(250));
+    ASSERT_TRUE(waitUntil([&] { return pages->model().loaded() && !pages->model().store().loading(); }));
+    EXPECT_EQ(requestsTo("GET", "/api/v1/notion/pages?query=").last().target, QByteArray("/api/v1/notion/pages?query=Recipes%201"));
+    EXPECT_EQ(pages->listHeader()->text(), QStringLiteral("Search results"));
+    const int recipe = rowTitled(pages->list(), QStringLiteral("Recipes 16"));
+    ASSERT_GE(recipe, 0);
+    pages->list()->activate(recipe);
+    auto* reader = qobject_cast<NativeNotionDetailView*>(stack->top());
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(waitUntil([&] { return reader->model().data().has_value(); }));
+    EXPECT_EQ(reader->titleLabel()->text(), QStringLiteral("Recipes 16"));
+    // The blocks are laid out off the window's thread; the view shows them once they arrive.
+    reader->blocksText()->settle();
+    ASSERT_TRUE(reader->blocksText()->isReady());
+    const QString blocks = reader->blocksText()->toPlainText();
+    for (const char* text : {"About Recipes 16", "•  First point", "☑  Write the summary", "☐  Share with the team",
+                             "☐  Ask for review", "Make it work, then make it good.", "Content not supported in this preview",
+                             "**Not bold**, <b>not markup</b>."})
+        EXPECT_TRUE(blocks.contains(QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(reader->askBar()->isVisible());
+    reader->openButton()->click();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], QUrl(QStringLiteral("https://www.notion.so/Page-15")));
+    reader->askButton()->click();
+    ASSERT_EQ(handoffs.size(), 1u);
+    EXPECT_EQ(handoffs[0].source->source, QuibbSourceReference::Source::notion);
+
+    // Signing out clears the reader and the list; no request goes without a token.
+    session->setToken(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reader->model().data());
+    EXPECT_FALSE(reader->askBar()->isVisible());
+}
+
+// The connection sheet rises only while the mini app is on screen, and a new account takes it
+// down with what the screen showed.
+TEST_F(NotesAppsOverHTTP, TheConnectionSheetFollowsTheSessionAndTheAccount)
+{
+    NotesStack* stack = open("granola");
+    auto* meetings = qobject_cast<NativeGranolaView*>(stack->top());
+    ASSERT_TRUE(waitUntil([&] { return meetings->outcome().has_value(); }));
+    NativeMiniAppSession miniApp(NativeConnectorDestination::feature(QStringLiteral("granola")));
+    miniApp.install(window.get());
+    miniApp.markPresented(false);
+    meetings->manageButton()->click();
+    EXPECT_FALSE(stack->sheet()) << "nothing rises over a mini app that is put away";
+    miniApp.markPresented(true);
+    meetings->manageButton()->click();
+    ASSERT_TRUE(stack->sheet());
+    EXPECT_EQ(stack->depth(), 2);
+
+    session->setToken(QStringLiteral("another"));
+    EXPECT_FALSE(stack->sheet());
+    EXPECT_EQ(stack->depth(), 1);
+    EXPECT_FALSE(meetings->model().data()) << "the previous account's meetings go at once";
+    EXPECT_TRUE(meetings->searchField()->text().isEmpty());
+}
+
+} // namespace
+} // namespace tessary::test

@@ -1,0 +1,217 @@
+#include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/notes/NativeTodoistTasksModel.h"
+#include "tests/notes/FakeNotesClients.h"
+#include "tests/support/RunTask.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace tessary::test {
+namespace {
+
+NativeTodoistCatalog catalog()
+{
+    NativeTodoistCatalog c;
+    c.projects = {{QStringLiteral("p1"), QStringLiteral("Work"), false, false}, {QStringLiteral("p2"), QStringLiteral("Home"), true, false}};
+    c.filters = {{QStringLiteral("f1"), QStringLiteral("Urgent"), QStringLiteral("p1")}};
+    return c;
+}
+
+// The tasks screen's model, connected with the catalog and a first page of "today".
+struct Tasks {
+    FakeConnectionStatusClient connections;
+    FakeTodoistClient todoist;
+    ManualClock clock;
+    std::optional<QString> token = QStringLiteral("tok");
+    NativeTodoistTasksModel model{connections, todoist, [this] { return token; }, clock};
+
+    void connect(const NativeTodoistPage& first = todoistPage({"a", "b"}, QStringLiteral("c1"), true))
+    {
+        auto loading = model.loadConnection();
+        connections.checks.back().answer(ServiceConnection::withStatus(QStringLiteral("connected")));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(todoist.catalogs.empty());
+        ASSERT_FALSE(todoist.pages.empty());
+        todoist.catalogs.back().answer(catalog());
+        todoist.pages.back().answer(first);
+        runTask(std::move(loading));
+    }
+    void answerPage(QCoro::Task<>&& load, const NativeTodoistPage& page)
+    {
+        todoist.pages.back().answer(page);
+        runTask(std::move(load));
+    }
+};
+
+TEST(TodoistTasksModel, ConnectsThenLoadsTheCatalogAndTheFirstPageSideBySide)
+{
+    Tasks t;
+    t.connect();
+    ASSERT_EQ(t.todoist.pages.size(), 1u);
+    EXPECT_EQ(t.todoist.pages[0].get<0>(), QStringLiteral("today"));
+    EXPECT_EQ(t.todoist.pages[0].get<1>(), QString());
+    EXPECT_FALSE(t.todoist.pages[0].get<2>());
+    EXPECT_EQ(idsOf(t.model.tasks()), ids({"a", "b"}));
+    EXPECT_TRUE(t.model.loaded());
+    EXPECT_FALSE(t.model.loading());
+    EXPECT_EQ(t.model.outcome(), MiniAppLoadVisit::Outcome::ready);
+    runTask(t.model.onTokenTask({}));
+    EXPECT_EQ(t.connections.checks.size(), 1u) << "the same token asks for no connection again";
+
+    t.model.setView(QStringLiteral("project:p2"));
+    EXPECT_EQ(t.model.viewTitle(), QStringLiteral("Home"));
+    t.model.setView(QStringLiteral("project:gone"));
+    EXPECT_EQ(t.model.viewTitle(), QStringLiteral("Project"));
+    t.model.setView(QStringLiteral("filter:f1"));
+    EXPECT_EQ(t.model.viewTitle(), QStringLiteral("Urgent"));
+    t.model.setView(QStringLiteral("filter:zz"));
+    EXPECT_EQ(t.model.viewTitle(), QStringLiteral("Tasks"));
+    EXPECT_FALSE(t.model.loaded()) << "another view is not loaded until its first page comes";
+
+    // Not connected: no catalog, no tasks, the notice; "Try again" then sends nothing.
+    Tasks off;
+    auto loading = off.model.loadConnection();
+    off.connections.checks.back().answer(ServiceConnection::withStatus(QStringLiteral("reconnect_required")));
+    runTask(std::move(loading));
+    EXPECT_TRUE(off.todoist.catalogs.empty());
+    EXPECT_TRUE(off.todoist.pages.empty());
+    EXPECT_EQ(off.model.outcome(), MiniAppLoadVisit::Outcome::accessRequired);
+    runTask(off.model.retryLoad());
+    EXPECT_TRUE(off.todoist.pages.empty());
+    EXPECT_EQ(off.connections.checks.size(), 1u);
+}
+
+TEST(TodoistTasksModel, TypingWaitsAQuarterSecondAndClearingLoadsAtOnce)
+{
+    Tasks t;
+    t.connect();
+    CancellationToken typing;
+    for (const char* text : {"a", "ab", "abc"}) {
+        typing.cancel();
+        typing = CancellationToken();
+        t.model.setSearch(QString::fromLatin1(text));
+        t.model.onKeyTask(typing);
+        t.clock.advance(std::chrono::milliseconds(100));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(t.todoist.pages.size(), 1u) << "nothing is sent while typing";
+    t.clock.advance(std::chrono::milliseconds(200));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(t.todoist.pages.size(), 2u);
+    EXPECT_EQ(t.todoist.pages[1].get<1>(), QStringLiteral("abc"));
+    t.todoist.pages[1].answer(todoistPage({"c"}, std::nullopt, false));
+    QCoreApplication::processEvents();
+
+    typing.cancel();
+    t.model.setSearch({});
+    t.model.onKeyTask({});
+    EXPECT_EQ(t.todoist.pages.size(), 3u) << "an empty search loads without the pause";
+    t.todoist.pages[2].answer(todoistPage({"a"}, std::nullopt, false));
+    QCoreApplication::processEvents();
+}
+
+TEST(TodoistTasksModel, PagesMergeByIdInPlaceAndPagingEndsByItsRules)
+{
+    struct Case {
+        const char* name;
+        NativeTodoistPage first;
+        std::optional<NativeTodoistPage> second;
+        std::vector<QString> tasks;
+        bool more;
+    };
+    const std::vector<Case> cases{
+        {"a repeated id keeps its first place with the later data", todoistPage({"a", "b", "a"}, QStringLiteral("c1"), true),
+         std::nullopt, ids({"a", "b"}), true},
+        {"a follow-up page appends new tasks", todoistPage({"a"}, QStringLiteral("c1"), true),
+         todoistPage({"a", "b"}, QStringLiteral("c2"), true), ids({"a", "b"}), true},
+        {"a follow-up of known tasks ends paging", todoistPage({"a", "b"}, QStringLiteral("c1"), true),
+         todoistPage({"b", "a"}, QStringLiteral("c2"), true), ids({"a", "b"}), false},
+        {"more without a cursor ends paging", todoistPage({"a"}, std::nullopt, true), std::nullopt, ids({"a"}), false},
+        {"an empty cursor ends paging", todoistPage({"a"}, QString(), true), std::nullopt, ids({"a"}), false},
+        {"the cursor just sent ends paging", todoistPage({"a"}, QStringLiteral("c1"), true),
+         todoistPage({"b"}, QStringLiteral("c1"), true), ids({"a", "b"}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tasks t;
+        NativeTodoistPage first = c.first;
+        if (first.tasks.size() == 3)
+            first.tasks[2].content = QStringLiteral("later");
+        t.connect(first);
+        if (c.second) {
+            std::vector<int> replaced;
+            std::vector<int> appended;
+            QObject::connect(&t.model, &NativeTodoistTasksModel::taskReplaced, [&](int i) { replaced.push_back(i); });
+            QObject::connect(&t.model, &NativeTodoistTasksModel::tasksAppended, [&](int i) { appended.push_back(i); });
+            auto next = t.model.loadTasks(true);
+            EXPECT_EQ(t.todoist.pages.back().get<2>(), c.first.nextCursor);
+            t.answerPage(std::move(next), *c.second);
+            bool repeats = false;
+            for (const auto& task : c.second->tasks)
+                for (const auto& shown : c.first.tasks)
+                    repeats = repeats || task.id == shown.id;
+            EXPECT_EQ(!replaced.empty(), repeats) << "a task seen again is redrawn where it stands";
+            EXPECT_EQ(!appended.empty(), c.tasks.size() > c.first.tasks.size());
+        }
+        EXPECT_EQ(idsOf(t.model.tasks()), c.tasks);
+        if (c.first.tasks.size() == 3) {
+            EXPECT_EQ(t.model.tasks()[0].content, QStringLiteral("later"));
+        }
+        EXPECT_EQ(t.model.more(), c.more);
+        const auto sent = t.todoist.pages.size();
+        auto further = t.model.loadTasks(true);
+        EXPECT_EQ(t.todoist.pages.size(), sent + (c.more ? 1 : 0));
+        if (c.more)
+            t.todoist.pages.back().answer(todoistPage({}, std::nullopt, false));
+        runTask(std::move(further));
+    }
+}
+
+TEST(TodoistTasksModel, LostAccessCatalogFailureAndAnAccountChange)
+{
+    Tasks t;
+    auto loading = t.model.loadConnection();
+    t.connections.checks.back().answer(ServiceConnection::withStatus(QStringLiteral("connected")));
+    QCoreApplication::processEvents();
+    t.todoist.catalogs.back().failStatus(500);
+    t.todoist.pages.back().answer(todoistPage({"a"}, std::nullopt, false));
+    runTask(std::move(loading));
+    EXPECT_EQ(t.model.catalogError(), QStringLiteral("Couldn’t load projects and filters."));
+    EXPECT_EQ(t.model.projectName(QStringLiteral("p1")), QStringLiteral("Project"));
+    EXPECT_EQ(t.model.outcome(), MiniAppLoadVisit::Outcome::partial);
+    auto retry = t.model.loadCatalog(std::nullopt);
+    t.todoist.catalogs.back().answer(catalog());
+    runTask(std::move(retry));
+    EXPECT_FALSE(t.model.catalogError());
+    EXPECT_EQ(t.model.projectName(QStringLiteral("p1")), QStringLiteral("Work"));
+
+    auto reload = t.model.loadTasks(false);
+    t.todoist.pages.back().failStatus(409);
+    runTask(std::move(reload));
+    EXPECT_TRUE(t.model.tasks().empty());
+    EXPECT_FALSE(t.model.catalog());
+    EXPECT_EQ(t.model.connection()->status, QStringLiteral("reconnect_required"));
+    EXPECT_EQ(t.model.error(), QStringLiteral("Reconnect to restore access."));
+    EXPECT_EQ(t.model.outcome(), MiniAppLoadVisit::Outcome::accessRequired);
+
+    // A new account drops what is in flight for the old one and starts from "today".
+    Tasks s;
+    s.connect();
+    s.model.setView(QStringLiteral("all"));
+    s.model.setSearch(QStringLiteral("x"));
+    auto inFlight = s.model.loadTasks(false);
+    s.token = QStringLiteral("other");
+    s.model.resetForAccountChange();
+    EXPECT_EQ(s.model.view(), QStringLiteral("today"));
+    EXPECT_TRUE(s.model.search().isEmpty());
+    EXPECT_FALSE(s.model.connection());
+    s.answerPage(std::move(inFlight), todoistPage({"old"}, std::nullopt, false));
+    EXPECT_TRUE(s.model.tasks().empty());
+    EXPECT_FALSE(s.model.loading());
+    runTask(s.model.loadTasks(false));
+    EXPECT_EQ(s.todoist.pages.size(), 2u) << "no tasks load before the new account's connection";
+}
+
+} // namespace
+} // namespace tessary::test
