@@ -22,6 +22,7 @@
 #include "StandInBackend/modules/QuilletStreamModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
 #include "StandInBackend/modules/SupportModule.h"
+#include "StandInBackend/modules/UpdatesModule.h"
 #include "StandInBackend/modules/VoiceModule.h"
 
 namespace tessary::standin {
@@ -47,6 +48,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<NaturalModule>());
     server.addModule(std::make_unique<ConnectionsModule>());
     server.addModule(std::make_unique<SupportModule>());
+    server.addModule(std::make_unique<UpdatesModule>());
     server.addModule(std::make_unique<MondayModule>());
     server.addModule(std::make_unique<LinearModule>());
     server.addModule(std::make_unique<GitHubModule>());

@@ -5,6 +5,7 @@
 #include "StandInBackend/StandInServer.h"
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
+#include "StandInBackend/modules/UpdatesModule.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -105,5 +106,10 @@ int main(int argc, char** argv)
         return 1;
     }
     StandInConsole::out().writeLine(QStringLiteral("tessary-standin listening on ") + server.baseUrl().toString());
+    // The key the update feed's packages are signed with, made for this run.
+    StandInConsole::out().writeLine(
+        QStringLiteral("tessary-standin: update feed %1/updates/appcast.json, signed with the public key %2")
+            .arg(server.baseUrl().toString(),
+                 QString::fromLatin1(server.module<tessary::standin::UpdatesModule>().publicKey().toBase64())));
     return app.exec();
 }

@@ -1,6 +1,6 @@
 // Preparing a 4000 x 3000 noisy camera photo for upload: one decode, then the size and quality
 // ladder until the JPEG fits 3 MiB. Reports the encodes each preparation needed.
-#include "Tessary/features/chat/composer/ConversationImagePreparer.h"
+#include "Tessary/platform/media/ConversationImagePreparer.h"
 
 #include <QBuffer>
 #include <QImage>

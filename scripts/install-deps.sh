@@ -18,6 +18,7 @@ packages=(
   dbus dbus-x11 gnome-keyring libsecret-1-0 desktop-file-utils
   fonts-dejavu-core
   libx11-dev libxi-dev libxtst-dev libatspi2.0-dev at-spi2-core
+  libxcb1-dev libsodium-dev
 )
 
 missing=()

@@ -17,25 +17,28 @@ cmake --build build/app --parallel "${JOBS:-$(nproc)}"
 # only where a desktop can use it and nothing is overridden: on a real display, never over an entry this
 # script did not write, and without changing which application the user chose for any link or file type.
 install_desktop_entry() {
+  local entry="$1" program="$2"
   [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || return 0
-  local executable="$PWD/build/app/Tessary/Tessary"
+  local executable="$PWD/build/app/Tessary/$program"
   case "$executable" in *[\"\`\$\\\&\|]*) return 0 ;; esac  # characters the entry or sed would misread
   local dir="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
-  local target="$dir/tessary.desktop"
+  local target="$dir/$entry"
   local marker="X-Tessary-Installed-By=scripts/run.sh"
   if [ -e "$target" ] && ! grep -qx "$marker" "$target"; then
     echo "Leaving $target as it is: this script did not write it." >&2
     return 0
   fi
   mkdir -p "$dir"
-  sed -e "s|^Exec=Tessary|Exec=\"$executable\"|" -e "s|^TryExec=Tessary$|TryExec=$executable|" \
-      -e "/^\[Desktop Entry\]$/a $marker" packaging/tessary.desktop >"$target.tmp"
+  sed -e "s|^Exec=$program|Exec=\"$executable\"|" -e "s|^TryExec=$program\$|TryExec=$executable|" \
+      -e "/^\[Desktop Entry\]\$/a $marker" "packaging/$entry" >"$target.tmp"
   mv "$target.tmp" "$target"
   if command -v update-desktop-database >/dev/null; then
     update-desktop-database -q "$dir" || true
   fi
 }
-install_desktop_entry
+install_desktop_entry tessary.desktop Tessary
+# "Share to Quibb" among the programs that open pictures, PDFs, text and links.
+install_desktop_entry tessary-share.desktop tessary-share
 
 port="${TESSARY_STANDIN_PORT:-8000}"
 # The stand-in keeps its accounts, sessions and conversations here, so the next run is still signed in.

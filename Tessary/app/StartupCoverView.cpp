@@ -1,7 +1,7 @@
 #include "Tessary/app/StartupCoverView.h"
 
 #include "Tessary/ui/kit/ProgressSpinner.h"
-#include "Tessary/ui/kit/QuibbAvatarGlyph.h"
+#include "QuibbCharacter/QuibbAvatarView.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QGraphicsOpacityEffect>
@@ -23,7 +23,7 @@ StartupCoverView::StartupCoverView(QuibbStartupPresentation* presentation, std::
     : QWidget(parent), presentation_(presentation), signOut_(std::move(signOut))
 {
     setAccessibleName(QStringLiteral("Opening your chat"));
-    avatar_ = new QuibbAvatarGlyph(QColor(0x75, 0xF0, 0x6F), 1.55, this);
+    avatar_ = new QuibbAvatarView(QuibbAvatarReaction::blink, false, false, QColor(0x75, 0xF0, 0x6F), 1.55, false, this);
     progress_ = new ProgressSpinner(kProgressSide, Palette::secondaryText(), this);
     avatarEffect_ = new QGraphicsOpacityEffect(avatar_);
     avatar_->setGraphicsEffect(avatarEffect_);

@@ -21,7 +21,7 @@ class QVariantAnimation;
 namespace tessary {
 
 class ProgressSpinner;
-class QuibbAvatarGlyph;
+class QuibbAvatarView;
 
 // Draws the startup cover over the window's root screen.
 class StartupCoverView : public QWidget {
@@ -52,7 +52,7 @@ private:
 
     QuibbStartupPresentation* presentation_;
     std::function<void()> signOut_;
-    QuibbAvatarGlyph* avatar_ = nullptr;
+    QuibbAvatarView* avatar_ = nullptr;
     ProgressSpinner* progress_ = nullptr;
     QWidget* hint_ = nullptr;
     QTimer frameTimer_;

@@ -203,7 +203,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
         if (dictation)
             dictation->model().signOut();
     };
-    stateServices.productionBaseURL = QUrl(QString::fromLatin1(AppEnvironment::productionBaseURL));
+    // The share program sends to the backend this run talks to: production, or the local stand-in.
+    stateServices.productionBaseURL = APIClient::shared().baseURL();
     stateServices.analytics = AppStateAnalytics{
         .registerSuperProperties = [](const AnalyticsJSONValue::Object& properties) {
             if (AnalyticsSink* client = Analytics::client())

@@ -14,6 +14,8 @@ AppBundle AppBundle::main()
     QVariantMap info;
     info.insert(QStringLiteral("CFBundleShortVersionString"), QStringLiteral(TESSARY_VERSION));
     info.insert(QStringLiteral("CFBundleVersion"), QStringLiteral(TESSARY_BUILD));
+    // The share program reads the session the application publishes for it under this group.
+    info.insert(QStringLiteral("QuibbWidgetKeychainGroup"), QStringLiteral("com.tessaryhq.quibb.shared"));
     return AppBundle{info};
 }
 

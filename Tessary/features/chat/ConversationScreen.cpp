@@ -554,7 +554,9 @@ void ConversationScreen::reevaluate()
             }
         }
         const QString drop = companionDropKey();
-        if (drop != dropKey_) {
+        // The drop usually comes while the window is away: it waits until the chat can take it.
+        const bool dropReady = canTakeCompanionDrop();
+        if (drop != dropKey_ || (dropReady && !dropReady_)) {
             dropKey_ = drop;
             const quint64 generation = ++dropGeneration_;
             QTimer::singleShot(0, this, [this, generation] {
@@ -562,6 +564,7 @@ void ConversationScreen::reevaluate()
                     takeCompanionDrop();
             });
         }
+        dropReady_ = dropReady;
         const bool ready = liveVoiceRequestReady();
         if (ready != lastLiveVoiceReady_) {
             lastLiveVoiceReady_ = ready;

@@ -175,6 +175,8 @@ private:
                            std::optional<QString> sessionID);
     bool dropStillWanted(const std::optional<QString>& guard, const std::optional<QString>& sessionID) const;
     void takeCompanionDrop();
+    // Whether the chat can take the companion's drop now: shown, active, not busy with something else.
+    bool canTakeCompanionDrop() const;
     QCoro::Task<> runFileOpening(QUrl url, QString token, QUuid requestID, ConversationFileAction action,
                                  ConversationFile file, CancellationToken cancel);
     void cancelFileTask();
@@ -229,6 +231,7 @@ private:
     quint64 focusGeneration_ = 0;
     std::optional<QString> dropKey_;
     quint64 dropGeneration_ = 0;
+    bool dropReady_ = false;
     quint64 streamGeneration_ = 0;
 };
 

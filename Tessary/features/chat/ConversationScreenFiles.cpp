@@ -101,12 +101,16 @@ void ConversationScreen::setDroppedFiles(QList<QUrl> files)
     set();
 }
 
+bool ConversationScreen::canTakeCompanionDrop() const
+{
+    return ports_.companion && isActive() && scenePhase_ == ScenePhase::active && isOnScreen_ && !launchpadOpen_
+           && !isVoiceBusy() && ports_.store->canEdit() && !isDictationBusy() && droppedFiles_.isEmpty();
+}
+
 void ConversationScreen::takeCompanionDrop()
 {
-    if (!ports_.companion || !isActive() || scenePhase_ != ScenePhase::active || !isOnScreen_ || launchpadOpen_
-        || isVoiceBusy() || !ports_.store->canEdit() || isDictationBusy() || !droppedFiles_.isEmpty()) {
+    if (!canTakeCompanionDrop())
         return;
-    }
     const auto drop = ports_.companion->takePendingDrop(ports_.appState->token(), chatID_);
     if (!drop)
         return;

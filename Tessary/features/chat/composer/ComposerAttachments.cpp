@@ -1,6 +1,6 @@
 #include "Tessary/features/chat/composer/ComposerAttachments.h"
 
-#include "Tessary/features/chat/composer/ConversationImagePreparer.h"
+#include "Tessary/platform/media/ConversationImagePreparer.h"
 #include "TessaryCore/conversation/ConversationComposerRules.h"
 
 #include <QFile>

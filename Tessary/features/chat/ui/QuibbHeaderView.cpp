@@ -2,7 +2,7 @@
 
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
-#include "Tessary/ui/kit/QuibbAvatarGlyph.h"
+#include "QuibbCharacter/QuibbAvatarView.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QResizeEvent>
@@ -30,7 +30,7 @@ QFont nameFont()
 
 QuibbHeaderView::QuibbHeaderView(Fields fields, Capture capture, QWidget* parent)
     : QWidget(parent), fields_(std::move(fields)), capture_(std::move(capture)), reporter_(fields_.tracksDisplay),
-      avatar_(new QuibbAvatarGlyph(fields_.color, 1.0, this)),
+      avatar_(new QuibbAvatarView(QuibbAvatarReaction::blink, false, false, fields_.color, 1.0, false, this)),
       spinner_(new ProgressSpinner(24, Palette::secondaryText(), this)),
       name_(new MiniDesignLabel(QString(), nameFont(), Palette::primaryText(), this)),
       status_(new MiniDesignLabel(QString(), MiniDesignText::systemFont(11, QFont::Normal), Palette::secondaryText(), this))
@@ -113,6 +113,7 @@ void QuibbHeaderView::apply()
     avatar_->setColor(fields_.color);
     avatar_->setScale(fields_.voiceMode ? 3 : 1);
     avatar_->setReaction(d.reaction());
+    avatar_->setReconnecting(d.prop() == u"pause");
     avatar_->setConnecting(fields_.connecting);
     avatar_->setMoving(!reduceMotion_ && sceneActive_);
     const bool known = fields_.appearanceKnown;

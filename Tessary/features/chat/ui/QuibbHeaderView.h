@@ -13,7 +13,7 @@ namespace tessary {
 
 class MiniDesignLabel;
 class ProgressSpinner;
-class QuibbAvatarGlyph;
+class QuibbAvatarView;
 
 // The assistant at the top of the chat: its avatar reacting to what it does, its name and a line
 // of its current activity. Reports each distinct state the user sees while the window is active.
@@ -45,7 +45,7 @@ public:
     // The avatar's slot, in this widget's coordinates: where the startup cover docks its avatar.
     QRect avatarSlot() const;
     const QuibbHeaderReporter& reporter() const { return reporter_; }
-    QuibbAvatarGlyph* avatar() const { return avatar_; }
+    QuibbAvatarView* avatar() const { return avatar_; }
     ProgressSpinner* placeholder() const { return spinner_; }
     MiniDesignLabel* nameLabel() const { return name_; }
     MiniDesignLabel* statusLabel() const { return status_; }
@@ -73,7 +73,7 @@ private:
     bool reduceMotion_ = false;
     bool sceneActive_ = true;
     bool entranceVisible_ = false;
-    QuibbAvatarGlyph* avatar_;
+    QuibbAvatarView* avatar_;
     ProgressSpinner* spinner_;
     MiniDesignLabel* name_;
     MiniDesignLabel* status_;

@@ -5,7 +5,7 @@
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/QuibbAvatarGlyph.h"
+#include "QuibbCharacter/QuibbAvatarView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
@@ -36,7 +36,7 @@ ConversationLiveCallBar::ConversationLiveCallBar(ConversationLiveVoice& voice, Q
     auto* face = new QHBoxLayout(back);
     face->setContentsMargins(0, 0, 0, 0);
     face->setSpacing(4);
-    avatar_ = new QuibbAvatarGlyph(color_, 0.5, back);
+    avatar_ = new QuibbAvatarView(QuibbAvatarReaction::blink, false, false, color_, 0.5, false, back);
     avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
     face->addWidget(avatar_);
     auto* texts = new QVBoxLayout;
@@ -109,6 +109,8 @@ void ConversationLiveCallBar::sync()
     if (!voice_)
         return;
     status_->setText(LiveCallPresentation::barStatus(voice_->state(), voice_->startedAt(), QDateTime::currentDateTimeUtc()));
+    // A still pose of what the assistant does: the bar's avatar never moves.
+    avatar_->setReaction(quibbAvatarReaction(voice_->activityContent().reaction).value_or(QuibbAvatarReaction::still));
     const bool muted = voice_->muted();
     mute_->setEnabled(voice_->state() == LiveVoice::State::live);
     mute_->setFace(muted ? QStringLiteral("mic.slash.fill") : QStringLiteral("mic.fill"),

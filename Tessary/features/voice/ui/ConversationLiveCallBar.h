@@ -13,7 +13,7 @@ namespace tessary {
 
 class ConversationLiveVoice;
 class MiniDesignLabel;
-class QuibbAvatarGlyph;
+class QuibbAvatarView;
 
 // The minimised call: who it is with and how long it has run, a way back to the full call, mute
 // and end.
@@ -35,7 +35,7 @@ private:
 
     QPointer<ConversationLiveVoice> voice_;
     QColor color_;
-    QuibbAvatarGlyph* avatar_ = nullptr;
+    QuibbAvatarView* avatar_ = nullptr;
     MiniDesignLabel* title_ = nullptr;
     MiniDesignLabel* status_ = nullptr;
     QAbstractButton* back_ = nullptr;

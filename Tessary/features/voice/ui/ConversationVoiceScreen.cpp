@@ -6,7 +6,7 @@
 #include "Tessary/features/voice/ui/ConversationVoiceControls.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/QuibbAvatarGlyph.h"
+#include "QuibbCharacter/QuibbAvatarView.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/style/Theme.h"
@@ -53,7 +53,7 @@ ConversationVoiceScreen::ConversationVoiceScreen(ConversationLiveVoice& voice, A
     stage->setMinimumHeight(148);
     auto* layers = new QStackedLayout(stage);
     layers->setStackingMode(QStackedLayout::StackAll);
-    avatar_ = new QuibbAvatarGlyph(QColor(), 2.3, stage);
+    avatar_ = new QuibbAvatarView(QuibbAvatarReaction::blink, false, false, QColor(), 2.3, false, stage);
     auto* avatarBox = new QWidget(stage);
     auto* centred = new QVBoxLayout(avatarBox);
     centred->addWidget(avatar_, 0, Qt::AlignCenter);
@@ -97,6 +97,7 @@ ConversationVoiceScreen::ConversationVoiceScreen(ConversationLiveVoice& voice, A
     connect(&voice, &ConversationLiveVoice::startedAtChanged, this, &ConversationVoiceScreen::sync);
     connect(&voice, &ConversationLiveVoice::speakingChanged, this, &ConversationVoiceScreen::sync);
     connect(&voice, &ConversationLiveVoice::resultsChanged, this, &ConversationVoiceScreen::sync);
+    connect(&voice, &ConversationLiveVoice::activityContentChanged, this, &ConversationVoiceScreen::sync);
     setPending(QStringLiteral("Connecting\u2026"), false);
 }
 
@@ -125,6 +126,9 @@ void ConversationVoiceScreen::sync()
     shared_->setVisible(!shared.isEmpty());
     // The avatar gives way to the results while they show; it moves unless motion is reduced.
     avatar_->setVisible(!voice_->results().visible());
+    avatar_->setReaction(quibbAvatarReaction(voice_->activityContent().reaction).value_or(QuibbAvatarReaction::still));
+    avatar_->setConnecting(voice_->state() == LiveVoice::State::connecting
+                           || voice_->state() == LiveVoice::State::permission);
     avatar_->setMoving(!Theme::traits().reduceMotion && isActiveWindow());
     if (const auto started = voice_->startedAt())
         clock_.start(LiveCallPresentation::msUntilNextSecond(*started, QDateTime::currentDateTimeUtc()));

@@ -17,7 +17,7 @@ class ConversationLiveResultsView;
 class ConversationLiveVoice;
 class ConversationVoiceControls;
 class MiniDesignLabel;
-class QuibbAvatarGlyph;
+class QuibbAvatarView;
 
 // The call in full: the status line or running duration, the assistant's name, Retry when a
 // waiting request failed, the avatar with the shared results over it, and the call controls.
@@ -54,7 +54,7 @@ private:
     MiniDesignLabel* status_ = nullptr;
     MiniDesignLabel* name_ = nullptr;
     QAbstractButton* retry_ = nullptr;
-    QuibbAvatarGlyph* avatar_ = nullptr;
+    QuibbAvatarView* avatar_ = nullptr;
     ConversationLiveResultsView* results_ = nullptr;
     QAbstractButton* shared_ = nullptr;
     ConversationVoiceControls* controls_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "TessaryCore/net/APIErrorMessage.h"
-#include "Tessary/ui/kit/QuibbAvatarGlyph.h"
+#include "QuibbCharacter/QuibbAvatarView.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/features/waitlist/WaitlistStyle.h"
@@ -76,7 +76,7 @@ AccessWaitlistView::AccessWaitlistView(Actions actions, QWidget* parent) : QWidg
     layout->addSpacing(32);
     layout->addStretch(1);
 
-    avatar_ = new QuibbAvatarGlyph(QColor::fromRgbF(0.447f, 0.922f, 0.392f), 1.75, column);
+    avatar_ = new QuibbAvatarView(QuibbAvatarReaction::blink, false, false, QColor::fromRgbF(0.447f, 0.922f, 0.392f), 1.75, false, column);
     layout->addWidget(avatar_, 0, Qt::AlignHCenter);
 
     spinner_ = makeLabel(column);

@@ -13,7 +13,7 @@ class QScrollArea;
 namespace tessary {
 
 class MiniDesignAction;
-class QuibbAvatarGlyph;
+class QuibbAvatarView;
 
 // What the access check and waitlist screen shows for the access state and its own check.
 struct AccessWaitlistPresentation {
@@ -69,7 +69,7 @@ private:
     bool reduceMotion_ = false;
     AccessWaitlistPresentation presentation_;
 
-    QuibbAvatarGlyph* avatar_ = nullptr;
+    QuibbAvatarView* avatar_ = nullptr;
     QLabel* spinner_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;

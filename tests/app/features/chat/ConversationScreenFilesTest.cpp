@@ -333,3 +333,34 @@ TEST_F(ChatScreenFiles, WhatTheCompanionTookGoesToTheComposerLinksIntoTheDraft)
 }
 
 } // namespace
+
+namespace {
+
+// The companion's drop usually comes while the window is away or the launcher is open: it waits, and the
+// chat takes it as soon as it can.
+TEST_F(ChatScreenFiles, ACompanionDropThatComesWhileTheChatIsAwayWaitsForIt)
+{
+    using Phase = ConversationScreen::ScenePhase;
+    shown();
+    const QString folder = PrivateFiles::newTemporaryFolder(QStringLiteral("quibb-test-companion-"));
+    const QString copy = folder + QStringLiteral("/a.pdf");
+    ASSERT_TRUE(PrivateFiles::write(copy, "%PDF"));
+    for (const auto& away : std::vector<std::pair<std::function<void()>, std::function<void()>>>{
+             {[&] { page->setScenePhase(Phase::inactive); }, [&] { page->setScenePhase(Phase::active); }},
+             {[&] { page->setLaunchpadOpen(true); }, [&] { page->setLaunchpadOpen(false); }}}) {
+        away.first();
+        companion.offer({{QUrl::fromLocalFile(copy)}, folder});
+        settle();
+        EXPECT_TRUE(page->droppedFiles().isEmpty()) << "not while away";
+        EXPECT_TRUE(companion.pending);
+        away.second();
+        ASSERT_TRUE(waitUntil([&] { return !page->droppedFiles().isEmpty(); }));
+        EXPECT_FALSE(companion.pending);
+        page->setDroppedFiles({});
+        ASSERT_TRUE(PrivateFiles::makeFolder(folder));
+        ASSERT_TRUE(PrivateFiles::write(copy, "%PDF"));
+    }
+    PrivateFiles::removeFolder(folder);
+}
+
+} // namespace

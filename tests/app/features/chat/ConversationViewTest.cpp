@@ -1,5 +1,5 @@
 #include "Tessary/ui/kit/ProgressSpinner.h"
-#include "Tessary/ui/kit/QuibbAvatarGlyph.h"
+#include "QuibbCharacter/QuibbAvatarView.h"
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/chat/ChatScreenFixture.h"
 #include "tests/support/FileDialogs.h"
@@ -386,7 +386,7 @@ TEST_F(ChatView, AtRestTheShownChatWakesOnlyForTheAvatarsBlink)
     // A focused text field blinks its caret, as every text field does; what is measured is the rest.
     field->clearFocus();
     view->sync();
-    QuibbAvatarGlyph* avatar = view->header()->avatar();
+    QuibbAvatarView* avatar = view->header()->avatar();
     ASSERT_TRUE(avatar->isVisibleTo(view.get()));
     ASSERT_TRUE(avatar->moving());
     EXPECT_FALSE(avatar->animating()) << "a still face draws no frames";

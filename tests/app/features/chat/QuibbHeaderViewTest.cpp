@@ -1,7 +1,7 @@
 #include "Tessary/features/chat/ui/QuibbHeaderView.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
-#include "Tessary/ui/kit/QuibbAvatarGlyph.h"
+#include "QuibbCharacter/QuibbAvatarView.h"
 
 #include <QCoreApplication>
 

@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -274,4 +277,24 @@ TEST_F(CompanionFixture, SettingsRowAndTheCompanionsOwnCommands)
     companion->connect(store(), chat);
     QMetaObject::invokeMethod(plugin, "click");
     EXPECT_EQ(opened.last(), QUrl("tessaryhq://chat?chat_id=12345678-AAAA-BBBB-CCCC-1234567890AB"));
+}
+
+// The plug-in that ships beside the application, running the real companion.
+TEST_F(CompanionFixture, TheBuiltPluginRunsTheCompanionWhileItIsOn)
+{
+    PluginFolder::setOverride(QStringLiteral(TESSARY_BUILT_PLUGIN_DIR));
+    turnOn();
+    ASSERT_NE(companion->bridge(), nullptr) << log.join('\n').toStdString();
+    auto* bridge = dynamic_cast<QObject*>(companion->bridge());
+    ASSERT_NE(bridge, nullptr);
+    QPointer<QProcess> child = bridge->findChild<QProcess*>();
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(child->waitForStarted(10000));
+    EXPECT_TRUE(child->program().endsWith("/QuibbFennick.bundle/QuibbCompanion"));
+    EXPECT_EQ(child->state(), QProcess::Running);
+
+    // Off: its input closes and it ends of its own accord, without a report.
+    companion->setEnabled(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !child; }, 10000));
+    EXPECT_FALSE(companion->notice());
 }

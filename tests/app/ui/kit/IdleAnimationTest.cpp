@@ -1,5 +1,4 @@
 #include "Tessary/ui/kit/ProgressSpinner.h"
-#include "Tessary/ui/kit/QuibbAvatarGlyph.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <gtest/gtest.h>
@@ -7,70 +6,6 @@
 using namespace tessary;
 
 namespace {
-
-// A moving glyph draws frames only while its pose changes and it is on screen; hiding what holds
-// it stops its timer.
-TEST(QuibbAvatarGlyph, SchedulesFramesOnlyWhileMovingAndShown)
-{
-    QWidget cover;
-    auto* glyph = new QuibbAvatarGlyph(Qt::green, 1.0, &cover);
-    glyph->setReaction(QuibbAvatarReaction::write);
-    glyph->setMoving(true);
-    EXPECT_FALSE(glyph->scheduled()) << "not shown yet";
-
-    cover.show();
-    EXPECT_TRUE(glyph->animating()) << "a pen that writes moves on every frame";
-
-    cover.hide();
-    EXPECT_TRUE(glyph->moving());
-    EXPECT_FALSE(glyph->scheduled());
-
-    cover.show();
-    glyph->setReaction(QuibbAvatarReaction::blink);
-    EXPECT_FALSE(glyph->animating()) << "a still face draws no frames";
-    EXPECT_TRUE(glyph->scheduled()) << "but waits for its next blink";
-    glyph->setConnecting(true);
-    EXPECT_TRUE(glyph->animating()) << "connecting bobs";
-    glyph->setConnecting(false);
-    glyph->setMoving(false);
-    EXPECT_FALSE(glyph->scheduled());
-}
-
-// When a face that does nothing but blink wakes next: once per blink cycle, then frame by frame
-// through the 0.22 s blink, with a last frame that opens the eyes again.
-TEST(QuibbAvatarGlyph, AStillFaceWakesOnlyForItsBlinks)
-{
-    using R = QuibbAvatarReaction;
-    const double frame = QuibbAvatarGlyph::frameMs / 1000.0;
-    struct Case {
-        R reaction;
-        bool connecting;
-        double t;
-        std::optional<double> next;
-    } cases[] = {
-        {R::blink, false, 0, 2.365},     {R::blink, false, 2.0, 0.365}, {R::still, false, 2.4, frame},
-        {R::blink, false, 2.57, 0.015},  {R::blink, false, 2.6, 5.265}, {R::blink, false, 5.5 + 1.0, 1.365},
-        {R::scan, false, 1.0, frame},    {R::breathe, false, 9.0, frame}, {R::still, true, 1.0, frame},
-    };
-    for (const Case& c : cases) {
-        const auto next = QuibbAvatarGlyph::nextChange(c.reaction, c.connecting, c.t);
-        ASSERT_TRUE(next) << c.t;
-        EXPECT_NEAR(*next, *c.next, 0.0015) << rawValue(c.reaction).toStdString() << " at " << c.t;
-    }
-
-    // The whole of one cycle of a still face: a handful of wake-ups, all but one inside the blink.
-    int wakes = 0;
-    for (double t = 0; t < 5.5;) {
-        t += *QuibbAvatarGlyph::nextChange(R::blink, false, t);
-        ++wakes;
-    }
-    EXPECT_LE(wakes, 10);
-
-    EXPECT_EQ(QuibbAvatarGlyph::eyeOpening(0), 1.0);
-    EXPECT_EQ(QuibbAvatarGlyph::eyeOpening(2.3), 1.0);
-    EXPECT_NEAR(QuibbAvatarGlyph::eyeOpening(0.45 * 5.5), 0.12, 1e-9) << "closed to 12% at its middle";
-    EXPECT_EQ(QuibbAvatarGlyph::eyeOpening(2.6), 1.0);
-}
 
 TEST(ProgressSpinner, TurnsOnlyWhileShown)
 {

@@ -1,4 +1,4 @@
-#include "Tessary/features/chat/composer/ConversationImagePreparer.h"
+#include "Tessary/platform/media/ConversationImagePreparer.h"
 
 #include "TessaryCore/base/UuidText.h"
 
