@@ -36,7 +36,7 @@ public:
 
     struct Services {
         LinkClient* client = nullptr;
-        const Clock* clock = nullptr;
+        Clock* clock = nullptr;
         // Opens an address outside the application.
         std::function<void(const QUrl&)> open;
         // Whether the mini app the card sits in is on screen (true outside one).

@@ -27,7 +27,7 @@ public:
     static constexpr const char* purchasesErrorText = "Could not refresh purchases. Try again.";
     static constexpr const char* methodsErrorText = "Could not refresh payment methods. Try again.";
 
-    using QObject::QObject;
+    using ChangeNotifier::ChangeNotifier;
 
     const std::optional<NativeWalletConnection>& connection() const { return m_connection; }
     const std::vector<NativeWalletPurchase>& purchases() const { return m_purchases; }
