@@ -62,7 +62,7 @@ TEST(LinkBalanceSetupForm, WholeDollarsToCents)
 
 TEST(LinkBalanceSetupForm, DesiredAmountFootnoteAndBodyPerMode)
 {
-    ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedLocale locale("en_US");
     using Mode = NativeLinkBalanceSetupMode;
     const QString plainFund = QStringLiteral("You’ll review and add the money in Link. Your spending permission stays the same.");
     const QString plainSetup = QStringLiteral("You’ll review and add the money in Link. You can change your spending limit there.");
@@ -178,7 +178,7 @@ TEST(LinkBalanceSetupForm, SubmitHandsOnOnlyTheLinkSetupPageOfTheSameAccount)
 
 TEST(LinkMoneyText, CreditMagnitudesAtTheEdges)
 {
-    ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedLocale locale("en_US");
     const struct {
         qint64 amount;
         const char* text;
@@ -196,14 +196,14 @@ TEST(LinkMoneyText, CreditMagnitudesAtTheEdges)
 
 TEST(LinkSpendingChart, DaySelectionAndReadOut)
 {
-    ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedLocale locale("en_US");
     const QRectF plot(10, 0, 300, 100);
     const struct {
         double x;
         size_t count;
         std::optional<qint64> day;
     } positions[] = {
-        {10, 31, 1}, {310, 31, 31}, {-500, 31, 1}, {9000, 31, 31}, {160, 31, 16}, {165, 31, 16}, {40, 1, 1}, {40, 0, std::nullopt},
+        {10, 31, 1}, {310, 31, 31}, {-500, 31, 1}, {9000, 31, 31}, {160, 31, 16}, {163, 31, 16}, {166, 31, 17}, {40, 1, 1}, {40, 0, std::nullopt},
     };
     for (const auto& p : positions)
         EXPECT_EQ(NativeMoneyChartSeries::dayAt(p.x, plot, p.count), p.day) << p.x << " of " << p.count;
