@@ -132,15 +132,21 @@ const NativeMoneyTransaction* NativeMoneyStore::detail(const QString& transactio
     return nullptr;
 }
 
+qint64 NativeMoneyStore::creditMagnitude(qint64 amount)
+{
+    return amount < 0 && amount != std::numeric_limits<qint64>::min() ? -amount : amount;
+}
+
+QString NativeMoneyStore::creditContext(qint64 amount)
+{
+    return amount < 0 ? QStringLiteral("owed") : amount > 0 ? QStringLiteral("credit") : QString();
+}
+
 QString NativeMoneyStore::creditBalanceText(qint64 amount, const QString& currency)
 {
-    // The smallest amount has no magnitude in 64 bits: it is shown as it is.
-    const qint64 magnitude = amount < 0 && amount != std::numeric_limits<qint64>::min() ? -amount : amount;
-    QString text = NativeFinanceFormat::money(magnitude, currency, false);
-    if (amount < 0)
-        text += QStringLiteral(" owed");
-    else if (amount > 0)
-        text += QStringLiteral(" credit");
+    QString text = NativeFinanceFormat::money(creditMagnitude(amount), currency, false);
+    if (amount != 0)
+        text += u' ' + creditContext(amount);
     return text;
 }
 

@@ -103,6 +103,10 @@ public:
 
     // A credit amount's magnitude with " owed" or " credit"; the smallest 64-bit amount as it is.
     static QString creditBalanceText(qint64 amount, const QString& currency);
+    // The magnitude shown for a credit amount: the smallest 64-bit amount has none and stays as it is.
+    static qint64 creditMagnitude(qint64 amount);
+    // "owed" below zero, "credit" above, nothing at zero.
+    static QString creditContext(qint64 amount);
     static QString transactionStatusLabel(const NativeMoneyTransaction& transaction);
 
 signals:
