@@ -45,6 +45,14 @@ NativeLinkBalanceModel::NativeLinkBalanceModel(Services services, bool embedded,
 {
 }
 
+NativeLinkBalanceModel::~NativeLinkBalanceModel()
+{
+    m_closing = true;
+    blockSignals(true);
+    m_loadTask.stop();
+    m_watch.cancel();
+}
+
 bool NativeLinkBalanceModel::accessLost(const std::exception_ptr& error)
 {
     const auto api = caughtAPIError(error);
@@ -204,7 +212,7 @@ QCoro::Task<> NativeLinkBalanceModel::load(CancellationToken cancel)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive)
+    if (!alive || m_closing)
         co_return;
     const bool stale = cancel.isCancelled() || m_attempt != own || m_token != token;
     if (!stale && record) {
@@ -243,10 +251,10 @@ QCoro::Task<> NativeLinkBalanceModel::watch(CancellationToken cancel)
     const std::optional<NativeLinkBalance> baseline = m_snapshot;
     for (int round = 0; round < watchRounds; ++round) {
         co_await m_services.clock->sleep(std::chrono::duration_cast<std::chrono::milliseconds>(watchInterval), cancel);
-        if (!alive || cancel.isCancelled())
+        if (!alive || m_closing || cancel.isCancelled())
             co_return;
         co_await load(cancel);
-        if (!alive || cancel.isCancelled())
+        if (!alive || m_closing || cancel.isCancelled())
             co_return;
         if (m_snapshot != baseline)
             break;

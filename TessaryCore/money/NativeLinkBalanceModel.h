@@ -45,6 +45,7 @@ public:
 
     // `embedded`: a Link screen receives the read state and refreshes the card itself.
     NativeLinkBalanceModel(Services services, bool embedded, QObject* parent = nullptr);
+    ~NativeLinkBalanceModel() override;
 
     // ---- inputs ----
     void setToken(std::optional<QString> token);
@@ -116,6 +117,8 @@ private:
     bool m_waiting = false;
     std::optional<NativeLinkBalanceSetupMode> m_setup;
 
+    // Set while the store goes: a load its cancellation resumes then touches nothing.
+    bool m_closing = false;
     KeyedTask m_loadTask;
     bool m_watching = false;
     CancellationToken m_watch;

@@ -35,6 +35,13 @@ NativeMoneyStore::NativeMoneyStore(LinkClient& api, std::function<QString()> tim
 {
 }
 
+NativeMoneyStore::~NativeMoneyStore()
+{
+    m_closing = true;
+    blockSignals(true);
+    m_task.stop();
+}
+
 QString NativeMoneyStore::periodKeyFor(const std::optional<QString>& token) const
 {
     // Any hash that tells this run's tokens apart: the key is never stored or sent.
@@ -323,7 +330,7 @@ QCoro::Task<> NativeMoneyStore::load(CancellationToken cancel)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive)
+    if (!alive || m_closing)
         co_return;
     const bool applies = m_token == token && m_attempt == own && loadKey() == key && !cancel.isCancelled();
     if (applies && snapshot) {

@@ -46,6 +46,7 @@ public:
 
     // `timezone` names the device's time zone for every load.
     NativeMoneyStore(LinkClient& api, std::function<QString()> timezone, QObject* parent = nullptr);
+    ~NativeMoneyStore() override;
 
     const std::optional<NativeMoneySnapshot>& data() const { return m_data; }
     const QString& month() const { return m_month; }
@@ -136,6 +137,8 @@ private:
     std::optional<QString> m_token;
     bool m_active = false;
     qint64 m_refresh = 0;
+    // Set while the store goes: a load its cancellation resumes then touches nothing.
+    bool m_closing = false;
     KeyedTask m_task;
     NativeLinkReadState m_announced = NativeLinkReadState::loading;
 };

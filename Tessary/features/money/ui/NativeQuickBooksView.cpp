@@ -101,6 +101,7 @@ NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links l
 void NativeQuickBooksView::refresh()
 {
     const auto connection = store_.connection();
+    report_.report(this, NativeQuickBooksStore::outcome(store_.loading(), connection, store_.error().has_value()));
     badge_->setText(NativeQuickBooksStore::statusLabel(connection, store_.loading()));
     badge_->setAccessibleName(QStringLiteral("Status, ") + badge_->text());
     message_->setText(store_.loading() ? QStringLiteral("Checking QuickBooks…") : NativeQuickBooksStore::statusMessage(connection));

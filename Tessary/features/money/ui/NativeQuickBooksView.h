@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/money/NativeQuickBooksStore.h"
 
 #include <QWidget>
@@ -42,6 +43,7 @@ private:
     QWidget* errorBlock_;
     QLabel* error_;
     QPushButton* retry_;
+    LoadOutcomeReport report_;
 };
 
 } // namespace tessary

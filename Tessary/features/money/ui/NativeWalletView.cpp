@@ -261,6 +261,7 @@ void NativeWalletView::retry()
 void NativeWalletView::refresh()
 {
     const NativeWalletShell s = shell();
+    report_.report(this, s.loadOutcome());
     const QString line = s.statusText();
     status_->setText(line);
     statusRetry_->setVisible(!s.isUpdating() && !s.failedParts().isEmpty());

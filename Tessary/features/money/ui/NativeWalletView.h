@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/base/ScenePhase.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
@@ -104,6 +105,7 @@ private:
     std::optional<QString> purchaseError_;
     QUuid purchaseAttempt_;
     KeyedTask purchaseTask_;
+    LoadOutcomeReport report_;
 };
 
 } // namespace tessary
