@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tessary;
 using namespace tessary::test;
 using ReadState = NativeLinkReadState;
@@ -421,4 +423,38 @@ TEST(LinkBalanceAccess, ConflictNarrowedByItsDetail)
     };
     for (const auto& c : cases)
         EXPECT_EQ(NativeLinkBalanceModel::accessLost(std::make_exception_ptr(c.error)), c.lost) << c.error.body().toStdString();
+}
+
+TEST_F(LinkMoneyStoreTest, AHundredThousandTransactionsAtTheIntegerEdgesStayWhole)
+{
+    constexpr qint64 maxInt = std::numeric_limits<qint64>::max();
+    constexpr qint64 minInt = std::numeric_limits<qint64>::min();
+    NativeMoneySnapshot month = snapshotOf("2026-03-31");
+    month.transactions.clear();
+    const qint64 edges[] = {maxInt, minInt, -maxInt, -1, 0};
+    for (int i = 0; i < 100000; ++i) {
+        NativeMoneyTransaction t;
+        t.id = QStringLiteral("t%1").arg(i);
+        t.name = i % 2 ? QStringLiteral("Coffee") : QStringLiteral("Rent");
+        t.amount = edges[i % 5];
+        t.date = QString::asprintf("2026-03-%02d", 1 + i % 31);
+        t.account_id = QStringLiteral("a1");
+        month.transactions.push_back(std::move(t));
+    }
+    store.setToken(QStringLiteral("t1"));
+    store.setActive(true);
+    client.snapshots.back().answer(month);
+    settle();
+    ASSERT_TRUE(store.periodMatches());
+    // Sums that overflow are no sums: the chart and the month's total are empty, nothing wraps.
+    EXPECT_TRUE(store.data()->nonTransferDaily().empty());
+    EXPECT_FALSE(store.data()->nonTransferOutflows());
+    store.setDirection(QStringLiteral("out"));
+    store.setQuery(QStringLiteral("coffee"));
+    const auto rows = store.filteredTransactions();
+    EXPECT_EQ(rows.size(), 30000u);
+    const auto days = NativeMoneyStore::days(rows);
+    ASSERT_EQ(days.size(), 31u);
+    EXPECT_EQ(days.front().date, QStringLiteral("2026-03-31"));
+    EXPECT_EQ(NativeMoneyStore::creditMagnitude(minInt), minInt);
 }
