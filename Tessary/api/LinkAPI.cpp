@@ -10,13 +10,15 @@ LinkAPI& LinkAPI::shared()
     return *api;
 }
 
+// Not a coroutine: the request is whole before anything is awaited, and only the transport's task
+// holds a frame.
 template <typename T>
-QCoro::Task<T> LinkAPI::read(QString path, QList<QPair<QString, QString>> items, QString token, CancellationToken cancel)
+QCoro::Task<T> LinkAPI::read(const QString& path, const QList<QPair<QString, QString>>& items, const QString& token,
+                             const CancellationToken& cancel)
 {
     HTTPRequest request = api_.makeRequest(path, items, "GET", std::nullopt, token);
-    request.cancel = std::move(cancel);
-    auto pending = api_.perform<T>(std::move(request), std::move(token));
-    co_return co_await std::move(pending);
+    request.cancel = cancel;
+    return api_.perform<T>(std::move(request), token);
 }
 
 QCoro::Task<NativeMoneySnapshot> LinkAPI::fetchSnapshot(QString month, QString currency, QString timezone,
@@ -27,43 +29,36 @@ QCoro::Task<NativeMoneySnapshot> LinkAPI::fetchSnapshot(QString month, QString c
         items.append({QStringLiteral("month"), month});
     if (!currency.isEmpty())
         items.append({QStringLiteral("currency"), currency.toLower()});
-    auto pending = read<NativeMoneySnapshot>(QStringLiteral("/link/money"), items, std::move(token), std::move(cancel));
-    co_return co_await std::move(pending);
+    return read<NativeMoneySnapshot>(QStringLiteral("/link/money"), items, token, cancel);
 }
 
 QCoro::Task<NativeWalletConnection> LinkAPI::linkConnection(QString token, CancellationToken cancel)
 {
-    auto pending = read<NativeWalletConnection>(QStringLiteral("/link/connection"), {}, std::move(token), std::move(cancel));
-    co_return co_await std::move(pending);
+    return read<NativeWalletConnection>(QStringLiteral("/link/connection"), {}, token, cancel);
 }
 
 QCoro::Task<NativeWalletPage> LinkAPI::linkPurchases(QString token, CancellationToken cancel)
 {
-    auto pending = read<NativeWalletPage>(QStringLiteral("/link/purchases"), {}, std::move(token), std::move(cancel));
-    co_return co_await std::move(pending);
+    return read<NativeWalletPage>(QStringLiteral("/link/purchases"), {}, token, cancel);
 }
 
 QCoro::Task<NativeWalletMethodsPage> LinkAPI::linkPaymentMethods(QString token, CancellationToken cancel)
 {
-    auto pending
-        = read<NativeWalletMethodsPage>(QStringLiteral("/link/payment-methods"), {}, std::move(token), std::move(cancel));
-    co_return co_await std::move(pending);
+    return read<NativeWalletMethodsPage>(QStringLiteral("/link/payment-methods"), {}, token, cancel);
 }
 
 QCoro::Task<NativeWalletPurchase> LinkAPI::linkPurchase(QString id, QString token, CancellationToken cancel)
 {
-    // Only a UUID reaches the path, so the id cannot point the request anywhere else.
+    // Only a UUID reaches the path, so the id cannot point the request anywhere else. A coroutine,
+    // so that the refusal arrives where the answer would.
     if (!isPurchaseID(id))
         throw APIError::invalidURL();
-    auto pending = read<NativeWalletPurchase>(QStringLiteral("/link/purchases/") + id, {}, std::move(token),
-                                              std::move(cancel));
-    co_return co_await std::move(pending);
+    co_return co_await read<NativeWalletPurchase>(QStringLiteral("/link/purchases/") + id, {}, token, cancel);
 }
 
 QCoro::Task<NativeLinkBalance> LinkAPI::linkBalance(QString token, CancellationToken cancel)
 {
-    auto pending = read<NativeLinkBalance>(QStringLiteral("/link/balance"), {}, std::move(token), std::move(cancel));
-    co_return co_await std::move(pending);
+    return read<NativeLinkBalance>(QStringLiteral("/link/balance"), {}, token, cancel);
 }
 
 QCoro::Task<NativeLinkBalanceSetupResult> LinkAPI::setupLinkBalance(NativeLinkBalanceSetup body, QString token)
@@ -71,8 +66,7 @@ QCoro::Task<NativeLinkBalanceSetupResult> LinkAPI::setupLinkBalance(NativeLinkBa
     HTTPRequest request = api_.makeRequest(QStringLiteral("/link/balance/setup"), {}, "POST", json::encodeBytes(body), token);
     // A set-up request that lost its connection is not sent again by itself.
     request.sentOnce = true;
-    auto pending = api_.perform<NativeLinkBalanceSetupResult>(std::move(request), std::move(token));
-    co_return co_await std::move(pending);
+    return api_.perform<NativeLinkBalanceSetupResult>(std::move(request), token);
 }
 
 } // namespace tessary

@@ -24,7 +24,8 @@ public:
 
 private:
     template <typename T>
-    QCoro::Task<T> read(QString path, QList<QPair<QString, QString>> items, QString token, CancellationToken cancel);
+    QCoro::Task<T> read(const QString& path, const QList<QPair<QString, QString>>& items, const QString& token,
+                        const CancellationToken& cancel);
 
     APIClient& api_;
 };
