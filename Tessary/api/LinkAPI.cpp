@@ -53,7 +53,9 @@ QCoro::Task<NativeWalletPurchase> LinkAPI::linkPurchase(QString id, QString toke
     // so that the refusal arrives where the answer would.
     if (!isPurchaseID(id))
         throw APIError::invalidURL();
-    co_return co_await read<NativeWalletPurchase>(QStringLiteral("/link/purchases/") + id, {}, token, cancel);
+    const QString path = QStringLiteral("/link/purchases/") + id;
+    auto pending = read<NativeWalletPurchase>(path, {}, token, cancel);
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<NativeLinkBalance> LinkAPI::linkBalance(QString token, CancellationToken cancel)

@@ -208,7 +208,8 @@ QCoro::Task<> NativeLinkBalanceModel::load(CancellationToken cancel)
     std::optional<NativeLinkBalance> record;
     std::exception_ptr failure;
     try {
-        record = co_await m_services.client->linkBalance(token, cancel);
+        auto pending = m_services.client->linkBalance(token, cancel);
+        record = co_await std::move(pending);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -250,10 +251,12 @@ QCoro::Task<> NativeLinkBalanceModel::watch(CancellationToken cancel)
     const QPointer<NativeLinkBalanceModel> alive(this);
     const std::optional<NativeLinkBalance> baseline = m_snapshot;
     for (int round = 0; round < watchRounds; ++round) {
-        co_await m_services.clock->sleep(std::chrono::duration_cast<std::chrono::milliseconds>(watchInterval), cancel);
+        auto pause = m_services.clock->sleep(std::chrono::duration_cast<std::chrono::milliseconds>(watchInterval), cancel);
+        co_await std::move(pause);
         if (!alive || m_closing || cancel.isCancelled())
             co_return;
-        co_await load(cancel);
+        auto reading = load(cancel);
+        co_await std::move(reading);
         if (!alive || m_closing || cancel.isCancelled())
             co_return;
         if (m_snapshot != baseline)

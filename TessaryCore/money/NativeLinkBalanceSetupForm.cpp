@@ -148,7 +148,8 @@ QCoro::Task<> NativeLinkBalanceSetupForm::submit()
     const QPointer<NativeLinkBalanceSetupForm> alive(this);
     std::optional<NativeLinkBalanceSetupResult> result;
     try {
-        result = co_await m_client.setupLinkBalance(*sent, *token);
+        auto pending = m_client.setupLinkBalance(*sent, *token);
+        result = co_await std::move(pending);
     } catch (...) {
     }
     if (!alive)

@@ -325,8 +325,11 @@ QCoro::Task<> NativeMoneyStore::load(CancellationToken cancel)
     const QPointer<NativeMoneyStore> alive(this);
     std::optional<NativeMoneySnapshot> snapshot;
     std::exception_ptr failure;
+    const QString zone = m_timezone ? m_timezone() : QString();
     try {
-        snapshot = co_await m_api.fetchSnapshot(m_month, m_currency, m_timezone ? m_timezone() : QString(), token, cancel);
+        // Temporaries stay out of the awaited expression (GCC 12 destroys some of them twice there).
+        auto pending = m_api.fetchSnapshot(m_month, m_currency, zone, token, cancel);
+        snapshot = co_await std::move(pending);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -37,7 +37,8 @@ QCoro::Task<> NativeQuickBooksStore::load(CancellationToken cancel)
     const QPointer<NativeQuickBooksStore> alive(this);
     std::optional<ServiceConnection> loaded;
     try {
-        loaded = co_await m_client.serviceConnection(QStringLiteral("quickbooks"), *token);
+        auto pending = m_client.serviceConnection(QStringLiteral("quickbooks"), *token);
+        loaded = co_await std::move(pending);
     } catch (...) {
     }
     if (!alive)

@@ -33,10 +33,13 @@ QCoro::Task<> fetchPart(std::shared_ptr<Arrivals> arrivals, Loaded::Part part, L
     Loaded out;
     out.part = part;
     try {
-        if (part == Loaded::Part::purchases)
-            out.purchases = co_await api.linkPurchases(std::move(token), cancel);
-        else
-            out.methods = co_await api.linkPaymentMethods(std::move(token), cancel);
+        if (part == Loaded::Part::purchases) {
+            auto pending = api.linkPurchases(std::move(token), cancel);
+            out.purchases = co_await std::move(pending);
+        } else {
+            auto pending = api.linkPaymentMethods(std::move(token), cancel);
+            out.methods = co_await std::move(pending);
+        }
     } catch (...) {
         out.failure = std::current_exception();
     }
@@ -98,7 +101,8 @@ QCoro::Task<> NativeWalletStore::load(QString token, LinkClient& api, bool metho
     std::optional<NativeWalletConnection> next;
     std::exception_ptr failure;
     try {
-        next = co_await api.linkConnection(token, cancel);
+        auto pending = api.linkConnection(token, cancel);
+        next = co_await std::move(pending);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -408,7 +408,8 @@ QCoro::Task<> NativeWalletView::loadPurchase(QString id)
     std::optional<NativeWalletPurchase> loaded;
     std::exception_ptr failure;
     try {
-        loaded = co_await services_.client->linkPurchase(id, *token, cancel);
+        auto pending = services_.client->linkPurchase(id, *token, cancel);
+        loaded = co_await std::move(pending);
     } catch (...) {
         failure = std::current_exception();
     }
