@@ -69,14 +69,14 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     // Accounts: a month back, one account's money out, a search, the chart read by dragging.
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Accounts"), QStringLiteral("check box"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Month, March 2026")))) << app.dump().toStdString() << app.output().toStdString();
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Month"), QStringLiteral("combo box")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("March"), QStringLiteral("combo box")))) << app.dump().toStdString();
     desktop->key(QStringLiteral("Up"));
     desktop->key(QStringLiteral("Return"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done")).enabled()));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Month, February 2026")))) << app.dump().toStdString();
     EXPECT_TRUE(requestsTo("GET", "/link/money").back().target.contains("month=2026-02"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Filters"))));
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Account"), QStringLiteral("combo box")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("All accounts"), QStringLiteral("combo box")))) << app.dump().toStdString();
     desktop->key(QStringLiteral("Down"));
     desktop->key(QStringLiteral("Return"));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Out"), QStringLiteral("check box"))));
@@ -88,9 +88,10 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     const auto chart = app.waitFor(Match::named(QStringLiteral("Spending chart"), QStringLiteral("slider")));
     ASSERT_TRUE(chart) << app.dump().toStdString();
     desktop->drag(chart->rect.center() + QPoint(chart->rect.width() / 3, 0), chart->rect.center() - QPoint(chart->rect.width() / 4, 0));
+    shot(QStringLiteral("link-chart"));
     ASSERT_TRUE(app.waitUntil([&] {
-        const auto readOut = app.find(Match::named(QStringLiteral("Chart read-out")));
-        return readOut && readOut->description.startsWith(u"Through day ") && !readOut->description.startsWith(u"Through day 28:");
+        const auto readOut = app.find(Match::containing(QStringLiteral("Through day "), QStringLiteral("label")));
+        return readOut && !readOut->shown().startsWith(u"Through day 28:");
     })) << app.dump().toStdString();
     shot(QStringLiteral("link-accounts"));
 

@@ -331,11 +331,9 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     chart_ = new NativeMoneyChart(content_);
     contentLayout->addWidget(chart_);
     readOut_ = plain(QString(), MiniDesignText::font(TextStyle::subheadline), content_);
-    readOut_->setAccessibleName(QStringLiteral("Chart read-out"));
     contentLayout->addWidget(readOut_);
     connect(chart_, &NativeMoneyChart::selectionChanged, this, [this] {
         readOut_->setText(chart_->summary());
-        readOut_->setAccessibleDescription(chart_->summary());
     });
     search_ = new QLineEdit(content_);
     search_->setPlaceholderText(QStringLiteral("Search transactions"));
