@@ -98,7 +98,9 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     // One transaction's page hands it to the chat, where the composer holds the question.
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Blue Bottle Cafe, -$"), QStringLiteral("list item"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Ask Quibb")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Help me understand this transaction.")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Remove attached context")))) << app.dump().toStdString();
+    EXPECT_TRUE(app.find(Match::named(QStringLiteral("Blue Bottle Cafe"), QStringLiteral("label"))));
+    EXPECT_TRUE(app.find(Match::containing(QStringLiteral("2026-02-01 – 2026-02-28"), QStringLiteral("label"))));
     shot(QStringLiteral("link-handoff"));
 
     // A balance of $50 set up in Link: the card shows it once Link has it, without a click.
@@ -116,7 +118,7 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     EXPECT_EQ(link().setups(user())[0].limit, 2500);
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Link balance, $50.00")), 60000)) << app.dump().toStdString();
     shot(QStringLiteral("link-balance"));
-    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Close"))));
 
     // QuickBooks: its status from the connection.
     openApp(app, QStringLiteral("QuickBooks"));

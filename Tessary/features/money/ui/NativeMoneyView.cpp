@@ -353,10 +353,12 @@ NativeMoneyView::NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* 
     list_->setAccessibleName(QStringLiteral("Transactions"));
     list_->setMinimumHeight(360);
     contentLayout->addWidget(list_, 1);
-    connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) {
+    const auto open = [this](const QModelIndex& index) {
         if (const NativeMoneyTransaction* t = model_->transaction(index.row()))
             openDetail(t->id);
-    });
+    };
+    connect(list_, &PaintedListView::activated, this, open);
+    connect(list_, &PaintedListView::clicked, this, [open](const QModelIndex& index, QPoint) { open(index); });
     column->addWidget(content_, 1);
 
     detail_ = new QWidget(pages_);
