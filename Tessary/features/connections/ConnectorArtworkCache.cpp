@@ -1,6 +1,8 @@
 #include "Tessary/features/connections/ConnectorArtworkCache.h"
 
 #include "Tessary/platform/media/DecodingService.h"
+#include "TessaryCore/net/APIError.h"
+#include "TessaryCore/net/ReplyWait.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -10,7 +12,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSvgRenderer>
-#include <QTimer>
 
 namespace tessary {
 
@@ -61,7 +62,12 @@ ConnectorArtworkCache::ConnectorArtworkCache(Limits limits, QObject* parent)
     m_network->setTransferTimeout(static_cast<int>(m_limits.deadline.count()));
 }
 
-ConnectorArtworkCache::~ConnectorArtworkCache() = default;
+ConnectorArtworkCache::~ConnectorArtworkCache()
+{
+    // The reads still waiting wake now, while their manager lives, and find the cache going.
+    m_closing = true;
+    abortReplies(*m_network);
+}
 
 bool ConnectorArtworkCache::isSelfContainedSVG(const QByteArray& bytes)
 {
@@ -110,39 +116,37 @@ void ConnectorArtworkCache::load(const QUrl& url, int side)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = m_network->get(request);
-    const QString k = key(url, side);
-    auto body = std::make_shared<QByteArray>();
-    auto fail = [this, k, url, side] {
-        if (auto e = m_entries.find(k); e != m_entries.end() && e->state == State::loading) {
-            e->state = State::failed;
-            emit loaded(url, side);
+    // Read as it arrives, capped in bytes and in time; a cut or oversized answer counts as failed.
+    [](QPointer<ConnectorArtworkCache> self, QNetworkReply* reply, QUrl url, int side,
+       ReadLimits limits) -> QCoro::Task<> {
+        std::optional<QByteArray> body;
+        try {
+            body = co_await readWholeReply(reply, limits);
+        } catch (const APIError&) {
         }
-    };
-    // The whole exchange has a deadline; a body past the cap is cut off and counts as failed.
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, [reply] { reply->abort(); });
-    deadline->start(m_limits.deadline);
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply, body] {
-        body->append(reply->readAll());
-        if (body->size() > m_limits.maxBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, body, k, url, side, fail] {
         reply->deleteLater();
-        body->append(reply->readAll());
+        if (!self || self->m_closing)
+            co_return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299 || body->size() > m_limits.maxBytes
-            || body->isEmpty()) {
-            fail();
-            return;
+        if (!body || body->isEmpty() || reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+            self->failed(key(url, side), url, side);
+            co_return;
         }
-        const QByteArray bytes = *body;
-        auto future = DecodingService::shared().run([bytes, side] { return decodeArtwork(bytes, side); }, this);
-        DecodingService::deliver(future, this, [this, k, url, side](const QImage& image) {
-            decoded(k, url, side, image);
+        ConnectorArtworkCache* cache = self;
+        auto future = DecodingService::shared().run([bytes = std::move(*body), side] { return decodeArtwork(bytes, side); },
+                                                   cache);
+        DecodingService::deliver(future, cache, [cache, url, side](const QImage& image) {
+            cache->decoded(key(url, side), url, side, image);
         });
-    });
+    }(QPointer<ConnectorArtworkCache>(this), reply, url, side, ReadLimits{m_limits.maxBytes, m_limits.deadline});
+}
+
+void ConnectorArtworkCache::failed(const QString& k, const QUrl& url, int side)
+{
+    if (auto e = m_entries.find(k); e != m_entries.end() && e->state == State::loading) {
+        e->state = State::failed;
+        emit loaded(url, side);
+    }
 }
 
 void ConnectorArtworkCache::decoded(const QString& k, const QUrl& url, int side, const QImage& image)

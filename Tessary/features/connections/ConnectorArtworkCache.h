@@ -53,11 +53,13 @@ private:
     static QString key(const QUrl& url, int side);
     void load(const QUrl& url, int side);
     void decoded(const QString& key, const QUrl& url, int side, const QImage& image);
+    void failed(const QString& key, const QUrl& url, int side);
 
     Limits m_limits;
     std::unique_ptr<QNetworkAccessManager> m_network;
     QHash<QString, Entry> m_entries;
     int m_decodes = 0;
+    bool m_closing = false;
 };
 
 } // namespace tessary
