@@ -16,6 +16,7 @@
 #include "StandInBackend/modules/GitHubModule.h"
 #include "StandInBackend/modules/GranolaModule.h"
 #include "StandInBackend/modules/LinearModule.h"
+#include "StandInBackend/modules/LinkModule.h"
 #include "StandInBackend/modules/MondayModule.h"
 #include "StandInBackend/modules/NotionModule.h"
 #include "StandInBackend/modules/InvitesModule.h"
@@ -56,6 +57,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AssistantCalendarModule>());
     server.addModule(std::make_unique<GoogleFilesModule>());
     server.addModule(std::make_unique<NaturalModule>());
+    server.addModule(std::make_unique<LinkModule>());
     server.addModule(std::make_unique<ConnectionsModule>());
     server.addModule(std::make_unique<SupportModule>());
     server.addModule(std::make_unique<UpdatesModule>());

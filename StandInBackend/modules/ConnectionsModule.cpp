@@ -428,6 +428,8 @@ Response ConnectionsModule::decide(const Request& request)
             c.insert(QStringLiteral("email"), QStringLiteral("you@example.com"));
         } else if (attempt.provider == u"link") {
             c.insert(QStringLiteral("payment_access"), attempt.paymentAccess);
+            // Every new connection is a new generation: what Link held before does not carry over.
+            c.insert(QStringLiteral("generation"), uuidLower(QUuid::createUuid()));
             c.insert(QStringLiteral("financial_insights_available"), true);
             c.insert(QStringLiteral("financial_actions"),
                      attempt.financialInsights ? QJsonArray{QStringLiteral("read_balances")} : QJsonArray{});

@@ -265,6 +265,11 @@ QCoro::Task<APIClient::DataResult> APIClient::data(HTTPRequest request, std::opt
     const double started = LinkRequestDiagnostics::uptimeSeconds();
     const QDateTime startedAt = QDateTime::currentDateTimeUtc();
     ReplyPtr reply(track(startReply(*m_session, request)));
+    const quint64 cancelHook = request.cancel ? request.cancel->onCancel([r = QPointer<QNetworkReply>(reply.get())] {
+        if (r && !r->isFinished())
+            r->abort();
+    })
+                                              : 0;
     std::optional<QDateTime> responseStart;
     QMetaObject::Connection headWatch;
     if (diagnostics) {
@@ -285,6 +290,8 @@ QCoro::Task<APIClient::DataResult> APIClient::data(HTTPRequest request, std::opt
         failure = error;
     }
     disconnect(headWatch);
+    if (request.cancel)
+        request.cancel->removeCallback(cancelHook);
 
     const bool isHTTP = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (diagnostics) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TessaryCore/base/CancellationToken.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkRequest>
@@ -25,6 +27,8 @@ struct HTTPRequest {
     // Sent at most once: Qt 6.4 sends a request again by itself when the connection closes before
     // the answer, a POST as well; a request with effects that must not be repeated fails instead.
     bool sentOnce = false;
+    // Cancelling ends the exchange in flight; it then fails as a network error.
+    std::optional<CancellationToken> cancel;
 
     // Replaces a header of the same name (compared without regard to case).
     void setHeader(const QByteArray& name, const QByteArray& value);

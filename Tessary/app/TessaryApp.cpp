@@ -300,6 +300,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
          .refresh = [](const std::optional<QString>& token) { ConnectionsFeature::store().refresh(token); }});
     // Natural payments; a movement whose outcome is unknown is remembered beside the settings.
     MoneyFeature::install(QFileInfo(settings().fileName()).absolutePath() + QStringLiteral("/natural-money-pending.json"));
+    MoneyFeature::installLink(ConnectionsFeature::store());
     SettingsRoutes::install(
         {.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) -> QWidget* {
              return companion ? new FennickSettings(companion, parent) : nullptr;

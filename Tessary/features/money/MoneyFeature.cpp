@@ -1,6 +1,11 @@
 #include "Tessary/features/money/MoneyFeature.h"
 
+#include "Tessary/api/ConnectionsAPI.h"
+#include "Tessary/api/LinkAPI.h"
 #include "Tessary/api/NaturalAPI.h"
+#include "Tessary/features/money/ui/NativeQuickBooksView.h"
+#include "Tessary/features/money/ui/NativeWalletView.h"
+#include "Tessary/platform/URLOpener.h"
 #include "Tessary/features/money/NaturalSession.h"
 #include "Tessary/features/money/ui/NativeNaturalView.h"
 #include "Tessary/platform/HapticFeedback.h"
@@ -12,6 +17,10 @@
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/money/NaturalPendingReferences.h"
+#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
+
+#include <QTimeZone>
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -92,7 +101,131 @@ QWidget* screen(const FeatureScreenContext& context, QWidget* parent)
     return holder;
 }
 
+// Link's or QuickBooks' connection page in the finance sheet, its session kept in step with the application's.
+void showConnectionSheet(const QString& provider, QPointer<AppState> state, QWidget* over, std::function<void()> closed)
+{
+    auto* sheet = new NativeFinanceConnectionSheet(
+        provider, [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; }, over);
+    if (!sheet->page()) {
+        delete sheet;
+        return;
+    }
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    if (state)
+        QObject::connect(state, &AppState::didChange, sheet, [sheet](AppState::Field field) {
+            if (field == AppState::Field::token)
+                sheet->tokenChanged();
+        });
+    if (closed)
+        QObject::connect(sheet, &QDialog::finished, over, [closed] { closed(); });
+    sheet->open();
+}
+
+std::function<bool()> presentedIn(QWidget* view)
+{
+    return [view = QPointer<QWidget>(view)] {
+        const NativeMiniAppSession* session = view ? NativeMiniAppSession::of(view) : nullptr;
+        return !session || session->isPresented();
+    };
+}
+
+QWidget* walletScreen(const FeatureScreenContext& context, QWidget* parent)
+{
+    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+    QPointer<AppState> state(env ? env->appState() : nullptr);
+    NativeWalletView::Services services;
+    services.client = &LinkAPI::shared();
+    services.clock = &Clock::system();
+    services.haptics = &HapticFeedback::system();
+    services.token = [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; };
+    services.onAsk = context.onAsk;
+    services.open = [](const QUrl& url) { URLOpener::open(url); };
+    services.timezone = [] { return QString::fromUtf8(QTimeZone::systemTimeZoneId()); };
+    services.assistantName = assistantName(state.data());
+    auto* holder = new QWidget(parent);
+    services.presented = presentedIn(holder);
+    auto self = std::make_shared<QPointer<NativeWalletView>>();
+    // The connection sheet's close reloads: the user may have just connected Link there.
+    services.showConnection = [state, self](QWidget* over) {
+        showConnectionSheet(QStringLiteral("link"), state, over, [self] {
+            if (*self)
+                (*self)->retry();
+        });
+    };
+    auto* view = new NativeWalletView(std::move(services), holder);
+    *self = view;
+    QPointer<NativeWalletView> weak(view);
+    if (state)
+        QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
+            if (field == AppState::Field::token)
+                view->tokenChanged();
+        });
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, view,
+                     [view](Qt::ApplicationState s) { view->setScenePhase(phaseOf(s)); });
+    NativeMiniAppReopenRefresh::attach(holder, [weak](const CancellationToken&) {
+        if (weak) {
+            weak->balance().presentationChanged();
+            weak->retry();
+        }
+    });
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    return holder;
+}
+
+NativeConnectionStore*& linkConnections()
+{
+    static NativeConnectionStore* store = nullptr;
+    return store;
+}
+
+QWidget* quickBooksScreen(const FeatureScreenContext& context, QWidget* parent)
+{
+    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+    QPointer<AppState> state(env ? env->appState() : nullptr);
+    auto* holder = new QWidget(parent);
+    auto* store = new NativeQuickBooksStore(
+        ConnectionsAPI::shared(), *linkConnections(),
+        [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; }, holder);
+    QPointer<NativeQuickBooksStore> weak(store);
+    auto* view = new NativeQuickBooksView(
+        *store,
+        {context.onAsk,
+         [state, weak](QWidget* over) {
+             showConnectionSheet(QStringLiteral("quickbooks"), state, over, [weak] {
+                 if (weak)
+                     weak->load();
+             });
+         },
+         assistantName(state.data())},
+        holder);
+    if (state)
+        QObject::connect(state, &AppState::didChange, store, [store](AppState::Field field) {
+            if (field == AppState::Field::token) {
+                store->tokenChanged();
+                store->load();
+            }
+        });
+    NativeMiniAppReopenRefresh::attach(holder, [weak](const CancellationToken&) {
+        if (weak)
+            weak->load();
+    });
+    store->load();
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    return holder;
+}
+
 } // namespace
+
+void installLink(NativeConnectionStore& connections)
+{
+    linkConnections() = &connections;
+    FeatureScreens::add(FeatureScreen::wallet, walletScreen);
+    FeatureScreens::add(FeatureScreen::quickBooks, quickBooksScreen);
+}
 
 void install(const QString& referencesPath)
 {

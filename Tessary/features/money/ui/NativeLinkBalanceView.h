@@ -1,0 +1,73 @@
+#pragma once
+
+#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/NativeLinkBalanceSetupForm.h"
+
+#include <QDialog>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tessary {
+
+class HapticFeedback;
+class MiniDesignAction;
+
+// The balance set-up sheet: whole dollars on the keypad (or the limit), the footnote, "Continue in Link".
+class NativeLinkBalanceSetupView : public QDialog {
+    Q_OBJECT
+public:
+    NativeLinkBalanceSetupView(NativeLinkBalanceSetupMode mode, NativeLinkBalance snapshot, LinkClient& client,
+                               std::function<std::optional<QString>()> token, std::function<void(const QUrl&)> onOpen,
+                               HapticFeedback& haptics, QWidget* parent = nullptr);
+
+    NativeLinkBalanceSetupForm& form() const { return *form_; }
+    MiniDesignAction* continueButton() const { return continue_; }
+
+protected:
+    void reject() override;
+
+private:
+    void refresh();
+
+    NativeLinkBalanceSetupForm* form_;
+    QLabel* amount_ = nullptr;
+    QLineEdit* target_ = nullptr;
+    QLineEdit* limit_ = nullptr;
+    QLabel* note_;
+    QLabel* error_;
+    QLabel* unavailable_;
+    QPushButton* cancel_;
+    MiniDesignAction* continue_;
+    QWidget* entry_ = nullptr;
+};
+
+// The Link balance card of the wallet tab, drawn from its model; it presents the set-up sheet.
+class NativeLinkBalanceView : public QWidget {
+    Q_OBJECT
+public:
+    NativeLinkBalanceView(NativeLinkBalanceModel& model, LinkClient& client, std::function<std::optional<QString>()> token,
+                          HapticFeedback& haptics, QWidget* parent = nullptr);
+
+    NativeLinkBalanceModel& model() const { return model_; }
+    NativeLinkBalanceSetupView* sheet() const { return sheet_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    void syncSheet();
+
+    NativeLinkBalanceModel& model_;
+    LinkClient& client_;
+    std::function<std::optional<QString>()> token_;
+    HapticFeedback& haptics_;
+    QVBoxLayout* body_;
+    NativeLinkBalanceSetupView* sheet_ = nullptr;
+};
+
+} // namespace tessary

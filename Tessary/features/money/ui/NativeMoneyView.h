@@ -1,0 +1,132 @@
+#pragma once
+
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/money/NativeMoneyStore.h"
+
+#include <QAbstractListModel>
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace tessary {
+
+class KitSegmentedControl;
+class MiniDesignAction;
+class NativeFinanceError;
+class NativeFinanceLoading;
+class NativeMoneyChart;
+class PaintedListView;
+
+// The transactions page's rows: a heading per day, newest day first, then that day's rows.
+class NativeMoneyTransactionsModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { headerRole = Qt::UserRole + 1, amountRole, subtitleRole, idRole };
+
+    explicit NativeMoneyTransactionsModel(const NativeMoneyStore& store, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    void rebuild();
+    const NativeMoneyTransaction* transaction(int row) const;
+
+private:
+    struct Row {
+        QString date;
+        const NativeMoneyTransaction* transaction = nullptr;
+    };
+    const NativeMoneyStore& store_;
+    std::vector<Row> rows_;
+};
+
+// The month picker: a year from 1990 to the latest month's and a month; "Done" only up to the latest.
+class NativeMoneyMonthPicker : public QDialog {
+    Q_OBJECT
+public:
+    NativeMoneyMonthPicker(const QString& shown, const QString& latest, QWidget* parent = nullptr);
+    QString chosen() const;
+    QPushButton* doneButton() const { return done_; }
+
+private:
+    void refresh();
+    QString latest_;
+    QComboBox* year_;
+    QComboBox* month_;
+    QPushButton* done_;
+};
+
+// The filter sheet: account, category and direction of the listed transactions.
+class NativeMoneyFilterSheet : public QDialog {
+    Q_OBJECT
+public:
+    NativeMoneyFilterSheet(NativeMoneyStore& store, QWidget* parent = nullptr);
+
+private:
+    NativeMoneyStore& store_;
+};
+
+// The Link money screen on the accounts tab: the period controls, the balances, the month's
+// spending chart, the transactions by day with search and filters, and a transaction's detail with
+// its question for the chat.
+class NativeMoneyView : public QWidget {
+    Q_OBJECT
+public:
+    struct Links {
+        std::function<void(const QuibbHandoff&)> onAsk;
+        std::function<void()> showConnection;
+        QString assistantName = QStringLiteral("Quibb");
+    };
+    NativeMoneyView(NativeMoneyStore& store, Links links, QWidget* parent = nullptr);
+
+    NativeMoneyStore& store() const { return store_; }
+    NativeMoneyTransactionsModel& model() const { return *model_; }
+    NativeMoneyChart* chart() const { return chart_; }
+    QLabel* readOut() const { return readOut_; }
+    QLineEdit* searchField() const { return search_; }
+    QPushButton* monthButton() const { return month_; }
+    PaintedListView* list() const { return list_; }
+    QLabel* updatingLabel() const { return updating_; }
+    const std::optional<QString>& openTransaction() const { return open_; }
+
+    void openMonthPicker();
+    void openFilters();
+    void openDetail(const QString& transactionID);
+    void back();
+
+private:
+    void refresh();
+    void refreshDetail();
+
+    NativeMoneyStore& store_;
+    Links links_;
+    NativeMoneyTransactionsModel* model_;
+    QStackedWidget* pages_;
+    QWidget* access_;
+    QPushButton* month_;
+    QComboBox* currency_;
+    QLabel* updating_;
+    NativeFinanceError* error_;
+    NativeFinanceLoading* loading_;
+    QWidget* content_;
+    QVBoxLayout* metrics_;
+    QLabel* spent_;
+    NativeMoneyChart* chart_;
+    QLabel* readOut_;
+    QLineEdit* search_;
+    QLabel* empty_;
+    PaintedListView* list_;
+    QWidget* detail_;
+    QVBoxLayout* detailBody_;
+    std::optional<QString> open_;
+    bool filling_ = false;
+};
+
+} // namespace tessary

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "TessaryCore/analytics/LoadOutcomeReport.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/base/ScenePhase.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/NativeMoneyStore.h"
+#include "TessaryCore/money/NativeWalletShell.h"
+#include "TessaryCore/money/NativeWalletStore.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace tessary {
+
+class Clock;
+class HapticFeedback;
+class KitSegmentedControl;
+class NativeLinkBalanceView;
+class NativeMoneyView;
+
+// The Link screen: the Wallet tab (balance card and payment methods), the Purchases tab (what
+// Quibb asked Link to buy, with those waiting for approval first) and the Accounts tab (the money
+// screen). One wallet store serves every page; the balance card and the money screen load on their
+// own and report their progress, which the status line merges with the store's.
+class NativeWalletView : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        LinkClient* client = nullptr;
+        Clock* clock = nullptr;
+        HapticFeedback* haptics = nullptr;
+        std::function<std::optional<QString>()> token;
+        std::function<void(const QuibbHandoff&)> onAsk;
+        // Opens an address outside the application (the Link web app, a merchant).
+        std::function<void(const QUrl&)> open;
+        // Shows Link's connection page over the screen.
+        std::function<void(QWidget* over)> showConnection;
+        std::function<bool()> presented;
+        std::function<QString()> timezone;
+        QString assistantName = QStringLiteral("Quibb");
+    };
+
+    explicit NativeWalletView(Services services, QWidget* parent = nullptr);
+    ~NativeWalletView() override;
+
+    NativeWalletStore& store() const { return *store_; }
+    NativeMoneyStore& money() const { return *money_; }
+    NativeLinkBalanceModel& balance() const { return *balance_; }
+    NativeWalletShell shell() const;
+    const QString& tab() const { return tab_; }
+    QLabel* statusLabel() const { return status_; }
+
+    void setTab(const QString& tab);
+    void tokenChanged();
+    void setScenePhase(ScenePhase phase);
+    // "Try again" and pull-to-refresh: the store, the balance and the money screen again.
+    void retry();
+    void openPurchase(const QString& id);
+    void openMethod(const QString& id);
+    void back();
+
+private:
+    void load(bool onlyIfNeeded);
+    void refresh();
+    void fillWallet();
+    void fillPurchases();
+    void showPurchase();
+    QCoro::Task<> loadPurchase(QString id);
+
+    Services services_;
+    NativeWalletStore* store_;
+    NativeMoneyStore* money_;
+    NativeLinkBalanceModel* balance_;
+    QString tab_ = QStringLiteral("wallet");
+    NativeLinkReadState balanceState_ = NativeLinkReadState::loading;
+    NativeLinkReadState moneyState_ = NativeLinkReadState::loading;
+    ScenePhase phase_ = ScenePhase::active;
+    qint64 revision_ = 0;
+
+    KitSegmentedControl* tabs_;
+    QWidget* statusRow_;
+    QLabel* status_;
+    QPushButton* statusRetry_;
+    QWidget* access_;
+    QStackedWidget* pages_;
+    QWidget* walletPage_;
+    NativeLinkBalanceView* balanceView_;
+    QVBoxLayout* methods_;
+    QWidget* purchasesPage_;
+    QVBoxLayout* purchases_;
+    NativeMoneyView* moneyView_;
+    QWidget* detailPage_;
+    QVBoxLayout* detail_;
+    std::optional<QString> openPurchase_;
+    std::optional<NativeWalletPurchase> purchase_;
+    bool purchaseLoading_ = false;
+    std::optional<QString> purchaseError_;
+    QUuid purchaseAttempt_;
+    KeyedTask purchaseTask_;
+    LoadOutcomeReport report_;
+};
+
+} // namespace tessary

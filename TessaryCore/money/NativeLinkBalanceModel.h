@@ -1,0 +1,128 @@
+#pragma once
+
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/base/ScenePhase.h"
+#include "TessaryCore/money/LinkClient.h"
+#include "TessaryCore/money/NativeWalletStore.h"
+
+#include <QUrl>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+class Clock;
+
+// Which set-up the balance card's sheet is for.
+enum class NativeLinkBalanceSetupMode { setup, fund, limit };
+QString setupModeName(NativeLinkBalanceSetupMode mode);
+std::optional<NativeLinkBalanceSetupMode> setupModeNamed(QStringView name);
+
+// The Link balance card's state: the balance of the connection generation the Link screen holds,
+// read once per key (account, generation, revision) while the card is shown, the set-up sheet it
+// presents, and after the user was sent to Link to finish a set-up, a watch that reads the
+// balance every 5 seconds (at most 120 times) while the card is shown, the application active and
+// its mini app presented, until the record changes. Main thread only.
+class NativeLinkBalanceModel : public ChangeNotifier {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds watchInterval{5};
+    static constexpr int watchRounds = 120;
+
+    struct Services {
+        LinkClient* client = nullptr;
+        Clock* clock = nullptr;
+        // Opens an address outside the application.
+        std::function<void(const QUrl&)> open;
+        // Whether the mini app the card sits in is on screen (true outside one).
+        std::function<bool()> presented;
+    };
+
+    // `embedded`: a Link screen receives the read state and refreshes the card itself.
+    NativeLinkBalanceModel(Services services, bool embedded, QObject* parent = nullptr);
+    ~NativeLinkBalanceModel() override;
+
+    // ---- inputs ----
+    void setToken(std::optional<QString> token);
+    void setGeneration(std::optional<QString> generation);
+    void setRevision(qint64 revision);
+    void setActive(bool active);
+    void setScenePhase(ScenePhase phase);
+    // The hosting mini app was presented or hidden.
+    void presentationChanged();
+
+    // ---- state ----
+    const std::optional<NativeLinkBalance>& snapshot() const { return m_snapshot; }
+    bool error() const { return m_error; }
+    bool loading() const { return m_loading; }
+    bool waiting() const { return m_waiting; }
+    // The sheet to show: none while the mini app is hidden.
+    std::optional<NativeLinkBalanceSetupMode> setup() const;
+    const QString& loadedKey() const { return m_loadedKey; }
+    const std::optional<QString>& generation() const { return m_generation; }
+    bool active() const { return m_active; }
+    bool embedded() const { return m_embedded; }
+    bool watching() const { return m_watching; }
+    QString loadKey() const;
+    NativeLinkReadState readState() const;
+    // The snapshot belongs to the generation the card was given.
+    bool loaded() const { return m_snapshot && m_generation && *m_generation == m_snapshot->generation; }
+
+    // A refused balance read that means Link access is gone: 401, unauthorized, or 409 whose
+    // "detail" names a lost connection or permission. A 409 body that is not that JSON is not.
+    static bool accessLost(const std::exception_ptr& error);
+
+    // ---- actions ----
+    QCoro::Task<> load(CancellationToken cancel = {});
+    // "Try again", scene activation of a card that stands alone: a load whatever the key.
+    void retry();
+    void present(NativeLinkBalanceSetupMode mode);
+    void dismissSetup();
+    // The verification step, when the record carries one that passes the host check.
+    std::optional<QUrl> verificationURL() const;
+    void openVerification();
+    // The sheet's checked address, for the generation it was opened with: closes the sheet,
+    // starts the watch and opens the address.
+    void openSetup(const QUrl& url, const QString& generation);
+
+signals:
+    void readStateChanged(NativeLinkReadState state);
+
+private:
+    void syncLoad();
+    void syncWatch();
+    QCoro::Task<> watch(CancellationToken cancel);
+    void clearSnapshot();
+    void announce();
+    bool isPresented() const { return !m_services.presented || m_services.presented(); }
+
+    Services m_services;
+    bool m_embedded;
+    std::optional<QString> m_token;
+    std::optional<QString> m_generation;
+    qint64 m_revision = 0;
+    bool m_active = false;
+    ScenePhase m_phase = ScenePhase::active;
+
+    QString m_loadedKey;
+    std::optional<NativeLinkBalance> m_snapshot;
+    bool m_error = false;
+    bool m_loading = false;
+    QUuid m_attempt = QUuid::createUuid();
+    bool m_waiting = false;
+    std::optional<NativeLinkBalanceSetupMode> m_setup;
+
+    // Set while the store goes: a load its cancellation resumes then touches nothing.
+    bool m_closing = false;
+    KeyedTask m_loadTask;
+    bool m_watching = false;
+    CancellationToken m_watch;
+    NativeLinkReadState m_announced = NativeLinkReadState::loading;
+};
+
+} // namespace tessary

@@ -1,0 +1,174 @@
+#include "TessaryCore/money/NativeLinkBalanceSetupForm.h"
+
+#include "TessaryCore/connectors/NativeFinanceFormat.h"
+
+#include <QPointer>
+
+#include <limits>
+
+namespace tessary {
+
+NativeLinkBalanceSetupForm::NativeLinkBalanceSetupForm(NativeLinkBalanceSetupMode mode, NativeLinkBalance snapshot,
+                                                       LinkClient& client, std::function<std::optional<QString>()> token,
+                                                       std::function<void(const QUrl&)> onOpen, QObject* parent)
+    : ChangeNotifier(parent), m_mode(mode), m_snapshot(std::move(snapshot)), m_client(client), m_token(std::move(token)),
+      m_onOpen(std::move(onOpen))
+{
+}
+
+void NativeLinkBalanceSetupForm::setTarget(const QString& target)
+{
+    assign(m_target, target);
+}
+
+void NativeLinkBalanceSetupForm::setLimit(const QString& limit)
+{
+    assign(m_limit, limit);
+}
+
+void NativeLinkBalanceSetupForm::prefill()
+{
+    if (m_mode != NativeLinkBalanceSetupMode::limit) {
+        setTarget(QString());
+        return;
+    }
+    const auto& perPurchase = m_snapshot.approval_policy.per_purchase;
+    setTarget(perPurchase ? QString::number(perPurchase->amount / 100) : QStringLiteral("25"));
+}
+
+std::optional<qint64> NativeLinkBalanceSetupForm::cents(QStringView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    qint64 dollars = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        if (__builtin_mul_overflow(dollars, qint64(10), &dollars) || __builtin_add_overflow(dollars, qint64(c.unicode() - u'0'), &dollars))
+            return std::nullopt;
+    }
+    if (dollars < 1 || dollars > std::numeric_limits<qint64>::max() / 100)
+        return std::nullopt;
+    return dollars * 100;
+}
+
+std::optional<qint64> NativeLinkBalanceSetupForm::currentBalance() const
+{
+    if (!m_snapshot.balance)
+        return qint64(0);
+    const auto& available = m_snapshot.balance->available;
+    if (available && available->currency.toLower() == u"usd")
+        return available->amount;
+    return std::nullopt;
+}
+
+std::optional<qint64> NativeLinkBalanceSetupForm::desiredAmount() const
+{
+    const auto amount = cents(m_target);
+    if (!amount)
+        return std::nullopt;
+    if (m_mode == NativeLinkBalanceSetupMode::limit)
+        return amount;
+    return NativeLinkBalanceSetup::targetBalance(*amount, currentBalance());
+}
+
+bool NativeLinkBalanceSetupForm::balanceUnavailable() const
+{
+    return m_mode != NativeLinkBalanceSetupMode::limit && m_snapshot.balance && !m_snapshot.balance->available;
+}
+
+QString NativeLinkBalanceSetupForm::note() const
+{
+    if (m_mode == NativeLinkBalanceSetupMode::limit)
+        return QStringLiteral("This applies to purchases you ask Quibb to make. You can change this limit in Link.");
+    const auto amount = cents(m_target);
+    const auto desired = desiredAmount();
+    if (amount && desired && m_snapshot.balance && m_snapshot.balance->available) {
+        // What Link suggests adding; a sum past the 64-bit range keeps the plain sentence.
+        qint64 suggested = 0;
+        if (!__builtin_sub_overflow(*desired, m_snapshot.balance->available->amount, &suggested) && suggested != *amount)
+            return QStringLiteral("Link will suggest adding ") + NativeFinanceFormat::money(suggested, u"usd", false)
+                + QStringLiteral(" to reach a whole-dollar balance. You can edit it there.");
+    }
+    if (m_mode == NativeLinkBalanceSetupMode::fund)
+        return QStringLiteral("You’ll review and add the money in Link. Your spending permission stays the same.");
+    return QStringLiteral("You’ll review and add the money in Link. You can change your spending limit there.");
+}
+
+bool NativeLinkBalanceSetupForm::continueDisabled() const
+{
+    const auto desired = desiredAmount();
+    if (!desired)
+        return true;
+    switch (m_mode) {
+    case NativeLinkBalanceSetupMode::fund:
+        return false;
+    case NativeLinkBalanceSetupMode::limit:
+        return *desired > highestLimit;
+    case NativeLinkBalanceSetupMode::setup:
+        break;
+    }
+    const auto limit = cents(m_limit);
+    return !limit || *limit > highestLimit;
+}
+
+std::optional<NativeLinkBalanceSetup> NativeLinkBalanceSetupForm::body() const
+{
+    const auto desired = desiredAmount();
+    if (!desired)
+        return std::nullopt;
+    switch (m_mode) {
+    case NativeLinkBalanceSetupMode::fund:
+        return NativeLinkBalanceSetup{desired, std::nullopt};
+    case NativeLinkBalanceSetupMode::limit:
+        if (*desired > highestLimit)
+            return std::nullopt;
+        return NativeLinkBalanceSetup{std::nullopt, desired};
+    case NativeLinkBalanceSetupMode::setup:
+        break;
+    }
+    const auto limit = cents(m_limit);
+    if (!limit || *limit > highestLimit)
+        return std::nullopt;
+    return NativeLinkBalanceSetup{desired, limit};
+}
+
+QCoro::Task<> NativeLinkBalanceSetupForm::submit()
+{
+    if (m_busy)
+        co_return;
+    const auto sent = body();
+    const std::optional<QString> token = m_token ? m_token() : std::nullopt;
+    if (!sent || !token)
+        co_return;
+    m_busy = true;
+    m_error.reset();
+    emit changed();
+
+    const QPointer<NativeLinkBalanceSetupForm> alive(this);
+    std::optional<NativeLinkBalanceSetupResult> result;
+    try {
+        auto pending = m_client.setupLinkBalance(*sent, *token);
+        result = co_await std::move(pending);
+    } catch (...) {
+    }
+    if (!alive)
+        co_return;
+    const bool sameAccount = m_token && m_token() == token;
+    if (result && sameAccount) {
+        if (const auto url = result->url()) {
+            m_busy = false;
+            emit changed();
+            if (m_onOpen)
+                m_onOpen(*url);
+            co_return;
+        }
+        m_error = QString::fromUtf8(failureText);
+    } else if (!result && sameAccount) {
+        m_error = QString::fromUtf8(failureText);
+    }
+    m_busy = false;
+    emit changed();
+}
+
+} // namespace tessary

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/money/LinkClient.h"
+#include "TessaryCore/money/NativeLinkBalanceModel.h"
+
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+// The balance set-up sheet's form: whole dollars typed for the amount to add (or the limit), the
+// per-purchase limit of a first set-up, the body they make in cents, the footnote, and the request
+// for the set-up link, which is handed on only as https on the Link web app's "/balance/setup".
+// Main thread only.
+class NativeLinkBalanceSetupForm : public ChangeNotifier {
+    Q_OBJECT
+public:
+    static constexpr qint64 highestLimit = 50000; // cents
+    static constexpr const char* failureText = "Couldn’t open Link. Please try again.";
+
+    // `token` reads the session token whenever it is needed; `onOpen` takes the checked address.
+    NativeLinkBalanceSetupForm(NativeLinkBalanceSetupMode mode, NativeLinkBalance snapshot, LinkClient& client,
+                               std::function<std::optional<QString>()> token, std::function<void(const QUrl&)> onOpen,
+                               QObject* parent = nullptr);
+
+    NativeLinkBalanceSetupMode mode() const { return m_mode; }
+    const NativeLinkBalance& snapshot() const { return m_snapshot; }
+    const QString& target() const { return m_target; }
+    const QString& limit() const { return m_limit; }
+    bool busy() const { return m_busy; }
+    const std::optional<QString>& error() const { return m_error; }
+
+    void setTarget(const QString& target);
+    void setLimit(const QString& limit);
+    // The limit sheet opens on the current per-purchase limit in whole dollars ("25" without one).
+    void prefill();
+
+    // Whole dollars as cents: ASCII digits only, 1 to 92233720368547758; else none.
+    static std::optional<qint64> cents(QStringView text);
+    // The limit, or the balance to ask for: the available dollar balance plus the amount, raised
+    // to a whole dollar.
+    std::optional<qint64> desiredAmount() const;
+    // The current balance in cents: 0 without a balance, none when it is not in dollars or unknown.
+    std::optional<qint64> currentBalance() const;
+    QString note() const;
+    bool continueDisabled() const;
+    // The sheet's notice when the balance exists but its available amount is not known.
+    bool balanceUnavailable() const;
+    // What "Continue in Link" sends; none when nothing may be sent.
+    std::optional<NativeLinkBalanceSetup> body() const;
+
+    QCoro::Task<> submit();
+
+private:
+    NativeLinkBalanceSetupMode m_mode;
+    NativeLinkBalance m_snapshot;
+    LinkClient& m_client;
+    std::function<std::optional<QString>()> m_token;
+    std::function<void(const QUrl&)> m_onOpen;
+    QString m_target;
+    QString m_limit = QStringLiteral("25");
+    bool m_busy = false;
+    std::optional<QString> m_error;
+};
+
+} // namespace tessary

@@ -1,0 +1,131 @@
+// Link and QuickBooks as a newcomer meets them: Link connected as on another device, the wallet's
+// balance card and payment methods, a purchase sent to Link for approval, a past month's
+// transactions narrowed, searched and read off the chart, one handed to the chat, a balance set up
+// in Link that the card shows once Link has it; QuickBooks' status.
+#include "tests/e2e/support/E2ERoad.h"
+
+#include "StandInBackend/modules/ConnectionsModule.h"
+#include "StandInBackend/modules/LinkModule.h"
+
+namespace tessary::e2e {
+namespace {
+
+using standin::LinkModule;
+
+class LinkRoads : public Road {
+protected:
+    QUuid user() const { return server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid()); }
+    LinkModule& link() { return server->module<LinkModule>(); }
+    void openApp(App& app, const QString& tile)
+    {
+        ASSERT_TRUE(app.click(Match::named(QStringLiteral("View"), QStringLiteral("menu item"))));
+        ASSERT_TRUE(app.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))));
+        ASSERT_TRUE(app.click(Match::button(tile))) << app.dump().toStdString();
+    }
+    QList<standin::RecordedRequest> requestsTo(const QByteArray& method, const QByteArray& path) const
+    {
+        QList<standin::RecordedRequest> out;
+        for (const auto& r : server->requests())
+            if (r.method == method && (r.target == path || r.target.startsWith(path + '?')))
+                out << r;
+        return out;
+    }
+    bool opened(const QString& part) const
+    {
+        for (const QString& url : desktop->openedLinks())
+            if (url.contains(part))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
+{
+    link().today = QDate(2026, 3, 18);
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    auto& connections = server->module<standin::ConnectionsModule>();
+    connections.setConnection(user(), QStringLiteral("link"),
+                              {{"status", "connected"}, {"payment_access", true}, {"generation", "g1"}});
+    connections.setConnection(user(), QStringLiteral("quickbooks"), {{"status", "connected"}, {"account", "Harbor Books LLC"}});
+
+    // The Wallet tab: the balance card not set up yet, and the saved methods.
+    openApp(app, QStringLiteral("Link"));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Set up in Link")).enabled())) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Visa Signature")))) << app.dump().toStdString();
+    shot(QStringLiteral("link-wallet"));
+
+    // Purchases: the one waiting for approval goes to Link's approval page.
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Purchases"), QStringLiteral("check box"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Wireless headphones")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Needs approval")))) << app.dump().toStdString();
+    shot(QStringLiteral("link-purchase"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Review in Link"))));
+    ASSERT_TRUE(app.waitUntil([&] { return opened(QStringLiteral("https://app.link-wallet.example/approve/0")); }))
+        << desktop->openedLinks().join(u' ').toStdString();
+    EXPECT_FALSE(requestsTo("GET", "/link/purchases/" + QByteArray(LinkModule::pendingPurchase)).isEmpty());
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
+
+    // Accounts: a month back, one account's money out, a search, the chart read by dragging.
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Accounts"), QStringLiteral("check box"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Month, March 2026")))) << app.dump().toStdString() << app.output().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("March"), QStringLiteral("combo box")))) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Up"));
+    desktop->key(QStringLiteral("Return"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done")).enabled()));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Month, February 2026")))) << app.dump().toStdString();
+    EXPECT_TRUE(requestsTo("GET", "/link/money").back().target.contains("month=2026-02"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Filters"))));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("All accounts"), QStringLiteral("combo box")))) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Down"));
+    desktop->key(QStringLiteral("Return"));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Out"), QStringLiteral("check box"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search transactions"), QStringLiteral("text")), QStringLiteral("bottle")));
+    ASSERT_TRUE(app.waitUntil([&] { return !app.findAnywhere(Match::containing(QStringLiteral("Corner Grocer"), QStringLiteral("list item"))); }))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("Blue Bottle Cafe, -$"), QStringLiteral("list item")))) << app.dump().toStdString();
+    const auto chart = app.waitFor(Match::named(QStringLiteral("Spending chart"), QStringLiteral("slider")));
+    ASSERT_TRUE(chart) << app.dump().toStdString();
+    desktop->drag(chart->rect.center() + QPoint(chart->rect.width() / 3, 0), chart->rect.center() - QPoint(chart->rect.width() / 4, 0));
+    shot(QStringLiteral("link-chart"));
+    ASSERT_TRUE(app.waitUntil([&] {
+        const auto readOut = app.find(Match::containing(QStringLiteral("Through day "), QStringLiteral("label")));
+        return readOut && !readOut->shown().startsWith(u"Through day 28:");
+    })) << app.dump().toStdString();
+    shot(QStringLiteral("link-accounts"));
+
+    // One transaction's page hands it to the chat, where the composer holds the question.
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Blue Bottle Cafe, -$"), QStringLiteral("list item"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Ask Quibb")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Remove attached context")))) << app.dump().toStdString();
+    EXPECT_TRUE(app.find(Match::named(QStringLiteral("Blue Bottle Cafe"), QStringLiteral("label"))));
+    EXPECT_TRUE(app.find(Match::containing(QStringLiteral("2026-02-01 – 2026-02-28"), QStringLiteral("label"))));
+    shot(QStringLiteral("link-handoff"));
+
+    // A balance of $50 set up in Link: the card shows it once Link has it, without a click.
+    openApp(app, QStringLiteral("Link"));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Wallet"), QStringLiteral("check box"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Set up in Link")).enabled())) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add 50 dollars")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Amount to add, 50 dollars"))));
+    shot(QStringLiteral("link-setup"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Continue in Link")).enabled()));
+    ASSERT_TRUE(app.waitUntil([&] { return opened(QStringLiteral("https://app.link-wallet.example/balance/setup")); }))
+        << desktop->openedLinks().join(u' ').toStdString();
+    ASSERT_EQ(link().setups(user()).size(), 1u);
+    EXPECT_EQ(link().setups(user())[0].balance, 5000);
+    EXPECT_EQ(link().setups(user())[0].limit, 2500);
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Link balance, $50.00")), 60000)) << app.dump().toStdString();
+    shot(QStringLiteral("link-balance"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Close"))));
+
+    // QuickBooks: its status from the connection.
+    openApp(app, QStringLiteral("QuickBooks"));
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Status, Connected")))) << app.dump().toStdString();
+    EXPECT_TRUE(app.find(Match::button(QStringLiteral("Review my accounting"))));
+    shot(QStringLiteral("quickbooks"));
+}
+
+} // namespace
+} // namespace tessary::e2e

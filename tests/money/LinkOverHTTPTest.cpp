@@ -1,0 +1,220 @@
+#include "StandInBackend/modules/LinkModule.h"
+#include "Tessary/api/CustomMCPAPI.h"
+#include "Tessary/api/LinkAPI.h"
+#include "TessaryCore/connectors/NativeConnectionStore.h"
+#include "TessaryCore/money/NativeLinkBalanceModel.h"
+#include "TessaryCore/money/NativeQuickBooksStore.h"
+#include "TessaryCore/money/NativeWalletStore.h"
+#include "tests/core/google/FakeGoogleClients.h"
+#include "tests/money/MoneyFixture.h"
+#include "tests/support/Wait.h"
+
+#include <QSettings>
+
+namespace tessary::test {
+namespace {
+
+using standin::LinkModule;
+
+bool failsWith(const std::exception_ptr& error, APIError::Kind kind, int status = 0)
+{
+    const auto api = caughtAPIError(error);
+    return api && api->kind() == kind && (status == 0 || api->statusCode() == status);
+}
+
+template <typename T>
+std::exception_ptr failureOf(QCoro::Task<T>&& task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+class LinkOverHTTP : public MoneyFixture {
+protected:
+    void SetUp() override
+    {
+        MoneyFixture::SetUp();
+        link = std::make_unique<LinkAPI>(*client);
+        linkConnected(true);
+        module().today = QDate(2026, 3, 18);
+    }
+    void linkConnected(bool connected)
+    {
+        server->module<standin::ConnectionsModule>().setConnection(
+            user, QStringLiteral("link"),
+            QJsonObject{{"status", connected ? "connected" : "disconnected"}, {"payment_access", true}, {"generation", "g1"}});
+    }
+    LinkModule& module() { return server->module<LinkModule>(); }
+
+    std::unique_ptr<LinkAPI> link;
+};
+
+TEST_F(LinkOverHTTP, SnapshotQueryCarriesTheZoneMonthAndLowerCasedCurrency)
+{
+    const NativeMoneySnapshot snapshot
+        = runTask(link->fetchSnapshot(QStringLiteral("2026-02"), QStringLiteral("EUR"), QStringLiteral("Etc/GMT+5"), token));
+    const auto sent = requestsTo("GET", "/link/money");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].target, QByteArray("/link/money?timezone=Etc/GMT%2B5&month=2026-02&currency=eur"));
+    EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + token.toUtf8());
+    EXPECT_EQ(snapshot.currency, QStringLiteral("EUR"));
+    EXPECT_EQ(snapshot.month(), QStringLiteral("2026-02"));
+
+    // The default month and currency: the items are left out, and the stand-in's sums agree with ours.
+    const NativeMoneySnapshot current = runTask(link->fetchSnapshot({}, {}, QStringLiteral("UTC"), token));
+    EXPECT_EQ(requestsTo("GET", "/link/money").back().target, QByteArray("/link/money?timezone=UTC"));
+    EXPECT_EQ(current.period.through, QStringLiteral("2026-03-18"));
+    EXPECT_GT(current.transactions.size(), 50u);
+    EXPECT_EQ(current.nonTransferDaily(), current.spending.daily);
+    EXPECT_EQ(current.nonTransferOutflows(), current.spending.current);
+    EXPECT_GT(current.transferOutflows().value_or(0), 0);
+
+    EXPECT_TRUE(failsWith(failureOf(link->fetchSnapshot(QStringLiteral("2024-13"), {}, QStringLiteral("UTC"), token)),
+                          APIError::Kind::httpError, 422));
+}
+
+TEST_F(LinkOverHTTP, WalletReadsAndOnePurchaseByUUIDOnly)
+{
+    NativeWalletStore store;
+    runTask(store.load(token, *link, true, true, false));
+    ASSERT_TRUE(store.connection());
+    EXPECT_TRUE(store.connection()->connected());
+    EXPECT_EQ(store.purchases().size(), 13u);
+    EXPECT_EQ(store.methods().size(), 4u);
+    const auto& pending = store.purchases().front();
+    EXPECT_TRUE(pending.needsAttention());
+    EXPECT_TRUE(pending.approvalURL());
+
+    const auto one = runTask(link->linkPurchase(QString::fromLatin1(LinkModule::pendingPurchase).toUpper(), token));
+    EXPECT_EQ(one.id, QString::fromLatin1(LinkModule::pendingPurchase));
+
+    const qsizetype before = server->requests().size();
+    for (const char* id : {"../balance", "5f0c2f5e-4a3b-4c1d-9e8f-0a1b2c3d4e0", "{5f0c2f5e-4a3b-4c1d-9e8f-0a1b2c3d4e01}", ""})
+        EXPECT_TRUE(failsWith(failureOf(link->linkPurchase(QString::fromLatin1(id), token)), APIError::Kind::invalidURL)) << id;
+    EXPECT_EQ(server->requests().size(), before);
+
+    // Disconnected: every Link read is refused with 409, which the store takes as lost access.
+    linkConnected(false);
+    EXPECT_TRUE(failsWith(failureOf(link->linkPurchases(token)), APIError::Kind::httpError, 409));
+    server->module<standin::ConnectionsModule>().setConnection(user, QStringLiteral("link"),
+                                                               QJsonObject{{"status", "reconnect_required"}});
+    runTask(store.load(token, *link, true, true, false));
+    EXPECT_EQ(store.connection()->status, QStringLiteral("reconnect_required"));
+}
+
+TEST_F(LinkOverHTTP, BalanceCarriesTheRequestIDAndTakesASetUpAFewReadsLater)
+{
+    const NativeLinkBalance before = runTask(link->linkBalance(token));
+    EXPECT_EQ(before.generation, QStringLiteral("g1"));
+    EXPECT_FALSE(before.balance);
+    EXPECT_EQ(requestsTo("GET", "/link/balance").back().header("X-Tessary-Link-Request-ID").size(), 36);
+
+    const auto result = runTask(link->setupLinkBalance(NativeLinkBalanceSetup{5000, 2500}, token));
+    ASSERT_TRUE(result.url());
+    EXPECT_EQ(requestsTo("POST", "/link/balance/setup").back().body,
+              QByteArray(R"({"desired_balance_amount":5000,"desired_transaction_limit":2500})"));
+    for (int read = 1; read < LinkModule::readsUntilSetupApplies; ++read)
+        EXPECT_FALSE(runTask(link->linkBalance(token)).balance);
+    const NativeLinkBalance after = runTask(link->linkBalance(token));
+    ASSERT_TRUE(after.balance && after.balance->available);
+    EXPECT_EQ(after.balance->available->amount, 5000);
+    EXPECT_EQ(after.approval_policy.per_purchase->amount, 2500);
+
+    module().setupOrigin = QStringLiteral("http://app.link-wallet.example");
+    EXPECT_FALSE(runTask(link->setupLinkBalance(NativeLinkBalanceSetup{std::nullopt, 1000}, token)).url());
+    module().setupOrigin = QStringLiteral("https://app.link-wallet.example.phish.test");
+    EXPECT_FALSE(runTask(link->setupLinkBalance(NativeLinkBalanceSetup{std::nullopt, 1000}, token)).url());
+}
+
+TEST_F(LinkOverHTTP, RefusedBalanceReadsAsTheCardSeesThem)
+{
+    const struct {
+        int status;
+        std::optional<QString> detail;
+        bool plain;
+        bool lost;
+    } cases[] = {
+        {401, std::nullopt, false, true},
+        {409, QStringLiteral("payment_permission_required"), false, true},
+        {409, QStringLiteral("insufficient_scope"), false, true},
+        {409, QStringLiteral("try_later"), false, false},
+        {409, QStringLiteral("conflict"), true, false},
+        {500, std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        module().failNext(LinkModule::Route::balance, c.status, c.detail, c.plain);
+        const auto error = failureOf(link->linkBalance(token));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(NativeLinkBalanceModel::accessLost(error), c.lost) << c.status << c.detail.value_or(QString()).toStdString();
+    }
+}
+
+TEST_F(LinkOverHTTP, CancellingAReadEndsTheExchange)
+{
+    module().holdNext(LinkModule::Route::money);
+    CancellationToken cancel;
+    std::exception_ptr error;
+    bool done = false;
+    [&]() -> QCoro::Task<> {
+        try {
+            co_await link->fetchSnapshot({}, {}, QStringLiteral("UTC"), token, cancel);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    }();
+    ASSERT_TRUE(waitUntil([&] { return module().heldCount() == 1; }));
+    cancel.cancel();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(failsWith(error, APIError::Kind::networkError));
+    module().release();
+}
+
+TEST(QuickBooksStore, OnlyTheNewestLoadWritesTheConnectionAndEndsChecking)
+{
+    FakeConnectionStatusClient status;
+    APIClient unused(QUrl(QStringLiteral("http://127.0.0.1:9")));
+    CustomMCPAPI custom(unused);
+    QTemporaryDir folder;
+    QSettings defaults(folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
+    NativeConnectionStore connections(status, custom, defaults);
+    std::optional<QString> token = QStringLiteral("t1");
+    NativeQuickBooksStore store(status, connections, [&] { return token; });
+
+    store.load();
+    store.load();
+    ASSERT_EQ(status.checks.size(), 2u);
+    EXPECT_EQ(status.checks[0].get<0>(), QStringLiteral("quickbooks"));
+    // The newer load answers first; the slow, older one must not undo it nor end "Checking…".
+    status.checks[1].answer(ServiceConnection::withStatus(QStringLiteral("connected")));
+    ASSERT_TRUE(waitUntil([&] { return !store.loading(); }));
+    store.load();
+    ASSERT_EQ(status.checks.size(), 3u);
+    status.checks[0].answer(ServiceConnection::withStatus(QStringLiteral("disconnected")));
+    ASSERT_TRUE(waitUntil([&] { return status.checks[0].pending->settled(); }));
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(store.loading());
+    EXPECT_EQ(store.connection()->status, QStringLiteral("connected"));
+
+    // A failure of the newest load keeps the connection and words the failure once.
+    status.checks[2].fail(APIError::networkError({}));
+    ASSERT_TRUE(waitUntil([&] { return !store.loading(); }));
+    EXPECT_EQ(store.error(), QString::fromUtf8(NativeQuickBooksStore::errorText));
+    EXPECT_EQ(store.connection()->status, QStringLiteral("connected"));
+
+    // Another account's answer is dropped.
+    store.load();
+    token = QStringLiteral("t2");
+    status.checks[3].answer(ServiceConnection::withStatus(QStringLiteral("error")));
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(store.connection()->status, QStringLiteral("connected"));
+}
+
+} // namespace
+} // namespace tessary::test

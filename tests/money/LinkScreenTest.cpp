@@ -1,0 +1,198 @@
+#include "StandInBackend/modules/LinkModule.h"
+#include "Tessary/api/LinkAPI.h"
+#include "Tessary/features/money/ui/NativeLinkBalanceView.h"
+#include "Tessary/features/money/ui/NativeMoneyChart.h"
+#include "Tessary/features/money/ui/NativeMoneyView.h"
+#include "Tessary/features/money/ui/NativeWalletView.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "TessaryCore/base/ManualClock.h"
+#include "tests/core/money/FakeLinkClient.h"
+#include "tests/money/MoneyFixture.h"
+#include "tests/money/NaturalScreenFixture.h"
+#include "tests/support/Wait.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tessary::test {
+namespace {
+
+using standin::LinkModule;
+
+bool showsText(const QWidget& root, const QString& text)
+{
+    for (const QLabel* label : root.findChildren<QLabel*>())
+        if (label->isVisibleTo(&root) && label->text().contains(text))
+            return true;
+    for (const QAbstractButton* button : root.findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(&root) && (button->text().contains(text) || button->accessibleName() == text))
+            return true;
+    return false;
+}
+
+QAbstractButton* buttonNamed(const QWidget& root, const QString& name)
+{
+    for (QAbstractButton* button : root.findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(&root) && (button->text() == name || button->accessibleName() == name))
+            return button;
+    return nullptr;
+}
+
+TEST(LinkSpendingChartWidget, KeysAndAccessibilityActionsMoveTheDayAndOnlyChangesRepaint)
+{
+    const ScopedLocale locale("en_US");
+    NativeMoneyChart chart;
+    chart.resize(310, 180);
+    chart.setSeries({100, 300, 600}, {50, 80}, QStringLiteral("usd"));
+    chart.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chart.summary(), QStringLiteral("Through day 3: $6.00"));
+
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QCoreApplication::sendEvent(&chart, &left);
+    EXPECT_EQ(chart.selectedDay(), 2);
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&chart);
+    ASSERT_TRUE(access && access->actionInterface());
+    access->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(chart.selectedDay(), 1);
+    access->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(chart.selectedDay(), 1);
+    EXPECT_EQ(access->text(QAccessible::Value), QStringLiteral("Through day 1: $1.00"));
+    access->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(chart.selectedDay(), 2);
+
+    // The same series again, or nothing happening, paints nothing more.
+    QCoreApplication::processEvents();
+    const quint64 paints = chart.paints();
+    chart.setSeries({100, 300, 600}, {50, 80}, QStringLiteral("usd"));
+    chart.setSelectedDay(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chart.paints(), paints);
+}
+
+TEST(LinkSetupSheet, PresetReplacesTheTypedAmountAndTheKeypadTypesWholeDollars)
+{
+    FakeLinkClient client;
+    CountingHaptics haptics;
+    NativeLinkBalance snapshot;
+    snapshot.generation = QStringLiteral("g1");
+    snapshot.approval_policy.status = QStringLiteral("inactive");
+    snapshot.setup_available = true;
+    std::vector<QUrl> opened;
+    NativeLinkBalanceSetupView sheet(NativeLinkBalanceSetupMode::setup, snapshot, client,
+                                     [] { return std::optional<QString>(QStringLiteral("t")); },
+                                     [&](const QUrl& url) { opened.push_back(url); }, haptics);
+    EXPECT_FALSE(sheet.continueButton()->isEnabled());
+    ASSERT_TRUE(buttonNamed(sheet, QStringLiteral("7")));
+    buttonNamed(sheet, QStringLiteral("7"))->click();
+    EXPECT_EQ(sheet.form().target(), QStringLiteral("7"));
+    buttonNamed(sheet, QStringLiteral("Add 50 dollars"))->click();
+    EXPECT_EQ(sheet.form().target(), QStringLiteral("50"));
+    EXPECT_TRUE(sheet.continueButton()->isEnabled());
+    sheet.continueButton()->click();
+    ASSERT_EQ(client.setups.size(), 1u);
+    EXPECT_EQ(client.setups[0].get<0>(), (NativeLinkBalanceSetup{5000, 2500}));
+    client.setups[0].answer(NativeLinkBalanceSetupResult{QStringLiteral("https://app.link-wallet.example/balance/setup")});
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+}
+
+class LinkScreen : public MoneyFixture {
+protected:
+    void SetUp() override
+    {
+        MoneyFixture::SetUp();
+        link = std::make_unique<LinkAPI>(*client);
+        server->module<LinkModule>().today = QDate(2026, 3, 18);
+        server->module<standin::ConnectionsModule>().setConnection(
+            user, QStringLiteral("link"), QJsonObject{{"status", "connected"}, {"payment_access", true}, {"generation", "g1"}});
+    }
+    std::unique_ptr<NativeWalletView> screen()
+    {
+        NativeWalletView::Services s;
+        s.client = link.get();
+        s.clock = &clock;
+        s.haptics = &haptics;
+        s.token = [this] { return std::optional<QString>(token); };
+        s.onAsk = [this](const QuibbHandoff& h) { asked.push_back(h); };
+        s.open = [this](const QUrl& url) { opened.push_back(url); };
+        s.timezone = [] { return QStringLiteral("Etc/GMT+5"); };
+        auto view = std::make_unique<NativeWalletView>(std::move(s));
+        view->resize(900, 800);
+        view->show();
+        return view;
+    }
+
+    std::unique_ptr<LinkAPI> link;
+    ManualClock clock;
+    CountingHaptics haptics;
+    std::vector<QuibbHandoff> asked;
+    std::vector<QUrl> opened;
+};
+
+TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
+{
+    const ScopedLocale locale("en_US");
+    auto view = screen();
+    ASSERT_TRUE(waitUntil([&] { return showsText(*view, QStringLiteral("Visa Signature")); }));
+    EXPECT_TRUE(waitUntil([&] { return showsText(*view, QStringLiteral("Set up in Link")); }));
+    EXPECT_EQ(view->shell().loadOutcome(), MiniAppLoadVisit::Outcome::ready);
+
+    view->setTab(QStringLiteral("purchases"));
+    ASSERT_TRUE(waitUntil([&] { return showsText(*view, QStringLiteral("Needs your attention")); }));
+    buttonNamed(*view, QStringLiteral("Review in Link, Wireless headphones"))->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("https://app.link-wallet.example/approve/0"));
+
+    view->setTab(QStringLiteral("accounts"));
+    ASSERT_TRUE(waitUntil([&] { return view->money().periodMatches(); }));
+    NativeMoneyView* money = view->findChild<NativeMoneyView*>();
+    ASSERT_TRUE(money);
+    EXPECT_EQ(money->monthButton()->text(), QStringLiteral("March 2026"));
+    EXPECT_EQ(money->chart()->daily(), view->money().data()->spending.daily);
+    money->searchField()->setText(QStringLiteral("bottle"));
+    EXPECT_GT(money->model().rowCount(), 0);
+    for (int row = 0; row < money->model().rowCount(); ++row) {
+        if (const NativeMoneyTransaction* t = money->model().transaction(row)) {
+            EXPECT_EQ(t->name, QStringLiteral("Blue Bottle Cafe"));
+        }
+    }
+
+    // Another month: the old month stays on screen as "updating" until the new one applies.
+    server->module<LinkModule>().holdNext(LinkModule::Route::money);
+    view->money().setMonth(QStringLiteral("2026-02"));
+    EXPECT_TRUE(money->updatingLabel()->isVisibleTo(money));
+    EXPECT_EQ(money->model().rowCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return server->module<LinkModule>().heldCount() == 1; }));
+    server->module<LinkModule>().release();
+    ASSERT_TRUE(waitUntil([&] { return view->money().periodMatches(); }));
+    EXPECT_FALSE(money->updatingLabel()->isVisibleTo(money));
+    EXPECT_EQ(money->monthButton()->text(), QStringLiteral("February 2026"));
+
+    // A transaction's page asks about it.
+    const NativeMoneyTransaction& first = view->money().data()->transactions.front();
+    money->openDetail(first.id);
+    QAbstractButton* ask = buttonNamed(*money, QStringLiteral("Ask Quibb"));
+    ASSERT_TRUE(ask);
+    ask->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].question, QStringLiteral("Help me understand this transaction."));
+    EXPECT_EQ(asked[0].source->id, first.id);
+}
+
+TEST_F(LinkScreen, LostAccessShowsTheConnectCardAndNothingOfTheWallet)
+{
+    server->module<standin::ConnectionsModule>().setConnection(user, QStringLiteral("link"),
+                                                               QJsonObject{{"status", "reconnect_required"}});
+    auto view = screen();
+    ASSERT_TRUE(waitUntil([&] { return view->store().connection().has_value(); }));
+    EXPECT_TRUE(showsText(*view, QStringLiteral("Connect Link")));
+    EXPECT_FALSE(showsText(*view, QStringLiteral("Visa Signature")));
+    EXPECT_EQ(view->shell().loadOutcome(), MiniAppLoadVisit::Outcome::accessRequired);
+}
+
+} // namespace
+} // namespace tessary::test
