@@ -1,4 +1,5 @@
 #include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/vault/NativeVaultItem.h"
 
 #include "tests/support/Decodes.h"
