@@ -22,7 +22,9 @@
 #include "StandInBackend/modules/QuilletStreamModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
 #include "StandInBackend/modules/SupportModule.h"
+#include "StandInBackend/modules/TripsModule.h"
 #include "StandInBackend/modules/UpdatesModule.h"
+#include "StandInBackend/modules/VaultModule.h"
 #include "StandInBackend/modules/VoiceModule.h"
 
 namespace tessary::standin {
@@ -52,6 +54,8 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<MondayModule>());
     server.addModule(std::make_unique<LinearModule>());
     server.addModule(std::make_unique<GitHubModule>());
+    server.addModule(std::make_unique<TripsModule>());
+    server.addModule(std::make_unique<VaultModule>());
     // Before the dictation service: its job reads take any name after "dictations/".
     server.addModule(std::make_unique<DictationSettingsModule>());
     server.addModule(std::make_unique<QuilletModule>());

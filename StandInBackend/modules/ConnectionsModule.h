@@ -29,6 +29,8 @@ public:
     void putArtwork(const QString& name, const QByteArray& contentType, QByteArray bytes);
     // This artwork name answers with a body that never ends.
     QString endlessArtwork = QStringLiteral("endless.png");
+    // Whether accounts may keep payment cards in the vault (the "vault_cards" capability).
+    bool vaultCards = true;
 
     // ---- state, for tests ----
     // A provider's connection as the account's summary reports it.

@@ -1,18 +1,15 @@
 #include "Tessary/api/VaultAPI.h"
 
 #include "Tessary/api/APIClient.h"
+#include "TessaryCore/account/APIDTOs.h"
 
 namespace tessary {
 
 namespace {
 
-struct EmptyRequestBody {
-    static constexpr auto jsonFields() { return std::tuple{}; }
-};
-
-struct Secret {
+struct VaultSecretAnswer {
     QString value;
-    static constexpr auto jsonFields() { return std::tuple{json::field("value", &Secret::value)}; }
+    static constexpr auto jsonFields() { return std::tuple{json::field("value", &VaultSecretAnswer::value)}; }
 };
 
 } // namespace
@@ -35,7 +32,7 @@ QCoro::Task<NativeVaultItem> VaultAPI::saveVaultItem(NativeVaultItem item, QStri
         throw APIError::invalidURL();
     const bool stored = item.id.has_value();
     const QString path = stored ? vaultItemPath(*item.id) : QString::fromLatin1(itemsPath);
-    HTTPRequest request = api_.makeRequest(path, {}, stored ? "PUT" : "POST", json::encodeBytes(item), token);
+    HTTPRequest request = api_.makeRequest(path, {}, stored ? "PUT" : "POST", saveBody(item), token);
     if (stored)
         request.headers.removeIf([](const auto& header) { return header.first.compare("Accept", Qt::CaseInsensitive) == 0; });
     // A save whose answer was lost may have been stored: it is never sent twice.
@@ -49,7 +46,7 @@ QCoro::Task<QString> VaultAPI::revealVaultField(QString itemID, QString fieldID,
     if (!isUUID(fieldID))
         throw APIError::invalidURL();
     const QString path = vaultItemPath(itemID) + QStringLiteral("/fields/") + fieldID + QStringLiteral("/reveal");
-    auto pending = api_.send<Secret>(path, EmptyRequestBody{}, std::move(token));
+    auto pending = api_.send<VaultSecretAnswer>(path, EmptyRequestBody{}, std::move(token));
     co_return (co_await std::move(pending)).value;
 }
 

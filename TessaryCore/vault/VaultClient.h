@@ -26,6 +26,10 @@ public:
     // "/api/v1/vault/items/<id>", the id exactly as given; invalidURL unless it is a UUID.
     static QString vaultItemPath(const QString& id);
     static bool isUUID(const QString& text);
+    // The save body with its keys in the encoder's order (title, kind, contact_id, fields, template,
+    // additional_websites; a field's id, label, type, concealed, value, role), which a JSON object
+    // of Qt's would sort.
+    static QByteArray saveBody(const NativeVaultItem& item);
 };
 
 } // namespace tessary
