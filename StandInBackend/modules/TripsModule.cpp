@@ -24,9 +24,10 @@ const char* tripStatus(int index)
 {
     switch (index % 9) {
     case 3: return "cancelled";
-    case 5: return "changed";
+    case 5: return "exchange_partial_failure";
     case 7: return "pending";
-    default: return "confirmed";
+    case 8: return "needs_review";
+    default: return "completed";
     }
 }
 
@@ -150,8 +151,8 @@ QJsonObject TripsModule::tripDetail(int index, int checks) const
         const auto leg = [&](const char* const* a, const char* const* b, int depart, int arrive, int number) {
             return QJsonObject{{"title", "Flight"},
                                {"logoUrl", logo},
-                               {"facts", QJsonArray{tripFact("Carrier", carrier[1]),
-                                                    tripFact("Flight", QStringLiteral("%1 %2").arg(QLatin1StringView(carrier[0])).arg(number)),
+                               {"facts", QJsonArray{tripFact("Airline name", carrier[1]),
+                                                    tripFact("Flight number", QStringLiteral("%1 %2").arg(QLatin1StringView(carrier[0])).arg(number)),
                                                     tripFact("From", a[0]), tripFact("To", b[0]),
                                                     tripFact("Departure city", a[1]), tripFact("Arrival city", b[1]),
                                                     tripFact("Departs", tripWhen(index, depart)),
@@ -199,11 +200,19 @@ QJsonObject TripsModule::tripDetail(int index, int checks) const
     const int phase = checks % 3;
     QJsonArray eligibility{tripFact("Changes", phase == 0 ? "Allowed for a fee of $75" : phase == 1 ? "Allowed free of charge" : "Not allowed"),
                            tripFact("Refunds", phase == 1 ? "Full refund to the original card" : phase == 2 ? "Not refundable" : "Travel credit only")};
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QJsonObject item = items[i].toObject();
+        QJsonArray sections = item.value("sections").toArray();
+        sections.append(QJsonObject{{"title", "Changes & refunds"}, {"facts", eligibility}});
+        item.insert("sections", sections);
+        items[i] = item;
+    }
     QJsonObject out{{"id", tripID(index)},
                     {"bookingReference", bookingReference(index)},
                     {"status", status},
                     {"items", items},
-                    {"sections", QJsonArray{QJsonObject{{"title", "Changes and refunds"}, {"facts", eligibility}}}}};
+                    {"sections", QJsonArray{QJsonObject{{"title", "Booking updates"},
+                                                        {"facts", QJsonArray{tripFact("Booked", tripWhen(index, -400))}}}}}};
     if (checks > 0)
         out.insert("eligibilityCheckedAt",
                    formatInternetDateTime(QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc()).addSecs(checks * 60)));

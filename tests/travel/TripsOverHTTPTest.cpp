@@ -29,7 +29,7 @@ TEST_F(TripsOverHTTP, TheListClampsItsOffsetAndADetailAsksForEligibilityOnlyWhen
     const auto checked = runTask(trips->tripDetail(TripsModule::tripID(0), token, true));
     EXPECT_EQ(server->requests().back().target, "/api/v1/trips/trip_000?check_eligibility=true");
     EXPECT_TRUE(checked.eligibilityCheckedAt);
-    EXPECT_NE(plain.sections, checked.sections); // eligibility moved on
+    EXPECT_NE(plain.items, checked.items); // eligibility moved on
 }
 
 TEST_F(TripsOverHTTP, UnacceptableIdsSendNothing)

@@ -9,7 +9,7 @@ using namespace tessary::test;
 
 namespace {
 
-const QString token = QStringLiteral("tok");
+const QString tripsToken = QStringLiteral("tok");
 
 std::vector<QString> idsOf(const NativeTripsStore& store)
 {
@@ -43,7 +43,7 @@ protected:
     }
     void loaded(NativeTripPage page, bool more = false)
     {
-        store.load(token, more, client);
+        store.load(tripsToken, more, client);
         answerPage(std::move(page));
         answerDetails();
     }
@@ -58,7 +58,7 @@ TEST_F(TripsStoreTest, PagesAskForOffsetsBySteadyEightsAndKeepEachBookingOnce)
     EXPECT_EQ(client.pages.back().get<0>(), 0);
     EXPECT_EQ(idsOf(store), (std::vector<QString>{"a", "b", "c"}));
     EXPECT_EQ(store.details().size(), 3);
-    EXPECT_EQ(store.loadedOwner(), token);
+    EXPECT_EQ(store.loadedOwner(), tripsToken);
     EXPECT_TRUE(store.hasMore());
 
     // A page repeating two listed bookings (and one of its own twice) adds only what is new.
@@ -74,18 +74,18 @@ TEST_F(TripsStoreTest, PagesAskForOffsetsBySteadyEightsAndKeepEachBookingOnce)
 
     const size_t asked = client.pages.size();
     const qint64 epoch = store.epoch();
-    store.load(token, true, client);
+    store.load(tripsToken, true, client);
     EXPECT_EQ(client.pages.size(), asked);
     EXPECT_EQ(store.epoch(), epoch);
 }
 
 TEST_F(TripsStoreTest, AFurtherPageIsNotAskedForWhileLoading)
 {
-    store.load(token, false, client);
+    store.load(tripsToken, false, client);
     client.pages.back().answer(tripPageOf({"a"}, true));
     ASSERT_TRUE(waitUntil([&] { return client.openDetails() == 1; }));
     const qint64 epoch = store.epoch();
-    store.load(token, true, client);
+    store.load(tripsToken, true, client);
     EXPECT_EQ(client.pages.size(), 1u);
     EXPECT_EQ(store.epoch(), epoch);
 }
@@ -94,7 +94,7 @@ TEST_F(TripsStoreTest, ARefreshDropsLaterPagesAndTheOlderLoadsLateResults)
 {
     loaded(tripPageOf({"a", "b"}, true));
     loaded(tripPageOf({"c"}, true), true);
-    store.load(token, false, client);
+    store.load(tripsToken, false, client);
     client.pages.back().answer(tripPageOf({"b", "z"}, false));
     ASSERT_TRUE(waitUntil([&] { return client.openDetails() == 2; }));
     EXPECT_EQ(idsOf(store), (std::vector<QString>{"b", "z"}));
@@ -103,7 +103,7 @@ TEST_F(TripsStoreTest, ARefreshDropsLaterPagesAndTheOlderLoadsLateResults)
 
     // A refresh while that one still prefetches: its results no longer apply, and it leaves
     // `loading` to the newer load.
-    store.load(token, false, client);
+    store.load(tripsToken, false, client);
     client.detailFor("z")->answer(tripDetailOf("z", "stale"));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -135,13 +135,13 @@ TEST_F(TripsStoreTest, PageFailuresBecomeTheListsSentences)
         FakeTripsClient fresh;
         NativeTripsStore s;
         if (c.listed) {
-            s.load(token, false, fresh);
+            s.load(tripsToken, false, fresh);
             fresh.pages.back().answer(tripPageOf({"a"}, true));
             ASSERT_TRUE(waitUntil([&] { return fresh.openDetails() == 1; }));
             fresh.details.back().answer(tripDetailOf("a"));
             ASSERT_TRUE(waitUntil([&] { return !s.loading(); }));
         }
-        s.load(token, false, fresh);
+        s.load(tripsToken, false, fresh);
         fresh.pages.back().failStatus(c.status);
         ASSERT_TRUE(waitUntil([&] { return !s.loading(); }));
         EXPECT_EQ(s.error(), c.error);
@@ -154,7 +154,7 @@ TEST_F(TripsStoreTest, PageFailuresBecomeTheListsSentences)
 TEST_F(TripsStoreTest, AFailedNextPageKeepsWhatIsListed)
 {
     loaded(tripPageOf({"a"}, true));
-    store.load(token, true, client);
+    store.load(tripsToken, true, client);
     client.pages.back().failStatus(500);
     ASSERT_TRUE(waitUntil([&] { return !store.loading(); }));
     EXPECT_EQ(store.offset(), 0);
@@ -167,7 +167,7 @@ TEST_F(TripsStoreTest, TwentyBookingsArePrefetchedNoMoreThanEightAtATime)
     NativeTripPage page;
     for (int i = 0; i < 20; ++i)
         page.trips.push_back({QStringLiteral("t%1").arg(i), QStringLiteral("R%1").arg(i)});
-    store.load(token, false, client);
+    store.load(tripsToken, false, client);
     client.pages.back().answer(page);
     ASSERT_TRUE(waitUntil([&] { return client.openDetails() == 8; }));
     qsizetype widest = 0;
@@ -191,7 +191,7 @@ TEST_F(TripsStoreTest, ADetailAnswered401EmptiesTheStoreAndNothingLaterApplies)
     NativeTripPage page;
     for (int i = 0; i < 10; ++i)
         page.trips.push_back({QStringLiteral("t%1").arg(i), QStringLiteral("R%1").arg(i)});
-    store.load(token, false, client);
+    store.load(tripsToken, false, client);
     client.pages.back().answer(page);
     ASSERT_TRUE(waitUntil([&] { return client.openDetails() == 8; }));
     client.detailFor("t3")->failStatus(401);
@@ -210,7 +210,7 @@ TEST_F(TripsStoreTest, ADetailAnswered401EmptiesTheStoreAndNothingLaterApplies)
 TEST_F(TripsStoreTest, A404DropsTheCachedDetailAndALaterReadClearsTheMark)
 {
     loaded(tripPageOf({"a", "b"}, false));
-    store.load(token, false, client);
+    store.load(tripsToken, false, client);
     answerPage(tripPageOf({"a", "b"}, false));
     client.detailFor("a")->failStatus(404);
     client.detailFor("b")->failStatus(500);
@@ -226,7 +226,7 @@ TEST_F(TripsStoreTest, A404DropsTheCachedDetailAndALaterReadClearsTheMark)
 
 TEST_F(TripsStoreTest, AResetMakesTheLoadInFlightStale)
 {
-    store.load(token, false, client);
+    store.load(tripsToken, false, client);
     store.reset();
     client.pages.back().answer(tripPageOf({"a"}, false));
     for (int i = 0; i < 4; ++i)

@@ -9,7 +9,7 @@ using namespace tessary::test;
 
 namespace {
 
-const QString token = QStringLiteral("tok");
+const QString editorToken = QStringLiteral("tok");
 
 NativeVaultField roleField(const char* id, const char* label, const char* role, bool concealed, const char* value)
 {
@@ -44,7 +44,7 @@ protected:
     void TearDown() override { client.settleAll(); }
     void save(NativeVaultEditorModel& editor)
     {
-        editor.save(token, client, [this] { return current; });
+        editor.save(editorToken, client, [this] { return current; });
     }
     FakeVaultClient client;
     bool current = true;
@@ -153,8 +153,8 @@ TEST_F(VaultEditorModelTest, ARefusalAllowsAnotherTryButAnUnknownOutcomeNeverSen
         FakeVaultClient fresh;
         NativeVaultEditorModel editor(storedLogin(), NativeVaultTemplate::login);
         editor.setDraft(withValue(editor.draft(), 1, "s3cret"));
-        editor.save(token, fresh, [] { return true; });
-        editor.save(token, fresh, [] { return true; }); // a second tap while busy
+        editor.save(editorToken, fresh, [] { return true; });
+        editor.save(editorToken, fresh, [] { return true; }); // a second tap while busy
         ASSERT_EQ(fresh.saves.size(), 1u);
         EXPECT_EQ(fresh.saves[0].get<0>().fields[1].value, u"s3cret");
         c.answer(fresh.saves[0]);
@@ -171,7 +171,7 @@ TEST_F(VaultEditorModelTest, ARefusalAllowsAnotherTryButAnUnknownOutcomeNeverSen
         again.fields[1].value = QStringLiteral("s3cret");
         editor.setDraft(again);
         EXPECT_EQ(editor.saveDisabled(), c.uncertain);
-        editor.save(token, fresh, [] { return true; });
+        editor.save(editorToken, fresh, [] { return true; });
         EXPECT_EQ(fresh.saves.size(), c.uncertain ? 1u : 2u);
         fresh.settleAll();
     }
@@ -202,7 +202,7 @@ TEST_F(VaultEditorModelTest, ANewItemFollowsItsServerFormAndCannotSaveWithoutOne
 {
     NativeVaultEditorModel login(std::nullopt, NativeVaultTemplate::login);
     EXPECT_EQ(login.navigationTitle(), u"Add login");
-    login.loadPreset(token, client, [] { return true; });
+    login.loadPreset(editorToken, client, [] { return true; });
     EXPECT_TRUE(login.loadingPreset());
     NativeVaultPreset preset{QStringLiteral("login"), QStringLiteral("Login"), QStringLiteral("login"),
                              {{QStringLiteral("Username"), QStringLiteral("text"), false, QStringLiteral("username"), false},
@@ -224,14 +224,14 @@ TEST_F(VaultEditorModelTest, ANewItemFollowsItsServerFormAndCannotSaveWithoutOne
 
     NativeVaultEditorModel wifi(std::nullopt, NativeVaultTemplate::wifi);
     EXPECT_EQ(wifi.navigationTitle(), u"Add wi-fi");
-    wifi.loadPreset(token, client, [] { return true; });
+    wifi.loadPreset(editorToken, client, [] { return true; });
     client.templates.back().answer({preset}); // no form of its own
     ASSERT_TRUE(waitUntil([&] { return !wifi.loadingPreset(); }));
     EXPECT_FALSE(wifi.presetSpec());
     EXPECT_TRUE(wifi.saveDisabled());
 
     NativeVaultEditorModel passport(std::nullopt, NativeVaultTemplate::passport);
-    passport.loadPreset(token, client, [] { return true; });
+    passport.loadPreset(editorToken, client, [] { return true; });
     client.templates.back().failStatus(500);
     ASSERT_TRUE(waitUntil([&] { return !passport.loadingPreset(); }));
     EXPECT_TRUE(passport.uncertain());
@@ -240,7 +240,7 @@ TEST_F(VaultEditorModelTest, ANewItemFollowsItsServerFormAndCannotSaveWithoutOne
 
     const size_t asked = client.templates.size();
     NativeVaultEditorModel custom(std::nullopt, NativeVaultTemplate::custom);
-    custom.loadPreset(token, client, [] { return true; });
+    custom.loadPreset(editorToken, client, [] { return true; });
     EXPECT_EQ(client.templates.size(), asked);
     EXPECT_TRUE(custom.presetSatisfied());
 }
