@@ -11,7 +11,7 @@
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/features/connections/NativeLauncherModel.h"
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
-#include "Tessary/features/connections/ConnectorArtworkCache.h"
+#include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "TessaryCore/connectors/NativeConnector.h"
 

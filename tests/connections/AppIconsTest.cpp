@@ -1,4 +1,4 @@
-#include "Tessary/features/connections/ConnectorArtworkCache.h"
+#include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/features/connections/ConnectorIconSource.h"
 #include "Tessary/features/connections/ui/ConnectionLogo.h"
 #include "Tessary/features/connections/ui/NativeConnectedAppActions.h"

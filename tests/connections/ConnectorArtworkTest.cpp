@@ -1,4 +1,4 @@
-#include "Tessary/features/connections/ConnectorArtworkCache.h"
+#include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "tests/connections/ConnectionsFixture.h"
 #include "tests/support/HostileMedia.h"
 

@@ -1,6 +1,6 @@
 #include "Tessary/features/connections/NativeLauncherModel.h"
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
-#include "Tessary/features/connections/ConnectorArtworkCache.h"
+#include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "tests/connections/ConnectionsFixture.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "Tessary/api/ConnectionsAPI.h"
 #include "Tessary/api/CustomMCPAPI.h"
-#include "Tessary/features/connections/ConnectorArtworkCache.h"
+#include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/features/connections/ConnectorIconSource.h"
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
 #include "Tessary/features/connections/NativeLauncherModel.h"

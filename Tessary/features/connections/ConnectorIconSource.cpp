@@ -1,6 +1,6 @@
 #include "Tessary/features/connections/ConnectorIconSource.h"
 
-#include "Tessary/features/connections/ConnectorArtworkCache.h"
+#include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 
 namespace tessary {

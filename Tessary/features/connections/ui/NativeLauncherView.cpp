@@ -5,7 +5,7 @@
 #include "Tessary/features/connections/ui/ConnectionSheet.h"
 
 #include "Tessary/features/connections/NativeLauncherModel.h"
-#include "Tessary/features/connections/ConnectorArtworkCache.h"
+#include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/ui/kit/AccessibleRow.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitPainting.h"

@@ -1,4 +1,4 @@
-#include "Tessary/features/connections/ConnectorArtworkCache.h"
+#include "Tessary/platform/media/ConnectorArtworkCache.h"
 
 #include "Tessary/platform/media/DecodingService.h"
 
@@ -53,8 +53,10 @@ ConnectorArtworkCache& ConnectorArtworkCache::shared()
     return *cache;
 }
 
-ConnectorArtworkCache::ConnectorArtworkCache(Limits limits, QObject* parent)
-    : QObject(parent), m_limits(limits), m_network(std::make_unique<QNetworkAccessManager>())
+ConnectorArtworkCache::ConnectorArtworkCache(Limits limits, QObject* parent,
+                                             std::unique_ptr<QNetworkAccessManager> network)
+    : QObject(parent), m_limits(limits),
+      m_network(network ? std::move(network) : std::make_unique<QNetworkAccessManager>())
 {
     m_network->setCookieJar(new NoCookies(m_network.get()));
     m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -70,6 +72,12 @@ bool ConnectorArtworkCache::isSelfContainedSVG(const QByteArray& bytes)
         QStringLiteral("<\\s*(image|script|foreignObject|style)\\b|href\\s*=\\s*[\"'](?!#)|url\\(\\s*[\"']?(?!#)|@import"),
         QRegularExpression::CaseInsensitiveOption);
     return !outside.match(text).hasMatch();
+}
+
+bool ConnectorArtworkCache::isWebAddress(const QUrl& url)
+{
+    return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty() && url.userInfo().isEmpty()
+        && (url.port() == -1 || url.port() == 443);
 }
 
 QString ConnectorArtworkCache::key(const QUrl& url, int side)
@@ -105,12 +113,17 @@ QImage ConnectorArtworkCache::image(const QUrl& url, int side)
 
 void ConnectorArtworkCache::load(const QUrl& url, int side)
 {
+    const QString k = key(url, side);
+    if (m_limits.webOnly && !isWebAddress(url)) {
+        m_entries[k].state = State::failed;
+        QMetaObject::invokeMethod(this, [this, url, side] { emit loaded(url, side); }, Qt::QueuedConnection);
+        return;
+    }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = m_network->get(request);
-    const QString k = key(url, side);
     auto body = std::make_shared<QByteArray>();
     auto fail = [this, k, url, side] {
         if (auto e = m_entries.find(k); e != m_entries.end() && e->state == State::loading) {
