@@ -17,6 +17,7 @@
 #include "Tessary/features/google/GoogleFeature.h"
 #include "Tessary/features/money/MoneyFeature.h"
 #include "Tessary/features/travel/TravelFeature.h"
+#include "Tessary/features/vault/VaultFeature.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/features/worktools/WorktoolsFeature.h"
 #include "TessaryCore/connectors/CustomMCPLaunchLink.h"
@@ -285,6 +286,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     // Natural payments; a movement whose outcome is unknown is remembered beside the settings.
     MoneyFeature::install(QFileInfo(settings().fileName()).absolutePath() + QStringLiteral("/natural-money-pending.json"));
     TravelFeature::install();
+    VaultFeature::install(ConnectionsFeature::store());
     SettingsRoutes::install(
         {.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) -> QWidget* {
              return companion ? new FennickSettings(companion, parent) : nullptr;
