@@ -91,7 +91,8 @@ QString NativeVaultDetailView::initials(const std::optional<QString>& name)
 void NativeVaultDetailView::dropSecrets()
 {
     ++secretEpoch_;
-    render();
+    for (NativeVaultFieldView* row : rows_)
+        row->clearSecret();
 }
 
 void NativeVaultDetailView::replaceItem(NativeVaultItem item)

@@ -29,6 +29,8 @@ public:
 
     void reveal();
     void copy();
+    // Forgets what was revealed, copied or failed; a request in flight applies nothing.
+    void clearSecret() { secret_.clear(); }
 
     static QString bullets() { return QStringLiteral("••••••••"); }
 
