@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -394,7 +395,14 @@ void NativeVaultView::back()
     pages_->removeWidget(top);
     pages_->setCurrentIndex(pages_->count() - 1);
     top->hide();
-    top->deleteLater();
+    if (top == detail_)
+        detail_ = nullptr;
+    if (top == editor_)
+        editor_ = nullptr;
+    if (top == chooser_)
+        chooser_ = nullptr;
+    // After the signal that asked for it has returned; nested event loops run this too.
+    QTimer::singleShot(0, this, [page = QPointer<QWidget>(top)] { delete page.data(); });
     render();
 }
 
