@@ -119,12 +119,13 @@ QCoro::Task<> NativeTripsStore::load(QString token, bool more, TripsClient& clie
         co_return;
     }
 
-    QSet<QString> seen = more ? m_ids : QSet<QString>{};
+    // Checked against what is listed without copying it, so that a page costs its own size.
+    QSet<QString> pageIDs;
     std::vector<NativeTripReference> fresh;
     for (auto& reference : page->trips) {
-        if (seen.contains(reference.id))
+        if ((more && m_ids.contains(reference.id)) || pageIDs.contains(reference.id))
             continue;
-        seen.insert(reference.id);
+        pageIDs.insert(reference.id);
         fresh.push_back(std::move(reference));
     }
     m_offset = requestOffset;
@@ -132,12 +133,13 @@ QCoro::Task<> NativeTripsStore::load(QString token, bool more, TripsClient& clie
     if (more) {
         const qsizetype from = qsizetype(m_trips.size());
         m_trips.insert(m_trips.end(), fresh.begin(), fresh.end());
-        m_ids = std::move(seen);
+        for (const QString& id : std::as_const(pageIDs))
+            m_ids.insert(id);
         if (!fresh.empty())
             emit tripsChanged(false, from);
     } else {
         m_trips = fresh;
-        m_ids = std::move(seen);
+        m_ids = std::move(pageIDs);
         for (auto it = m_details.begin(); it != m_details.end();)
             it = m_ids.contains(it.key()) ? std::next(it) : m_details.erase(it);
         m_failedDetails.clear();
