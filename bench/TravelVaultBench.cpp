@@ -119,7 +119,7 @@ NativeTripDetail itineraryOf(int legs)
 // Legs that fill about `pages` pages.
 int legsFor(int pages)
 {
-    return pages * 8;
+    return pages * 25 / 4;
 }
 
 void BM_ItineraryPDF(benchmark::State& state)
