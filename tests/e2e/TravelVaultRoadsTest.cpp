@@ -46,9 +46,15 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
     // Scrolled to its end, the list asks for every page.
     const QByteArray lastPage = "offset=" + QByteArray::number((standin::TripsModule::defaultTripCount - 1) / 8 * 8);
     ASSERT_TRUE(app.waitUntil([&] {
-        desktop->scroll(list->rect.center(), -10);
+        desktop->scroll(list->rect.center(), 40);
         return received("GET", "/api/v1/trips?" + lastPage) > 0;
-    }, 60000)) << app.dump().toStdString();
+    }, 60000)) << [&] {
+        shot(QStringLiteral("trips-stuck"));
+        QByteArray sent;
+        for (const auto& r : server->requests())
+            sent += r.method + ' ' + r.target + '\n';
+        return sent.toStdString();
+    }();
     shot(QStringLiteral("trips-list"));
 
     const QString reference = standin::TripsModule::bookingReference(0);
@@ -58,7 +64,10 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Reference copied"))));
 
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Share trip")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Save as PDF"), QStringLiteral("menu item")))) << app.dump().toStdString();
+    // The menu's second entry; its popup is read by the keyboard.
+    desktop->key(QStringLiteral("Down"));
+    desktop->key(QStringLiteral("Down"));
+    desktop->key(QStringLiteral("Return"));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Save as PDF"), QStringLiteral("dialog")))) << app.dump().toStdString();
     const QString saved = desktop->homePath() + QStringLiteral("/Trip.pdf");
     desktop->key(QStringLiteral("ctrl+a"));
@@ -73,7 +82,8 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Refresh change and refund eligibility")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] { return received("GET", "check_eligibility=true") == 1; }));
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Eligibility checked "))));
+    EXPECT_TRUE(app.waitUntil([&] { return app.shownText().contains(QStringLiteral("Eligibility checked ")); }, 20000))
+        << app.dump().toStdString();
     shot(QStringLiteral("trip-detail"));
     desktop->key(QStringLiteral("Escape"));
 
@@ -98,9 +108,9 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add item"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Card")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Card number"), QStringLiteral("text")), QStringLiteral("4111111111111111")))
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Card number"), QStringLiteral("password text")), QStringLiteral("4111111111111111")))
         << app.dump().toStdString();
-    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Security code"), QStringLiteral("text")), QStringLiteral("321")));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Security code"), QStringLiteral("password text")), QStringLiteral("321")));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Expiration"), QStringLiteral("text")), QStringLiteral("11/30")));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save to vault")).enabled())) << app.dump().toStdString();
     ASSERT_TRUE(app.waitUntil([&] { return received("POST", "/api/v1/vault/items") == 1; }));

@@ -154,6 +154,8 @@ void NativeTripsView::checkPaging()
 
 void NativeTripsView::render()
 {
+    // The mini app shows its splash until the screen says how its load went.
+    report_.report(this, outcome());
     header_->setText(QStringLiteral("Booked with ") + session_.assistantName());
     error_->setVisible(store_.error().has_value());
     if (store_.error())

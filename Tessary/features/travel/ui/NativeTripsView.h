@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/travel/NativeTripsStore.h"
@@ -58,6 +59,7 @@ private:
     NativeTripsStore store_;
     NativeTripsListModel* model_;
     KeyedTask keyed_;
+    LoadOutcomeReport report_;
     QPushButton* back_;
     QLabel* title_;
     QStackedWidget* pages_;

@@ -345,6 +345,8 @@ std::optional<MiniAppLoadVisit::Outcome> NativeVaultView::outcome() const
 
 void NativeVaultView::render()
 {
+    // The mini app shows its splash until the screen says how its load went.
+    report_.report(this, outcome());
     // Chips follow the card capability.
     while (QLayoutItem* item = chips_->takeAt(0)) {
         delete item->widget();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryCore/analytics/LoadOutcomeReport.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/base/KeyedTask.h"
 #include "TessaryCore/vault/NativeVaultList.h"
@@ -101,6 +102,7 @@ private:
     qint64 requestID_ = 0;
     bool cardsAllowed_ = false;
     KeyedTask keyed_;
+    LoadOutcomeReport report_;
     std::optional<QString> openedID_;
 
     NativeVaultListModel* model_;
