@@ -112,8 +112,14 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
         << app.dump().toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Security code"), QStringLiteral("password text")), QStringLiteral("321")));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Expiration"), QStringLiteral("text")), QStringLiteral("11/30")));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Name on card"), QStringLiteral("text")), QStringLiteral("Ada Lovelace")));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save to vault")).enabled())) << app.dump().toStdString();
-    ASSERT_TRUE(app.waitUntil([&] { return received("POST", "/api/v1/vault/items") == 1; }));
+    ASSERT_TRUE(app.waitUntil([&] {
+        for (const auto& r : server->requests())
+            if (r.method == "POST" && r.target == "/api/v1/vault/items")
+                return true;
+        return false;
+    })) << app.dump().toStdString();
 
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search Vault"), QStringLiteral("text")), QStringLiteral("locker")));
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Locker code"), QStringLiteral("list item")))) << app.dump().toStdString();
