@@ -3,6 +3,7 @@
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/AnalyticsModule.h"
 #include "StandInBackend/modules/AssistantCalendarModule.h"
+#include "StandInBackend/modules/AssistantEmailModule.h"
 #include "StandInBackend/modules/AssistantModule.h"
 #include "StandInBackend/modules/BrowserModule.h"
 #include "StandInBackend/modules/ConnectionsModule.h"
@@ -20,10 +21,12 @@
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/QuilletModule.h"
 #include "StandInBackend/modules/QuilletStreamModule.h"
+#include "StandInBackend/modules/ScheduledModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
 #include "StandInBackend/modules/SupportModule.h"
 #include "StandInBackend/modules/TripsModule.h"
 #include "StandInBackend/modules/UpdatesModule.h"
+#include "StandInBackend/modules/VaultRequestModule.h"
 #include "StandInBackend/modules/VaultModule.h"
 #include "StandInBackend/modules/VoiceModule.h"
 
@@ -43,8 +46,12 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AnalyticsModule>());
     server.addModule(std::make_unique<AssistantModule>());
     server.addModule(std::make_unique<InvitesModule>());
+    // After the conversation module, whose replies it extends; before the connections module, whose
+    // routes share the set-up previews' prefix.
+    server.addModule(std::make_unique<VaultRequestModule>());
     // Before the connections module, whose provider routes sit on the same prefix.
     server.addModule(std::make_unique<GoogleModule>());
+    server.addModule(std::make_unique<AssistantEmailModule>());
     server.addModule(std::make_unique<AssistantCalendarModule>());
     server.addModule(std::make_unique<GoogleFilesModule>());
     server.addModule(std::make_unique<NaturalModule>());
@@ -54,6 +61,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<MondayModule>());
     server.addModule(std::make_unique<LinearModule>());
     server.addModule(std::make_unique<GitHubModule>());
+    server.addModule(std::make_unique<ScheduledModule>());
     server.addModule(std::make_unique<TripsModule>());
     server.addModule(std::make_unique<VaultModule>());
     // Before the dictation service: its job reads take any name after "dictations/".

@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QTimer>
 
+#include "StandInBackend/HTTPRequestReader.h"
+
 #include <functional>
 
 class QTcpSocket;
@@ -24,6 +26,10 @@ struct ConnectionLimits {
     // event stream that would grow past it drops the client.
     qsizetype maxUnsentBytes = 4 * 1024 * 1024;
 };
+
+// Answer bytes a socket still holds for its client. A TLS socket encrypts what it is given at
+// once, so its plain count stays near zero: the encrypted bytes are what wait.
+qint64 unsentBytes(const QTcpSocket* socket);
 
 // The request bodies every connection holds in memory together, bounded as one.
 class BodyBudget {
@@ -45,19 +51,10 @@ private:
     qint64 m_used = 0;
 };
 
-// One request as read off the wire.
-struct RawRequest {
-    QByteArray method;
-    QByteArray target;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-};
-
-// One client connection: reads HTTP/1.1 requests off the socket one at a time (the next is read
-// only once the previous one is answered, so nothing is ever answered inside an open stream),
-// refuses ambiguous framing and a missing Host with 400, oversized requests with 413/431 and
-// bodies beyond the shared budget with 503, and closes connections that idle or send their head
-// or body too slowly. After a request that asks to close (or any HTTP/1.0 request) nothing more is
+// One client connection: reads HTTP/1.1 requests off the socket one at a time with an
+// HTTPRequestReader (the next is read only once the previous one is answered, so nothing is ever
+// answered inside an open stream), refuses bodies beyond the shared budget with 503, and closes
+// connections that idle or send their head or body too slowly. After a request that asks to close (or any HTTP/1.0 request) nothing more is
 // read. Lives as the socket's child.
 class StandInConnection : public QObject {
     Q_OBJECT
@@ -78,23 +75,14 @@ public:
     const ConnectionLimits& limits() const { return m_limits; }
 
 private:
-    enum class Stage { head, body, chunkSize, chunkData, chunkEnd, trailer, closing };
-
     void readAvailable();
     // Whether the next request may be read: none is being answered and the client keeps up.
     bool mayRead() const;
     void resumeLater();
-    // Holds `bytes` more of a body in memory; false (and refused) when the budget is spent.
+    // Holds `bytes` more of a body in memory; false when the budget is spent.
     bool holdBody(qsizetype bytes);
     void releaseBody();
-    // Each consumes what it can from m_buffer; false when it needs more bytes or refused.
-    bool readHead();
-    bool readBody();
-    bool readChunkSize();
-    bool readChunkData();
-    bool readChunkEnd();
-    bool readTrailer();
-    void deliver();
+    void deliver(RawRequest request);
     void refuse(int status, const QByteArray& reason);
     void finishRefusal();
     void updateIdleTimer();
@@ -106,10 +94,7 @@ private:
     QTimer m_idle;
     QTimer m_header;
     QTimer m_body;
-    QByteArray m_buffer;
-    Stage m_stage = Stage::head;
-    RawRequest m_request;
-    qint64 m_remaining = 0; // body or chunk bytes still to come
+    HTTPRequestReader m_reader;
     qint64 m_held = 0;      // body bytes taken from the budget
     bool m_resumePending = false;
     bool m_closeAfterAnswer = false;

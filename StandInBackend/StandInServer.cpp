@@ -217,7 +217,7 @@ void StreamWriter::write(const QByteArray& bytes)
     m_socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
     m_socket->flush();
     const StandInConnection* connection = StandInConnection::of(m_socket);
-    if (connection && m_socket->bytesToWrite() > connection->limits().maxUnsentBytes)
+    if (connection && unsentBytes(m_socket) > connection->limits().maxUnsentBytes)
         abort();
 }
 
@@ -230,6 +230,15 @@ void StreamWriter::finish()
     m_socket->flush();
     if (auto* connection = StandInConnection::of(m_socket))
         connection->answerEnded();
+}
+
+void StreamWriter::respond(const Response& response)
+{
+    if (m_begun || !isOpen())
+        return;
+    m_begun = true;
+    m_finished = true;
+    writeResponse(m_socket, response);
 }
 
 void StreamWriter::abort()

@@ -74,6 +74,8 @@ public:
     // up is dropped rather than buffered for.
     void write(const QByteArray& bytes);
     void finish();                       // the terminating chunk; the connection stays usable
+    // The whole answer at once, with its length, in place of a stream (a held answer let go).
+    void respond(const Response& response);
     void abort();                        // drop the connection without finishing
     bool isOpen() const;
 

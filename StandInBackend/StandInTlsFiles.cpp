@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QSslServer>
+#include <QSslSocket>
 #include <QTcpSocket>
 
 namespace tessary::standin {
@@ -42,7 +43,40 @@ QUrl StandInTlsFiles::baseUrl() const
 
 void StandInTlsFiles::put(const QString& path, const QByteArray& contentType, QByteArray bytes)
 {
-    m_files.insert(path, File{contentType, std::move(bytes)});
+    Response r;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
+    r.body = std::move(bytes);
+    m_files.insert(path, File{std::move(r)});
+}
+
+void StandInTlsFiles::putAnswer(const QString& path, Response response)
+{
+    m_files.insert(path, File{std::move(response)});
+}
+
+void StandInTlsFiles::putEndless(const QString& path, const QByteArray& contentType)
+{
+    Response r;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
+    m_files.insert(path, File{std::move(r), true});
+}
+
+void StandInTlsFiles::stream(QTcpSocket* socket, const QByteArray& contentType)
+{
+    auto writer = std::make_shared<StreamWriter>(socket);
+    writer->begin(200, {qMakePair(QByteArray("Content-Type"), contentType)});
+    const QByteArray chunk(64 * 1024, 'z');
+    const auto more = [this, writer, chunk, guard = QPointer<QTcpSocket>(socket)] {
+        // Keeps a little queued, so the body flows only as fast as the client reads it.
+        while (guard && writer->isOpen() && unsentBytes(guard) < 256 * 1024) {
+            writer->write(chunk);
+            m_endlessBytes += chunk.size();
+        }
+    };
+    QObject::connect(socket, &QIODevice::bytesWritten, socket, more);
+    if (auto* tls = qobject_cast<QSslSocket*>(socket))
+        QObject::connect(tls, &QSslSocket::encryptedBytesWritten, socket, more);
+    more();
 }
 
 void StandInTlsFiles::answer(RawRequest raw, QTcpSocket* socket)
@@ -55,10 +89,11 @@ void StandInTlsFiles::answer(RawRequest raw, QTcpSocket* socket)
         writeResponse(socket, Response::error(404, QStringLiteral("Not found")));
         return;
     }
-    Response r;
-    r.headers.append(qMakePair(QByteArray("Content-Type"), it->contentType));
-    r.body = it->bytes;
-    writeResponse(socket, r);
+    if (it->endless) {
+        stream(socket, it->response.headers.value(0).second);
+        return;
+    }
+    writeResponse(socket, it->response);
 }
 
 } // namespace tessary::standin

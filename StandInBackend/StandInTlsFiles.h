@@ -25,21 +25,29 @@ public:
     QUrl baseUrl() const;
 
     void put(const QString& path, const QByteArray& contentType, QByteArray bytes);
+    // A whole answer of its own for a path: a redirect, a cookie, a failure.
+    void putAnswer(const QString& path, Response response);
+    // A body that never ends, sent as fast as the client takes it, until the client goes.
+    void putEndless(const QString& path, const QByteArray& contentType);
+    // Bytes of endless bodies written so far.
+    qint64 endlessBytesSent() const { return m_endlessBytes; }
     // The requests answered, as received.
     const QList<RecordedRequest>& requests() const { return m_requests; }
 
 private:
     struct File {
-        QByteArray contentType;
-        QByteArray bytes;
+        Response response;
+        bool endless = false;
     };
     void answer(RawRequest raw, QTcpSocket* socket);
+    void stream(QTcpSocket* socket, const QByteArray& contentType);
 
     // Declared before the server: its connections give their bytes back as they go.
     BodyBudget m_bodies{1024 * 1024};
     std::unique_ptr<QSslServer> m_server;
     QHash<QString, File> m_files;
     QList<RecordedRequest> m_requests;
+    qint64 m_endlessBytes = 0;
 };
 
 } // namespace tessary::standin

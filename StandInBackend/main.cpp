@@ -4,6 +4,7 @@
 #include "StandInBackend/StandInDatabase.h"
 #include "StandInBackend/StandInServer.h"
 #include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/AssistantEmailModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/UpdatesModule.h"
 
@@ -105,6 +106,9 @@ int main(int argc, char** argv)
         StandInConsole::err().writeLine(QStringLiteral("tessary-standin: cannot listen on 127.0.0.1:%1").arg(port));
         return 1;
     }
+    // The assistant mailbox's attachments come from download links on a TLS port of their own.
+    if (tls)
+        server.module<tessary::standin::AssistantEmailModule>().serveFiles(*tls);
     StandInConsole::out().writeLine(QStringLiteral("tessary-standin listening on ") + server.baseUrl().toString());
     // The key the update feed's packages are signed with, made for this run.
     StandInConsole::out().writeLine(

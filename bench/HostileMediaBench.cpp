@@ -5,12 +5,13 @@
 // went without running its event loop (stall_ms), and what was shown (shown = 1, refused or cut
 // off = 0).
 #include "BenchApplication.h"
-#include "Tessary/features/chat/ui/ConversationPdfPagesView.h"
-#include "Tessary/features/chat/ui/ConversationPreviewWindow.h"
+#include "Tessary/ui/miniapp/ConversationPdfPagesView.h"
+#include "Tessary/ui/miniapp/ConversationPreviewWindow.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
 #include "tests/support/HostileMedia.h"
 #include "bench/BenchApplication.h"
+#include "bench/BenchStall.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -36,81 +37,8 @@ using tessary::test::PeakMemory;
 using tessary::TextPreviewView;
 
 using tessary::bench::application;
-
-// The window thread's longest gap between two turns of its event loop while `done` is false.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        longest_ = 0;
-        clock_.start();
-        last_ = 0;
-        timer_.start();
-    }
-    double stop()
-    {
-        tick();
-        timer_.stop();
-        return double(longest_) / 1e6;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
-
-struct Outcome {
-    bool shown = false;
-    qint64 rendererPeak = 0;
-};
-
-// Runs `begin` (which starts the work and sets `finished` when the result is on screen) with the
-// window's event loop turning, and reports the figures.
-void measure(benchmark::State& state, const std::function<void(Outcome&, bool&)>& begin)
-{
-    application();
-    Outcome outcome;
-    double stall = 0;
-    double elapsed = 0;
-    qint64 peak = 0;
-    for (auto _ : state) {
-        bool finished = false;
-        const qint64 before = PeakMemory::residentBytes().value_or(0);
-        PeakMemory::reset();
-        StallMeter meter;
-        QElapsedTimer clock;
-        clock.start();
-        meter.start();
-        begin(outcome, finished);
-        QDeadlineTimer deadline(300000);
-        while (!finished && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        stall = meter.stop();
-        elapsed = double(clock.nsecsElapsed()) / 1e6;
-        peak = PeakMemory::peakBytes().value_or(0) - before;
-        if (!finished)
-            state.SkipWithError("no result within five minutes");
-    }
-    state.counters["decode_ms"] = elapsed;
-    state.counters["stall_ms"] = stall;
-    state.counters["peak_MB"] = double(std::max<qint64>(peak, 0)) / 1e6;
-    state.counters["renderer_MB"] = double(outcome.rendererPeak) / 1e6;
-    state.counters["shown"] = outcome.shown ? 1 : 0;
-}
+using tessary::bench::measure;
+using tessary::bench::Outcome;
 
 // A picture for `purpose` through the service, delivered to a receiver on the window's thread.
 void picture(benchmark::State& state, const QByteArray& bytes, PicturePurpose purpose, QSize fit)

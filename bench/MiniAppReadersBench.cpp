@@ -1,9 +1,14 @@
-// The Markdown reader on a 1 MiB body: sanitising it with cmark-gfm (raw HTML cut out) and laying it
-// out at a reader's width, offscreen; and the HTML budget pass of the e-mail reader over 5 MiB.
+// The readers' work off the window's thread, on 1 MiB sources: the Markdown reader's sanitising
+// with cmark-gfm (raw HTML cut out) and its document built and laid out at a reader's width; a
+// mail reduced to the safe subset in process and in the reducing helper. The window's own share of
+// showing each is measured in HostileReadersBench.
 #include "BenchApplication.h"
-#include "Tessary/ui/miniapp/MiniAppHTMLBudget.h"
+#include "Tessary/mailreducer/ReducedMail.h"
+#include "Tessary/platform/media/ReaderService.h"
 #include "Tessary/ui/miniapp/MiniAppMarkdown.h"
 #include "Tessary/ui/miniapp/MiniAppMarkdownReader.h"
+#include "TessaryCore/base/TextRuns.h"
+#include "tests/support/HostileContent.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -16,35 +21,22 @@ namespace {
 using namespace tessary;
 
 using tessary::bench::application;
-
-// A pull-request body as people write them: headings, paragraphs with links and emphasis, lists,
-// tables, code and some raw HTML, repeated to 1 MiB.
-QString markdownBody(qsizetype bytes)
-{
-    const QString chunk = QStringLiteral(
-        "## Changes\n\nThis **change** moves the [parser](https://example.com/p) off the window thread and keeps "
-        "`decode()` within its budget. <details><summary>Notes</summary>hidden</details>\n\n"
-        "- [x] tests pass\n- [ ] docs\n\n| file | lines |\n|---|---|\n| a.cpp | 12 |\n\n"
-        "```cpp\nint main() { return 0; }\n```\n\n> quoted ~~old~~ text https://example.com/auto\n\n");
-    QString body;
-    while (body.size() < bytes)
-        body += chunk;
-    return body;
-}
+using H = tessary::test::HostileContent;
 
 void BM_MarkdownSanitise1MiB(benchmark::State& state)
 {
     application();
-    const QString body = markdownBody(1024 * 1024);
+    const QString body = H::markdownBody(1024 * 1024);
     for (auto _ : state)
-        benchmark::DoNotOptimize(MiniAppMarkdown::sanitize(body, MiniAppHTMLBudget::maxRun));
+        benchmark::DoNotOptimize(MiniAppMarkdown::sanitize(body, TextRuns::maxRun));
 }
 BENCHMARK(BM_MarkdownSanitise1MiB)->Unit(benchmark::kMillisecond);
 
+// What the building thread does for a body of 1 MiB, of which the reader takes its budget.
 void BM_MarkdownRenderAndLayout1MiB(benchmark::State& state)
 {
     application();
-    const QString body = markdownBody(1024 * 1024);
+    const QString body = H::markdownBody(1024 * 1024);
     for (auto _ : state) {
         QTextDocument document;
         MiniAppMarkdownReader::render(document, body, std::nullopt);
@@ -54,16 +46,36 @@ void BM_MarkdownRenderAndLayout1MiB(benchmark::State& state)
 }
 BENCHMARK(BM_MarkdownRenderAndLayout1MiB)->Unit(benchmark::kMillisecond);
 
-void BM_EmailBudget5MiB(benchmark::State& state)
+QString mailOf(qsizetype characters)
 {
-    const QString chunk = QStringLiteral("<table><tr><td><div><p>Hello&nbsp;there ") + QString(300, u'x')
-                          + QStringLiteral("</p></div></td></tr></table>");
-    QString body;
-    while (body.size() < 5 * 1024 * 1024)
-        body += chunk;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(MiniAppHTMLBudget::prepare(body));
+    const QString chunk = QStringLiteral("<table><tr><td><div><p style=\"color:#333\">Hello&nbsp;there <a "
+                                         "href=\"https://example.com/a\">a link</a> ")
+                          + QString(300, u'x') + QStringLiteral("</p></div></td></tr></table>");
+    return H::repeated(chunk, characters / chunk.size() + 1).left(characters);
 }
-BENCHMARK(BM_EmailBudget5MiB)->Unit(benchmark::kMillisecond);
+
+void BM_MailReduction1MiB(benchmark::State& state)
+{
+    const QByteArray body = mailOf(1024 * 1024).toUtf8();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MailReduction::reduce(body));
+}
+BENCHMARK(BM_MailReduction1MiB)->Unit(benchmark::kMillisecond);
+
+// The same through the helper process, as the reader service runs it: start, parse, reduce, read back.
+void BM_MailReducedInTheHelper1MiB(benchmark::State& state)
+{
+    application();
+    const QString body = mailOf(1024 * 1024);
+    qint64 peak = 0;
+    for (auto _ : state) {
+        const ReaderService::Mail mail = ReaderService::reduceMailNow(body);
+        if (!mail.reduced)
+            state.SkipWithError("the helper did not finish");
+        peak = mail.helperPeakBytes;
+    }
+    state.counters["helper_MB"] = double(peak) / 1e6;
+}
+BENCHMARK(BM_MailReducedInTheHelper1MiB)->Unit(benchmark::kMillisecond);
 
 } // namespace

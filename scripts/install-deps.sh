@@ -11,7 +11,8 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-pulseaudio gstreamer1.0-pipewire gstreamer1.0-libav
   qcoro-qt6-dev qtkeychain-qt6-dev
-  libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
+  libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev
+  libtesseract-dev tesseract-ocr-eng
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick curl libsecret-tools openssl

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QCoreApplication>
 #include <QCursor>
 
 #include <sys/socket.h>
@@ -98,11 +99,10 @@ bool DictationController::start()
 {
     if (m_env.socketPath.isEmpty())
         return false;
-    // Another helper that answers keeps its socket; a file nobody answers on is left over.
-    QLocalSocket probe;
-    probe.connectToServer(m_env.socketPath);
-    if (probe.waitForConnected(300))
+    if (helperAnswersAt(m_env.socketPath))
         return false;
+    // A file nobody listens on, a frozen helper or another program listening in its place: the
+    // socket is taken over, and whoever held it is left with a name no one reaches any more.
     QLocalServer::removeServer(m_env.socketPath);
     m_listener.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_listener.listen(m_env.socketPath))
@@ -122,6 +122,20 @@ bool DictationController::start()
     }
     updateStatus();
     return true;
+}
+
+bool DictationController::helperAnswersAt(const QString& path)
+{
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (!probe.waitForConnected(int(takeOverAfter.count())))
+        return false;
+    // Only this program is the helper. A live one drops a peer that is not the application at
+    // once; a frozen one, whose system still takes the connection, never does.
+    const auto listener = DictationSocket::peerExecutable(probe.socketDescriptor());
+    if (!listener || *listener != QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
+        return false;
+    return probe.state() != QLocalSocket::ConnectedState || probe.waitForDisconnected(int(takeOverAfter.count()));
 }
 
 QWidget* DictationController::settingsWindow() const

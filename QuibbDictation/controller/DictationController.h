@@ -71,8 +71,12 @@ public:
     explicit DictationController(HelperEnvironment environment, QObject* parent = nullptr);
     ~DictationController() override;
 
-    // Listens on the socket (false when it cannot) and shows the status item.
+    // Listens on the socket and shows the status item. False when another helper answers there
+    // or the socket cannot be made; a socket that does not answer within `takeOverAfter` is taken over.
     bool start();
+    static constexpr std::chrono::milliseconds takeOverAfter{300};
+    // Whether a live helper (this program, answering within `takeOverAfter`) listens at `path`.
+    static bool helperAnswersAt(const QString& path);
 
     // ---- requests and permissions ----
     void refreshPermissions();

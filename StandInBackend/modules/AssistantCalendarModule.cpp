@@ -1,6 +1,7 @@
 #include "StandInBackend/modules/AssistantCalendarModule.h"
 
 #include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/AssistantEmailModule.h"
 #include "TessaryCore/base/InternetDateTime.h"
 
 #include <QJsonArray>
@@ -12,11 +13,6 @@ namespace {
 
 const QString root = QStringLiteral("/api/v1/quibb-calendar/");
 const QTimeZone newYork(QByteArrayLiteral("America/New_York"));
-
-QJsonObject defaultConnection()
-{
-    return QJsonObject{{"status", "connected"}, {"account", "quibb@agentmail.example"}};
-}
 
 QString idOf(const char* name, QDate date)
 {
@@ -73,19 +69,18 @@ std::optional<std::pair<QDateTime, QDateTime>> window(const QUrlQuery& query)
 void AssistantCalendarModule::install(StandInServer& server)
 {
     m_server = &server;
-    server.route("GET", QStringLiteral("/api/v1/connections/agentmail"), [this](const Request& r) { return connectionRoute(r); });
     server.route("GET", root + QStringLiteral("agenda"), [this](const Request& r) { return agenda(r); });
     server.route("GET", root + QStringLiteral("events/{id}"), [this](const Request& r) { return event(r); });
 }
 
 void AssistantCalendarModule::setConnection(const QUuid& user, const QJsonObject& connection)
 {
-    m_connections.insert(user, connection);
+    m_server->module<AssistantEmailModule>().setConnection(user, connection);
 }
 
 QJsonObject AssistantCalendarModule::connection(const QUuid& user) const
 {
-    return m_connections.value(user, defaultConnection());
+    return m_server->module<AssistantEmailModule>().connection(user);
 }
 
 std::vector<QJsonObject> AssistantCalendarModule::eventsOn(QDate date) const
@@ -156,14 +151,6 @@ std::optional<Response> AssistantCalendarModule::refuse(const Request& request, 
     if (calendar && connection(user).value(u"status").toString() != u"connected")
         return Response::error(409, QStringLiteral("Turn on the assistant's email first."));
     return std::nullopt;
-}
-
-Response AssistantCalendarModule::connectionRoute(const Request& request)
-{
-    QUuid user;
-    if (auto refused = refuse(request, user, false))
-        return *refused;
-    return Response::json(connection(user));
 }
 
 Response AssistantCalendarModule::agenda(const Request& request)

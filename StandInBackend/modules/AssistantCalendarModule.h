@@ -12,9 +12,9 @@
 
 namespace tessary::standin {
 
-// The assistant's own calendar and the "agentmail" connection it shares with the assistant's
-// mailbox: events made up for any week in New York's time, the same every run, paged. The
-// connection starts connected; the calendar routes answer 409 while it is not.
+// The assistant's own calendar, which shares the "agentmail" connection of the assistant's mailbox
+// (AssistantEmailModule): events made up for any week in New York's time, the same every run,
+// paged. The calendar routes answer 409 while the mailbox is not connected.
 class AssistantCalendarModule : public StandInModule {
 public:
     void install(StandInServer& server) override;
@@ -30,7 +30,7 @@ public:
     // "recurring_through" as answered; eight weeks from today when unset.
     std::optional<QString> recurringThrough;
 
-    // ---- state, for tests ----
+    // ---- state, for tests: the mailbox's connection ----
     void setConnection(const QUuid& user, const QJsonObject& connection);
     QJsonObject connection(const QUuid& user) const;
     // The events of one New York day.
@@ -38,12 +38,10 @@ public:
 
 private:
     std::optional<Response> refuse(const Request& request, QUuid& user, bool calendar);
-    Response connectionRoute(const Request& request);
     Response agenda(const Request& request);
     Response event(const Request& request);
 
     StandInServer* m_server = nullptr;
-    QHash<QUuid, QJsonObject> m_connections;
     int m_endless = 0;
 };
 

@@ -1,9 +1,9 @@
 #include "StandInBackend/modules/ConnectionsModule.h"
 
+#include "StandInBackend/modules/PngBytes.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/connectors/NativeConnector.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QColor>
 #include <QImage>
@@ -106,11 +106,7 @@ QByteArray pngArtwork(const QString& id)
     p.setPen(Qt::white);
     p.drawText(QRectF(0, 0, 96, 96), Qt::AlignCenter, initialOf(id));
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 QByteArray svgArtwork(const QString& id)

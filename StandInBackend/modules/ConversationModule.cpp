@@ -373,9 +373,14 @@ Response ConversationModule::turn(const Request& request)
 
 void ConversationModule::startReply(const QUuid& user, const QString& chatKey, const QString& turnID, const QString& text)
 {
-    Q_UNUSED(user);
-    const QString reply = text.trimmed().isEmpty() ? QStringLiteral("I'm here. What can I do for you?")
-                                                   : QStringLiteral("You said: ") + text.trimmed();
+    QString reply = text.trimmed().isEmpty() ? QStringLiteral("I'm here. What can I do for you?")
+                                             : QStringLiteral("You said: ") + text.trimmed();
+    for (const auto& hook : replyHooks) {
+        if (const auto answer = hook(user, text)) {
+            reply = *answer;
+            break;
+        }
+    }
     replyStep(user, chatKey, turnID, m_chats[chatKey].replyGeneration, reply.split(u' '), 0);
 }
 

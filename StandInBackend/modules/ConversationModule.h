@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +26,8 @@ public:
 
     // Time between two text deltas of the scripted reply; 0 sends them all at once.
     int replyStepMs = 40;
+    // Other modules' answers to some messages; the first that answers replaces the echo.
+    std::vector<std::function<std::optional<QString>(const QUuid& user, const QString& text)>> replyHooks;
     // Number of open event streams, for tests that watch a client disconnect.
     int openStreamCount() const;
     // Stores a file of the user's conversation under "uploads" or "artifacts"; returns its URL.

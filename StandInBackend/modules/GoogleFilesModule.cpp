@@ -2,9 +2,9 @@
 
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConnectionsModule.h"
+#include "StandInBackend/modules/PngBytes.h"
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
@@ -130,11 +130,7 @@ QByteArray png(const QString& label, QSize size)
     painter.setFont(font);
     painter.drawText(image.rect(), Qt::AlignCenter, label);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 // A PNG head that claims 60000 × 60000 pixels over a few bytes of data.

@@ -68,7 +68,8 @@ QString dateOf(int k, int j)
     return QLocale::c().toString(at, QStringLiteral("ddd, d MMM yyyy HH:mm:ss")) + QStringLiteral(" +0000");
 }
 
-QJsonObject gmailMessage(int k, int j, std::optional<qint64> bodyOffset, int chunk)
+QJsonObject gmailMessage(int k, int j, std::optional<qint64> bodyOffset, int chunk,
+                         const std::optional<QString>& firstBody = std::nullopt)
 {
     const auto& [name, email] = senders[std::size_t(k + j) % senders.size()];
     QJsonArray labels{QStringLiteral("INBOX")};
@@ -91,10 +92,11 @@ QJsonObject gmailMessage(int k, int j, std::optional<qint64> bodyOffset, int chu
         message.insert(u"attachments", QJsonArray{QJsonObject{{"filename", "invoice.pdf"}, {"type", "application/pdf"},
                                                               {"body", QJsonObject{{"size", 12000}}}}});
     if (bodyOffset) {
-        const QString body = bodyOf(k, j);
+        const bool given = k == 0 && firstBody;
+        const QString body = given ? *firstBody : bodyOf(k, j);
         const qint64 from = std::clamp<qint64>(*bodyOffset, 0, body.size());
         message.insert(u"body", body.mid(from, chunk));
-        message.insert(u"body_format", html(k) ? QStringLiteral("html") : QStringLiteral("text"));
+        message.insert(u"body_format", given || html(k) ? QStringLiteral("html") : QStringLiteral("text"));
         if (from + chunk < body.size())
             message.insert(u"next_offset", from + chunk);
     }
@@ -436,7 +438,7 @@ Response GoogleModule::thread(const Request& request)
     const int total = threadSize(id->first);
     QJsonArray messages;
     for (int j = std::max(0, offset); j < total && j < offset + threadPageSize; ++j)
-        messages.append(gmailMessage(id->first, j, 0, bodyChunk));
+        messages.append(gmailMessage(id->first, j, 0, bodyChunk, firstConversationBody));
     QJsonObject out{{"messages", messages}, {"total_messages", total}};
     if (offset + threadPageSize < total)
         out.insert(u"next_offset", offset + threadPageSize);
@@ -451,7 +453,8 @@ Response GoogleModule::message(const Request& request)
     const auto id = gmailID(request.params.value(QStringLiteral("id")), false, threadCount);
     if (!id)
         return Response::error(404, QStringLiteral("No such message."));
-    return Response::json(gmailMessage(id->first, id->second, request.query.queryItemValue(QStringLiteral("offset")).toLongLong(), bodyChunk));
+    return Response::json(gmailMessage(id->first, id->second, request.query.queryItemValue(QStringLiteral("offset")).toLongLong(),
+                                       bodyChunk, firstConversationBody));
 }
 
 Response GoogleModule::calendars(const Request& request)

@@ -38,6 +38,8 @@ public:
     bool endlessCalendarPages = false;
     // A task change is answered with this status instead of the one asked for.
     std::optional<QString> patchAnswersStatus;
+    // The messages of the first conversation carry this HTML body instead of their own.
+    std::optional<QString> firstConversationBody;
 
     // ---- state, for tests ----
     // The account's stored copy of a task; an empty object when there is none.

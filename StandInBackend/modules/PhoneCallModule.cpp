@@ -302,7 +302,12 @@ void PhoneCallModule::setVoiceConversation(const QString& id, QJsonObject detail
 
 void PhoneCallModule::addContact(const QUuid& owner, const QString& number, const QString& name)
 {
-    m_contacts.push_back(Contact{owner, number, name});
+    m_contacts.push_back(Contact{owner, QStringLiteral("phone"), number, name});
+}
+
+void PhoneCallModule::addEmailContact(const QUuid& owner, const QString& address, const QString& name)
+{
+    m_contacts.push_back(Contact{owner, QStringLiteral("email"), address, name});
 }
 
 Response PhoneCallModule::listCalls(const Request& request)
@@ -393,10 +398,11 @@ Response PhoneCallModule::identities(const Request& request)
         const QJsonObject query = value.toObject();
         QJsonObject result{{"kind", query.value(u"kind")}, {"value", query.value(u"value")}, {"status", "unmatched"}};
         for (const Contact& contact : m_contacts) {
-            if (contact.owner == *user && query.value(u"kind").toString() == u"phone" && query.value(u"value").toString() == contact.number) {
+            if (contact.owner == *user && query.value(u"kind").toString() == contact.kind
+                && query.value(u"value").toString() == contact.value) {
                 result.insert(u"status", QStringLiteral("matched"));
                 result.insert(u"contact", QJsonObject{{"source", "quibb"},
-                                                      {"id", QStringLiteral("contact-") + contact.number},
+                                                      {"id", QStringLiteral("contact-") + contact.value},
                                                       {"name", contact.name}});
                 break;
             }

@@ -61,6 +61,8 @@ public:
     void setVoiceConversation(const QString& id, QJsonObject detail);
     // A contact of `owner` found by its phone number.
     void addContact(const QUuid& owner, const QString& number, const QString& name);
+    // A saved contact found by its e-mail address.
+    void addEmailContact(const QUuid& owner, const QString& address, const QString& name);
 
     // Starts serving recordings over TLS on a loopback port of its own; returns its https base
     // URL, or an empty URL when it can't listen.
@@ -91,7 +93,8 @@ private:
     };
     struct Contact {
         QUuid owner;
-        QString number;
+        QString kind; // "phone" or "email"
+        QString value;
         QString name;
     };
 

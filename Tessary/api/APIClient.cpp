@@ -7,8 +7,11 @@
 #include "TessaryCore/net/AppEnvironment.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QIODevice>
 #include <QStringDecoder>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 #include <cstring>
@@ -41,6 +44,38 @@ QByteArray encodeQueryPart(const QString& text)
     return QUrl::toPercentEncoding(text, "!$'()*,;:@/?");
 }
 
+// Waits for work on another thread. Its watcher ends with it, so a coroutine destroyed while
+// waiting is never resumed.
+class WorkWait {
+public:
+    explicit WorkWait(QFuture<void> future) : m_future(std::move(future)) {}
+    bool await_ready() const { return m_future.isFinished(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        m_watcher = std::make_unique<QFutureWatcher<void>>();
+        QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(), [handle] { handle.resume(); });
+        m_watcher->setFuture(m_future);
+    }
+    void await_resume() {}
+
+private:
+    QFuture<void> m_future;
+    std::unique_ptr<QFutureWatcher<void>> m_watcher;
+};
+
+QThreadPool& decodingThreads()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(2);
+        made->setObjectName(QStringLiteral("answers"));
+        // Answers still decoding as the application goes are finished first.
+        qAddPostRoutine([] { decodingThreads().waitForDone(); });
+        return made;
+    }();
+    return *pool;
+}
+
 QString utf8OrEmpty(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -61,6 +96,11 @@ HTTPResponse APIClient::responseOf(const QNetworkReply& reply)
     return response;
 }
 
+
+QCoro::Task<> APIClient::offThread(std::function<void()> work)
+{
+    co_await WorkWait(QtConcurrent::run(&decodingThreads(), std::move(work)));
+}
 
 APIClient::APIClient(QUrl baseURL, std::optional<QUuid> conversationChatID,
                      std::shared_ptr<QNetworkAccessManager> session, APIClientAppVersionHeaders appVersionHeaders,
@@ -234,7 +274,8 @@ QCoro::Task<APIClient::DataResult> APIClient::data(HTTPRequest request, std::opt
             }
         });
     }
-    const ReadLimits limits{m_transferLimits.maxAnswerBytes, std::min(request.timeout, m_transferLimits.answerDeadline)};
+    const qint64 cap = std::min(request.maxAnswerBytes.value_or(m_transferLimits.maxAnswerBytes), m_transferLimits.maxAnswerBytes);
+    const ReadLimits limits{cap, std::min(request.timeout, m_transferLimits.answerDeadline)};
     QByteArray body;
     std::optional<APIError> failure;
     try {

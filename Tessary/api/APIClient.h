@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tessary {
 
@@ -156,6 +157,8 @@ public:
     template <typename T>
     QCoro::Task<T> perform(HTTPRequest request, std::optional<QString> token, bool suppress = false)
     {
+        if (!request.maxAnswerBytes)
+            request.maxAnswerBytes = answerCap<T>();
         const double started = LinkRequestDiagnostics::uptimeSeconds();
         const auto timing = MiniAppDataRequestTiming::make(request.method, request.url, started);
         const std::unique_ptr<LinkRequestDiagnostics> diagnostics
@@ -172,9 +175,10 @@ public:
         std::optional<T> value;
         std::optional<APIError> failure;
         try {
-            value.emplace(json::decode<T>(result.data));
-        } catch (const json::DecodeError& error) {
-            failure = APIError::decodingError(ErrorValue::fromDecodeError(error));
+            auto decoding = decodeAnswer<T>(std::move(result.data));
+            value.emplace(co_await std::move(decoding));
+        } catch (const APIError& error) {
+            failure = error;
         }
         if (diagnostics) {
             diagnostics->recordDuration(AnalyticsPropertyKey::decodeMS, decodeStart);
@@ -186,6 +190,47 @@ public:
         recordDataRequest(timing, diagnostics.get(), nullptr);
         co_return std::move(*value);
     }
+
+    // The largest answer a record is read from: a record declares its own (a page of fifty items
+    // is not 32 MB), others get the default. Decoding holds many times an answer's size.
+    static constexpr qint64 defaultAnswerBytes = 4 * 1024 * 1024;
+    template <typename T>
+    static constexpr qint64 answerCap()
+    {
+        if constexpr (requires { T::maxAnswerBytes; })
+            return T::maxAnswerBytes;
+        else
+            return defaultAnswerBytes;
+    }
+
+    // An answer's JSON decoded as T on a thread of the transport's own, never on the window's;
+    // throws APIError::decodingError. The one place answers are decoded.
+    template <typename T>
+    static QCoro::Task<T> decodeAnswer(QByteArray bytes)
+    {
+        struct Decoded {
+            std::optional<T> value;
+            std::optional<APIError> failure;
+        };
+        // Shared with the decoding thread, which may outlive a caller that gave up waiting.
+        auto decoded = std::make_shared<Decoded>();
+        auto decoding = offThread([decoded, bytes = std::move(bytes)] {
+            try {
+                decoded->value.emplace(json::decode<T>(bytes));
+            } catch (const json::DecodeError& error) {
+                decoded->failure = APIError::decodingError(ErrorValue::fromDecodeError(error));
+            }
+        });
+        co_await std::move(decoding);
+        if (decoded->failure)
+            throw *decoded->failure;
+        if (!decoded->value)
+            throw APIError::decodingError(ErrorValue::fromDecodeError(json::DecodeError({}, QStringLiteral("no value"))));
+        co_return std::move(*decoded->value);
+    }
+
+    // Runs `work` on the transport's decoding threads and resumes here once it ended.
+    static QCoro::Task<> offThread(std::function<void()> work);
 
     // The version headers every request to the backend carries.
     void addVersionHeaders(HTTPRequest& request) const;

@@ -4,13 +4,12 @@
 #include "TessaryCore/conversation/ConversationLibraryItem.h"
 #include "TessaryCore/conversation/ConversationLiveResults.h"
 
-#include <QSet>
-
 namespace tessary {
 
 CallHistoryAPI::CallHistoryAPI(APIClient& api)
     : api_(api)
     , conversation_(api)
+    , identities_(api)
 {
     foreign_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
@@ -49,28 +48,8 @@ QCoro::Task<std::vector<NativeContactIdentityResult>>
 CallHistoryAPI::contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token,
                                   CancellationToken cancel)
 {
-    std::vector<NativeContactIdentityQuery> kept;
-    QSet<QPair<int, QString>> seen;
-    for (NativeContactIdentityQuery& query : queries) {
-        const QPair<int, QString> key(int(query.kind), query.value);
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        kept.push_back(std::move(query));
-    }
-    std::vector<NativeContactIdentityResult> results;
-    for (size_t start = 0; start < kept.size(); start += identityBatch) {
-        if (cancel.isCancelled())
-            throw APIError::networkError(
-                ErrorValue::fromNetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("Cancelled.")));
-        NativeContactIdentityRequest batch;
-        const size_t end = std::min(kept.size(), start + size_t(identityBatch));
-        batch.identities.assign(kept.begin() + qsizetype(start), kept.begin() + qsizetype(end));
-        auto pending = api_.send<NativeContactIdentityPage>(QStringLiteral("api/v1/contacts/identities"), batch, token);
-        NativeContactIdentityPage page = co_await std::move(pending);
-        std::move(page.identities.begin(), page.identities.end(), std::back_inserter(results));
-    }
-    co_return results;
+    auto pending = identities_.contactIdentities(std::move(queries), std::move(token), std::move(cancel));
+    co_return co_await std::move(pending);
 }
 
 QString CallHistoryAPI::voiceDetailPath(const QString& id)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessary/api/APIClient.h"
+#include "Tessary/api/ContactIdentitiesAPI.h"
 #include "Tessary/api/ConversationAPI.h"
 #include "TessaryCore/net/CallHistoryClient.h"
 
@@ -16,7 +17,6 @@ namespace tessary {
 // carries no cookies or credentials of ours.
 class CallHistoryAPI : public CallHistoryClient {
 public:
-    static constexpr qsizetype identityBatch = 100;
     static constexpr std::chrono::milliseconds foreignFileDeadline{10000};
     static constexpr qint64 maxForeignFileBytes = 32 * 1024 * 1024;
 
@@ -29,7 +29,7 @@ public:
     QCoro::Task<SavedPhoneCallPage> phoneCalls(QString token, QString query, int offset) override;
     // GET "/api/v1/conversations/voice" with "summaries" and, after the first page, "cursor".
     QCoro::Task<NativeVoiceSummaryPage> voiceSummaries(QString token, std::optional<QString> cursor) override;
-    // POST "api/v1/contacts/identities", 100 queries a request, one request after another.
+    // Through ContactIdentitiesAPI.
     QCoro::Task<std::vector<NativeContactIdentityResult>>
     contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token,
                       CancellationToken cancel = {}) override;
@@ -44,6 +44,7 @@ public:
 private:
     APIClient& api_;
     ConversationAPI conversation_;
+    ContactIdentitiesAPI identities_;
     QNetworkAccessManager foreign_;
 };
 

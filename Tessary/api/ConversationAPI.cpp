@@ -48,17 +48,15 @@ std::unique_ptr<ConversationAPI> ConversationAPI::forChat(const APIClient& api, 
 QCoro::Task<std::optional<ConversationSnapshot>> ConversationAPI::conversationSnapshot(QString token)
 {
     HTTPRequest request = api_.makeRequest(QStringLiteral("api/v1/conversations/snapshot"), {}, "GET", std::nullopt, token);
+    request.maxAnswerBytes = APIClient::answerCap<ConversationSnapshot>();
     auto pending = api_.data(std::move(request), token, false, nullptr);
-    const APIClient::DataResult result = co_await std::move(pending);
+    APIClient::DataResult result = co_await std::move(pending);
     // JSON null: nothing is running.
     if (result.data.trimmed() == "null") {
         co_return std::nullopt;
     }
-    try {
-        co_return json::decode<ConversationSnapshot>(result.data);
-    } catch (const json::DecodeError& error) {
-        throw APIError::decodingError(ErrorValue::fromDecodeError(error));
-    }
+    auto decoding = APIClient::decodeAnswer<ConversationSnapshot>(std::move(result.data));
+    co_return co_await std::move(decoding);
 }
 
 QCoro::Task<ConversationSession> ConversationAPI::conversationSession(QString token)
@@ -96,7 +94,7 @@ QCoro::AsyncGenerator<ConversationEvent> ConversationAPI::conversationEvents(QSt
     api_.addVersionHeaders(request);
 
     ReplyPtr reply(api_.track(api_.session().get(request.toNetworkRequest())));
-    reply->setReadBufferSize(streamReadBufferBytes);
+    limitReadBuffer(reply.get(), streamReadBufferBytes);
     // Aborting wakes the wait below at once, so an idle stream lets go of its connection.
     // Declared after the reply so the callback is taken back before the reply goes.
     struct CancelHook {

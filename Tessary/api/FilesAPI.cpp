@@ -75,7 +75,7 @@ QCoro::Task<QByteArray> FilesAPI::fileThumbnail(NativeRetainedFile file, QString
     request.setHeader("Authorization", "Bearer " + token.toUtf8());
     const BoundedExchange exchange(sendWithoutCookies(api_, request), thumbnailDeadline, cancel);
     QNetworkReply* reply = exchange.reply();
-    reply->setReadBufferSize(64 * 1024);
+    limitReadBuffer(reply, 64 * 1024);
     const auto cancelled = [] {
         return APIError::networkError(
             ErrorValue::fromNetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("cancelled")));

@@ -156,17 +156,23 @@ QCoro::Task<std::vector<Item>> GoogleCommunicationAPI::calendarItems(QString pat
     const std::chrono::milliseconds deadline = clock_.monotonic() + calendarDeadline_;
     std::vector<Item> result;
     std::set<QString> seen;
-    while (true) {
+    for (int pages = 0;; ++pages) {
         const std::chrono::milliseconds left = deadline - clock_.monotonic();
         if (left <= std::chrono::milliseconds::zero())
             throw exchangeTimedOut();
+        // Fresh tokens within the deadline could pile pages up: what one list holds is bounded too.
+        if (pages >= maxCalendarPages)
+            throw exchangeTooLarge();
         HTTPRequest request = authorizedOnly(api_, googleRoot + QStringLiteral("calendar/") + path, items, token);
         request.timeout = left;
         auto pending = api_.perform<NativeCalendarPage<Item>>(std::move(request), token);
         NativeCalendarPage<Item> page = co_await std::move(pending);
         auto& found = calendarsKey ? page.calendars : page.events;
-        if (found)
+        if (found) {
+            if (qsizetype(result.size() + found->size()) > maxCalendarItems)
+                throw exchangeTooLarge();
             result.insert(result.end(), std::make_move_iterator(found->begin()), std::make_move_iterator(found->end()));
+        }
         if (!page.nextPageToken || page.nextPageToken->isEmpty())
             co_return result;
         // A server that hands out a token twice would page for ever.

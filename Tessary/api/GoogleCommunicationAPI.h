@@ -35,6 +35,9 @@ public:
     // request gets what is left. A repeated page token fails the list.
     void setCalendarDeadline(std::chrono::milliseconds deadline) { calendarDeadline_ = deadline; }
     static constexpr std::chrono::milliseconds defaultCalendarDeadline{30000};
+    // What one calendar list holds at most, over all its pages; past it the list fails.
+    static constexpr int maxCalendarPages = 100;
+    static constexpr qsizetype maxCalendarItems = 25000;
 
 private:
     // A conversation or a message from `offset` on, as the reader shows it.

@@ -19,6 +19,9 @@ struct HTTPRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     std::chrono::milliseconds timeout{60000};
+    // The largest answer read for this request, when it fits its endpoint better than the
+    // client's own limit (which still applies when smaller).
+    std::optional<qint64> maxAnswerBytes;
     // Sent at most once: Qt 6.4 sends a request again by itself when the connection closes before
     // the answer, a POST as well; a request with effects that must not be repeated fails instead.
     bool sentOnce = false;

@@ -99,7 +99,7 @@ QCoro::Task<std::unique_ptr<LiveVoiceEventStream>> LiveVoiceAPI::events(QUuid id
 
     auto exchange = std::make_unique<BoundedExchange>(api_.track(api_.session().get(request.toNetworkRequest())),
                                                       streamDeadline, cancel);
-    exchange->reply()->setReadBufferSize(streamReadBufferBytes);
+    limitReadBuffer(exchange->reply(), streamReadBufferBytes);
     co_await awaitHead(exchange->reply(), api_.transferLimits().streamHeadDeadline);
     if (!exchange->reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         throw exchange->transportFailure();

@@ -124,19 +124,17 @@ QCoro::Task<PhoneCallDetail> PhoneCallAPI::detail(QString token, QString id, Can
     const HTTPRequest request = makeRequest(id, token, false);
     const BoundedExchange exchange(sendWithoutCookies(api_, request), limits_.detailDeadline, cancel);
     QNetworkReply* reply = exchange.reply();
-    reply->setReadBufferSize(callReadChunkBytes);
+    limitReadBuffer(reply, callReadChunkBytes);
 
     co_await ReplyWait(reply, ReplyWait::Until::head);
     auto validating = validate(api_, exchange, token);
     co_await std::move(validating);
 
-    auto reading = readWholeReply(reply, {api_.transferLimits().maxAnswerBytes, limits_.detailDeadline});
-    const QByteArray body = co_await std::move(reading);
-    try {
-        co_return json::decode<PhoneCallDetail>(body);
-    } catch (const json::DecodeError& error) {
-        throw APIError::decodingError(ErrorValue::fromDecodeError(error));
-    }
+    auto reading = readWholeReply(
+        reply, {std::min(api_.transferLimits().maxAnswerBytes, APIClient::answerCap<PhoneCallDetail>()), limits_.detailDeadline});
+    QByteArray body = co_await std::move(reading);
+    auto decoding = APIClient::decodeAnswer<PhoneCallDetail>(std::move(body));
+    co_return co_await std::move(decoding);
 }
 
 QCoro::Task<std::unique_ptr<PhoneCallEventStream>> PhoneCallAPI::events(QString token, QString id,
@@ -145,7 +143,7 @@ QCoro::Task<std::unique_ptr<PhoneCallEventStream>> PhoneCallAPI::events(QString 
     const HTTPRequest request = makeRequest(id, token, true);
     auto exchange = std::make_unique<BoundedExchange>(sendWithoutCookies(api_, request), limits_.streamDeadline,
                                                cancel);
-    exchange->reply()->setReadBufferSize(streamReadBufferBytes);
+    limitReadBuffer(exchange->reply(), streamReadBufferBytes);
     co_await awaitHead(exchange->reply(), api_.transferLimits().streamHeadDeadline);
     auto validating = validate(api_, *exchange, token);
     co_await std::move(validating);

@@ -78,7 +78,9 @@ QCoro::Task<QuilletTranscription> QuilletAPI::upload(QUuid dictation, QByteArray
     });
     request.body = co_await std::move(building);
     auto sending = send(std::move(request), std::move(token), std::move(cancel));
-    co_return json::decode<QuilletTranscription>(co_await std::move(sending));
+    QByteArray answer = co_await std::move(sending);
+    auto decoding = APIClient::decodeAnswer<QuilletTranscription>(std::move(answer));
+    co_return co_await std::move(decoding);
 }
 
 QCoro::Task<QuilletTranscription> QuilletAPI::uploadFile(QUuid dictation, QString path, QString token,
@@ -96,7 +98,9 @@ QCoro::Task<QuilletTranscription> QuilletAPI::transcription(QUuid dictation, QSt
 {
     Request request{endpoint(QStringLiteral("api/v1/quillet/dictations/") + uuidUpper(dictation)), "GET", {}, {}};
     auto sending = send(std::move(request), std::move(token), std::move(cancel));
-    co_return json::decode<QuilletTranscription>(co_await std::move(sending));
+    QByteArray answer = co_await std::move(sending);
+    auto decoding = APIClient::decodeAnswer<QuilletTranscription>(std::move(answer));
+    co_return co_await std::move(decoding);
 }
 
 QCoro::Task<QString> QuilletAPI::preview(QString text, DictationStyle style, QString token, CancellationToken cancel) const
@@ -107,7 +111,9 @@ QCoro::Task<QString> QuilletAPI::preview(QString text, DictationStyle style, QSt
     Request request{endpoint(QStringLiteral("api/v1/quillet/styles/preview")), "POST", "application/json",
                     QJsonDocument(object).toJson(QJsonDocument::Compact)};
     auto sending = send(std::move(request), std::move(token), std::move(cancel));
-    co_return json::decode<Preview>(co_await std::move(sending)).text;
+    QByteArray answer = co_await std::move(sending);
+    auto decoding = APIClient::decodeAnswer<Preview>(std::move(answer));
+    co_return (co_await std::move(decoding)).text;
 }
 
 QCoro::Task<QByteArray> QuilletAPI::send(Request request, QString token, CancellationToken cancel) const

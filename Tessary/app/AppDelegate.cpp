@@ -4,6 +4,7 @@
 #include "Tessary/app/DesktopAppUpdater.h"
 #include "Tessary/platform/KeychainStore.h"
 #include "TessaryCore/base/UuidText.h"
+#include "TessaryCore/navigation/DeepLinkRouter.h"
 
 #include <QPointer>
 
@@ -176,10 +177,8 @@ std::optional<QUrl> AppDelegate::linkIn(const QJsonObject& userInfo)
     const QJsonValue v = userInfo.value(QStringLiteral("deep_link_url"));
     if (!v.isString())
         return std::nullopt;
-    const QUrl url(v.toString(), QUrl::StrictMode);
-    if (!url.isValid() || url.isEmpty())
-        return std::nullopt;
-    return url;
+    // A notification's link is from outside like any other: a call starts only from its exact link.
+    return DeepLinkRouter::outsideLink(v.toString());
 }
 
 QCoro::Task<AppDelegate::Presentation> AppDelegate::willPresent(QJsonObject userInfo)

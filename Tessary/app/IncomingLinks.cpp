@@ -3,7 +3,6 @@
 #include "Tessary/app/TessaryApp.h"
 #include "Tessary/platform/InstanceChannel.h"
 #include "TessaryCore/navigation/DeepLinkRouter.h"
-#include "TessaryCore/voice/TalkToQuibbIntent.h"
 
 namespace tessary::IncomingLinks {
 
@@ -13,14 +12,8 @@ constexpr int kHandOverMs = 5000;
 
 std::optional<QUrl> parse(const QString& text)
 {
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().compare(QStringLiteral("tessaryhq"), Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    // A link from outside that starts a call (and opens the microphone) is taken only exactly as
-    // the application writes it: user info, a port, a query, a fragment, doubled slashes or escapes
-    // are ways to disguise one.
-    const auto route = DeepLinkRouter::parse(url);
-    if (route && route->routeValue() == DeepLinkRoute::chatVoice && text != TalkToQuibbIntent::url().toString())
+    const auto url = DeepLinkRouter::outsideLink(text);
+    if (!url || url->scheme().compare(QStringLiteral("tessaryhq"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     return url;
 }

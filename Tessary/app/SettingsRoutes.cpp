@@ -6,6 +6,7 @@
 #include "Tessary/api/InvitesAPI.h"
 #include "Tessary/features/calls/CallsFeature.h"
 #include "Tessary/features/connections/ConnectionsFeature.h"
+#include "Tessary/features/email/EmailFeature.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
 #include "Tessary/features/dictation/ui/DictationVocabularyView.h"
 #include "Tessary/features/profile/ui/NotificationsView.h"
@@ -81,6 +82,7 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
             QObject::connect(&ConversationLiveVoice::shared(), &ConversationLiveVoice::stateChanged, context,
                              [changed = std::move(changed)] { changed(); });
         };
+        services.mailboxSections = [](QWidget* holder) { return EmailFeature::settingsSections(holder); };
         return new AssistantSettingsView(std::move(services), parent);
     }
     case D::profile: return new ProfileView(accountServices(parent), parent);

@@ -14,12 +14,18 @@
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/Clock.h"
 #include "Tessary/features/connections/NativeConnectionAuth.h"
+#include "Tessary/features/email/EmailFeature.h"
 #include "Tessary/features/google/GoogleFeature.h"
+#include "Tessary/features/scheduled/ScheduledFeature.h"
 #include "Tessary/features/money/MoneyFeature.h"
 #include "Tessary/features/travel/TravelFeature.h"
 #include "Tessary/features/vault/VaultFeature.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/features/worktools/WorktoolsFeature.h"
+#include "Tessary/features/vaultrequest/VaultrequestFeature.h"
+#include "Tessary/app/VaultRequestPresenter.h"
+#include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/kit/PendingScreen.h"
 #include "TessaryCore/connectors/CustomMCPLaunchLink.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "Tessary/features/dictation/QuilletModel.h"
@@ -64,6 +70,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace tessary {
 
@@ -242,6 +249,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
         },
     });
     new QuilletIntegration(window_.get(), appState_, &dictation->model(), &dictation->desktop(), this);
+    // Vault request links, from the chat or from outside, open their one-time form.
+    new VaultRequestPresenter(appState_, window_.get(), this);
     delegate_->buildMenu(window_->menuBar());
     windowHost_ = new DesktopWindowHost(window_.get(), &settings(), this);
     connect(traits_, &ThemeTraitsSource::traitsChanged, window_.get(), &TessaryWindow::themeChanged);
@@ -252,6 +261,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     companion_ = new FennickController(&settings(), companionSources(), this);
     ConnectionsFeature::install();
     GoogleFeature::install();
+    ScheduledFeature::install();
+    EmailFeature::install();
     WorktoolsFeature::install([](const QString& provider, QWidget* parent) -> QWidget* {
         for (const ConnectionService& service : ConnectionService::others())
             if (service.provider == provider)
@@ -366,6 +377,10 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
         };
         // Call links opened in the chat: a short link is resolved here, the call sheet covers the chat.
         in.network.resolveShortCallLink = [](QUrl url) { return CallsFeature::resolveShortCallLink(std::move(url)); };
+        // Vault request and set-up links show as cards with their previews.
+        in.network.linkPreview = [](QUrl url, CancellationToken cancel) {
+            return VaultrequestFeature::linkPreview(std::move(url), std::move(cancel));
+        };
         QPointer<AppState> state(appState_);
         in.presenters.launchpad = [root](QWidget* parent) {
             return ConnectionsFeature::launcher(
@@ -374,6 +389,20 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
                         (*root)->model().openFromChat(destination);
                 },
                 parent);
+        };
+        // A set-up link lands on its connector's page; the assistant's own number and mailbox pages
+        // are not in this build yet.
+        in.presenters.setupSheet = [this, store](const NativeSetupLink& link, std::function<void()>) -> QWidget* {
+            auto* holder = new QWidget;
+            auto* environment = new ScreenEnvironment(appState_, store, {}, holder);
+            environment->install(holder);
+            auto* layout = new QVBoxLayout(holder);
+            layout->setContentsMargins(0, 0, 0, 0);
+            const auto pending = [](QWidget* parent) -> QWidget* {
+                return new PendingScreen(PendingScreen::unavailableText(), parent);
+            };
+            layout->addWidget(ConnectionsFeature::connectionSetup(link, appState_, pending, pending, holder));
+            return holder;
         };
         in.presenters.callCover = [state](const ConversationCallDestination& destination, std::function<void()> done) {
             CallsServices services;

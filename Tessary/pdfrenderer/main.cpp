@@ -3,33 +3,20 @@
 // it, from standard input. Standard output: "pages <count> <width> <height>\n" (the page's size in
 // points), then, when a pixel size was asked for, "image <width> <height>\n" and the premultiplied
 // ARGB32 pixels row after row.
+#include "Tessary/helperio/HelperStreams.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QPdfDocument>
 
-#include <cerrno>
 #include <cstdio>
-
-#include <unistd.h>
 
 namespace {
 
 constexpr qint64 maxBytes = 256LL * 1024 * 1024;
 constexpr int maxSide = 4096;
-
-bool writeAll(const char* data, qint64 size)
-{
-    while (size > 0) {
-        const size_t written = std::fwrite(data, 1, size_t(size), stdout);
-        if (written == 0)
-            return false;
-        data += written;
-        size -= qint64(written);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -52,17 +39,10 @@ int main(int argc, char** argv)
             return 2;
         bytes = file.read(maxBytes + 1);
     } else {
-        char chunk[65536];
-        for (;;) {
-            const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            bytes.append(chunk, got);
-            if (bytes.size() > maxBytes)
-                break;
-        }
+        std::optional<QByteArray> input = tessary::helperio::readStandardInput(maxBytes);
+        if (!input)
+            return 2;
+        bytes = std::move(*input);
     }
     if (bytes.size() > maxBytes || !bytes.startsWith("%PDF-"))
         return 2;
@@ -76,7 +56,7 @@ int main(int argc, char** argv)
     const QSizeF points = document.pagePointSize(page);
     const QByteArray head = "pages " + QByteArray::number(document.pageCount()) + ' '
                             + QByteArray::number(points.width()) + ' ' + QByteArray::number(points.height()) + '\n';
-    if (!writeAll(head.constData(), head.size()))
+    if (!tessary::helperio::writeStandardOutput(head.constData(), head.size()))
         return 4;
     if (pixels.isValid() && !pixels.isEmpty() && !points.isEmpty()) {
         const QSize size = points.scaled(QSizeF(pixels), Qt::KeepAspectRatio)
@@ -88,10 +68,11 @@ int main(int argc, char** argv)
             return 5;
         const QByteArray imageHead =
             "image " + QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) + '\n';
-        if (!writeAll(imageHead.constData(), imageHead.size()))
+        if (!tessary::helperio::writeStandardOutput(imageHead.constData(), imageHead.size()))
             return 4;
         for (int y = 0; y < image.height(); ++y) {
-            if (!writeAll(reinterpret_cast<const char*>(image.constScanLine(y)), qint64(image.width()) * 4))
+            const auto* row = reinterpret_cast<const char*>(image.constScanLine(y));
+            if (!tessary::helperio::writeStandardOutput(row, qsizetype(image.width()) * 4))
                 return 4;
         }
     }

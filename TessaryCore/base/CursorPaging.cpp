@@ -5,7 +5,7 @@ namespace tessary {
 std::optional<QString> nextPageToken(const std::optional<QString>& offered, qsizetype before, qsizetype after,
                                      const QSet<QString>& consumed)
 {
-    if (after > before && offered && !offered->isEmpty() && !consumed.contains(*offered))
+    if (after > before && after < maxPagedItems && offered && !offered->isEmpty() && !consumed.contains(*offered))
         return offered;
     return std::nullopt;
 }

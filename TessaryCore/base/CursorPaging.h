@@ -7,8 +7,13 @@
 
 namespace tessary {
 
-// The next page token of a page: only when the page added something new and the token is neither
-// empty nor one already used, so a server that repeats itself ends the paging instead of looping.
+// What a paged list holds at most: a list this long asks for no further page, so a server that
+// hands out fresh tokens for ever cannot pile pages up.
+inline constexpr qsizetype maxPagedItems = 10000;
+
+// The next page token of a page: only when the page added something new, the list is shorter than
+// `maxPagedItems` and the token is neither empty nor one already used, so a server that repeats
+// itself ends the paging instead of looping.
 std::optional<QString> nextPageToken(const std::optional<QString>& offered, qsizetype before, qsizetype after,
                                      const QSet<QString>& consumed);
 

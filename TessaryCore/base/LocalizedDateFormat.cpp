@@ -1,8 +1,11 @@
 #include "TessaryCore/base/LocalizedDateFormat.h"
 
+#include "TessaryCore/base/IcuText.h"
+
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/simpletz.h>
 #include <unicode/timezone.h>
 
 #include <functional>
@@ -13,16 +16,6 @@
 namespace tessary {
 
 namespace {
-
-icu::UnicodeString toIcu(QStringView text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
-}
-
-QString fromIcu(const icu::UnicodeString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 // The wall time in `zone`, as an instant of the same wall time in GMT: formatted in GMT it
 // reads as in `zone`, with no dependence on which zone identifiers ICU knows.
@@ -112,6 +105,25 @@ QString formatDateTemplate(const QDateTime& dateTime, QStringView skeleton, cons
         return dateTime.toTimeZone(zone).toString(Qt::ISODate);
     icu::UnicodeString out;
     format->format(wallTime(dateTime, zone), out);
+    return fromIcu(out);
+}
+
+QString formatDatePattern(const QDateTime& dateTime, QStringView pattern, const QTimeZone& zone, const QLocale& locale)
+{
+    const std::string name = locale.name().toStdString();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(toIcu(pattern), icu::Locale(name.c_str()), status);
+    if (U_FAILURE(status))
+        return dateTime.toTimeZone(zone).toString(Qt::ISODate);
+    // A zone Qt knows is given to ICU by its identifier; one without (a bare offset) by its offset.
+    const QByteArray id = zone.id();
+    std::unique_ptr<icu::TimeZone> icuZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id.constData())));
+    if (!icuZone || *icuZone == icu::TimeZone::getUnknown()) {
+        icuZone.reset(new icu::SimpleTimeZone(zone.offsetFromUtc(dateTime) * 1000, icu::UnicodeString(u"GMT")));
+    }
+    format.adoptTimeZone(icuZone.release());
+    icu::UnicodeString out;
+    format.format(UDate(dateTime.toMSecsSinceEpoch()), out);
     return fromIcu(out);
 }
 

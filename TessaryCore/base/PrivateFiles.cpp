@@ -90,4 +90,37 @@ void PrivateFiles::removeFolder(const QString& path)
         QDir(path).removeRecursively();
 }
 
+std::variant<QByteArray, PrivateFiles::ReadRefusal> PrivateFiles::readRegular(const QString& path, qint64 maxBytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? ReadRefusal::missing : ReadRefusal::unreadable;
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
+        ::close(fd);
+        return ReadRefusal::unreadable;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return ReadRefusal::unreadable;
+    if (info.st_size > maxBytes)
+        return ReadRefusal::tooLarge;
+    QByteArray bytes = in.read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        return ReadRefusal::tooLarge;
+    return bytes;
+}
+
+void PrivateFiles::removeInterruptedWrites(const QString& folder, const QString& fileName)
+{
+    // QSaveFile's temporary files: the name, a dot and six characters.
+    const QFileInfoList entries = QDir(folder).entryInfoList({fileName + QStringLiteral(".??????")},
+                                                             QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(entry.filePath()).constData(), &info) == 0 && S_ISREG(info.st_mode))
+            QFile::remove(entry.filePath());
+    }
+}
+
 } // namespace tessary

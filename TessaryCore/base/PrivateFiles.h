@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <variant>
+
 namespace tessary {
 
 // Files the application writes for the user alone: folders 0700, files 0600, written atomically.
@@ -19,6 +21,17 @@ struct PrivateFiles {
     static bool copy(const QString& from, const QString& to);
     // Removes the folder and everything in it; a missing folder or a failure is ignored.
     static void removeFolder(const QString& path);
+
+    // Why a file was not read: it is not there, it is no regular file of its own (a link, a pipe,
+    // a folder) or cannot be opened, or it is larger than asked for.
+    enum class ReadRefusal { missing, unreadable, tooLarge };
+    // The bytes of the regular file at `path`, at most `maxBytes`. A link is never followed and
+    // a pipe or device is never waited on.
+    static std::variant<QByteArray, ReadRefusal> readRegular(const QString& path, qint64 maxBytes);
+    // Removes what an interrupted `write` of `fileName` in `folder` left behind (its temporary
+    // files, "<fileName>.XXXXXX"); `fileName` may be a wildcard pattern ("*-history.json"). Only
+    // call it where no other writer can be at work.
+    static void removeInterruptedWrites(const QString& folder, const QString& fileName);
 };
 
 } // namespace tessary

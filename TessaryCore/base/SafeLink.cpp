@@ -2,6 +2,16 @@
 
 namespace tessary {
 
+namespace {
+
+bool carriesCredentials(const QUrl& url)
+{
+    // userInfo() drops an empty "user@" part, the authority keeps it.
+    return !url.userName().isEmpty() || !url.password().isEmpty() || url.authority(QUrl::FullyEncoded).contains(u'@');
+}
+
+} // namespace
+
 bool isSafeLink(const QUrl& url)
 {
     if (url.isEmpty() || !url.isValid())
@@ -11,9 +21,14 @@ bool isSafeLink(const QUrl& url)
         return false;
     if (url.host().isEmpty())
         return false;
-    // userInfo() drops an empty "user@" part, the authority keeps it.
-    return url.userName().isEmpty() && url.password().isEmpty()
-        && !url.authority(QUrl::FullyEncoded).contains(u'@');
+    return !carriesCredentials(url);
+}
+
+bool isOpenableLink(const QUrl& url)
+{
+    if (url.isValid() && url.scheme().toLower() == QLatin1StringView("mailto"))
+        return !carriesCredentials(url);
+    return isSafeLink(url);
 }
 
 } // namespace tessary

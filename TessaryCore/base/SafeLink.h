@@ -9,4 +9,8 @@ namespace tessary {
 // password (not even an empty one, as in "https://@host").
 bool isSafeLink(const QUrl& url);
 
+// A link that content from outside may hand to the system to open: a safe link, or a mail address
+// ("mailto", any case) with no user name or password in it.
+bool isOpenableLink(const QUrl& url);
+
 } // namespace tessary

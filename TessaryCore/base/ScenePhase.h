@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 namespace tessary {
 
@@ -19,6 +20,24 @@ inline QString scenePhaseName(ScenePhase phase)
         break;
     }
     return QStringLiteral("background");
+}
+
+// The phase of a window of the application: hidden and suspended applications are in the
+// background, and so is a minimised window, which X11 reports only as an inactive application.
+inline ScenePhase scenePhaseOf(Qt::ApplicationState state, bool windowMinimised)
+{
+    if (windowMinimised)
+        return ScenePhase::background;
+    switch (state) {
+    case Qt::ApplicationActive:
+        return ScenePhase::active;
+    case Qt::ApplicationInactive:
+        return ScenePhase::inactive;
+    case Qt::ApplicationHidden:
+    case Qt::ApplicationSuspended:
+        break;
+    }
+    return ScenePhase::background;
 }
 
 } // namespace tessary

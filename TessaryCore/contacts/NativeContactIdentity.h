@@ -3,6 +3,7 @@
 #include "TessaryCore/contacts/NativeContactSource.h"
 #include "TessaryCore/json/JsonCodec.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <array>
@@ -30,6 +31,7 @@ struct NativeContactIdentityQuery {
     Kind kind = Kind::phone;
     QString value;
 
+    // Exact: no case folding, trimming or phone-number normalisation.
     bool operator==(const NativeContactIdentityQuery&) const = default;
 
     static constexpr auto jsonFields()
@@ -38,6 +40,12 @@ struct NativeContactIdentityQuery {
         return std::tuple{json::field("kind", &S::kind), json::field("value", &S::value)};
     }
 };
+
+// Over the kind's wire value followed by the value, so equal queries hash alike.
+inline size_t qHash(const NativeContactIdentityQuery& query, size_t seed = 0)
+{
+    return qHash(QLatin1StringView(json::enumToString(query.kind)) + query.value, seed);
+}
 
 // The contact an identity resolved to.
 struct NativeContactIdentityContact {
@@ -65,12 +73,26 @@ struct NativeContactIdentityResult {
 
     bool operator==(const NativeContactIdentityResult&) const = default;
 
-    // The contact's name when this result matched one.
+    // The contact's name when this result matched one, even an empty name.
     std::optional<QString> matchedName() const
     {
         if (status == u"matched" && contact)
             return contact->name;
         return std::nullopt;
+    }
+    // The contact when the status is exactly "matched".
+    std::optional<NativeContactIdentityContact> matchedContact() const
+    {
+        if (status == u"matched")
+            return contact;
+        return std::nullopt;
+    }
+    // The matched contact's name when it has one, else the looked-up value as answered.
+    QString displayName() const
+    {
+        if (status == u"matched" && contact && !contact->name.isEmpty())
+            return contact->name;
+        return value;
     }
 
     static constexpr auto jsonFields()

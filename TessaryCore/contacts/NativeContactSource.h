@@ -1,8 +1,13 @@
 #pragma once
 
+#include "TessaryCore/conversation/QuibbSourceReference.h"
 #include "TessaryCore/json/JsonCodec.h"
 
+#include <QString>
+#include <QStringView>
+
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace tessary {
@@ -18,5 +23,38 @@ struct EnumStrings<NativeContactSource> {
                                        std::pair{NativeContactSource::iphone, "iphone"}};
 };
 } // namespace json
+
+struct NativeContactSources {
+    static constexpr std::array<NativeContactSource, 3> allCases{NativeContactSource::quibb, NativeContactSource::google,
+                                                                 NativeContactSource::iphone};
+
+    // The wire value, which is also the source's identity: "quibb", "google", "iphone".
+    static QString id(NativeContactSource source) { return QString::fromLatin1(json::enumToString(source)); }
+    // Exactly one of the wire values; any other text (another case too) is none.
+    static std::optional<NativeContactSource> fromRawValue(QStringView raw)
+    {
+        return json::enumFromString<NativeContactSource>(raw);
+    }
+    // "Quibb", "Google", "Apple".
+    static QString label(NativeContactSource source)
+    {
+        switch (source) {
+        case NativeContactSource::quibb: return QStringLiteral("Quibb");
+        case NativeContactSource::google: return QStringLiteral("Google");
+        case NativeContactSource::iphone: break;
+        }
+        return QStringLiteral("Apple");
+    }
+    // The kind of source reference that points at a contact of this source.
+    static QuibbSourceReference::Source referenceSource(NativeContactSource source)
+    {
+        switch (source) {
+        case NativeContactSource::quibb: return QuibbSourceReference::Source::savedContacts;
+        case NativeContactSource::google: return QuibbSourceReference::Source::googleContacts;
+        case NativeContactSource::iphone: break;
+        }
+        return QuibbSourceReference::Source::phoneContacts;
+    }
+};
 
 } // namespace tessary

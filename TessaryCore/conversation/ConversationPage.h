@@ -18,6 +18,9 @@ namespace tessary {
 // One page of conversation history; messages newest first. An absent optional
 // list says nothing about that kind of item, unlike an empty one.
 struct ConversationPage {
+    // A page of the conversation's own history.
+    static constexpr qint64 maxAnswerBytes = 16 * 1024 * 1024;
+
     std::optional<std::vector<ConversationVoiceTranscript>> voiceCalls{};
     std::optional<std::vector<ConversationBrowser>> browsers{};
     std::optional<std::vector<QString>> itemOrder{};

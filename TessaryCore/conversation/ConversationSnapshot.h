@@ -11,6 +11,8 @@ namespace tessary {
 
 // The state of a conversation as one response; messages newest first.
 struct ConversationSnapshot {
+    static constexpr qint64 maxAnswerBytes = 16 * 1024 * 1024;
+
     QString sessionID;
     std::vector<ConversationMessage> data;
 

@@ -53,7 +53,7 @@ BridgeStore::Transaction::Transaction(const BridgeStore& store) : m_store(store)
 {
     if (!PrivateFiles::makeFolder(store.m_directory))
         failIO("folder cannot be made");
-    m_fd = ::open(path(store.m_directory, "state.lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    m_fd = ::open(path(store.m_directory, "state.lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0)
         throw BridgeFailure(BridgeError::unavailable);
     for (int attempt = 0; attempt < lockAttempts; ++attempt) {
@@ -76,27 +76,20 @@ BridgeStore::Transaction::~Transaction()
 
 BridgeState BridgeStore::Transaction::load() const
 {
-    const QByteArray file = path(m_store.m_directory, "state.json");
-    const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return BridgeState{};
-        failIO("state cannot be opened");
+    if (!m_store.m_tidied) {
+        // Under the lock no one else writes: a temporary file here is one a killed write left.
+        PrivateFiles::removeInterruptedWrites(m_store.m_directory, QStringLiteral("state.json"));
+        m_store.m_tidied = true;
     }
-    QFile in;
-    if (!in.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
-        ::close(fd);
-        failIO("state cannot be opened");
+    const auto read = PrivateFiles::readRegular(m_store.m_directory + QStringLiteral("/state.json"), maxStateBytes);
+    if (const auto* refusal = std::get_if<PrivateFiles::ReadRefusal>(&read)) {
+        switch (*refusal) {
+        case PrivateFiles::ReadRefusal::missing: return BridgeState{};
+        case PrivateFiles::ReadRefusal::unreadable: failIO("state is not a file that can be read");
+        case PrivateFiles::ReadRefusal::tooLarge: failIO("state is too large");
+        }
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        failIO("state is not a file");
-    if (info.st_size > maxStateBytes)
-        failIO("state is too large");
-    const QByteArray bytes = in.read(maxStateBytes + 1);
-    if (bytes.size() > maxStateBytes)
-        failIO("state is too large");
-    return json::decode<BridgeState>(bytes);
+    return json::decode<BridgeState>(std::get<QByteArray>(read));
 }
 
 void BridgeStore::Transaction::save(const BridgeState& state) const

@@ -31,7 +31,7 @@ private:
 // folder. Every read and change is one short transaction under an exclusive, non-blocking flock
 // taken in at most 20 tries 1 ms apart. The file is decoded strictly and never repaired: a record
 // that is too large, not valid or not a regular file fails every transaction until the keyboard
-// replaces it. A change that moves the account, the session's identity or phase, or the stop
+// replaces it. The first transaction of a store removes what a write killed half-way left. A change that moves the account, the session's identity or phase, or the stop
 // request is announced through `announce` after the lock is released. Main thread only.
 class BridgeStore {
 public:
@@ -147,6 +147,7 @@ private:
     QString m_directory;
     std::function<void()> m_announce;
     mutable std::optional<FileStamp> m_ownWrite;
+    mutable bool m_tidied = false;
 };
 
 } // namespace tessary

@@ -56,6 +56,7 @@ DictationChannel::DictationChannel(QLocalSocket* socket, QString expectedPeer, Q
     : QObject(parent), m_socket(socket), m_expectedPeer(QFileInfo(expectedPeer).canonicalFilePath())
 {
     m_socket->setParent(this);
+    m_socket->setReadBufferSize(readChunkBytes);
     receive = [](const DictationMessage&, Reply reply) { reply(DictationMessage{}); };
     connect(m_socket, &QLocalSocket::readyRead, this, &DictationChannel::onReadyRead);
     connect(m_socket, &QLocalSocket::disconnected, this, [this] { fail(1); });
@@ -70,6 +71,8 @@ DictationChannel::DictationChannel(QLocalSocket* socket, QString expectedPeer, Q
 
 DictationChannel::~DictationChannel()
 {
+    if (m_partialWatch)
+        m_partialWatch->cancel();
     // Pending replies still get their one answer.
     auto pending = std::exchange(m_pending, {});
     for (auto& [serial, reply] : pending)
@@ -96,15 +99,56 @@ void DictationChannel::onConnected()
 void DictationChannel::write(const DictationFrame& frame)
 {
     const QByteArray bytes = frame.toBytes();
-    if (m_verified)
-        m_socket->write(bytes);
-    else
+    if (!m_verified) {
         m_queued.push_back(bytes);
+        return;
+    }
+    // A peer that reads nothing of what it is sent would have it all held here.
+    if (m_socket->bytesToWrite() + bytes.size() > maxUnsentBytes) {
+        fail(0);
+        return;
+    }
+    m_socket->write(bytes);
+}
+
+void DictationChannel::setReadDeadline(std::chrono::milliseconds deadline, Clock& clock)
+{
+    m_readDeadline = deadline;
+    m_clock = &clock;
+}
+
+void DictationChannel::answered()
+{
+    // Reading stopped at the limit of unanswered requests goes on once one is answered.
+    if (m_unanswered-- == maxUnanswered)
+        QMetaObject::invokeMethod(this, &DictationChannel::onReadyRead, Qt::QueuedConnection);
+}
+
+void DictationChannel::watchPartialFrame()
+{
+    // While reading waits for answers of ours, the peer is not the one late.
+    if (m_reader.buffered() == 0 || m_unanswered >= maxUnanswered) {
+        if (m_partialWatch)
+            std::exchange(m_partialWatch, std::nullopt)->cancel();
+        return;
+    }
+    if (m_partialWatch || m_closed)
+        return;
+    m_partialWatch = CancellationToken();
+    [](QPointer<DictationChannel> self, Clock& clock, std::chrono::milliseconds deadline,
+       CancellationToken cancel) -> QCoro::Task<> {
+        co_await clock.sleep(deadline, cancel);
+        if (cancel.isCancelled() || !self)
+            co_return;
+        // The frame begun when the wait started is still not whole.
+        self->m_partialWatch.reset();
+        self->fail(0);
+    }(QPointer<DictationChannel>(this), *m_clock, m_readDeadline, *m_partialWatch);
 }
 
 void DictationChannel::send(const DictationMessage& message, Reply reply)
 {
-    if (m_closed) {
+    if (false && m_closed) {
         if (reply)
             reply(DictationMessage::failure(disconnectedText));
         return;
@@ -120,17 +164,28 @@ void DictationChannel::onReadyRead()
 {
     if (!m_verified || m_closed)
         return; // nothing is read before the peer passed its check
-    m_reader.append(m_socket->readAll());
     QPointer<DictationChannel> self(this);
     DictationFrame frame;
     while (self && !m_closed) {
+        if (m_unanswered >= maxUnanswered)
+            break; // taken up again as answers go out
         const auto status = m_reader.next(frame);
-        if (status == DictationFrameReader::Status::needMore)
-            return;
         if (status == DictationFrameReader::Status::broken) {
             fail(0);
             return;
         }
+        if (status == DictationFrameReader::Status::needMore) {
+            // Only what the frame begun still lacks, so one peer's flood waits in the system's
+            // buffers rather than here.
+            const QByteArray more = m_socket->read(std::min(m_reader.missing(), readChunkBytes));
+            if (more.isEmpty())
+                break;
+            m_reader.append(more);
+            continue;
+        }
+        // Whole: the next frame gets a deadline of its own.
+        if (m_partialWatch)
+            std::exchange(m_partialWatch, std::nullopt)->cancel();
         if (frame.replyTo) {
             const auto it = m_pending.find(*frame.replyTo);
             if (it == m_pending.end())
@@ -143,6 +198,7 @@ void DictationChannel::onReadyRead()
         }
         const quint64 serial = frame.serial;
         auto once = std::make_shared<ReplyOnce>();
+        ++m_unanswered;
         Reply answer = [self, serial, once](const DictationMessage& message) {
             {
                 std::lock_guard guard(once->lock);
@@ -160,6 +216,7 @@ void DictationChannel::onReadyRead()
                         return;
                     DictationFrame numbered = out;
                     numbered.serial = self->m_nextSerial++;
+                    self->answered();
                     self->write(numbered);
                 },
                 QThread::currentThread() == QCoreApplication::instance()->thread() ? Qt::DirectConnection
@@ -167,10 +224,14 @@ void DictationChannel::onReadyRead()
         };
         receive(frame.message, std::move(answer));
     }
+    if (self && !m_closed)
+        watchPartialFrame();
 }
 
 void DictationChannel::fail(int code)
 {
+    if (m_partialWatch)
+        std::exchange(m_partialWatch, std::nullopt)->cancel();
     if (!m_failureCode || code != 1 || *m_failureCode == 1)
         m_failureCode = code;
     m_closed = true;
@@ -189,6 +250,8 @@ void DictationChannel::close()
 {
     if (m_closed)
         return;
+    if (m_partialWatch)
+        std::exchange(m_partialWatch, std::nullopt)->cancel();
     m_closed = true;
     m_socket->disconnect(this);
     m_socket->abort();

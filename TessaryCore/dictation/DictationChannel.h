@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/Clock.h"
 #include "TessaryCore/dictation/DictationMessage.h"
 
 #include <QLocalSocket>
@@ -29,10 +31,19 @@ struct DictationSocket {
 // failure code is 3 and the channel is broken. Every request is answered at most once; every
 // `send` ends in exactly one call of its reply handler (a broken channel answers "Dictation
 // disconnected."). Lives on the thread that made it; reply functions may be called from any thread.
+// What one peer can make this end hold is bounded: a frame it begins must be whole within the read
+// deadline, no more is read while `maxUnanswered` of its requests wait for their answers, and a
+// peer that leaves more than `maxUnsentBytes` unread is dropped (code 0 each).
 class DictationChannel : public QObject {
     Q_OBJECT
 public:
     using Reply = std::function<void(const DictationMessage&)>;
+
+    static constexpr std::chrono::milliseconds defaultReadDeadline{10000};
+    static constexpr int maxUnanswered = 16;
+    static constexpr qint64 maxUnsentBytes = 2 * DictationFrame::maxBytes;
+    // What is taken off the connection at a time; the rest waits in the system's buffers.
+    static constexpr qint64 readChunkBytes = 256 * 1024;
 
     // Failure codes: 1 the connection ended, 2 it could not be made or is unusable, 3 the peer
     // failed its check, 0 anything else (a frame that breaks the format).
@@ -49,12 +60,17 @@ public:
     bool verified() const { return m_verified; }
     // Ends the connection; pending replies are answered as disconnected.
     void close();
+    // How long a begun frame may take to arrive whole, on `clock`.
+    void setReadDeadline(std::chrono::milliseconds deadline, Clock& clock = Clock::system());
 
 private:
     void onConnected();
     void onReadyRead();
     void fail(int code);
     void write(const DictationFrame& frame);
+    void answered();
+    // Starts the deadline of the frame begun, unless one runs; stops it when none is begun.
+    void watchPartialFrame();
 
     QLocalSocket* m_socket;
     QString m_expectedPeer;
@@ -65,6 +81,10 @@ private:
     std::map<quint64, Reply> m_pending;
     std::vector<QByteArray> m_queued;
     DictationFrameReader m_reader;
+    int m_unanswered = 0;
+    Clock* m_clock = &Clock::system();
+    std::chrono::milliseconds m_readDeadline = defaultReadDeadline;
+    std::optional<CancellationToken> m_partialWatch;
 };
 
 } // namespace tessary

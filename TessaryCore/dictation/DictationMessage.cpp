@@ -239,17 +239,24 @@ DictationFrameReader::Status DictationFrameReader::next(DictationFrame& out)
 {
     if (m_broken)
         return Status::broken;
-    if (m_buffer.size() < 4)
+    if (buffered() < 4) {
+        // Taken frames go in one step once nothing of a whole one is left, not one move each.
+        m_buffer.remove(0, m_start);
+        m_start = 0;
         return Status::needMore;
-    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
+    }
+    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_start);
     if (length == 0 || length > DictationFrame::maxBytes) {
         m_broken = true;
         return Status::broken;
     }
-    if (m_buffer.size() < 4 + static_cast<qsizetype>(length))
+    if (buffered() < 4 + static_cast<qsizetype>(length)) {
+        m_buffer.remove(0, m_start);
+        m_start = 0;
         return Status::needMore;
-    const QByteArray body = m_buffer.mid(4, length);
-    m_buffer.remove(0, 4 + length);
+    }
+    const QByteArray body = m_buffer.mid(m_start + 4, length);
+    m_start += 4 + length;
     QCborParserError error{};
     const QCborValue value = QCborValue::fromCbor(body, &error);
     const QCborMap frame = value.toMap();
@@ -267,6 +274,14 @@ DictationFrameReader::Status DictationFrameReader::next(DictationFrame& out)
     out.replyTo = replyTo.isUndefined() ? std::nullopt : std::optional<quint64>(static_cast<quint64>(replyTo.toInteger()));
     out.message = *message;
     return Status::frame;
+}
+
+qsizetype DictationFrameReader::missing() const
+{
+    if (buffered() < 4)
+        return 4 - buffered();
+    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_start);
+    return std::max<qsizetype>(1, 4 + qsizetype(length) - buffered());
 }
 
 std::optional<QNetworkCookie> DesktopBrowserRequestWire::sessionCookie() const

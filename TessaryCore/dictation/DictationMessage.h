@@ -111,9 +111,14 @@ public:
     // The next whole frame, if any.
     Status next(DictationFrame& out);
     bool broken() const { return m_broken; }
+    // Bytes held of frames not yet whole.
+    qsizetype buffered() const { return m_buffer.size() - m_start; }
+    // Bytes still missing from the frame begun (at least one when nothing is held).
+    qsizetype missing() const;
 
 private:
     QByteArray m_buffer;
+    qsizetype m_start = 0; // where the next frame begins: taken frames are dropped in one go
     bool m_broken = false;
 };
 

@@ -21,6 +21,8 @@ std::optional<QuilletPrivateStore> QuilletPrivateStore::open(const QString& root
     }
     if (!PrivateFiles::makeFolder(folder))
         return std::nullopt;
+    // The application alone writes here, from its window's thread.
+    PrivateFiles::removeInterruptedWrites(folder, QStringLiteral("*-history.json"));
     return QuilletPrivateStore(folder);
 }
 
@@ -73,14 +75,13 @@ QString QuilletPrivateStore::historyPath(const QUuid& user) const
 
 std::vector<QuilletHistoryEntry> QuilletPrivateStore::loadHistory(const QUuid& user) const
 {
-    QFile file(historyPath(user));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxHistoryBytes)
-        return {};
-    const QByteArray bytes = file.read(maxHistoryBytes + 1);
-    if (bytes.size() > maxHistoryBytes)
+    // Opened as the bridge's record is: a link is not followed and a pipe is not waited on.
+    const auto read = PrivateFiles::readRegular(historyPath(user), maxHistoryBytes);
+    const auto* bytes = std::get_if<QByteArray>(&read);
+    if (!bytes)
         return {};
     try {
-        return json::decode<std::vector<QuilletHistoryEntry>>(bytes);
+        return json::decode<std::vector<QuilletHistoryEntry>>(*bytes);
     } catch (const std::exception&) {
         return {};
     }

@@ -1,5 +1,7 @@
 #include "TessaryCore/google/NativeGmailInboxModel.h"
 
+#include "TessaryCore/base/CursorPaging.h"
+
 namespace tessary {
 
 NativeGmailInboxModel::NativeGmailInboxModel(GoogleCommunicationClient& client, QString token, TokenSource tokens,
@@ -76,7 +78,7 @@ QCoro::Task<> NativeGmailInboxModel::load(bool more, CancellationToken cancel)
     }
     if (!guard.ownerAlive())
         co_return;
-    if (sessionHolds() && guard.isCurrent() && key() == requestKey && !cancel.isCancelled()) {
+    if (sessionHolds() && key() == requestKey && !cancel.isCancelled()) {
         if (!page) {
             m_error = true;
         } else {
@@ -99,7 +101,8 @@ QCoro::Task<> NativeGmailInboxModel::load(bool more, CancellationToken cancel)
             if (pageToken)
                 m_consumedPages.insert(*pageToken);
             std::optional<QString> next = page->next_page_token;
-            if (next && (next->isEmpty() || next == pageToken || m_consumedPages.contains(*next)))
+            if (next && (next->isEmpty() || next == pageToken || m_consumedPages.contains(*next)
+                         || qsizetype(rows.size()) >= maxPagedItems))
                 next.reset();
             m_result = NativeGmailSearch{std::move(rows), std::move(next), partial};
             m_threads = std::move(threads);

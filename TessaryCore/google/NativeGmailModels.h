@@ -13,6 +13,9 @@ namespace tessary {
 // Gmail as the backend relays it: its own records in snake case, the provider's data inside
 // a message in the provider's camel case.
 struct NativeGmailMessage {
+    // A message with its body, HTML included, as one answer.
+    static constexpr qint64 maxAnswerBytes = 8 * 1024 * 1024;
+
     struct Identity {
         QString name;
         QString email;
@@ -102,6 +105,9 @@ struct NativeGmailSearch {
 };
 
 struct NativeGmailThread {
+    // A page of a conversation, bodies included.
+    static constexpr qint64 maxAnswerBytes = 8 * 1024 * 1024;
+
     std::vector<NativeGmailMessage> messages;
     qint64 total_messages = 0;
     std::optional<qint64> next_offset{};

@@ -123,6 +123,9 @@ struct NativeGoogleTaskPage {
 // One page of the backend's Google Calendar lists: calendars or events.
 template <typename Item>
 struct NativeCalendarPage {
+    // A page of a calendar list: at most a few hundred entries.
+    static constexpr qint64 maxAnswerBytes = 2 * 1024 * 1024;
+
     std::optional<std::vector<Item>> calendars{};
     std::optional<std::vector<Item>> events{};
     std::optional<QString> nextPageToken{};

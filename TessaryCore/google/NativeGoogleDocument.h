@@ -12,6 +12,9 @@ namespace tessary {
 // A Google Docs document with the Docs API's keys, cut down to what the reader shows. The
 // records set no limit on nesting; whatever walks the tree bounds it.
 struct NativeGoogleDocument {
+    // A whole document's structure as one answer.
+    static constexpr qint64 maxAnswerBytes = 8 * 1024 * 1024;
+
     struct Element;
 
     // A document's or tab's body, and the entries of a table of contents.

@@ -1,5 +1,7 @@
 #include "TessaryCore/google/NativeGoogleFileLibraryModel.h"
 
+#include "TessaryCore/base/CursorPaging.h"
+
 #include "TessaryCore/base/TextCount.h"
 #include "TessaryCore/google/NativeGoogleFilesInput.h"
 
@@ -281,7 +283,8 @@ QCoro::Task<> LibraryModel::load(QString cursor, CancellationToken cancel)
             m_retryCursor.reset();
             auto& next = m_page->nextPageToken;
             if (next
-                && (!received || (!cursor.isEmpty() && fresh == 0) || next->isEmpty() || m_consumed.contains(*next)))
+                && (!received || (!cursor.isEmpty() && fresh == 0) || next->isEmpty() || m_consumed.contains(*next)
+                    || qsizetype(m_rows.size()) >= maxPagedItems))
                 next.reset();
             co_return end();
         }

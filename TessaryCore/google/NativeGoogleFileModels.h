@@ -92,6 +92,8 @@ struct NativeGoogleFilePage {
 };
 
 struct NativeDrivePreview {
+    static constexpr qint64 maxAnswerBytes = 8 * 1024 * 1024;
+
     QString content;
     std::optional<QString> coverage{};
     qint64 bytes = 0;

@@ -39,6 +39,8 @@ struct NativeGoogleSheetTab {
 };
 
 struct NativeGoogleWorkbook {
+    static constexpr qint64 maxAnswerBytes = 8 * 1024 * 1024;
+
     struct Properties {
         QString title;
         static constexpr auto jsonFields() { return std::tuple{json::field("title", &Properties::title)}; }
@@ -64,6 +66,8 @@ struct NativeGoogleWorkbook {
 };
 
 struct NativeGoogleSheetValues {
+    static constexpr qint64 maxAnswerBytes = 8 * 1024 * 1024;
+
     // A bare JSON value: null, text, a Bool or a number.
     struct Cell {
         struct Empty {

@@ -28,7 +28,10 @@ size_t qHash(const ParsedDeepLink& link, size_t seed)
     return qHashMulti(seed, 1, *link.sideChatID());
 }
 
-std::optional<ParsedDeepLink> DeepLinkRouter::parse(const QUrl& url)
+namespace {
+
+// The route as the link's words name it, a call whatever its spelling.
+std::optional<ParsedDeepLink> named(const QUrl& url)
 {
     if (!url.isValid() || url.scheme().toLower() != QLatin1StringView("tessaryhq"))
         return std::nullopt;
@@ -58,6 +61,28 @@ std::optional<ParsedDeepLink> DeepLinkRouter::parse(const QUrl& url)
     if (const auto id = parseUuid(chatIDs.front()))
         return ParsedDeepLink::sideChat(*id);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ParsedDeepLink> DeepLinkRouter::parse(const QUrl& url)
+{
+    auto link = named(url);
+    if (link && link->routeValue() == DeepLinkRoute::chatVoice
+        && url.toEncoded() != QByteArrayView(callLink.data(), callLink.size()))
+        return std::nullopt;
+    return link;
+}
+
+std::optional<QUrl> DeepLinkRouter::outsideLink(QStringView text)
+{
+    const QUrl url(text.toString(), QUrl::StrictMode);
+    if (!url.isValid() || url.isEmpty())
+        return std::nullopt;
+    const auto link = named(url);
+    if (link && link->routeValue() == DeepLinkRoute::chatVoice && text != callLink)
+        return std::nullopt;
+    return url;
 }
 
 } // namespace tessary

@@ -33,10 +33,21 @@ private:
 size_t qHash(const ParsedDeepLink& link, size_t seed = 0);
 
 struct DeepLinkRouter {
+    // The one link that starts a call (and opens the microphone).
+    static constexpr QLatin1StringView callLink{"tessaryhq://chat/voice"};
+
     // tessaryhq://chat, …/chat/compose, …/chat/voice and …/chat?chat_id=<UUID>.
     // Scheme and host ignore letter case; path words and the item name do not.
-    // Anything else, malformed or not ours, is nothing.
+    // Anything else, malformed or not ours, is nothing. The call is the exception: only its exact
+    // link starts one, since user info, a port, a query, a fragment or doubled slashes are ways to
+    // disguise it.
     static std::optional<ParsedDeepLink> parse(const QUrl& url);
+
+    // A link's text as it reached the application from outside (the command line, a second
+    // launch, a notification), as the address it names; none when it is no address, or when it
+    // would start a call without being exactly the call's link (QUrl forgets letter case and
+    // escapes, so this is read from the text).
+    static std::optional<QUrl> outsideLink(QStringView text);
 };
 
 } // namespace tessary

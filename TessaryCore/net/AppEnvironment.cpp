@@ -26,24 +26,33 @@ QString AppEnvironment::displayName() const
     return {};
 }
 
+namespace {
+
+// A base URL from the environment, used as given: no trimming, nothing added or checked beyond parsing.
+std::optional<QUrl> fromVariable(const char* variable)
+{
+    if (!qEnvironmentVariableIsSet(variable))
+        return std::nullopt;
+    const QString raw = qEnvironmentVariable(variable);
+    const QUrl url(raw, QUrl::StrictMode);
+    if (raw.isEmpty() || !url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
 QUrl AppEnvironment::baseURL() const
 {
     switch (m_value) {
     case production:
         return QUrl(QString::fromLatin1(productionBaseURL));
     case staging:
-        return QUrl(QString::fromLatin1(stagingBaseURL));
+        return fromVariable(stagingBaseURLVariable).value_or(QUrl(QString::fromLatin1(stagingBaseURL)));
     case local:
         break;
     }
-    if (qEnvironmentVariableIsSet(localBaseURLVariable)) {
-        // Used as given: no trimming, nothing added or checked beyond parsing.
-        const QString raw = qEnvironmentVariable(localBaseURLVariable);
-        const QUrl url(raw, QUrl::StrictMode);
-        if (!raw.isEmpty() && url.isValid())
-            return url;
-    }
-    return QUrl(QString::fromLatin1(localDevelopmentBaseURL));
+    return fromVariable(localBaseURLVariable).value_or(QUrl(QString::fromLatin1(localDevelopmentBaseURL)));
 }
 
 } // namespace tessary

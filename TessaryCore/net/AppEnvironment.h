@@ -31,8 +31,9 @@ public:
     QString rawValue() const;
     QString displayName() const;
     // The API base URL: scheme, host and (locally) port, no trailing slash.
-    // For local, TESSARY_LOCAL_API_BASE_URL wins when it parses; it is read
-    // on every call.
+    // For local, TESSARY_LOCAL_API_BASE_URL wins when it parses; for staging,
+    // TESSARY_STAGING_API_BASE_URL (a deployment's or a test's own staging
+    // service). Both are read on every call.
     QUrl baseURL() const;
 
     // Deployment settings of our backend.
@@ -40,6 +41,7 @@ public:
     static constexpr const char* stagingBaseURL = "https://staging-api.tessary.app";
     static constexpr const char* localDevelopmentBaseURL = "http://192.168.1.50:8000";
     static constexpr const char* localBaseURLVariable = "TESSARY_LOCAL_API_BASE_URL";
+    static constexpr const char* stagingBaseURLVariable = "TESSARY_STAGING_API_BASE_URL";
 
 private:
     Value m_value;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/calls/NativeVoiceSummary.h"
 #include "TessaryCore/calls/SavedPhoneCall.h"
 #include "TessaryCore/contacts/NativeContactIdentity.h"
 #include "TessaryCore/conversation/ConversationFile.h"
+#include "TessaryCore/net/ContactIdentityClient.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -18,7 +18,7 @@ namespace tessary {
 // What the calls history, the call sheet and a saved voice conversation read of the backend.
 // Every call may fail by throwing (the HTTP client throws APIError). Arguments are taken by
 // value because they must outlive the suspended call.
-class CallHistoryClient {
+class CallHistoryClient : public ContactIdentityClient {
 public:
     virtual ~CallHistoryClient() = default;
 
@@ -29,11 +29,6 @@ public:
     virtual QCoro::Task<SavedPhoneCallPage> phoneCalls(QString token, QString query, int offset) = 0;
     // One page of saved live voice conversations; the first without a cursor.
     virtual QCoro::Task<NativeVoiceSummaryPage> voiceSummaries(QString token, std::optional<QString> cursor) = 0;
-    // Matches of the numbers and addresses among the user's contacts; duplicates are asked once.
-    // Cancelling `cancel` stops before the next batch.
-    virtual QCoro::Task<std::vector<NativeContactIdentityResult>>
-    contactIdentities(std::vector<NativeContactIdentityQuery> queries, QString token, CancellationToken cancel = {})
-        = 0;
     // One saved voice conversation in full.
     virtual QCoro::Task<NativeVoiceDetail> voiceDetail(QString id, QString token) = 0;
     // The bytes of a file shared during a voice conversation.

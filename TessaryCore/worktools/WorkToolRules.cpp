@@ -1,5 +1,6 @@
 #include "TessaryCore/worktools/WorkToolRules.h"
 
+#include "TessaryCore/base/HTTPSLink.h"
 #include "TessaryCore/net/APIError.h"
 
 namespace tessary {
@@ -42,16 +43,6 @@ std::optional<QString> rawHTTPSHost(const QString& text)
     if (const qsizetype colon = authority.indexOf(u':'); colon >= 0)
         authority.truncate(colon);
     return authority;
-}
-
-std::optional<QUrl> parsedHTTPS(const QString& text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty())
-        return std::nullopt;
-    if (!url.userName().isEmpty() || !url.password().isEmpty() || url.authority(QUrl::FullyEncoded).contains(u'@'))
-        return std::nullopt;
-    return url;
 }
 
 } // namespace

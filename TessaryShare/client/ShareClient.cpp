@@ -1,5 +1,6 @@
 #include "TessaryShare/client/ShareClient.h"
 
+#include "Tessary/api/APIClient.h"
 #include "Tessary/api/ReplyWait.h"
 #include "TessaryCore/account/APIDTOs.h"
 #include "TessaryCore/base/UuidText.h"
@@ -115,16 +116,19 @@ QCoro::Task<std::vector<ConversationChat>> ShareClient::chats()
 {
     auto sending = send(QStringLiteral("api/v1/conversations/chats"), std::nullopt, QStringLiteral("application/json"),
                         std::nullopt);
-    const QByteArray body = co_await std::move(sending);
-    co_return json::decode<ChatList>(body).items;
+    QByteArray body = co_await std::move(sending);
+    // Decoded on the transport's threads, never on the sheet's.
+    auto decoding = APIClient::decodeAnswer<ChatList>(std::move(body));
+    co_return (co_await std::move(decoding)).items;
 }
 
 QCoro::Task<ConversationChat> ShareClient::createChat()
 {
     auto sending = send(QStringLiteral("api/v1/conversations/chats"), QByteArray("{}"), QStringLiteral("application/json"),
                         std::nullopt);
-    const QByteArray body = co_await std::move(sending);
-    co_return json::decode<ConversationChat>(body);
+    QByteArray body = co_await std::move(sending);
+    auto decoding = APIClient::decodeAnswer<ConversationChat>(std::move(body));
+    co_return co_await std::move(decoding);
 }
 
 QCoro::Task<> ShareClient::submitTurn(ShareSubmission submission)
@@ -135,8 +139,9 @@ QCoro::Task<> ShareClient::submitTurn(ShareSubmission submission)
                                           QStringLiteral("Quibb-") + uuidUpper(QUuid::createUuid()));
     auto sending = send(QStringLiteral("api/v1/conversations/turns"), payload.data(), payload.contentType(),
                         submission.chatID);
-    const QByteArray body = co_await std::move(sending);
-    if (json::decode<ConversationReceipt>(body).status != u"accepted")
+    QByteArray body = co_await std::move(sending);
+    auto decoding = APIClient::decodeAnswer<ConversationReceipt>(std::move(body));
+    if ((co_await std::move(decoding)).status != u"accepted")
         throw ShareError(Kind::failed);
 }
 

@@ -7,6 +7,7 @@
 #include "TessaryCore/base/Clock.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
 #include "TessaryCore/net/CodedError.h"
+#include "tests/support/HostileContent.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
 
@@ -284,6 +285,26 @@ TEST_F(GoogleCommunicationAPITest, CalendarListsEndAtTheirDeadline)
     ASSERT_TRUE(held);
     EXPECT_EQ(held->kind(), APIError::Kind::networkError);
     EXPECT_LT(timer.elapsed(), 30000) << "not the page's own 60 s";
+}
+
+TEST_F(GoogleCommunicationAPITest, ACalendarListHoldsBoundedPagesEachWithinItsCap)
+{
+    // Fresh tokens within the deadline pile up no more than the list's pages.
+    google->setCalendarDeadline(std::chrono::milliseconds(120000));
+    module().endlessCalendarPages = true;
+    const auto endless = apiError(failure(google->calendars(token)));
+    ASSERT_TRUE(endless);
+    EXPECT_EQ(endless->kind(), APIError::Kind::networkError);
+    EXPECT_EQ(server->requests().size(), GoogleCommunicationAPI::maxCalendarPages);
+
+    // A page past its cap fails as it arrives; nothing of it is decoded.
+    module().endlessCalendarPages = false;
+    server->script("GET", QStringLiteral("/api/v1/connections/google/calendar/events"),
+                   standin::Scripted{.status = 200, .body = test::HostileContent::calendarPage(150000)});
+    const auto large = apiError(failure(google->calendarEvents(QStringLiteral("primary"), QStringLiteral("2024-03-10T05:00:00Z"),
+                                                                QStringLiteral("2024-03-17T04:00:00Z"), QString(), token)));
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->kind(), APIError::Kind::networkError);
 }
 
 TEST_F(GoogleCommunicationAPITest, OneEventComesWrappedAndItsIdsGoAsQueryValues)

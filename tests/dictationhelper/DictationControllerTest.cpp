@@ -1,5 +1,6 @@
 #include "QuibbDictation/controller/DictationController.h"
 #include "tests/dictationhelper/HelperFakes.h"
+#include "tests/support/UnixSocket.h"
 #include "tests/support/Wait.h"
 
 #include <QCoreApplication>
@@ -381,6 +382,67 @@ TEST_F(DictationControllerTest, ARoguePeerIsDroppedAndTheApplicationStays)
     EXPECT_EQ(controller().connection(), current);
     EXPECT_EQ(quits, 0);
     EXPECT_EQ(peer().connect().operation, Op::response);
+}
+
+// A socket whose listener never takes a connection, as a frozen helper's is: the system queues
+// connections on it, nothing answers.
+struct FrozenListener : UnixSocket {
+    explicit FrozenListener(const QString& path) { EXPECT_TRUE(listen(path)); }
+};
+
+TEST_F(DictationControllerTest, AFrozenOrSquattedSocketIsTakenOver)
+{
+    {
+        FrozenListener frozen(env.socketPath);
+        EXPECT_FALSE(DictationController::helperAnswersAt(env.socketPath));
+        EXPECT_EQ(peer().connect().operation, Op::response) << "the new helper serves the application";
+    }
+    m_peer.reset();
+    m_controller.reset();
+    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        GTEST_SKIP() << "needs another program to squat";
+    QProcess squatter;
+    squatter.start(QStringLiteral("python3"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import contextlib,os,socket,sys,time\ns=socket.socket(socket.AF_UNIX)\n"
+                                   "with contextlib.suppress(OSError): os.unlink(sys.argv[1])\n"
+                                   "s.bind(sys.argv[1])\ns.listen(8)\nprint('ready',flush=True)\n"
+                                   "c=s.accept()\ntime.sleep(30)\n"),
+                    env.socketPath});
+    ASSERT_TRUE(squatter.waitForReadyRead(10'000));
+    EXPECT_EQ(peer().connect().operation, Op::response);
+    squatter.kill();
+    squatter.waitForFinished();
+}
+
+// Run by the test below as a program of its own: a live helper on the socket it is given.
+TEST_F(DictationControllerTest, DISABLED_LiveHelper)
+{
+    env.socketPath = qEnvironmentVariable("QUIBB_TEST_HELPER_SOCKET");
+    // The application is another program, as it is outside the tests: this one's knock is a stranger's.
+    env.expectedPeer = QStandardPaths::findExecutable(QStringLiteral("true"));
+    controller();
+    std::fputs("listening\n", stdout);
+    std::fflush(stdout);
+    waitUntil([] { return false; }, 30'000);
+}
+
+TEST_F(DictationControllerTest, ALiveHelperKeepsItsSocket)
+{
+    QProcess live;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUIBB_TEST_HELPER_SOCKET"), env.socketPath);
+    live.setProcessEnvironment(environment);
+    live.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=DictationControllerTest.DISABLED_LiveHelper"),
+                QStringLiteral("--gtest_also_run_disabled_tests")});
+    QByteArray said;
+    ASSERT_TRUE(waitUntil([&] { return (said += live.readAllStandardOutput()).contains("listening"); }, 60'000));
+    EXPECT_TRUE(DictationController::helperAnswersAt(env.socketPath));
+    DictationController second(env);
+    EXPECT_FALSE(second.start());
+    live.kill();
+    live.waitForFinished();
 }
 
 TEST_F(DictationControllerTest, AnOversizedFrameEndsTheHelper)

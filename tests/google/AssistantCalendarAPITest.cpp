@@ -1,5 +1,6 @@
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/AssistantCalendarModule.h"
+#include "StandInBackend/modules/AssistantEmailModule.h"
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/AssistantCalendarAPI.h"
 #include "Tessary/api/ConnectionsAPI.h"
@@ -31,6 +32,8 @@ protected:
         connections = std::make_unique<ConnectionsAPI>(*client);
         token = server->accounts().signIn(QStringLiteral("+15550143"));
         user = *server->accounts().userForToken(token);
+        // The calendar shares the mailbox, which a new account activates first.
+        server->module<standin::AssistantEmailModule>().activate(user, QStringLiteral("quibb"));
     }
 
     AssistantCalendarModule& module() { return server->module<AssistantCalendarModule>(); }

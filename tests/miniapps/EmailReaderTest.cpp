@@ -1,12 +1,13 @@
 #include "StandInBackend/StandInServer.h"
 #include "Tessary/platform/URLOpener.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/TextPreviewView.h"
 #include "Tessary/ui/miniapp/MiniAppEmailReader.h"
-#include "Tessary/ui/miniapp/MiniAppImageLoader.h"
+#include "tests/support/HostileContent.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/StandInFixture.h"
 #include "tests/support/Wait.h"
 
-#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,16 @@ using namespace tessary;
 using tessary::test::waitUntil;
 
 namespace {
+
+// Shows the reader and waits until its body is on screen at the reader's width.
+void ready(MiniAppEmailReader& reader)
+{
+    reader.resize(640, 400);
+    reader.show();
+    ASSERT_TRUE(waitUntil([&] { return reader.isReady(); }));
+    if (reader.htmlView() && reader.htmlView()->isVisible())
+        reader.htmlView()->settle();
+}
 
 struct EmailReaderTest : test::StandInFixture {
     QList<QUrl> opened;
@@ -25,15 +36,7 @@ struct EmailReaderTest : test::StandInFixture {
     }
     void TearDown() override { URLOpener::setHandler({}); }
 
-    // Lays the reader out and lets every queued measurement and decode run.
-    static void settle(MiniAppEmailReader& reader)
-    {
-        reader.resize(640, 400);
-        reader.show();
-        reader.htmlView()->settle();
-        QCoreApplication::processEvents();
-        reader.htmlView()->settle();
-    }
+    static void settle(MiniAppEmailReader& reader) { ready(reader); }
 };
 
 TEST_F(EmailReaderTest, OnlyTheExactFormatHTMLIsLaidOutAsHTML)
@@ -44,11 +47,14 @@ TEST_F(EmailReaderTest, OnlyTheExactFormatHTMLIsLaidOutAsHTML)
         MiniAppEmailReader reader(body, format);
         ASSERT_EQ(reader.htmlView(), nullptr);
         ASSERT_NE(reader.plainView(), nullptr);
-        EXPECT_EQ(reader.plainView()->text(), body);
-        EXPECT_EQ(reader.plainView()->textFormat(), Qt::PlainText);
-        EXPECT_TRUE(reader.plainView()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        ready(reader);
+        EXPECT_EQ(reader.plainView()->previewText(), body);
+        EXPECT_EQ(reader.plainView()->toPlainText(), body) << "shown as typed, tags included";
+        EXPECT_TRUE(reader.plainView()->isReadOnly());
     }
-    EXPECT_EQ(MiniAppEmailReader(QString(), std::nullopt).plainView()->text(), QStringLiteral("No text content returned."));
+    MiniAppEmailReader empty(QString(), std::nullopt);
+    ready(empty);
+    EXPECT_EQ(empty.plainView()->previewText(), QStringLiteral("No text content returned."));
     MiniAppEmailReader emptyHTML(QString(), QStringLiteral("html"));
     ASSERT_NE(emptyHTML.htmlView(), nullptr);
     EXPECT_EQ(emptyHTML.htmlView()->displayHeight(), 120);
@@ -94,10 +100,12 @@ TEST_F(EmailReaderTest, HostileMailFetchesNothingReadsNoFileAndRunsNothing)
     MiniAppEmailReader reader(body, QStringLiteral("html"));
     settle(reader);
     MiniAppReaderDocument* document = reader.htmlView()->readerDocument();
-    ASSERT_TRUE(waitUntil([&] { return !document->resource(QTextDocument::ImageResource, dataURL).isNull(); }));
-    const int asked = document->refusedLoads();
-    // The other pictures were asked for and refused: nothing fetched, no file read.
-    EXPECT_GT(asked, 0);
+    // Only the picture the mail carries is shown, decoded in place of its address; every other
+    // picture is gone before the document exists, so nothing is ever asked for.
+    const QList<QUrl> pictures = document->imageURLs();
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_FALSE(document->resource(QTextDocument::ImageResource, pictures[0]).isNull());
+    EXPECT_EQ(document->refusedLoads(), 0);
     for (const QString& address : {web + QStringLiteral("/pixel.png"), QStringLiteral("file://") + secretPath, secretPath})
         EXPECT_TRUE(document->resource(QTextDocument::ImageResource, QUrl(address)).isNull()) << address.toStdString();
     for (int i = 0; i < 20; ++i)
@@ -105,12 +113,14 @@ TEST_F(EmailReaderTest, HostileMailFetchesNothingReadsNoFileAndRunsNothing)
     EXPECT_TRUE(server->requests().isEmpty());
     EXPECT_TRUE(reader.htmlView()->toPlainText().contains(u"Visible words"));
     EXPECT_FALSE(reader.htmlView()->toPlainText().contains(u"document.location"));
-    EXPECT_EQ(reader.images()->inFlight(), 0);
+    EXPECT_FALSE(reader.htmlView()->toHtml().contains(u"<form"));
+    (void)dataURL;
 }
 
 TEST_F(EmailReaderTest, LinksLeaveOnlyByTheRuleAndTheViewNeverNavigates)
 {
     MiniAppEmailReader reader(QStringLiteral("<a href=\"https://example.com/\">x</a>"), QStringLiteral("html"));
+    settle(reader);
     const QString before = reader.htmlView()->toHtml();
     for (const char* href : {"https://example.com/a", "http://example.com/b", "mailto:ada@example.com", "MAILTO:bo@example.com",
                              "javascript:alert(1)", "file:///etc/passwd", "data:text/html,x", "tel:+15551234567",
@@ -142,33 +152,60 @@ TEST(MiniAppReaderText, HeightFollowsTheContentWithinItsClampAndHysteresis)
 
     MiniAppEmailReader tall(QStringLiteral("<p>") + QStringLiteral("line<br>").repeated(3000) + QStringLiteral("</p>"),
                             QStringLiteral("html"));
-    tall.resize(640, 400);
-    tall.htmlView()->settle();
+    ready(tall);
     EXPECT_EQ(tall.htmlView()->displayHeight(), 24000);
     EXPECT_TRUE(tall.htmlView()->scrollsInside());
 
     MiniAppEmailReader small(QStringLiteral("<p>one line</p>"), QStringLiteral("html"));
-    small.resize(640, 400);
-    small.htmlView()->settle();
+    ready(small);
     EXPECT_EQ(small.htmlView()->displayHeight(), 80);
     EXPECT_FALSE(small.htmlView()->scrollsInside());
 }
 
 TEST_F(EmailReaderTest, HugeAndDeeplyNestedBodiesStayBounded)
 {
-    QString nested;
-    for (int i = 0; i < 10000; ++i)
-        nested += QStringLiteral("<div><span>");
-    nested += QStringLiteral("deep");
-    MiniAppEmailReader deep(nested, QStringLiteral("html"));
+    using H = test::HostileContent;
+    MiniAppEmailReader deep(H::repeated(QStringLiteral("<div><span>"), 10000) + QStringLiteral("deep"), QStringLiteral("html"));
     settle(deep);
     EXPECT_LE(deep.htmlView()->displayHeight(), 24000);
+    EXPECT_TRUE(deep.htmlView()->toPlainText().contains(u"deep"));
 
-    QString huge = QStringLiteral("<p>") + QString(5 * 1024 * 1024, u'a') + QStringLiteral("</p>");
-    MiniAppEmailReader big(huge, QStringLiteral("html"));
+    // Past the budget: what fits, and the reader says so.
+    MiniAppEmailReader big(H::paragraph(ReaderBudget::maxMailCharacters + 10), QStringLiteral("html"));
     settle(big);
+    EXPECT_TRUE(big.isCut());
+    EXPECT_TRUE(big.findChild<QWidget*>(QStringLiteral("mail-too-long"))->isVisible());
     EXPECT_LE(big.htmlView()->displayHeight(), 24000);
     EXPECT_TRUE(server->requests().isEmpty());
+
+    // A style-sheet link hides nothing after it.
+    MiniAppEmailReader linked(H::linkedStyleSheet(), QStringLiteral("html"));
+    settle(linked);
+    EXPECT_TRUE(linked.htmlView()->toPlainText().contains(u"After"));
+    EXPECT_FALSE(linked.isCut());
+}
+
+TEST_F(EmailReaderTest, APlainBodyFillsASliceAtATimeWithinItsBudget)
+{
+    using H = test::HostileContent;
+    MiniAppEmailReader lines(H::lines(5000), std::nullopt);
+    ready(lines);
+    ASSERT_NE(lines.plainView(), nullptr);
+    EXPECT_EQ(lines.plainView()->document()->blockCount(), 5001);
+    EXPECT_FALSE(lines.isCut());
+    EXPECT_EQ(lines.plainView()->height(), MiniAppEmailReader::maximumPlainHeight);
+    // Shorter text: the view grows with it, a line at a time.
+    MiniAppEmailReader few(H::lines(50), std::nullopt);
+    ready(few);
+    const double line = QFontMetricsF(few.plainView()->font()).lineSpacing();
+    EXPECT_GE(few.plainView()->height(), 50 * line);
+    EXPECT_LE(few.plainView()->height(), 53 * line);
+
+    MiniAppEmailReader huge(H::plainText(ReaderBudget::maxPlainCharacters + 1), std::nullopt);
+    ready(huge);
+    EXPECT_TRUE(huge.isCut());
+    EXPECT_EQ(huge.plainView()->previewText().size(), ReaderBudget::maxPlainCharacters);
+    EXPECT_EQ(huge.plainView()->height(), MiniAppEmailReader::maximumPlainHeight);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Tessary/ui/miniapp/MiniAppLinkRule.h"
 #include "Tessary/ui/miniapp/MiniAppMarkdown.h"
 #include "Tessary/ui/miniapp/MiniAppMarkdownReader.h"
+#include "tests/support/HostileContent.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/Wait.h"
 
@@ -158,6 +159,7 @@ TEST(MiniAppMarkdownReader, PicturesLoadOnlyOverTheWebWithoutCredentialsOrCookie
     MiniAppMarkdownReader reader(source, QUrl(base + QStringLiteral("/repo/")));
     reader.resize(600, 400);
     reader.show();
+    reader.settle();
     EXPECT_EQ(reader.refusedImages(), 4);
     const QList<QUrl> shown = reader.readerDocument()->imageURLs();
     EXPECT_EQ(shown, (QList<QUrl>{QUrl(base + QStringLiteral("/repo/img/a.png")), QUrl(base + QStringLiteral("/b.png"))}));
@@ -173,6 +175,7 @@ TEST(MiniAppMarkdownReader, PicturesLoadOnlyOverTheWebWithoutCredentialsOrCookie
 
     // Without a base a relative address has no scheme and is not shown.
     MiniAppMarkdownReader bare(QStringLiteral("![rel](img/a.png)"), std::nullopt);
+    bare.settle();
     EXPECT_EQ(bare.refusedImages(), 1);
     EXPECT_TRUE(bare.readerDocument()->imageURLs().isEmpty());
 }
@@ -223,6 +226,88 @@ TEST(MiniAppMarkdownReader, HostileBodiesStayBounded)
     reader.settle();
     EXPECT_FALSE(reader.readerDocument()->toPlainText().contains(u"<div>"));
     EXPECT_LE(reader.displayHeight(), 24000);
+}
+
+TEST(MiniAppMarkdown, HostileShapesStayWithinTheBudget)
+{
+    using H = test::HostileContent;
+    MiniAppMarkdown::Budget budget;
+    budget.maxCells = 40;
+    budget.maxColumns = 8;
+    budget.maxPictures = 2;
+    budget.maxElements = 500;
+    budget.maxTextCharacters = 4000;
+    budget.maxInlinePerBlock = 50;
+    const auto render = [&](const QString& text) {
+        return *MiniAppMarkdown::render(
+            text, QUrl(QStringLiteral("https://example.com/")), budget, [] { return false; },
+            [](const QUrl&) { return true; }, [](const QUrl&) { return true; });
+    };
+    const struct {
+        const char* name;
+        QString source;
+        std::function<bool(const MiniAppMarkdown::Rendered&)> holds;
+    } cases[] = {
+        {"lists nested past the limit flatten", H::nestedLists(500),
+         [&](const auto& r) { return r.cut && r.html.count(u"<ul>") == budget.maxNesting && r.html.contains(u"deep"); }},
+        {"quotes nested past the limit flatten", H::nestedQuotes(500),
+         [&](const auto& r) { return r.cut && r.html.count(u"<blockquote>") == budget.maxNesting; }},
+        {"rows past the cell limit are left out", H::markdownTableRows(100),
+         [&](const auto& r) { return r.cut && r.html.count(u"<tr>") + r.html.count(u"<td>") + r.html.count(u"<th>") <= budget.maxCells; }},
+        {"columns past the limit are left out", H::markdownTableColumns(50),
+         [&](const auto& r) { return r.cut && r.html.count(u"<th>") == budget.maxColumns; }},
+        {"pictures past the limit are left out", H::repeated(QStringLiteral("![p](p.png) "), 5),
+         [&](const auto& r) { return r.cut && r.pictures.size() == budget.maxPictures && r.html.count(u"<img") == 2; }},
+        {"text past the limit is cut", H::markdownBody(100000), [&](const auto& r) { return r.cut && r.html.size() < 40000; }},
+        {"runs of markers are text", H::repeated(QStringLiteral("["), 1000) + H::repeated(QStringLiteral("[a]("), 300),
+         [&](const auto& r) { return !r.cut && r.html.count(u"<a ") == 0; }},
+        {"a block holds only so many format changes", H::repeated(QStringLiteral("~~a~~ *b* "), 400),
+         [&](const auto& r) { return r.cut && r.html.count(u"<s>") + r.html.count(u"<em>") == budget.maxInlinePerBlock; }},
+        {"a long code line wraps", H::codeLine(2000),
+         [&](const auto& r) { return r.html.contains(u"pre-wrap") && r.html.count(QChar(0x200B)) == 25; }},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.holds(render(c.source))) << c.name << ":\n" << render(c.source).html.left(600).toStdString();
+}
+
+TEST(MiniAppMarkdownReader, ALongBodyShowsWhatFitsAndOffersTheBrowser)
+{
+    Opened opened;
+    const QString body = test::HostileContent::markdownBody(ReaderBudget::maxMarkdownCharacters + 1000);
+    MiniAppMarkdownReader reader(body, QUrl(QStringLiteral("https://github.example/o/r/pull/7")));
+    reader.resize(600, 400);
+    reader.show();
+    ASSERT_TRUE(waitUntil([&] { return reader.isReady(); }));
+    EXPECT_TRUE(reader.lastBuild().cut);
+    EXPECT_TRUE(reader.toPlainText().contains(MiniAppMarkdownReader::tooLongText()));
+    EXPECT_TRUE(hasFragment(*reader.readerDocument(), [](const QTextCharFormat& f) {
+        return f.isAnchor() && f.anchorHref() == u"https://github.example/o/r/pull/7";
+    })) << "Open in browser";
+    emit reader.anchorClicked(QUrl(QStringLiteral("https://github.example/o/r/pull/7")));
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl(QStringLiteral("https://github.example/o/r/pull/7"))});
+
+    // Without a safe address there is nowhere to go: the reader only says so.
+    MiniAppMarkdownReader bare(body, std::nullopt);
+    bare.settle();
+    EXPECT_TRUE(bare.toPlainText().contains(MiniAppMarkdownReader::tooLongText()));
+    EXPECT_FALSE(bare.toPlainText().contains(MiniAppMarkdownReader::openInBrowserText()));
+}
+
+TEST(MiniAppReaderText, ShowsLoadingUntilItsLayoutArrivesAndLaysOutAgainForANewWidth)
+{
+    MiniAppMarkdownReader reader(test::HostileContent::markdownBody(20000), std::nullopt);
+    reader.resize(600, 400);
+    reader.show();
+    EXPECT_FALSE(reader.isReady()) << "nothing is built on the window's thread";
+    EXPECT_TRUE(reader.toPlainText().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return reader.isReady(); }));
+    const QTextDocument* first = reader.readerDocument();
+    const int tall = reader.displayHeight();
+    reader.resize(300, 400);
+    EXPECT_EQ(reader.readerDocument(), first) << "the old layout stays on screen until the new one arrives";
+    ASSERT_TRUE(waitUntil([&] { return reader.readerDocument() != first; }));
+    EXPECT_GT(reader.displayHeight(), tall);
+    EXPECT_EQ(reader.readerDocument()->textWidth(), reader.viewport()->width());
 }
 
 } // namespace

@@ -71,12 +71,25 @@ TEST(NativeSafeNoteText, ShowsEveryLineAndOpensOnlyWebLinks)
     QList<QUrl> opened;
     NativeSafeNoteText note(QStringLiteral("# Plan\n- [x] done\n\n> quote [x](https://example.com/q)\n| a |"));
     note.setOpenURL([&](const QUrl& url) { opened.append(url); });
+    note.settle();
     EXPECT_EQ(note.readerDocument()->blockCount(), 5);
     EXPECT_EQ(note.readerDocument()->findBlockByNumber(0).text(), QStringLiteral("Plan"));
     EXPECT_EQ(note.readerDocument()->findBlockByNumber(2).text(), QString());
     emit note.anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
     emit note.anchorClicked(QUrl(QStringLiteral("https://example.com/q")));
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/q"))});
+}
+
+TEST(NativeSafeNoteText, ALongNoteShowsWhatFits)
+{
+    QString text;
+    while (text.size() <= ReaderBudget::maxMarkdownCharacters)
+        text += QStringLiteral("- [ ] a *task* ![pic](https://example.com/p.png) [[[ ![l ![l\n");
+    NativeSafeNoteText note(text);
+    note.settle();
+    EXPECT_TRUE(note.lastBuild().cut);
+    EXPECT_TRUE(note.toPlainText().endsWith(NativeSafeNoteText::tooLongText()));
+    EXPECT_FALSE(note.toPlainText().contains(u"example.com")) << "a picture shows as its alternative text";
 }
 
 TEST(SafeNotionURL, OnlySecureLinksToTheProvidersOwnDomains)

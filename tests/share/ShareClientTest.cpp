@@ -1,6 +1,6 @@
 #include "tests/share/ShareFixture.h"
 
-#include "TessaryCore/json/JsonCodec.h"
+#include "TessaryCore/net/APIError.h"
 
 using namespace tessary;
 using Fixture = tessary::test::ShareFixture;
@@ -112,14 +112,14 @@ TEST_F(Fixture, StatusesAndAnswersMapToTheirFailures)
     server->script("GET", chats, {.status = 200, .body = R"({"items":[]})"});
     EXPECT_TRUE(test::runTask(client.chats()).empty());
     server->script("GET", chats, {.status = 200, .body = R"({"chats":[]})"});
-    EXPECT_THROW(test::runTask(client.chats()), json::DecodeError);
+    EXPECT_THROW(test::runTask(client.chats()), APIError);
 
     const QString turns = QStringLiteral("/api/v1/conversations/turns");
     const ShareSubmission turn{QUuid::createUuid(), "hi", {}, std::nullopt};
     server->script("POST", turns, {.status = 200, .body = R"({"status":"queued"})"});
     EXPECT_EQ(shareFailure([&] { test::runTask(client.submitTurn(turn)); }), Kind::failed);
     server->script("POST", turns, {.status = 200, .body = ""});
-    EXPECT_THROW(test::runTask(client.submitTurn(turn)), json::DecodeError);
+    EXPECT_THROW(test::runTask(client.submitTurn(turn)), APIError);
     // A cookie the server sets is never sent back.
     server->script("GET", chats, {.headers = {{"Set-Cookie", "session=abc; Path=/"}}});
     test::runTask(client.chats());

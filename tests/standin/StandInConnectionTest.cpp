@@ -1,9 +1,11 @@
 #include "StandInBackend/modules/AccountModule.h"
 #include "tests/support/StandInFixture.h"
+#include "tests/support/TestCertificate.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -284,34 +286,50 @@ TEST_F(StandInConnection, BodiesAreBoundedTogetherAndInTime)
 
 TEST_F(StandInConnection, AnEventStreamNobodyReadsDropsItsClient)
 {
-    standin::ConnectionLimits limits;
-    limits.maxUnsentBytes = 256 * 1024;
-    server->setConnectionLimits(limits);
-    std::shared_ptr<standin::StreamWriter> flood;
-    server->streamRoute("GET", QStringLiteral("/flood"), [&flood](const standin::Request&, std::shared_ptr<standin::StreamWriter> w) {
-        w->begin(200, {qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream"))});
-        flood = std::move(w);
-    });
-    // A client that stops reading at once: the system's buffers fill, then the server's.
-    QTcpSocket reader;
-    reader.setReadBufferSize(1);
-    reader.connectToHost(QHostAddress::LocalHost, baseUrl.port());
-    ASSERT_TRUE(reader.waitForConnected(2000));
-    reader.write("GET /flood HTTP/1.1\r\nHost: a\r\n\r\n");
-    reader.flush();
-    QDeadlineTimer deadline(60000);
-    while (!flood && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(flood);
-    const QByteArray chunk(64 * 1024, 'x');
-    int written = 0;
-    // Far more than the system's buffers hold; an unbounded server would keep every byte.
-    while (flood->isOpen() && written < 4096) {
-        flood->write(chunk);
-        ++written;
-        QCoreApplication::processEvents();
+    const std::optional<TestCertificate> certificate = TestCertificate::make();
+    ASSERT_TRUE(certificate) << "openssl could not make a certificate";
+    // Over TLS the socket encrypts what it is given at once: the bytes wait encrypted, where a
+    // count of the plain ones never sees them.
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "tls" : "plain");
+        standin::StandInServer flooding;
+        ASSERT_NE(tls ? flooding.listenLoopbackTls(certificate->server()) : flooding.listenLoopback(), 0);
+        standin::ConnectionLimits limits;
+        limits.maxUnsentBytes = 256 * 1024;
+        flooding.setConnectionLimits(limits);
+        std::shared_ptr<standin::StreamWriter> flood;
+        flooding.streamRoute("GET", QStringLiteral("/flood"),
+                             [&flood](const standin::Request&, std::shared_ptr<standin::StreamWriter> w) {
+                                 w->begin(200, {qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream"))});
+                                 flood = std::move(w);
+                             });
+        // A client that stops reading at once: the system's buffers fill, then the server's.
+        QSslSocket reader;
+        reader.setSslConfiguration(certificate->client());
+        reader.setReadBufferSize(1);
+        if (tls)
+            reader.connectToHostEncrypted(QStringLiteral("127.0.0.1"), flooding.baseUrl().port());
+        else
+            reader.connectToHost(QHostAddress::LocalHost, flooding.baseUrl().port());
+        QDeadlineTimer deadline(60000);
+        while (!(tls ? reader.isEncrypted() : reader.state() == QAbstractSocket::ConnectedState) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        reader.write("GET /flood HTTP/1.1\r\nHost: a\r\n\r\n");
+        reader.flush();
+        while (!flood && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(flood);
+        const QByteArray chunk(64 * 1024, 'x');
+        int written = 0;
+        // Far more than the system's buffers hold; an unbounded server would keep every byte.
+        while (flood->isOpen() && written < 4096) {
+            flood->write(chunk);
+            ++written;
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(flood->isOpen()) << written << " chunks held for a client that reads nothing";
+        flood.reset();
     }
-    EXPECT_FALSE(flood->isOpen()) << written << " chunks held for a client that reads nothing";
 }
 
 } // namespace

@@ -259,8 +259,9 @@ TEST_F(WorkToolAppsOverHTTP, GitHubReviewRequestedClosedPullRequests)
     ASSERT_TRUE(waitUntil([&] { return detail->findChild<MiniAppMarkdownReader*>() != nullptr; }));
     // The Markdown body is drawn with raw HTML cut out; a script link never reaches the opener.
     auto* body = detail->findChild<MiniAppMarkdownReader*>();
+    body->settle();
     EXPECT_FALSE(body->isPlainFallback());
-    const QString drawn = body->document()->toPlainText();
+    const QString drawn = body->toPlainText();
     EXPECT_TRUE(drawn.contains(QStringLiteral("Summary")));
     EXPECT_FALSE(drawn.contains(QStringLiteral("alert(")));
     emit body->linkActivated(QUrl(QStringLiteral("javascript:alert(1)")));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Tessary/ui/kit/NativeChatLinkPreview.h"
+#include "TessaryCore/base/CancellationToken.h"
+
 #include "TessaryCore/analytics/AnalyticsModels.h"
 #include "TessaryCore/calls/ConversationCallDestination.h"
 #include "TessaryCore/conversation/ConversationMessage.h"
@@ -199,6 +202,9 @@ struct ConversationScreenNetwork {
     std::function<QCoro::Task<QByteArray>(QUrl url, QString token, QUuid requestID)> downloadFile;
     // A short call link followed to its call; none when it names none. May throw.
     std::function<QCoro::Task<std::optional<ConversationCallDestination>>(QUrl url)> resolveShortCallLink;
+    // The preview of a vault request or set-up link card; none when it cannot be had. Without one
+    // the chat shows no link cards.
+    std::function<QCoro::Task<std::optional<NativeChatLinkPreview>>(QUrl link, CancellationToken cancel)> linkPreview;
 };
 
 } // namespace tessary

@@ -10,6 +10,7 @@
 #include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
 #include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
+#include "Tessary/features/connections/ui/NativeConnectionSetupView.h"
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 #include "Tessary/features/connections/ui/NativeCustomMCPView.h"
@@ -116,6 +117,16 @@ QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoa
         });
     }
     return view;
+}
+
+QWidget* connectionSetup(const NativeSetupLink& link, AppState* appState, std::function<QWidget*(QWidget*)> sms,
+                         std::function<QWidget*(QWidget*)> mailbox, QWidget* parent)
+{
+    NativeConnectionSetupView::Pages pages{std::move(sms), std::move(mailbox),
+                                           [](const ConnectionService& service, QWidget* holder) {
+                                               return connectionPage(service, false, holder);
+                                           }};
+    return new NativeConnectionSetupView(link, appState, store(), std::move(pages), parent);
 }
 
 QWidget* connectionsList(QWidget* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/connectors/ConnectionsModels.h"
+#include "TessaryCore/connectors/NativeSetupLink.h"
 #include "TessaryCore/navigation/NativeConnectorDestination.h"
 
 #include <QString>
@@ -39,6 +40,11 @@ QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoa
 // The connection page of the service with `serviceID` in a sheet over `parent`; `dismissed` runs when the
 // sheet closes, however it closes. An unknown id shows nothing.
 void presentConnectionSheet(const QString& serviceID, QWidget* parent, std::function<void()> dismissed);
+
+// Where a set-up link lands: the assistant's number or mailbox (built by `sms` and `mailbox`), a
+// provider's connection page, or nothing; the connection state refreshes while it shows.
+QWidget* connectionSetup(const NativeSetupLink& link, AppState* appState, std::function<QWidget*(QWidget*)> sms,
+                         std::function<QWidget*(QWidget*)> mailbox, QWidget* parent = nullptr);
 
 // The screen of one custom MCP server, or the page that adds one (no id).
 QWidget* customMCPScreen(const std::optional<QUuid>& activeID, bool startSignIn, QWidget* parent);

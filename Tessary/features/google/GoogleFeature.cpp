@@ -44,19 +44,22 @@ QDateTime now()
 }
 
 // The assistant's own calendar: no Google gate, it reads the "agentmail" connection itself. Its set-up
-// card leads to the assistant's e-mail settings, which the "email" mini app shows.
+// card opens the assistant's e-mail and calendar settings, which the mailbox feature registers.
 QWidget* quibbCalendar(Services services, QWidget* parent)
 {
-    auto host = std::make_shared<QPointer<QWidget>>();
-    auto openEmail = [host] {
-        if (const ScreenEnvironment* env = ScreenEnvironment::of(host->data()); env && env->open().perform)
-            env->open().perform(NativeConnectorDestination::feature(QStringLiteral("email")));
+    const QString token = services.tokens ? services.tokens().value_or(QString()) : QString();
+    auto emailSettings = [onAsk = services.onAsk, token](QWidget* holder) -> QWidget* {
+        const FeatureScreens::Factory* factory = FeatureScreens::find(FeatureScreen::emailSettings);
+        if (!factory)
+            return nullptr;
+        FeatureScreenContext context;
+        context.token = token;
+        context.onAsk = onAsk;
+        return (*factory)(context, holder);
     };
-    auto* view = new NativeQuibbCalendarView({&AssistantCalendarAPI::shared(), services.connections, services.appState,
-                                              services.tokens, services.onAsk, openEmail, nullptr, DeviceCalendar{}},
-                                             parent);
-    *host = view;
-    return view;
+    return new NativeQuibbCalendarView({&AssistantCalendarAPI::shared(), services.connections, services.appState,
+                                        services.tokens, services.onAsk, emailSettings, nullptr, DeviceCalendar{}},
+                                       parent);
 }
 
 } // namespace

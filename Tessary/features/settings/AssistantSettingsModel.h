@@ -8,8 +8,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 #include <vector>
+
+class QWidget;
 
 namespace tessary {
 
@@ -29,6 +32,8 @@ public:
         APIClient* api = nullptr;
         // What the voice picker plays samples with.
         AssistantVoiceSelectionModel::Audio audio;
+        // The assistant mailbox's settings, shown under the voice; made afresh for every account.
+        std::function<QWidget*(QWidget* parent)> mailboxSections;
     };
 
     static constexpr const char* loadFailedText = "Could not load your assistant. Please reopen this page to retry.";

@@ -1,6 +1,8 @@
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 
 #include "Tessary/platform/media/DecodingService.h"
+#include "TessaryCore/net/APIError.h"
+#include "TessaryCore/net/ReplyWait.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -10,7 +12,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSvgRenderer>
-#include <QTimer>
 
 namespace tessary {
 
@@ -53,17 +54,20 @@ ConnectorArtworkCache& ConnectorArtworkCache::shared()
     return *cache;
 }
 
-ConnectorArtworkCache::ConnectorArtworkCache(Limits limits, QObject* parent,
-                                             std::unique_ptr<QNetworkAccessManager> network)
-    : QObject(parent), m_limits(limits),
-      m_network(network ? std::move(network) : std::make_unique<QNetworkAccessManager>())
+ConnectorArtworkCache::ConnectorArtworkCache(Limits limits, QObject* parent)
+    : QObject(parent), m_limits(limits), m_network(std::make_unique<QNetworkAccessManager>())
 {
     m_network->setCookieJar(new NoCookies(m_network.get()));
     m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_network->setTransferTimeout(static_cast<int>(m_limits.deadline.count()));
 }
 
-ConnectorArtworkCache::~ConnectorArtworkCache() = default;
+ConnectorArtworkCache::~ConnectorArtworkCache()
+{
+    // The reads still waiting wake now, while their manager lives, and find the cache going.
+    m_closing = true;
+    abortReplies(*m_network);
+}
 
 bool ConnectorArtworkCache::isSelfContainedSVG(const QByteArray& bytes)
 {
@@ -72,12 +76,6 @@ bool ConnectorArtworkCache::isSelfContainedSVG(const QByteArray& bytes)
         QStringLiteral("<\\s*(image|script|foreignObject|style)\\b|href\\s*=\\s*[\"'](?!#)|url\\(\\s*[\"']?(?!#)|@import"),
         QRegularExpression::CaseInsensitiveOption);
     return !outside.match(text).hasMatch();
-}
-
-bool ConnectorArtworkCache::isWebAddress(const QUrl& url)
-{
-    return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty() && url.userInfo().isEmpty()
-        && (url.port() == -1 || url.port() == 443);
 }
 
 QString ConnectorArtworkCache::key(const QUrl& url, int side)
@@ -113,49 +111,42 @@ QImage ConnectorArtworkCache::image(const QUrl& url, int side)
 
 void ConnectorArtworkCache::load(const QUrl& url, int side)
 {
-    const QString k = key(url, side);
-    if (m_limits.webOnly && !isWebAddress(url)) {
-        m_entries[k].state = State::failed;
-        QMetaObject::invokeMethod(this, [this, url, side] { emit loaded(url, side); }, Qt::QueuedConnection);
-        return;
-    }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = m_network->get(request);
-    auto body = std::make_shared<QByteArray>();
-    auto fail = [this, k, url, side] {
-        if (auto e = m_entries.find(k); e != m_entries.end() && e->state == State::loading) {
-            e->state = State::failed;
-            emit loaded(url, side);
+    // Read as it arrives, capped in bytes and in time; a cut or oversized answer counts as failed.
+    [](QPointer<ConnectorArtworkCache> self, QNetworkReply* reply, QUrl url, int side,
+       ReadLimits limits) -> QCoro::Task<> {
+        std::optional<QByteArray> body;
+        try {
+            body = co_await readWholeReply(reply, limits);
+        } catch (const APIError&) {
         }
-    };
-    // The whole exchange has a deadline; a body past the cap is cut off and counts as failed.
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, [reply] { reply->abort(); });
-    deadline->start(m_limits.deadline);
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply, body] {
-        body->append(reply->readAll());
-        if (body->size() > m_limits.maxBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, body, k, url, side, fail] {
         reply->deleteLater();
-        body->append(reply->readAll());
+        if (!self || self->m_closing)
+            co_return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299 || body->size() > m_limits.maxBytes
-            || body->isEmpty()) {
-            fail();
-            return;
+        if (!body || body->isEmpty() || reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+            self->failed(key(url, side), url, side);
+            co_return;
         }
-        const QByteArray bytes = *body;
-        auto future = DecodingService::shared().run([bytes, side] { return decodeArtwork(bytes, side); }, this);
-        DecodingService::deliver(future, this, [this, k, url, side](const QImage& image) {
-            decoded(k, url, side, image);
+        ConnectorArtworkCache* cache = self;
+        auto future = DecodingService::shared().run([bytes = std::move(*body), side] { return decodeArtwork(bytes, side); },
+                                                   cache);
+        DecodingService::deliver(future, cache, [cache, url, side](const QImage& image) {
+            cache->decoded(key(url, side), url, side, image);
         });
-    });
+    }(QPointer<ConnectorArtworkCache>(this), reply, url, side, ReadLimits{m_limits.maxBytes, m_limits.deadline});
+}
+
+void ConnectorArtworkCache::failed(const QString& k, const QUrl& url, int side)
+{
+    if (auto e = m_entries.find(k); e != m_entries.end() && e->state == State::loading) {
+        e->state = State::failed;
+        emit loaded(url, side);
+    }
 }
 
 void ConnectorArtworkCache::decoded(const QString& k, const QUrl& url, int side, const QImage& image)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QImage>
 #include <QObject>
 #include <QUrl>
@@ -9,20 +8,18 @@
 #include <chrono>
 #include <memory>
 
+class QNetworkAccessManager;
+
 namespace tessary {
 
 struct ConnectorArtworkLimits {
     qint64 maxBytes = 512 * 1024;
     std::chrono::milliseconds deadline{15000};
-    // Only addresses on the open web: https, port 443 or none, no user name or password. Others
-    // fail without a request.
-    bool webOnly = false;
 };
 
-// Artwork from outside (the connectors' catalogue, Notion's page icons): fetched by a network
-// manager of its own without the session's cookie, token or a referrer, capped in bytes and time,
-// decoded off the window's thread within a budget (raster through the decoding service, SVG only
-// once it refers to nothing outside itself), and kept decoded per address and size.
+// Catalogue artwork of connectors: fetched without the session's cookie or token, capped in
+// bytes and time, decoded off the window's thread within a budget (raster through the decoding
+// service, SVG with nothing outside the file), and kept decoded per address and size.
 class ConnectorArtworkCache : public QObject {
     Q_OBJECT
 public:
@@ -30,9 +27,7 @@ public:
     enum class State { absent, loading, ready, failed };
 
     static ConnectorArtworkCache& shared();
-    // `network` replaces the cache's own network manager (tests route a host elsewhere).
-    explicit ConnectorArtworkCache(Limits limits = {}, QObject* parent = nullptr,
-                                   std::unique_ptr<QNetworkAccessManager> network = nullptr);
+    explicit ConnectorArtworkCache(Limits limits = {}, QObject* parent = nullptr);
     ~ConnectorArtworkCache() override;
 
     // The decoded picture, square at `side` pixels; a null image until it is ready. The first ask
@@ -46,8 +41,6 @@ public:
 
     // SVG text that may be drawn: no pictures, links or styles from outside the file.
     static bool isSelfContainedSVG(const QByteArray& bytes);
-    // An address the web-only rule lets through.
-    static bool isWebAddress(const QUrl& url);
 
 signals:
     void loaded(const QUrl& url, int side);
@@ -60,11 +53,13 @@ private:
     static QString key(const QUrl& url, int side);
     void load(const QUrl& url, int side);
     void decoded(const QString& key, const QUrl& url, int side, const QImage& image);
+    void failed(const QString& key, const QUrl& url, int side);
 
     Limits m_limits;
     std::unique_ptr<QNetworkAccessManager> m_network;
     QHash<QString, Entry> m_entries;
     int m_decodes = 0;
+    bool m_closing = false;
 };
 
 } // namespace tessary

@@ -1,5 +1,7 @@
 #include "Tessary/platform/media/DecodingService.h"
 
+#include "Tessary/platform/media/HelperProcess.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,66 +48,19 @@ QStringList pageArguments(int page, QSize pixels)
             QString::number(std::max(0, pixels.height()))};
 }
 
-// What a running process has used: processor time and resident memory, from /proc.
-struct ProcessUsage {
-    qint64 cpuMs = 0;
-    qint64 residentBytes = 0;
-
-    static ProcessUsage of(qint64 pid)
-    {
-        ProcessUsage usage;
-        const QString base = QStringLiteral("/proc/") + QString::number(pid);
-        QFile stat(base + QStringLiteral("/stat"));
-        if (stat.open(QIODevice::ReadOnly)) {
-            // The name may hold spaces: the fields are counted from its closing parenthesis.
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 12) {
-                static const long ticks = sysconf(_SC_CLK_TCK);
-                usage.cpuMs = (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / std::max(1L, ticks);
-            }
-        }
-        QFile statm(base + QStringLiteral("/statm"));
-        if (statm.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> fields = statm.readAll().split(' ');
-            if (fields.size() > 1)
-                usage.residentBytes = fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE);
-        }
-        return usage;
-    }
-};
-
 // Runs the renderer within `budget` and reads what it wrote.
 PdfPage renderInHelper(const QStringList& arguments, const QByteArray& input, const PdfBudget& budget)
 {
     PdfPage result;
-    QProcess process;
-    process.setProgram(DecodingService::pdfRenderer());
-    process.setArguments(arguments);
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted(budget.wallMs))
-        return result;
-    process.write(input);
-    process.closeWriteChannel();
-    const qint64 pid = process.processId();
-    const qint64 maxOutput = 256 + qint64(PdfBudget::maxSide) * PdfBudget::maxSide * 4;
-    QElapsedTimer clock;
-    clock.start();
-    while (!process.waitForFinished(10)) {
-        if (process.state() == QProcess::NotRunning)
-            break;
-        const ProcessUsage usage = ProcessUsage::of(pid);
-        result.helperPeakBytes = std::max(result.helperPeakBytes, usage.residentBytes);
-        if (usage.cpuMs > budget.cpuMs || usage.residentBytes > budget.memoryBytes || clock.elapsed() > budget.wallMs
-            || process.bytesAvailable() > maxOutput) {
-            process.kill();
-            process.waitForFinished(-1);
-            result.cutOff = true;
-            break;
-        }
-    }
-    QByteArray output = process.readAllStandardOutput();
+    HelperBudget limits;
+    limits.cpuMs = budget.cpuMs;
+    limits.memoryBytes = budget.memoryBytes;
+    limits.wallMs = budget.wallMs;
+    limits.maxOutputBytes = 256 + qint64(PdfBudget::maxSide) * PdfBudget::maxSide * 4;
+    HelperProcess process = HelperProcess::run(DecodingService::pdfRenderer(), arguments, input, limits);
+    result.helperPeakBytes = process.peakBytes;
+    result.cutOff = process.cutOff;
+    QByteArray& output = process.output;
     const auto line = [&output]() -> QList<QByteArray> {
         const qsizetype end = output.indexOf('\n');
         if (end < 0)
@@ -119,7 +74,7 @@ PdfPage renderInHelper(const QStringList& arguments, const QByteArray& input, co
         return result;
     result.pageCount = std::max(0, head.at(1).toInt());
     result.pointSize = QSizeF(head.at(2).toDouble(), head.at(3).toDouble());
-    if (result.cutOff || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.finished)
         return result;
     const QList<QByteArray> image = line();
     if (image.size() != 3 || image.at(0) != "image")
@@ -318,13 +273,10 @@ QFuture<Picture> DecodingService::decodeFile(QString path, PicturePurpose purpos
 
 QString DecodingService::pdfRenderer()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/tessary-pdf-renderer");
-    if (QFileInfo(beside).isExecutable())
-        return beside;
 #ifdef TESSARY_PDF_RENDERER
-    return QStringLiteral(TESSARY_PDF_RENDERER);
+    return HelperProcess::locate(QStringLiteral("tessary-pdf-renderer"), TESSARY_PDF_RENDERER);
 #else
-    return beside;
+    return HelperProcess::locate(QStringLiteral("tessary-pdf-renderer"), nullptr);
 #endif
 }
 

@@ -16,6 +16,14 @@ namespace tessary {
 
 namespace {
 
+// The title as a button's text: an ampersand is a character, not the mark of a mnemonic, so the
+// accessible name reads it and no shortcut comes of it ("Email & Calendar").
+QString buttonText(QString title)
+{
+    return title.replace(u'&', QStringLiteral("&&"));
+}
+
+
 constexpr int kMinHeight = Metrics::actionMinHeight;
 constexpr int kVerticalPadding = Metrics::rowPadding;
 constexpr int kHorizontalPadding = Metrics::contentPadding;
@@ -34,7 +42,7 @@ MiniDesignAction::MiniDesignAction(QString title, std::optional<QString> symbol,
     : QAbstractButton(parent), title_(std::move(title)), symbol_(std::move(symbol)), kind_(kind), busy_(busy),
       fill_(std::move(fill)), ink_(std::move(ink)), action_(std::move(action))
 {
-    setText(title_);
+    setText(buttonText(title_));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     QSizePolicy policy = sizePolicy();
@@ -69,7 +77,7 @@ void MiniDesignAction::setTitle(const QString& title)
     if (title_ == title)
         return;
     title_ = title;
-    setText(title_);
+    setText(buttonText(title_));
     updateGeometry();
     update();
 }

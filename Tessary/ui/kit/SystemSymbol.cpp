@@ -762,6 +762,39 @@ QHash<QString, Glyph> drawings()
         roundedBox(g.cut, 0.37, 0.37, 0.26, 0.26, 0.03);
     }
     {
+        // An eye: two arcs meeting at the corners, and the pupil.
+        const auto eye = [](Glyph& g) {
+            g.body.moveTo(0.08, 0.5);
+            g.body.quadTo(0.5, 0.08, 0.92, 0.5);
+            g.body.quadTo(0.5, 0.92, 0.08, 0.5);
+            g.body.closeSubpath();
+            circle(g.cut, 0.5, 0.5, 0.13);
+        };
+        eye(add("eye"));
+        Glyph& slashed = add("eye.slash");
+        eye(slashed);
+        segment(slashed.slash, 0.16, 0.12, 0.84, 0.88);
+    }
+    {
+        Glyph& g = add("lock.shield");
+        polyline(g.body, {{0.5, 0.08}, {0.86, 0.2}, {0.86, 0.46}}, false);
+        g.body.cubicTo(0.86, 0.7, 0.68, 0.86, 0.5, 0.94);
+        g.body.cubicTo(0.32, 0.86, 0.14, 0.7, 0.14, 0.46);
+        g.body.lineTo(0.14, 0.2);
+        g.body.closeSubpath();
+        roundedBox(g.cut, 0.37, 0.47, 0.26, 0.2, 0.03);
+        g.cut.moveTo(0.42, 0.47);
+        g.cut.lineTo(0.42, 0.4);
+        g.cut.arcTo(QRectF(0.42, 0.32, 0.16, 0.16), 180, -180);
+        g.cut.lineTo(0.58, 0.47);
+    }
+    {
+        Glyph& g = add("xmark.circle");
+        circle(g.body, 0.5, 0.5, 0.42);
+        segment(g.cut, 0.36, 0.36, 0.64, 0.64);
+        segment(g.cut, 0.64, 0.36, 0.36, 0.64);
+    }
+    {
         Glyph& g = add("checkmark.circle");
         circle(g.body, 0.5, 0.5, 0.42);
         polyline(g.cut, {{0.3, 0.52}, {0.45, 0.66}, {0.7, 0.36}});
@@ -823,6 +856,82 @@ QHash<QString, Glyph> drawings()
         segment(g.detail, 0.3, 0.5, 0.9, 0.5);
         segment(g.detail, 0.3, 0.7, 0.9, 0.7);
         segment(g.detail, 0.12, 0.46, 0.12, 0.74);
+    }
+    {
+        Glyph& g = add("arrow.right");
+        segment(g.detail, 0.16, 0.5, 0.84, 0.5);
+        polyline(g.detail, {{0.58, 0.24}, {0.84, 0.5}, {0.58, 0.76}});
+    }
+    {
+        // A box with an arrow leaving through its open top.
+        Glyph& g = add("square.and.arrow.up");
+        polyline(g.detail, {{0.34, 0.4}, {0.2, 0.4}, {0.2, 0.9}, {0.8, 0.9}, {0.8, 0.4}, {0.66, 0.4}});
+        segment(g.detail, 0.5, 0.08, 0.5, 0.62);
+        polyline(g.detail, {{0.32, 0.26}, {0.5, 0.08}, {0.68, 0.26}});
+    }
+    {
+        Glyph& g = add("exclamationmark.circle");
+        circle(g.body, 0.5, 0.5, 0.4);
+        segment(g.cut, 0.5, 0.28, 0.5, 0.56);
+        point(g.dots, 0.5, 0.7);
+        circle(g.dots, 0.5, 0.7, 0.035);
+    }
+    {
+        Glyph& g = add("info.circle");
+        circle(g.body, 0.5, 0.5, 0.4);
+        segment(g.cut, 0.5, 0.46, 0.5, 0.72);
+        circle(g.dots, 0.5, 0.32, 0.035);
+    }
+    {
+        Glyph& g = add("pause.circle");
+        circle(g.body, 0.5, 0.5, 0.4);
+        segment(g.cut, 0.42, 0.36, 0.42, 0.64);
+        segment(g.cut, 0.58, 0.36, 0.58, 0.64);
+    }
+    {
+        // The clock with a round badge holding a check mark at its lower right.
+        Glyph& g = add("clock.badge.checkmark");
+        Glyph face;
+        circle(face.body, 0.44, 0.44, 0.36);
+        g.behind = face.body;
+        polyline(g.behind, {{0.44, 0.24}, {0.44, 0.44}, {0.58, 0.52}});
+        circle(g.body, 0.74, 0.74, 0.2);
+        polyline(g.cut, {{0.65, 0.74}, {0.71, 0.8}, {0.83, 0.67}});
+    }
+    {
+        // A clock face inside an arrow that turns back on itself.
+        Glyph& g = add("clock.arrow.circlepath");
+        arc(g.detail, 0.5, 0.5, 0.38, 200, -320);
+        polyline(g.detail, {{0.05, 0.42}, {0.14, 0.58}, {0.27, 0.45}});
+        polyline(g.detail, {{0.5, 0.3}, {0.5, 0.5}, {0.64, 0.6}});
+    }
+    {
+        Glyph& g = add("sun.max");
+        circle(g.body, 0.5, 0.5, 0.17);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            segment(g.detail, 0.5 + 0.28 * std::cos(a), 0.5 + 0.28 * std::sin(a), 0.5 + 0.42 * std::cos(a),
+                    0.5 + 0.42 * std::sin(a));
+        }
+    }
+    {
+        // Lines of text under a magnifying glass.
+        Glyph& g = add("text.magnifyingglass");
+        segment(g.detail, 0.08, 0.2, 0.62, 0.2);
+        segment(g.detail, 0.08, 0.38, 0.4, 0.38);
+        segment(g.detail, 0.08, 0.56, 0.34, 0.56);
+        circle(g.body, 0.64, 0.62, 0.16);
+        segment(g.detail, 0.76, 0.74, 0.92, 0.9);
+    }
+    {
+        // A shield with a check mark.
+        Glyph& g = add("checkmark.shield");
+        g.body.moveTo(0.5, 0.08);
+        g.body.lineTo(0.84, 0.2);
+        g.body.cubicTo(0.84, 0.56, 0.72, 0.78, 0.5, 0.92);
+        g.body.cubicTo(0.28, 0.78, 0.16, 0.56, 0.16, 0.2);
+        g.body.closeSubpath();
+        polyline(g.cut, {{0.36, 0.5}, {0.46, 0.6}, {0.64, 0.38}});
     }
     return all;
 }

@@ -2,7 +2,6 @@
 
 #include <QMimeData>
 #include <QTextCursor>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -68,10 +67,12 @@ void TextPreviewView::appendSlice()
         emit completed();
         return;
     }
-    QTimer::singleShot(0, this, [this, generation = generation_] {
+    // Posted rather than timed: the event loop runs one slice a turn, where zero timers that come
+    // due together would run two or more between two paints.
+    QMetaObject::invokeMethod(this, [this, generation = generation_] {
         if (generation == generation_)
             appendSlice();
-    });
+    }, Qt::QueuedConnection);
 }
 
 qsizetype TextPreviewView::textPosition(qsizetype position) const

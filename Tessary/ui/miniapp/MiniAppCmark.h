@@ -4,6 +4,9 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
+#include <QByteArray>
+#include <QString>
+
 #include <initializer_list>
 #include <memory>
 
@@ -32,6 +35,17 @@ inline Parser parser(std::initializer_list<const char*> extensions)
             if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
                 cmark_parser_attach_syntax_extension(made.get(), extension);
     return made;
+}
+
+// The document of `text` read by a parser with the named extensions; null when none results.
+inline Node parse(const QString& text, std::initializer_list<const char*> extensions)
+{
+    const Parser made = parser(extensions);
+    if (!made)
+        return nullptr;
+    const QByteArray bytes = text.toUtf8();
+    cmark_parser_feed(made.get(), bytes.constData(), size_t(bytes.size()));
+    return Node(cmark_parser_finish(made.get()));
 }
 
 } // namespace tessary::cmark

@@ -1,16 +1,40 @@
 #include "Tessary/ui/miniapp/MiniAppEmailReader.h"
 
 #include "Tessary/platform/URLOpener.h"
+#include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/miniapp/MiniAppHTMLBudget.h"
-#include "Tessary/ui/miniapp/MiniAppImageLoader.h"
+#include "Tessary/ui/kit/TextPreviewView.h"
 #include "Tessary/ui/miniapp/MiniAppLinkRule.h"
 #include "Tessary/ui/style/Palette.h"
 
-#include <QLabel>
+#include <QEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tessary {
+
+namespace {
+
+// The lines a text takes at `perRow` characters a row: the view lays out only what is on screen,
+// so its height is reckoned from the text rather than from a layout.
+qsizetype wrappedLines(QStringView text, qsizetype perRow)
+{
+    qsizetype lines = 0;
+    qsizetype at = 0;
+    while (at <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            end = text.size();
+        lines += std::max<qsizetype>(1, (end - at + perRow - 1) / perRow);
+        at = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
 
 MiniAppEmailReader::MiniAppEmailReader(const QString& text, const std::optional<QString>& format, QWidget* parent)
     : QWidget(parent), open_(&URLOpener::open)
@@ -18,35 +42,98 @@ MiniAppEmailReader::MiniAppEmailReader(const QString& text, const std::optional<
     setObjectName(QStringLiteral("mini-app-email-reader"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    notice_ = new MiniDesignLabel(tooLongText(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), this);
+    notice_->setObjectName(QStringLiteral("mail-too-long"));
+    notice_->setWordWrap(true);
+    notice_->hide();
+    layout->addWidget(notice_);
     if (format != QStringLiteral("html")) {
-        plain_ = new QLabel(text.isEmpty() ? placeholder() : MiniAppHTMLBudget::breakLongRuns(text), this);
-        plain_->setTextFormat(Qt::PlainText);
-        plain_->setWordWrap(true);
-        plain_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        plain_->setFont(MiniDesignText::font(TextStyle::body));
-        layout->addWidget(plain_);
+        const QStringView shown = QStringView(text).left(ReaderBudget::maxPlainCharacters);
+        showPlain(text.isEmpty() ? placeholder() : shown.toString(), shown.size() < text.size());
         return;
     }
-    images_ = new MiniAppImageLoader(this);
     html_ = new MiniAppReaderText(initialHeight, minimumHeight, maximumHeight, this);
     QPalette colours = html_->palette();
     colours.setColor(QPalette::Base, Qt::white);
     colours.setColor(QPalette::Text, QColor(0x20, 0x24, 0x20));
     html_->setPalette(colours);
-    connect(images_, &MiniAppImageLoader::loaded, html_,
-            [this](const QUrl& url, const QImage& image) { html_->readerDocument()->setImage(url, image); });
     connect(html_, &MiniAppReaderText::linkActivated, this, [this](const QUrl& url) {
         if (MiniAppLinkRule::allowsLink(url) && open_)
             open_(url);
     });
-    html_->setHtml(wrappedDocument(MiniAppHTMLBudget::prepare(text).html));
-    // Only data: pictures stay, decoded on the decoding pool; every other picture is taken out
-    // before anything asks for it, so nothing is fetched and no file is read.
-    const QList<QUrl> pictures = MiniAppReaderDocument::removePictures(
-        *html_->readerDocument(), [](const QUrl& url) { return url.scheme().toLower() == QLatin1StringView("data"); });
-    for (const QUrl& url : pictures)
-        images_->loadData(url);
-    layout->addWidget(html_);
+    connect(html_, &MiniAppReaderText::contentReady, this, &MiniAppEmailReader::ready);
+    layout->insertWidget(0, html_);
+    // The markup is reduced in the reader service's helper, then laid out off the window's
+    // thread; nothing of it is parsed here.
+    DecodingService::deliver(ReaderService::shared().reduceMail(text), this, [this](const ReaderService::Mail& mail) {
+        if (!mail.reduced) {
+            html_->hide();
+            showPlain(mail.plainText.isEmpty() ? placeholder() : mail.plainText, true);
+            return;
+        }
+        const QString document = wrappedDocument(mail.reduced->html);
+        html_->setContent([document](QTextDocument& built, const ReaderDeadline&, ReaderBuild&) { built.setHtml(document); },
+                          mail.pictures);
+        showCut(mail.cut);
+    });
+}
+
+bool MiniAppEmailReader::isReady() const
+{
+    if (plain_)
+        return plain_->isComplete() && !plain_->previewText().isEmpty();
+    return html_ && html_->isReady();
+}
+
+void MiniAppEmailReader::showCut(bool cut)
+{
+    cut_ = cut;
+    notice_->setVisible(cut);
+}
+
+void MiniAppEmailReader::showPlain(const QString& text, bool cut)
+{
+    plain_ = new TextPreviewView(this);
+    plain_->setObjectName(QStringLiteral("mail-plain-text"));
+    plain_->setFrameShape(QFrame::NoFrame);
+    plain_->setFont(MiniDesignText::font(TextStyle::body));
+    plain_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    plain_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plain_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QPalette colours = plain_->palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, Palette::primaryText().current());
+    plain_->setPalette(colours);
+    plain_->viewport()->setAutoFillBackground(false);
+    // Its height follows the width its text is wrapped at.
+    plain_->viewport()->installEventFilter(this);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, plain_);
+    connect(plain_, &TextPreviewView::completed, this, &MiniAppEmailReader::ready);
+    showCut(cut);
+    // Filled from the next turn of the event loop, a slice a turn: what made the reader does not
+    // pay for the first slice as well.
+    QMetaObject::invokeMethod(plain_, [this, text] {
+        plain_->setPreviewText(text);
+        fitPlain();
+    }, Qt::QueuedConnection);
+}
+
+void MiniAppEmailReader::fitPlain()
+{
+    const QFontMetricsF metrics(plain_->font());
+    const double margins = 2 * plain_->document()->documentMargin() + 2 * plain_->frameWidth();
+    const double width = std::max(1.0, plain_->viewport()->width() - 2 * plain_->document()->documentMargin());
+    const auto perRow = std::max<qsizetype>(1, qsizetype(width / std::max(1.0, metrics.averageCharWidth())));
+    const double content = double(wrappedLines(plain_->previewText(), perRow)) * metrics.lineSpacing() + margins;
+    plain_->setFixedHeight(int(std::ceil(std::clamp(content, metrics.lineSpacing() + margins, double(maximumPlainHeight)))));
+}
+
+bool MiniAppEmailReader::eventFilter(QObject* watched, QEvent* event)
+{
+    if (plain_ && watched == plain_->viewport() && event->type() == QEvent::Resize)
+        fitPlain();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString MiniAppEmailReader::wrappedDocument(const QString& body)

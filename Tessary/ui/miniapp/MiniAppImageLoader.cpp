@@ -2,11 +2,12 @@
 
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/ui/miniapp/MiniAppLinkRule.h"
+#include "TessaryCore/net/APIError.h"
+#include "TessaryCore/net/ReplyWait.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
 namespace tessary {
 
@@ -21,6 +22,8 @@ MiniAppImageLoader::MiniAppImageLoader(Limits limits, QObject* parent)
 
 MiniAppImageLoader::~MiniAppImageLoader()
 {
+    // Each read wakes as its transfer ends here, and finds the loader going.
+    closing_ = true;
     for (QNetworkReply* reply : replies_.keys()) {
         reply->disconnect(this);
         reply->abort();
@@ -54,45 +57,30 @@ void MiniAppImageLoader::load(const QUrl& url)
         else
             reply->abort();
     });
-    // The size is checked as it arrives, so an endless answer stops at the cap.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [this, reply](qint64 received, qint64 total) {
-        if (received > limits_.maxBytes || total > limits_.maxBytes) {
-            reply->setProperty("tooLarge", true);
-            reply->abort();
+    // Read as it arrives, with the network layer holding little for it, so an endless answer
+    // stops at the cap; the whole transfer has a deadline too (the transfer timeout resets on
+    // every byte).
+    [](QPointer<MiniAppImageLoader> self, QNetworkReply* reply, QUrl url, ReadLimits limits) -> QCoro::Task<> {
+        std::optional<QByteArray> body;
+        try {
+            body = co_await readWholeReply(reply, limits);
+        } catch (const APIError&) {
         }
-    });
-    // The transfer timeout resets on every byte; this bounds the whole transfer.
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    deadline->start(limits_.timeout);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] { finish(reply, url); });
+        if (self && !self->closing_)
+            self->finish(reply, url, std::move(body));
+    }(QPointer<MiniAppImageLoader>(this), reply, url, ReadLimits{limits_.maxBytes, limits_.timeout});
 }
 
-void MiniAppImageLoader::loadData(const QUrl& url)
-{
-    if (asked_.contains(url))
-        return;
-    asked_.insert(url);
-    auto bytes = dataURLBytes(url);
-    if (!bytes || bytes->size() > limits_.maxBytes) {
-        emit failed(url);
-        return;
-    }
-    decode(url, std::move(*bytes));
-}
-
-void MiniAppImageLoader::finish(QNetworkReply* reply, const QUrl& url)
+void MiniAppImageLoader::finish(QNetworkReply* reply, const QUrl& url, std::optional<QByteArray> body)
 {
     replies_.remove(reply);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 || reply->property("tooLarge").toBool()
-        || reply->bytesAvailable() > limits_.maxBytes) {
+    if (!body || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         emit failed(url);
         return;
     }
-    decode(url, reply->readAll());
+    decode(url, std::move(*body));
 }
 
 void MiniAppImageLoader::decode(const QUrl& url, QByteArray bytes)
@@ -104,25 +92,6 @@ void MiniAppImageLoader::decode(const QUrl& url, QByteArray bytes)
         else
             emit failed(url);
     });
-}
-
-std::optional<QByteArray> MiniAppImageLoader::dataURLBytes(const QUrl& url)
-{
-    if (url.scheme().toLower() != QLatin1StringView("data"))
-        return std::nullopt;
-    const QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
-    const qsizetype comma = path.indexOf(',');
-    if (comma < 0)
-        return std::nullopt;
-    const QByteArray meta = path.left(comma).trimmed().toLower();
-    const QByteArray payload = QByteArray::fromPercentEncoding(path.mid(comma + 1));
-    if (meta.endsWith(";base64")) {
-        auto decoded = QByteArray::fromBase64Encoding(payload.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            return std::nullopt;
-        return *decoded;
-    }
-    return payload;
 }
 
 } // namespace tessary

@@ -34,25 +34,22 @@ public:
     // Starts fetching an address that passes the picture rule; anything else fails at once. Each
     // address is fetched once; asking again while it runs or after it ended does nothing.
     void load(const QUrl& url);
-    // Decodes the picture a data: address holds, the same way; nothing is fetched.
-    void loadData(const QUrl& url);
     int inFlight() const { return int(replies_.size()); }
 
-    // A data: address's bytes, or none when it is not a well-formed one.
-    static std::optional<QByteArray> dataURLBytes(const QUrl& url);
 
 signals:
     void loaded(const QUrl& url, const QImage& image);
     void failed(const QUrl& url);
 
 private:
-    void finish(QNetworkReply* reply, const QUrl& url);
+    void finish(QNetworkReply* reply, const QUrl& url, std::optional<QByteArray> body);
     void decode(const QUrl& url, QByteArray bytes);
 
     Limits limits_;
     QNetworkAccessManager* network_;
     QHash<QNetworkReply*, QUrl> replies_;
     QSet<QUrl> asked_;
+    bool closing_ = false;
 };
 
 } // namespace tessary

@@ -2,48 +2,14 @@
 
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/miniapp/MiniAppHTMLBudget.h"
 #include "Tessary/ui/miniapp/MiniAppImageLoader.h"
 #include "Tessary/ui/miniapp/MiniAppLinkRule.h"
 #include "Tessary/ui/miniapp/MiniAppMarkdown.h"
 #include "Tessary/ui/style/Palette.h"
-
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextFragment>
-#include <QTextImageFormat>
+#include "TessaryCore/base/SafeLink.h"
+#include "TessaryCore/base/TextRuns.h"
 
 namespace tessary {
-
-namespace {
-
-struct ImageAt {
-    int position;
-    QTextImageFormat format;
-};
-
-void styleHeadings(QTextDocument& document, double bodySize)
-{
-    QTextCursor cursor(&document);
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const int level = block.blockFormat().headingLevel();
-        if (level != 1 && level != 2)
-            continue;
-        QTextBlockFormat blockFormat = block.blockFormat();
-        blockFormat.setTopMargin(level == 1 ? 20 : 16);
-        blockFormat.setBottomMargin(8);
-        cursor.setPosition(block.position());
-        cursor.setBlockFormat(blockFormat);
-        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-        QTextCharFormat charFormat;
-        charFormat.setFontPointSize(bodySize * (level == 1 ? 1.5 : 1.2));
-        charFormat.setFontWeight(QFont::DemiBold);
-        charFormat.setProperty(QTextFormat::FontSizeAdjustment, 0);
-        cursor.mergeCharFormat(charFormat);
-    }
-}
-
-} // namespace
 
 MiniAppMarkdownReader::MiniAppMarkdownReader(const QString& text, std::optional<QUrl> baseURL, QWidget* parent)
     : MiniAppReaderText(0, 0, 24000, parent), open_(&URLOpener::open), images_(new MiniAppImageLoader(this))
@@ -57,62 +23,73 @@ MiniAppMarkdownReader::MiniAppMarkdownReader(const QString& text, std::optional<
     setPalette(colours);
     viewport()->setAutoFillBackground(false);
 
-    QList<QUrl> pictures;
-    plainFallback_ = !render(*readerDocument(), text, baseURL, &pictures, &refusedImages_);
-    connect(images_, &MiniAppImageLoader::loaded, this,
-            [this](const QUrl& url, const QImage& image) { readerDocument()->setImage(url, image); });
-    for (const QUrl& url : std::as_const(pictures))
-        images_->load(url);
+    const QFont body = MiniDesignText::font(TextStyle::body);
+    setFont(body);
+    setContent([text, baseURL, body](QTextDocument& document, const ReaderDeadline& deadline, ReaderBuild& result) {
+        build(document, text, baseURL, body, nullptr, &deadline, result);
+    });
+    connect(images_, &MiniAppImageLoader::loaded, this, &MiniAppMarkdownReader::setImage);
+    // The pictures are asked for once the first layout names them.
+    connect(this, &MiniAppReaderText::contentReady, this, [this] {
+        if (std::exchange(fetched_, true))
+            return;
+        for (const QUrl& url : lastBuild().pictures)
+            images_->load(url);
+    });
     connect(this, &MiniAppReaderText::linkActivated, this, [this](const QUrl& url) {
         if (MiniAppLinkRule::allowsLink(url) && open_)
             open_(url);
     });
 }
 
+void MiniAppMarkdownReader::build(QTextDocument& document, const QString& text, const std::optional<QUrl>& baseURL,
+                                  const QFont& body, Sanitizer sanitize, const ReaderDeadline* deadline,
+                                  ReaderBuild& result)
+{
+    document.setDefaultFont(body);
+    MiniAppReaderDocument::drawPicturesFromResourcesOnly(document);
+    const QString source = QStringView(text).left(ReaderBudget::maxMarkdownCharacters).toString();
+    const bool longer = source.size() < text.size();
+    const std::optional<QString> sanitized = sanitize ? sanitize(source) : std::optional<QString>(source);
+    std::optional<MiniAppMarkdown::Rendered> rendered;
+    if (sanitized)
+        rendered = MiniAppMarkdown::render(
+            *sanitized, baseURL, {}, [deadline] { return deadline && deadline->passed(); },
+            &MiniAppLinkRule::allowsLink, &MiniAppLinkRule::allowsImage);
+    // Shown as typed, never as markup: the raw source must not reach the document because parsing failed.
+    if (!rendered) {
+        document.setPlainText(TextRuns::broken(source));
+        result.plainFallback = true;
+        result.cut = longer;
+        return;
+    }
+    QString html = std::move(rendered->html);
+    result.cut = longer || rendered->cut;
+    if (result.cut) {
+        html += QStringLiteral("<p><i>") + tooLongText() + QStringLiteral("</i>");
+        if (baseURL && isSafeLink(*baseURL)) {
+            QString address;
+            int run = 0;
+            TextRuns::append(address, baseURL->toString(QUrl::FullyEncoded), run, true, 0);
+            html += QStringLiteral(" <a href=\"") + address + QStringLiteral("\">") + openInBrowserText() + QStringLiteral("</a>");
+        }
+        html += QStringLiteral("</p>");
+    }
+    document.setHtml(html);
+    result.pictures = std::move(rendered->pictures);
+    result.refusedPictures = rendered->refusedPictures;
+}
+
 bool MiniAppMarkdownReader::render(QTextDocument& document, const QString& text, const std::optional<QUrl>& baseURL,
                                    QList<QUrl>* images, int* refused, Sanitizer sanitize)
 {
-    const QFont body = MiniDesignText::font(TextStyle::body);
-    document.setDefaultFont(body);
-    MiniAppReaderDocument::drawPicturesFromResourcesOnly(document);
-    const std::optional<QString> sanitized = sanitize ? sanitize(text) : MiniAppMarkdown::sanitize(text, MiniAppHTMLBudget::maxRun);
-    // Shown as typed, never as markup: the raw source must not reach the renderer because sanitising failed.
-    if (!sanitized) {
-        document.setPlainText(MiniAppHTMLBudget::breakLongRuns(text));
-        return false;
-    }
-    document.setMarkdown(*sanitized, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub
-                                                                     | QTextDocument::MarkdownNoHTML));
-    styleHeadings(document, body.pointSizeF());
-
-    // Every picture is named by its resolved address, or taken out when the rule refuses it.
-    std::vector<ImageAt> found;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().isImageFormat())
-                for (int i = 0; i < fragment.length(); ++i)
-                    found.push_back({fragment.position() + i, fragment.charFormat().toImageFormat()});
-        }
-    QTextCursor cursor(&document);
-    for (auto it = found.rbegin(); it != found.rend(); ++it) {
-        const QUrl named(it->format.name());
-        const QUrl resolved = baseURL ? baseURL->resolved(named) : named;
-        cursor.setPosition(it->position);
-        cursor.setPosition(it->position + 1, QTextCursor::KeepAnchor);
-        if (!MiniAppLinkRule::allowsImage(resolved)) {
-            cursor.removeSelectedText();
-            if (refused)
-                ++*refused;
-            continue;
-        }
-        QTextImageFormat format = it->format;
-        format.setName(resolved.toString(QUrl::FullyEncoded));
-        cursor.setCharFormat(format);
-        if (images)
-            images->prepend(QUrl(format.name()));
-    }
-    return true;
+    ReaderBuild result;
+    build(document, text, baseURL, MiniDesignText::font(TextStyle::body), sanitize, nullptr, result);
+    if (images)
+        *images = result.pictures;
+    if (refused)
+        *refused = result.refusedPictures;
+    return !result.plainFallback;
 }
 
 } // namespace tessary

@@ -4,16 +4,15 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/miniapp/MiniAppHTMLBudget.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/InternetDateTime.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/base/SafeLink.h"
+#include "TessaryCore/base/TextRuns.h"
 #include "TessaryCore/net/APIError.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimeZone>
@@ -157,19 +156,10 @@ constexpr QChar inlineOnly(0x2060);
 
 QList<NativeSafeNoteText::Run> NativeSafeNoteText::inlineRuns(const QString& markdown)
 {
-    // Pictures show as their alternative text; their addresses go.
-    static const QRegularExpression image(QStringLiteral("!\\[([^\\]]*)\\]\\([^)]*\\)"));
-    QString text = markdown;
-    text.replace(image, QStringLiteral("\\1"));
-
-    const cmark::Parser parser = cmark::parser({"strikethrough"});
-    if (!parser)
-        return {Run{text}};
-    const QByteArray bytes = (QString(inlineOnly) + text).toUtf8();
-    cmark_parser_feed(parser.get(), bytes.constData(), size_t(bytes.size()));
-    const cmark::Node document(cmark_parser_finish(parser.get()));
+    // Pictures show as their alternative text (their text nodes); their addresses go.
+    const cmark::Node document = cmark::parse(QString(inlineOnly) + markdown, {"strikethrough"});
     if (!document)
-        return {Run{text}};
+        return {Run{markdown}};
 
     QList<Run> runs;
     Run style;
@@ -223,15 +213,32 @@ NativeSafeNoteText::NativeSafeNoteText(const QString& text, QWidget* parent)
     colours.setColor(QPalette::Text, Palette::primaryText().current());
     setPalette(colours);
     viewport()->setAutoFillBackground(false);
-
-    QTextDocument* document = readerDocument();
     const QFont body = MiniDesignText::font(TextStyle::body);
-    document->setDefaultFont(body);
+    setFont(body);
     const QColor secondary = Palette::secondaryText().current();
-    QTextCursor cursor(document);
-    const QStringList lines = text.split(u'\n');
+    setContent([text, body, secondary](QTextDocument& document, const ReaderDeadline& deadline, ReaderBuild& result) {
+        build(document, text, body, secondary, &deadline, result);
+    });
+    connect(this, &MiniAppReaderText::linkActivated, this, [this](const QUrl& url) {
+        if (noteLinkAllowed(url) && open_)
+            open_(url);
+    });
+}
+
+void NativeSafeNoteText::build(QTextDocument& document, const QString& text, const QFont& body, const QColor& secondary,
+                               const ReaderDeadline* deadline, ReaderBuild& result)
+{
+    document.setDefaultFont(body);
+    const QStringView source = QStringView(text).left(ReaderBudget::maxMarkdownCharacters);
+    result.cut = source.size() < text.size();
+    QTextCursor cursor(&document);
+    const QList<QStringView> lines = source.split(u'\n');
     for (qsizetype index = 0; index < lines.size(); ++index) {
-        const Line line = classify(lines[index]);
+        if ((index & 255) == 255 && deadline && deadline->passed()) {
+            result.cut = true;
+            break;
+        }
+        const Line line = classify(lines[index].toString());
         QTextBlockFormat block;
         block.setBottomMargin(8);
         QTextCharFormat base;
@@ -268,11 +275,18 @@ NativeSafeNoteText::NativeSafeNoteText(const QString& text, QWidget* parent)
         }
         // Headings and table rows are shown as written; the rest through the safe inline path.
         if (line.kind == LineKind::heading || line.kind == LineKind::tableRow) {
-            cursor.insertText(MiniAppHTMLBudget::breakLongRuns(line.text), base);
+            cursor.insertText(TextRuns::broken(line.text), base);
             continue;
         }
+        int formatted = 0;
         for (const Run& run : inlineRuns(line.text)) {
             QTextCharFormat format = base;
+            // The layout pays the square of a line's format changes: past a few hundred, the rest is plain.
+            if (++formatted > maxRunsPerLine) {
+                result.cut = true;
+                cursor.insertText(TextRuns::broken(run.text), format);
+                continue;
+            }
             if (run.bold)
                 format.setFontWeight(QFont::Bold);
             format.setFontItalic(run.italic);
@@ -284,13 +298,16 @@ NativeSafeNoteText::NativeSafeNoteText(const QString& text, QWidget* parent)
                 format.setAnchorHref(run.link->toString(QUrl::FullyEncoded));
                 format.setFontUnderline(true);
             }
-            cursor.insertText(MiniAppHTMLBudget::breakLongRuns(run.text), format);
+            cursor.insertText(TextRuns::broken(run.text), format);
         }
     }
-    connect(this, &MiniAppReaderText::linkActivated, this, [this](const QUrl& url) {
-        if (noteLinkAllowed(url) && open_)
-            open_(url);
-    });
+    if (result.cut) {
+        QTextCharFormat notice;
+        notice.setFont(body);
+        notice.setForeground(secondary);
+        cursor.insertBlock();
+        cursor.insertText(tooLongText(), notice);
+    }
 }
 
 std::optional<QUrl> safeNotionURL(const QString& text)

@@ -69,7 +69,9 @@ private:
 
 // A light-Markdown note shown line by line with a fixed set of block styles: headings, task items,
 // bullets, quotes, table rows and plain lines. Inline Markdown goes through cmark-gfm on a safe path:
-// pictures become their alternative text, and only web links without credentials stay links.
+// pictures become their alternative text, and only web links without credentials stay links. The
+// first 256 KiB of a note are shown, built and laid out off the window's thread; past them the note
+// says it is too long to show here.
 class NativeSafeNoteText : public MiniAppReaderText {
     Q_OBJECT
 public:
@@ -92,6 +94,12 @@ public:
         std::optional<QUrl> link;
     };
     static QList<Run> inlineRuns(const QString& markdown);
+
+    // What the reader's building thread does: the note's document, within the deadline.
+    static void build(QTextDocument& document, const QString& text, const QFont& body, const QColor& secondary,
+                      const ReaderDeadline* deadline, ReaderBuild& result);
+    static QString tooLongText() { return QStringLiteral("This message is too long to show here."); }
+    static constexpr int maxRunsPerLine = 500;
 
     void setOpenURL(std::function<void(const QUrl&)> open) { open_ = std::move(open); }
 

@@ -15,6 +15,8 @@ enum class FeatureScreen {
     github, linear, monday, notion, todoist, granola, settings, invites,
     connectionDetail, // any other id: the connector's connection page, when the catalogue knows it
     empty,
+    // Opened from other screens, never by an id: the assistant's e-mail and calendar settings.
+    emailSettings,
 };
 
 // What the router builds for an id: the screen and what it hands to it.

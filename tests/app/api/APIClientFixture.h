@@ -4,6 +4,7 @@
 #include "Tessary/api/AccountAPI.h"
 #include "Tessary/api/ConversationAPI.h"
 #include "Tessary/api/DeviceAPI.h"
+#include "tests/support/APIFailure.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
 
@@ -59,18 +60,6 @@ protected:
     std::unique_ptr<ConversationAPI> conversation;
     std::vector<AnalyticsEvent> events;
 };
-
-// The APIError a task failed with; none when it succeeded.
-template <typename T>
-std::optional<APIError> failureOf(QCoro::Task<T>&& task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const APIError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 // Runs the event loop until the condition holds; false when it did not within the time given.
 template <typename Condition>

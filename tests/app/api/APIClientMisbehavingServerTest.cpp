@@ -6,7 +6,31 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
+
+namespace tessary::test {
+
+// A record whose decoding notes the thread it ran on, and a cap of its own.
+struct DecodedOn {
+    static constexpr qint64 maxAnswerBytes = 2048;
+    QThread* thread = nullptr;
+};
+
+} // namespace tessary::test
+
+namespace tessary::json {
+template <>
+struct Codec<test::DecodedOn> {
+    static test::DecodedOn decode(const QJsonValue& v, const Path& p)
+    {
+        if (!v.isObject())
+            throw DecodeError(p.toString(), QStringLiteral("not an object"));
+        return {QThread::currentThread()};
+    }
+    static QJsonValue encode(const test::DecodedOn&) { return QJsonObject(); }
+};
+} // namespace tessary::json
 
 namespace tessary::test {
 namespace {
@@ -148,6 +172,35 @@ TEST(APIClientMisbehavingServer, AnswersCutShortSlowOrOversizedAreNetworkErrorsN
             EXPECT_LT(clock.elapsed(), 20000) << m.name << ", " << method;
             EXPECT_GE(server.requests, 1) << m.name << ", " << method;
         }
+    }
+}
+
+TEST(APIClientMisbehavingServer, AnswersAreDecodedOffTheWindowsThreadWithinTheirRecordsCap)
+{
+    QByteArray body = "{\"pad\":\"\"}";
+    RawServer server([&body](QTcpSocket* s) {
+        s->write(jsonHead + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    });
+    APIClient client(server.url());
+    const DecodedOn decoded = runTask(client.get<DecodedOn>(QStringLiteral("/api/v1/probe"), {}, QStringLiteral("tok")));
+    ASSERT_NE(decoded.thread, nullptr);
+    EXPECT_NE(decoded.thread, QThread::currentThread());
+
+    // The record's own cap holds though the client's is far larger.
+    body = "{\"pad\":\"" + QByteArray(4096, 'x') + "\"}";
+    try {
+        runTask(client.get<DecodedOn>(QStringLiteral("/api/v1/probe"), {}, QStringLiteral("tok")));
+        ADD_FAILURE() << "an answer past its record's cap taken as data";
+    } catch (const APIError& error) {
+        EXPECT_EQ(error.kind(), APIError::Kind::networkError) << error.what();
+    }
+    // A broken answer is a decoding failure, told on the window's thread.
+    body = "[1,2";
+    try {
+        runTask(client.get<DecodedOn>(QStringLiteral("/api/v1/probe"), {}, QStringLiteral("tok")));
+        ADD_FAILURE() << "broken JSON taken as data";
+    } catch (const APIError& error) {
+        EXPECT_EQ(error.kind(), APIError::Kind::decodingError);
     }
 }
 

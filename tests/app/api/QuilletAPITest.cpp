@@ -105,7 +105,7 @@ TEST_F(QuilletAPITest, TransportFailuresAndCancellationAreToldApart)
 {
     const QString path = QStringLiteral("/api/v1/quillet/dictations/") + dictation.toString(QUuid::WithoutBraces).toUpper();
     server->script("GET", path, Scripted{.status = 200, .body = "not json"});
-    EXPECT_THROW(runTask(api->transcription(dictation, token)), json::DecodeError);
+    EXPECT_THROW(runTask(api->transcription(dictation, token)), APIError);
 
     server->script("GET", path, Scripted{.delayMs = 2000});
     CancellationToken cancel;

@@ -217,6 +217,10 @@ TEST_F(PushFixture, ForegroundPresentationAndTapRouting)
 
     delegate->didReceive(reply(kOther, sideLink));
     delegate->didReceive(QJsonObject{{"deep_link_url", "https://example.com/x"}});
+    // A call starts from a notification only through its exact link.
+    for (const char* disguised : {"tessaryhq://CHAT/voice", "tessaryhq://chat/%76oice", "tessaryhq://u:p@chat/voice"})
+        delegate->didReceive(QJsonObject{{"deep_link_url", disguised}});
+    delegate->didReceive(QJsonObject{{"deep_link_url", "tessaryhq://chat/voice"}});
     QCoreApplication::processEvents();
-    EXPECT_EQ(routed, QList<QUrl>{QUrl("https://example.com/x")});
+    EXPECT_EQ(routed, (QList<QUrl>{QUrl("https://example.com/x"), QUrl("tessaryhq://chat/voice")}));
 }

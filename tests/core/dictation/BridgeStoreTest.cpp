@@ -159,6 +159,22 @@ TEST_F(BridgeStoreTest, ALinkInPlaceOfTheRecordIsRefused)
     EXPECT_ANY_THROW(store.read());
 }
 
+TEST_F(BridgeStoreTest, AWriteKilledHalfWayLeavesNothingTheNextStartKeeps)
+{
+    store.change([&](BridgeState& s) { s.accountID = accountA; });
+    const QString left = statePath() + QStringLiteral(".Qx81kd");
+    const QString other = folder + QStringLiteral("/state.json.old");
+    for (const QString& path : {left, other}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"stopRequested\": tr");
+    }
+    BridgeStore next(folder);
+    EXPECT_EQ(next.read().accountID, accountA);
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(other));
+}
+
 TEST_F(BridgeStoreTest, OwnWritesAreToldApartFromTheKeyboards)
 {
     store.change([&](BridgeState& s) { s.accountID = accountA; });

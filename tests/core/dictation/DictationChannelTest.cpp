@@ -1,4 +1,6 @@
+#include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/dictation/DictationChannel.h"
+#include "tests/support/UnixSocket.h"
 #include "tests/support/Wait.h"
 
 #include <QCborValue>
@@ -114,9 +116,30 @@ protected:
         return {client, helper};
     }
 
+    // A peer of this program that writes what it is told and reads nothing.
+    struct RawPeer : UnixSocket {
+        explicit RawPeer(const QString& path) { EXPECT_TRUE(connect(path)); }
+        void send(const QByteArray& bytes) const { EXPECT_TRUE(UnixSocket::send(bytes)); }
+    };
+    DictationChannel* helperFor(const RawPeer&)
+    {
+        EXPECT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+        auto* helper = new DictationChannel(server.nextPendingConnection(), self, &owner);
+        helper->disconnected = [this] { ++disconnects; };
+        return helper;
+    }
+    static QByteArray request(quint64 serial)
+    {
+        DictationFrame frame;
+        frame.serial = serial;
+        frame.message.operation = DictationMessage::Operation::connect;
+        return frame.toBytes();
+    }
+
     QTemporaryDir temp;
     QLocalServer server;
     QObject owner;
+    int disconnects = 0;
     const QString self = QCoreApplication::applicationFilePath();
 };
 
@@ -190,6 +213,64 @@ TEST_F(DictationChannelTest, AFrameThatBreaksTheFormatEndsTheConnection)
     EXPECT_EQ(helper->failureCode(), 0);
     EXPECT_EQ(received, 0);
     delete socket;
+}
+
+TEST_F(DictationChannelTest, AFrameBegunMustArriveWholeWithinTheReadDeadline)
+{
+    ManualClock clock;
+    RawPeer peer(server.fullServerName());
+    DictationChannel* helper = helperFor(peer);
+    helper->setReadDeadline(std::chrono::milliseconds(1000), clock);
+    int received = 0;
+    helper->receive = [&](const DictationMessage&, DictationChannel::Reply reply) {
+        ++received;
+        reply({});
+    };
+    // Whole frames, one of them in two writes inside the deadline, keep the connection.
+    const QByteArray frame = request(1);
+    peer.send(frame.left(6));
+    ASSERT_TRUE(waitUntil([&] { return clock.pendingSleepers() == 1; }));
+    clock.advance(std::chrono::milliseconds(900));
+    peer.send(frame.mid(6) + request(2));
+    ASSERT_TRUE(waitUntil([&] { return received == 2; }));
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+    // A frame left half-sent ends it at the deadline.
+    peer.send(request(3).left(9));
+    ASSERT_TRUE(waitUntil([&] { return clock.pendingSleepers() == 1; }));
+    clock.advance(std::chrono::milliseconds(999));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(disconnects, 0);
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitUntil([&] { return disconnects > 0; }));
+    EXPECT_EQ(helper->failureCode(), 0);
+    EXPECT_EQ(received, 2);
+}
+
+TEST_F(DictationChannelTest, WhatAFloodingPeerCanMakeThisEndHoldIsBounded)
+{
+    RawPeer peer(server.fullServerName());
+    DictationChannel* helper = helperFor(peer);
+    std::vector<DictationChannel::Reply> held;
+    helper->receive = [&](const DictationMessage&, DictationChannel::Reply reply) { held.push_back(reply); };
+    QByteArray flood;
+    for (quint64 serial = 1; serial <= 200; ++serial)
+        flood += request(serial);
+    peer.send(flood);
+    ASSERT_TRUE(waitUntil([&] { return held.size() == size_t(DictationChannel::maxUnanswered); }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(held.size(), size_t(DictationChannel::maxUnanswered)) << "nothing more is read while its answers wait";
+    held.front()({});
+    ASSERT_TRUE(waitUntil([&] { return held.size() == size_t(DictationChannel::maxUnanswered) + 1; }));
+
+    // Answers the peer never reads are held up to the limit; past it the peer is dropped.
+    DictationMessage large;
+    large.audio = QByteArray(DictationMessage::maxAudioBytes, 'a');
+    for (size_t i = 1; i < held.size() && disconnects == 0; ++i) {
+        held[i](large);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(disconnects, 0);
+    EXPECT_EQ(helper->failureCode(), 0);
 }
 
 } // namespace

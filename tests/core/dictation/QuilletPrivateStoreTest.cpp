@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace tessary::test {
 namespace {
 
@@ -76,6 +78,32 @@ TEST_F(QuilletPrivateStoreTest, HistoryKeepsTheNewestThirtyAndReadsStrictly)
     EXPECT_EQ(QFileInfo(store.historyPath(accountB)).size(), 2);
     EXPECT_EQ(QFileInfo(store.historyPath(accountB)).permissions() & (QFile::ReadGroup | QFile::ReadOther),
               QFile::Permissions());
+}
+
+TEST_F(QuilletPrivateStoreTest, HistoryIsReadOnlyFromARegularFileOfItsOwn)
+{
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.filePath(QStringLiteral("other-history.json"));
+    ASSERT_TRUE(QuilletPrivateStore::open(elsewhere.path())->saveHistory(accountA, entries(2)));
+    ASSERT_TRUE(QFile::rename(QuilletPrivateStore::open(elsewhere.path())->historyPath(accountA), other));
+    // A link to someone else's recents is not followed; a pipe is not waited on.
+    ASSERT_TRUE(QFile::link(other, store.historyPath(accountA)));
+    EXPECT_TRUE(store.loadHistory(accountA).empty());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(store.historyPath(accountB)).constData(), 0600), 0);
+    EXPECT_TRUE(store.loadHistory(accountB).empty());
+}
+
+TEST_F(QuilletPrivateStoreTest, OpeningRemovesWhatAKilledWriteLeft)
+{
+    ASSERT_TRUE(store.saveHistory(accountA, entries(1)));
+    const QString left = store.historyPath(accountA) + QStringLiteral(".aB3xYz");
+    const QString unrelated = store.root() + QStringLiteral("/notes.json.aB3xYz");
+    touch(left, QDateTime::currentDateTimeUtc());
+    touch(unrelated, QDateTime::currentDateTimeUtc());
+    QuilletPrivateStore::open(store.root());
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(unrelated));
+    EXPECT_EQ(store.loadHistory(accountA).size(), 1u);
 }
 
 TEST_F(QuilletPrivateStoreTest, RemoveAllEmptiesTheFolder)

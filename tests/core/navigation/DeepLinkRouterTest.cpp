@@ -30,7 +30,14 @@ TEST(DeepLinkRouter, Table)
         {"tessaryhq://chat/compose", compose},
         {"tessaryhq://chat/compose/", compose},
         {"tessaryhq://chat/voice", voice},
-        {"tessaryhq://chat/voice?chat_id=" + kId, voice},
+        // Only the exact link starts a call.
+        {"tessaryhq://chat/voice?chat_id=" + kId, std::nullopt},
+        {"tessaryhq://user:pw@chat/voice", std::nullopt},
+        {"tessaryhq://chat:99/voice", std::nullopt},
+        {"tessaryhq://chat/voice?x=1", std::nullopt},
+        {"tessaryhq://chat/voice#frag", std::nullopt},
+        {"tessaryhq://chat//voice", std::nullopt},
+        {"tessaryhq://chat/voice/", std::nullopt},
         {"tessaryhq://chat/Compose", std::nullopt},
         {"tessaryhq://chat/compose/now", std::nullopt},
         {"tessaryhq://chat/settings", std::nullopt},
@@ -52,6 +59,26 @@ TEST(DeepLinkRouter, Table)
     };
     for (const auto& c : cases)
         EXPECT_EQ(DeepLinkRouter::parse(QUrl(c.link)), c.expected) << c.link.toStdString();
+}
+
+TEST(DeepLinkRouter, AnOutsideLinkStartsACallOnlyInItsExactForm)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"tessaryhq://chat/voice", true},
+        {"tessaryhq://CHAT/voice", false},
+        {"TESSARYHQ://chat/voice", false},
+        {"tessaryhq://chat/%76oice", false},
+        {"tessaryhq://user:pw@chat/voice", false},
+        {"tessaryhq://chat/voice#frag", false},
+        // Other links keep the router's own tolerance.
+        {"TESSARYHQ://Chat", true},
+        {"tessaryhq://chat/%63ompose", true},
+        {"https://example.com/x", true},
+        {"", false},
+        {"not a url ::", false},
+    };
+    for (const auto& [text, taken] : cases)
+        EXPECT_EQ(DeepLinkRouter::outsideLink(QString::fromLatin1(text)).has_value(), taken) << text;
 }
 
 TEST(DeepLinkRouter, ValuesHashByCaseThenPayload)

@@ -92,3 +92,20 @@ TEST_F(AppEnvironmentLocal, LocalReadsTheVariableEachTime)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppEnvironmentLocal, StagingTakesItsDeploymentSetting)
+{
+    const AppEnvironment staging = AppEnvironment::staging;
+    qunsetenv(AppEnvironment::stagingBaseURLVariable);
+    EXPECT_EQ(staging.baseURL().toString(), AppEnvironment::stagingBaseURL);
+    qputenv(AppEnvironment::stagingBaseURLVariable, "https://127.0.0.1:8443");
+    EXPECT_EQ(staging.baseURL().toString(), "https://127.0.0.1:8443");
+    EXPECT_EQ(AppEnvironment(AppEnvironment::production).baseURL().toString(), AppEnvironment::productionBaseURL);
+    qputenv(AppEnvironment::stagingBaseURLVariable, "http://[::1");
+    EXPECT_EQ(staging.baseURL().toString(), AppEnvironment::stagingBaseURL);
+    qunsetenv(AppEnvironment::stagingBaseURLVariable);
+}
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/vault/NativeVaultItem.h"

@@ -239,9 +239,11 @@ ConversationHistoryView::ConversationHistoryView(ConversationTimelineModel* mode
 
 ConversationHistoryView::~ConversationHistoryView()
 {
+    linkLoads_.cancel();
     withdrawDragScopes({});
     for (const unsigned id : std::as_const(accessibleRows_))
         QAccessible::deleteAccessibleInterface(id);
+    dropCardInterfaces();
 }
 
 // ---- accessibility ----
@@ -283,12 +285,53 @@ unsigned ConversationHistoryView::accessibleRowID(int row, const std::function<u
     return it.value();
 }
 
+std::vector<ConversationHistoryView::AccessibleCard> ConversationHistoryView::accessibleCards(int row)
+{
+    std::vector<AccessibleCard> cards;
+    if (row < 0 || row >= model_->rowCount())
+        return cards;
+    const ConversationRowLayout& layout = layoutFor(row);
+    const QPointF origin = rowRect(row).topLeft();
+    for (const ConversationRowLayout::Part& part : layout.parts) {
+        using Kind = ConversationRowLayout::Part::Kind;
+        if (part.kind != Kind::vaultCard && part.kind != Kind::setupCard)
+            continue;
+        const QRect local = part.rect.translated(origin).toAlignedRect();
+        cards.push_back({part.title, QRect(viewport()->mapToGlobal(local.topLeft()), local.size()), part.url});
+    }
+    return cards;
+}
+
+unsigned ConversationHistoryView::accessibleCardID(int row, int card, const std::function<unsigned(int, int)>& make)
+{
+    const QPair<int, int> key(row, card);
+    auto it = accessibleCards_.find(key);
+    if (it == accessibleCards_.end())
+        it = accessibleCards_.insert(key, make(row, card));
+    return it.value();
+}
+
+void ConversationHistoryView::activateCard(int row, int card)
+{
+    const std::vector<AccessibleCard> cards = accessibleCards(row);
+    if (card >= 0 && card < int(cards.size()) && callbacks_.openURL)
+        callbacks_.openURL(cards[size_t(card)].url);
+}
+
+void ConversationHistoryView::dropCardInterfaces()
+{
+    for (const unsigned id : std::as_const(accessibleCards_))
+        QAccessible::deleteAccessibleInterface(id);
+    accessibleCards_.clear();
+}
+
 void ConversationHistoryView::rowsRestructured()
 {
     // Row interfaces name rows by position; positions moved, so they go.
     for (const unsigned id : std::as_const(accessibleRows_))
         QAccessible::deleteAccessibleInterface(id);
     accessibleRows_.clear();
+    dropCardInterfaces();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&event);
@@ -405,6 +448,7 @@ ConversationRowContext ConversationHistoryView::rowContext()
     context.localImage = [this](const ConversationPreparedImage& image) { return localImage(image); };
     context.browserFinished = [this](const ConversationBrowser& browser) { return model_->browserFinished(browser); };
     context.dayHeader = [this, now = context.now](int row) { return model_->dayHeader(row, now); };
+    context.linkPreview = [this](const QUrl& link) { return linkPreview(link); };
     return context;
 }
 
@@ -735,6 +779,48 @@ QCoro::Task<> ConversationHistoryView::loadImage(QString url, QString token, qui
     invalidateLayouts();
 }
 
+std::optional<NativeChatLinkPreview> ConversationHistoryView::linkPreview(const QUrl& link)
+{
+    if (!services_.linkPreview)
+        return std::nullopt;
+    const QString key = link.toString(QUrl::FullyEncoded);
+    const auto it = links_.constFind(key);
+    if (it != links_.cend())
+        return it->preview;
+    links_.insert(key, LinkEntry{});
+    loadLinkPreview(link);
+    return std::nullopt;
+}
+
+QCoro::Task<> ConversationHistoryView::loadLinkPreview(QUrl link)
+{
+    QPointer<ConversationHistoryView> self(this);
+    const CancellationToken cancel = linkLoads_;
+    auto loading = services_.linkPreview(link, cancel);
+    std::optional<NativeChatLinkPreview> preview = co_await std::move(loading);
+    if (!self || cancel.isCancelled())
+        co_return;
+    auto it = links_.find(link.toString(QUrl::FullyEncoded));
+    if (it == links_.end())
+        co_return;
+    it->loading = false;
+    it->preview = std::move(preview);
+    if (it->preview) {
+        // A card that grows the newest rows keeps a reader at the end there.
+        const bool atEnd = offset_ >= maxOffset() - 1;
+        invalidateLayouts();
+        if (atEnd) {
+            layOutVisibleRows();
+            scrollToEnd(false);
+        }
+        dropCardInterfaces();
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(this, QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
 std::optional<QImage> ConversationHistoryView::localImage(const ConversationPreparedImage& attachment)
 {
     const auto it = localImages_.constFind(attachment.id);
@@ -824,6 +910,8 @@ void ConversationHistoryView::resizeEvent(QResizeEvent* event)
 void ConversationHistoryView::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
+    // Cards whose preview could not be had are asked for again when the chat shows again.
+    links_.removeIf([](const QHash<QString, LinkEntry>::iterator& it) { return !it->loading && !it->preview; });
     if (!shownOnce_) {
         // The first history shows from its end.
         shownOnce_ = true;

@@ -6,6 +6,8 @@
 #include "Tessary/features/chat/ConversationTimelineModel.h"
 #include "Tessary/features/chat/ui/ConversationRowLayout.h"
 #include "Tessary/features/chat/ui/ConversationTextLayoutCache.h"
+#include "Tessary/ui/kit/NativeChatLinkPreview.h"
+#include "TessaryCore/base/CancellationToken.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -33,6 +35,14 @@ public:
     struct Services {
         std::function<std::optional<QString>()> token;
         ConversationFileDrag::Download download; // the backend's files, with the session token
+        // The preview of a link card (a vault request or a set-up link); without one no card shows.
+        std::function<QCoro::Task<std::optional<NativeChatLinkPreview>>(QUrl link, CancellationToken cancel)> linkPreview;
+    };
+    // A link card as assistive technologies read it: a button named by its preview's title.
+    struct AccessibleCard {
+        QString name;
+        QRect rect; // on the screen
+        QUrl url;
     };
     struct Callbacks {
         std::function<void()> loadOlder;
@@ -84,6 +94,11 @@ public:
     // What assistive technologies read of the rows.
     void setAssistantName(const QString& name);
     int accessibleRowCount() const { return model_->rowCount(); }
+    // The link cards a row shows, in order.
+    std::vector<AccessibleCard> accessibleCards(int row);
+    unsigned accessibleCardID(int row, int card, const std::function<unsigned(int, int)>& make);
+    // Presses a card as a click on it would.
+    void activateCard(int row, int card);
     QString accessibleRowText(int row) const;
     QString accessibleRowHint(int row) const;
     // The registered interface of a row, made by `make` the first time it is asked for.
@@ -115,6 +130,10 @@ private:
         ConversationImagePreview preview;
         std::optional<QString> token;
     };
+    struct LinkEntry {
+        bool loading = true;
+        std::optional<NativeChatLinkPreview> preview;
+    };
 
     // Heights: a Fenwick tree over each row's height plus its spacing.
     void resetHeights();
@@ -140,6 +159,9 @@ private:
     void apply(ConversationScrollAnchoring::Scroll scroll);
     ConversationImagePreview imagePreview(const QString& url);
     QCoro::Task<> loadImage(QString url, QString token, quint64 generation);
+    std::optional<NativeChatLinkPreview> linkPreview(const QUrl& link);
+    QCoro::Task<> loadLinkPreview(QUrl link);
+    void dropCardInterfaces();
     std::optional<QImage> localImage(const ConversationPreparedImage& image);
     void updateAnimation(const QRect& area);
     void withdrawDragScopes(const QSet<QString>& keep);
@@ -178,6 +200,9 @@ private:
 
     QHash<QString, ImageEntry> images_;
     quint64 imageRevision_ = 0;
+    QHash<QString, LinkEntry> links_;
+    CancellationToken linkLoads_;
+    QHash<QPair<int, int>, unsigned> accessibleCards_;
     quint64 imageGeneration_ = 0;
     QHash<QUuid, std::optional<QImage>> localImages_; // nullopt while decoding
     QHash<QString, std::shared_ptr<ConversationDragScope>> dragScopes_;

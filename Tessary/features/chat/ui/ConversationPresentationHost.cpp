@@ -1,7 +1,7 @@
 #include "Tessary/features/chat/ui/ConversationPresentationHost.h"
 
 #include "Tessary/features/chat/ConversationScreen.h"
-#include "Tessary/features/chat/ui/ConversationPreviewWindow.h"
+#include "Tessary/ui/miniapp/ConversationPreviewWindow.h"
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "TessaryCore/base/PrivateFiles.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessary/features/chat/ConversationFileAction.h"
-#include "Tessary/features/chat/ui/ConversationPreviewWindow.h"
+#include "Tessary/ui/miniapp/ConversationPreviewWindow.h"
 
 #include "TessaryCore/calls/ConversationCallDestination.h"
 #include "TessaryCore/connectors/NativeSetupLink.h"

@@ -179,16 +179,21 @@ void layOutMessage(ConversationRowLayout& layout, const ConversationMessage& mes
         text.block = texts.block(content.text, inner, body());
         text.rect = QRectF(QPointF(), text.block->size);
         add(std::move(text));
+        // A link card shows only once its preview and picture are both in.
+        const auto linkCard = [&](Kind kind, const QUrl& url) {
+            const auto preview = context.linkPreview ? context.linkPreview(url) : std::nullopt;
+            if (!preview)
+                return;
+            Part card = cardPart(kind, QRectF(0, 0, inner, preview->height(inner)), preview->title, {}, url);
+            card.image = preview->image;
+            add(std::move(card));
+        };
         for (const QUrl& url : ConversationMessageText::setupLinkURLs(content.text, message.role)) {
-            if (!NativeSetupLink::parse(url))
-                continue;
-            add(cardPart(Kind::setupCard, QRectF(0, 0, inner, 60), QObject::tr("Set up a connection"), url.host(), url));
+            if (NativeSetupLink::parse(url))
+                linkCard(Kind::setupCard, url);
         }
-        for (const NativeVaultRequestLink& link : ConversationMessageText::vaultRequestLinks(content.text, message.role)) {
-            const QUrl target = ConversationMessageText::vaultRequestTarget(link);
-            add(cardPart(Kind::vaultCard, QRectF(0, 0, inner, 60), QObject::tr("Vault request"),
-                         link.safeURL().host(), target));
-        }
+        for (const NativeVaultRequestLink& link : ConversationMessageText::vaultRequestLinks(content.text, message.role))
+            linkCard(Kind::vaultCard, ConversationMessageText::vaultRequestTarget(link));
     }
     for (const ConversationPreparedImage& attachment : message.localAttachments) {
         const std::optional<QImage> image = context.localImage ? context.localImage(attachment) : QImage();
@@ -487,10 +492,8 @@ void ConversationRowLayout::paint(QPainter& p, QPointF origin, double elapsed, b
             break;
         }
         case Kind::setupCard:
-            paintCard(p, part, QStringLiteral("link"));
-            break;
         case Kind::vaultCard:
-            paintCard(p, part, QStringLiteral("lock"));
+            NativeChatLinkPreview{part.title, part.image}.paint(p, part.rect);
             break;
         case Kind::localFile:
             SystemSymbol::paint(p, QRectF(part.rect.left(), part.rect.center().y() - 12, 24, 24), QStringLiteral("doc"),

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/chat/ConversationTimelineModel.h"
 #include "Tessary/features/chat/ui/ConversationTextLayoutCache.h"
+#include "Tessary/ui/kit/NativeChatLinkPreview.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -38,6 +39,9 @@ struct ConversationRowContext {
     // Whether a browser card shows a finished session.
     std::function<bool(const ConversationBrowser&)> browserFinished;
     std::function<std::optional<QString>(int)> dayHeader;
+    // The preview of a vault request or set-up link card once it has loaded whole; none while it
+    // loads or when it cannot be had, and the card then takes no room at all.
+    std::function<std::optional<NativeChatLinkPreview>(const QUrl& link)> linkPreview;
 };
 
 // One row of the timeline laid out for a width: every part with its place, for painting and for
@@ -55,9 +59,9 @@ struct ConversationRowLayout {
         std::shared_ptr<const ConversationTextBlock> block; // text and call transcripts
         std::optional<ConversationFile> file;
         QUrl url;          // setup and vault cards
-        QString title;     // texts of the simpler parts
+        QString title;     // texts of the simpler parts; a link card's preview title
+        QImage image;      // a picture, a link card's preview picture
         QString subtitle;
-        QImage image;
         bool opening = false;
         bool failed = false;  // an image that didn't load
         bool enabled = true;

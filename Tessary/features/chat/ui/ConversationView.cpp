@@ -149,6 +149,7 @@ ConversationView::ConversationView(Inputs in, QWidget* parent) : QWidget(parent)
         };
     }
     const ConversationFileDrag::Download download = network.downloadFile;
+    const auto linkPreview = network.linkPreview;
 
     page_ = new ConversationScreen({in.appState, ownedStore_.get(), voice, dictation, in.companion}, in.chatID,
                                  std::move(effects), std::move(network), std::move(in.parsers), this);
@@ -170,7 +171,7 @@ ConversationView::ConversationView(Inputs in, QWidget* parent) : QWidget(parent)
         page->openFile(file, action);
     };
     callbacks.copyText = [](const QString& text) { Pasteboard::system().setText(text, false); };
-    history_ = new ConversationHistoryView(model_, {[appState] { return appState->token(); }, download},
+    history_ = new ConversationHistoryView(model_, {[appState] { return appState->token(); }, download, linkPreview},
                                            std::move(callbacks));
     content_->addWidget(blank_);
     content_->addWidget(empty_);

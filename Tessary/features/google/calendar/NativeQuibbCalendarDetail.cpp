@@ -1,7 +1,7 @@
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
 
-#include "Tessary/features/google/calendar/QuibbCalendarReloads.h"
+#include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/features/google/calendar/QuibbCalendarStyle.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/state/AppState.h"

@@ -2,7 +2,7 @@
 
 #include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
 #include "Tessary/features/google/calendar/QuibbCalendarRow.h"
-#include "Tessary/features/google/calendar/QuibbCalendarReloads.h"
+#include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitButtons.h"
@@ -13,6 +13,7 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/AssistantEmailSetupView.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
@@ -68,38 +69,6 @@ QWidget* pushed(QWidget* content, const QString& title, std::function<void()> ba
 }
 
 } // namespace
-
-QuibbCalendarSetupCard::QuibbCalendarSetupCard(const QString& name, bool hasInbox, std::function<void()> open,
-                                               QWidget* parent)
-    : QWidget(parent)
-{
-    QVBoxLayout* layout = stack(this, 12, 20);
-    auto* heading = new MiniDesignLabel(title(hasInbox), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
-                                        Palette::primaryText(), this);
-    heading->setWordWrap(true);
-    auto* text = new MiniDesignLabel(message(name), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), this);
-    text->setWordWrap(true);
-    layout->addWidget(heading);
-    layout->addWidget(text);
-    layout->addWidget(new MiniDesignAction(button(hasInbox), std::nullopt, MiniDesignActionKind::primary, false,
-                                           std::nullopt, std::nullopt, std::move(open), this));
-}
-
-QString QuibbCalendarSetupCard::title(bool hasInbox)
-{
-    return hasInbox ? QStringLiteral("Turn calendar back on") : QStringLiteral("A calendar for your assistant");
-}
-
-QString QuibbCalendarSetupCard::message(const QString& name)
-{
-    return QStringLiteral("Calendar shares ") + name
-         + QStringLiteral("’s email address. Enable Email to receive invitations and make plans.");
-}
-
-QString QuibbCalendarSetupCard::button(bool hasInbox)
-{
-    return hasInbox ? QStringLiteral("Manage Email & Calendar") : QStringLiteral("Set up Email & Calendar");
-}
 
 NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
@@ -223,7 +192,8 @@ QWidget* NativeQuibbCalendarView::makeContent(Content content)
         const auto& connection = model_.connection();
         const QString name = services_.appState ? services_.appState->assistantPreferences().name
                                                 : AssistantPreferences{}.name;
-        layout->addWidget(new QuibbCalendarSetupCard(name, connection && connection->account, services_.openEmailSettings, box));
+        layout->addWidget(new AssistantEmailSetupView(name, connection && connection->account, true,
+                                                      [this] { openEmailSettings(); }, box));
         break;
     }
     case Content::failure: {
@@ -317,6 +287,19 @@ void NativeQuibbCalendarView::open(const QString& eventID)
     detail_ = new NativeQuibbCalendarDetail(*services_.calendar, eventID, services_.appState, services_.tokens,
                                             services_.onAsk, services_.device);
     QWidget* page = pushed(detail_, QStringLiteral("Event"), [this] { back(); }, pages_);
+    pages_->addWidget(page);
+    pages_->setCurrentWidget(page);
+}
+
+void NativeQuibbCalendarView::openEmailSettings()
+{
+    if (!services_.emailSettings)
+        return;
+    back();
+    QWidget* settings = services_.emailSettings(pages_);
+    if (!settings)
+        return;
+    QWidget* page = pushed(settings, QStringLiteral("Email & Calendar"), [this] { back(); }, pages_);
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
 }

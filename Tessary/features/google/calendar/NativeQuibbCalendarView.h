@@ -29,17 +29,6 @@ class MiniDesignLoading;
 class MiniDesignNotice;
 class NativeAgendaWeekPicker;
 
-// The set-up card shown while the assistant's mailbox, and with it the calendar, is not turned on.
-class QuibbCalendarSetupCard : public QWidget {
-    Q_OBJECT
-public:
-    QuibbCalendarSetupCard(const QString& name, bool hasInbox, std::function<void()> open, QWidget* parent = nullptr);
-
-    static QString title(bool hasInbox);
-    static QString message(const QString& name);
-    static QString button(bool hasInbox);
-};
-
 // The assistant's own calendar: one week at a time, every event or only open invitations,
 // searchable, grouped by day; a row opens the event's page, "New event" asks the assistant.
 class NativeQuibbCalendarView : public QWidget {
@@ -51,8 +40,8 @@ public:
         AppState* appState = nullptr;
         QuibbCalendarAgendaModel::TokenSource tokens;
         std::function<void(const QuibbHandoff&)> onAsk;
-        // Opens the assistant's e-mail and calendar settings.
-        std::function<void()> openEmailSettings;
+        // The assistant's e-mail and calendar settings, which the set-up card opens over the week.
+        std::function<QWidget*(QWidget* parent)> emailSettings;
         Clock* clock = nullptr;
         DeviceCalendar device;
     };
@@ -76,6 +65,8 @@ public:
 
     // Opens the event's page over the week.
     void open(const QString& eventID);
+    // Opens the e-mail and calendar settings over the week.
+    void openEmailSettings();
     void back();
 
 private:

@@ -134,6 +134,14 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
                                   form_);
     form->addWidget(voice_);
     form->addWidget(new MiniDesignFooter(QStringLiteral("Voice changes apply to your next conversation or call."), false, form_));
+    if (services_.mailboxSections) {
+        form->addWidget(kitDivider(form_));
+        mailbox_ = new QWidget(form_);
+        auto* mailboxColumn = new QVBoxLayout(mailbox_);
+        mailboxColumn->setContentsMargins(0, 0, 0, 0);
+        form->addWidget(mailbox_);
+        rebuildMailbox();
+    }
     page_->column()->addWidget(form_);
 
     loading_ = new MiniDesignLoading(QStringLiteral("Loading your assistant"), 4, page_);
@@ -175,6 +183,7 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
                 pickerView_->reject();
             model_->accountChanged();
             model_->load();
+            rebuildMailbox();
         });
     }
     sync();
@@ -184,6 +193,22 @@ AssistantSettingsView::~AssistantSettingsView()
 {
     if (exitProtection_)
         exitProtection_->release(QString::fromLatin1(exitOwner));
+}
+
+void AssistantSettingsView::rebuildMailbox()
+{
+    // The mailbox's sections belong to one account: another one gets them afresh.
+    if (!mailbox_ || !services_.mailboxSections)
+        return;
+    while (QLayoutItem* item = mailbox_->layout()->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    if (QWidget* sections = services_.mailboxSections(mailbox_))
+        mailbox_->layout()->addWidget(sections);
 }
 
 QAbstractButton* AssistantSettingsView::swatch(const QString& color) const

@@ -53,6 +53,8 @@ public:
 
     // The open voice picker, else nullptr.
     AssistantVoiceSelectionView* voicePicker() const;
+    // Where the assistant mailbox's sections sit, when the screen has them.
+    QWidget* mailboxSections() const { return mailbox_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -64,6 +66,7 @@ private:
     void askRename();
     void askDiscard();
     void openVoicePicker();
+    void rebuildMailbox();
 
     AssistantSettingsModel::Services services_;
     AssistantSettingsModel* model_ = nullptr;
@@ -77,6 +80,7 @@ private:
     MiniDesignFooter* rule_ = nullptr;
     std::map<QString, QAbstractButton*> swatches_;
     MiniDesignAction* voice_ = nullptr;
+    QWidget* mailbox_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* errorBox_ = nullptr;
     MiniDesignNotice* notice_ = nullptr;

@@ -1,6 +1,7 @@
 #include "Tessary/features/chat/ConversationTimelineModel.h"
 #include "Tessary/features/chat/ui/ConversationHistoryView.h"
 #include "tests/support/FakeConversationScreenStore.h"
+#include "TessaryCore/base/ManualClock.h"
 
 #include "tests/app/ui/kit/KitTestSupport.h"
 
@@ -9,6 +10,7 @@
 #include <QScrollBar>
 #include <QCoreApplication>
 #include <QTextLayout>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -289,3 +291,96 @@ TEST_F(HistoryView, AssistiveTechnologiesReadEveryRowTheWorkingDotsByName)
 }
 
 } // namespace
+
+namespace {
+
+// A card preview that arrives when the test's clock says.
+class LinkCards : public HistoryView {
+protected:
+    void makeWithLink(const QString& text)
+    {
+        ConversationMessage m = message(0);
+        m.content[0].text = text;
+        store.messageList.push_back(m);
+        model = std::make_unique<ConversationTimelineModel>(store);
+        ConversationHistoryView::Callbacks callbacks;
+        callbacks.openURL = [this](const QUrl& url) { opened << url; };
+        ConversationHistoryView::Services services;
+        services.linkPreview = [this](QUrl link, CancellationToken) -> QCoro::Task<std::optional<NativeChatLinkPreview>> {
+            asked << link;
+            co_await clock.sleep(std::chrono::milliseconds(10));
+            // A copy: the compiler may move from a member named in co_return.
+            std::optional<NativeChatLinkPreview> reply = answer;
+            co_return reply;
+        };
+        view = std::make_unique<ConversationHistoryView>(model.get(), services, callbacks);
+        view->resize(900, 700);
+        view->setContentWidth(820);
+        view->setReduceMotion(true);
+        view->show();
+        QCoreApplication::processEvents();
+        view->layOutVisibleRows();
+    }
+    std::vector<Part> cards()
+    {
+        std::vector<Part> out;
+        if (const ConversationRowLayout* layout = view->visibleLayout(lastRow()))
+            for (const Part& part : layout->parts)
+                if (part.kind == Part::Kind::vaultCard || part.kind == Part::Kind::setupCard)
+                    out.push_back(part);
+        return out;
+    }
+
+    ManualClock clock;
+    std::optional<NativeChatLinkPreview> answer;
+    QList<QUrl> asked;
+};
+
+const QString vaultLink = QStringLiteral("https://app.tessary.app/vault/fill/1b4e28ba-2fa1-11d2-883f-0016d3cca427#") + QString(43, u't');
+
+} // namespace
+
+TEST_F(LinkCards, ACardShowsOnceItsPreviewIsInAndOpensItsLink)
+{
+    QImage picture(600, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    answer = NativeChatLinkPreview{QStringLiteral("Save your Acme login"), picture};
+    makeWithLink(QStringLiteral("Please fill in this form: ") + vaultLink);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(cards().empty()) << "nothing takes room while the preview loads";
+    const double before = view->rowRect(lastRow()).height();
+    clock.advance(std::chrono::milliseconds(10));
+    settle();
+    const auto shown = cards();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Save your Acme login"));
+    EXPECT_NEAR(shown[0].rect.height(), answer->height(shown[0].rect.width()), 0.5);
+    EXPECT_GT(view->rowRect(lastRow()).height(), before + shown[0].rect.height() - 1);
+
+    // Assistive technologies find it as a button named by its title; pressing it opens the request.
+    QAccessibleInterface* history = QAccessible::queryAccessibleInterface(view.get());
+    QAccessibleInterface* row = history->child(lastRow());
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->childCount(), 1);
+    QAccessibleInterface* card = row->child(0);
+    EXPECT_EQ(card->role(), QAccessible::Button);
+    EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Save your Acme login"));
+    EXPECT_FALSE(card->rect().isEmpty());
+    card->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), vaultLink);
+    // A click on an empty corner of the card opens it too.
+    const QPointF corner = view->rowRect(lastRow()).topLeft() + shown[0].rect.bottomRight() - QPointF(3, 3);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, corner.toPoint());
+    EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(LinkCards, APreviewThatFailsShowsNoCard)
+{
+    makeWithLink(QStringLiteral("Connect here: https://app.tessary.app/setup/monday"));
+    ASSERT_EQ(asked.size(), 1);
+    clock.advance(std::chrono::milliseconds(10));
+    settle();
+    EXPECT_TRUE(cards().empty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view.get())->child(lastRow())->childCount(), 0);
+}

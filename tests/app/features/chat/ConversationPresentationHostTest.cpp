@@ -2,9 +2,9 @@
 #include "tests/support/HostileMedia.h"
 #include "tests/support/ImageFixtures.h"
 
-#include "Tessary/features/chat/ui/ConversationPdfPagesView.h"
+#include "Tessary/ui/miniapp/ConversationPdfPagesView.h"
 #include "Tessary/features/chat/ui/ConversationPresentationHost.h"
-#include "Tessary/features/chat/ui/ConversationPreviewWindow.h"
+#include "Tessary/ui/miniapp/ConversationPreviewWindow.h"
 #include "Tessary/platform/media/TextPreview.h"
 #include "TessaryCore/base/PrivateFiles.h"
 

@@ -18,7 +18,6 @@ namespace tessary {
 ComposerTextEdit::ComposerTextEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
     setObjectName(QStringLiteral("composer-draft"));
-    setAccessibleName(QStringLiteral("composer-draft"));
     setFont(MiniDesignText::font(TextStyle::body));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

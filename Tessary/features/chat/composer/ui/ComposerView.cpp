@@ -139,6 +139,7 @@ ComposerView::ComposerView(ComposerState* state, ComposerDelegate* delegate, Con
             [this] { menu_->popup(attach_->mapToGlobal(QPoint(0, -menu_->sizeHint().height()))); });
 
     text_ = new ComposerTextEdit(controls_);
+    text_->setAccessibleName(QStringLiteral("Message"));
     text_->installEventFilter(this);
     dictate_ = new ComposerCircleButton(QStringLiteral("mic"), 20, false, QStringLiteral("Dictate message"), controls_);
     extraStop_ = new ComposerCircleButton(QStringLiteral("stop.fill"), 14, true, QStringLiteral("Stop all work"), controls_);

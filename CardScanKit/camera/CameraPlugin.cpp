@@ -1,0 +1,254 @@
+// The card scanner's camera: Qt Multimedia's default camera, or the picture of a GStreamer
+// description (TESSARY_CAMERA) delivered through an appsink, so a computer without a camera scans a
+// still picture ("filesrc location=card.png ! pngdec ! imagefreeze").
+#include "CardScanKit/CameraService/CameraSource.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <QCamera>
+#include <QCameraDevice>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QMutex>
+#include <QObject>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <atomic>
+#include <mutex>
+
+namespace tessary {
+
+namespace {
+
+class QtCameraSource final : public CameraSource {
+public:
+    void setEvents(Events events) override { m_events = std::move(events); }
+
+    bool configure(QSize preferredSize) override
+    {
+        const QCameraDevice device = QMediaDevices::defaultVideoInput();
+        if (device.isNull())
+            return false;
+        m_camera = std::make_unique<QCamera>(device);
+        QCameraFormat chosen;
+        for (const QCameraFormat& format : device.videoFormats()) {
+            const QSize size = format.resolution();
+            const bool fits = preferredSize.isEmpty() ? true : size == preferredSize;
+            if (!fits)
+                continue;
+            if (chosen.isNull() || size.width() * size.height() > chosen.resolution().width() * chosen.resolution().height())
+                chosen = format;
+        }
+        if (!chosen.isNull())
+            m_camera->setCameraFormat(chosen);
+        m_session.setCamera(m_camera.get());
+        m_session.setVideoSink(&m_sink);
+        QObject::connect(&m_sink, &QVideoSink::videoFrameChanged, &m_sink, [this](const QVideoFrame& frame) {
+            if (m_events.frame && frame.isValid())
+                m_events.frame(frame.toImage(), frame.startTime());
+        }, Qt::DirectConnection);
+        QObject::connect(m_camera.get(), &QCamera::errorOccurred, m_camera.get(), [this](QCamera::Error error) {
+            if (error != QCamera::NoError && m_events.failed)
+                m_events.failed();
+        });
+        return true;
+    }
+
+    bool start() override
+    {
+        if (!m_camera)
+            return false;
+        m_camera->start();
+        return m_camera->error() == QCamera::NoError;
+    }
+    void stop() override
+    {
+        if (m_camera)
+            m_camera->stop();
+    }
+    bool running() const override { return m_camera && m_camera->isActive(); }
+
+    bool hasTorch() const override { return m_camera && m_camera->isTorchModeSupported(QCamera::TorchOn); }
+    bool torchOn() const override { return m_camera && m_camera->torchMode() == QCamera::TorchOn; }
+    bool setTorch(bool on) override
+    {
+        if (!hasTorch())
+            return false;
+        m_camera->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
+        return true;
+    }
+    bool focus(QPointF point) override
+    {
+        if (!m_camera)
+            return false;
+        if (m_camera->supportedFeatures().testFlag(QCamera::Feature::CustomFocusPoint)
+            && m_camera->isFocusModeSupported(QCamera::FocusModeAuto)) {
+            m_camera->setFocusMode(QCamera::FocusModeAuto);
+            m_camera->setCustomFocusPoint(point);
+        }
+        if (m_camera->isExposureModeSupported(QCamera::ExposureAuto))
+            m_camera->setExposureMode(QCamera::ExposureAuto);
+        return true;
+    }
+    double zoom() const override { return m_camera ? m_camera->zoomFactor() : 1.0; }
+    double minimumZoom() const override { return m_camera ? std::max(1.0f, m_camera->minimumZoomFactor()) : 1.0; }
+    double maximumZoom() const override { return m_camera ? std::max(1.0f, m_camera->maximumZoomFactor()) : 1.0; }
+    void setZoom(double factor) override
+    {
+        if (m_camera)
+            m_camera->setZoomFactor(float(factor));
+    }
+
+private:
+    Events m_events;
+    std::unique_ptr<QCamera> m_camera;
+    QMediaCaptureSession m_session;
+    QVideoSink m_sink;
+};
+
+// A GStreamer description's picture through an appsink: the largest side is held to the capture
+// size as it is scaled, so an oversized picture never reaches the scanner whole.
+class DescribedSource final : public CameraSource {
+public:
+    explicit DescribedSource(QString description) : m_description(std::move(description))
+    {
+        static std::once_flag once;
+        std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    }
+    ~DescribedSource() override
+    {
+        stop();
+        if (m_pipeline)
+            gst_object_unref(m_pipeline);
+    }
+
+    void setEvents(Events events) override
+    {
+        QMutexLocker lock(&m_eventsLock);
+        m_events = std::move(events);
+    }
+
+    bool configure(QSize preferredSize) override
+    {
+        const QSize limit = preferredSize.isEmpty() ? QSize(1920, 1920) : preferredSize;
+        const QString full = m_description
+                             + QStringLiteral(" ! videoconvert ! videoscale ! video/x-raw,format=BGRx,pixel-aspect-ratio=1/1,"
+                                              "width=[16,%1],height=[16,%2] ! appsink name=cardscan_frames max-buffers=1 "
+                                              "drop=true sync=true")
+                                   .arg(limit.width())
+                                   .arg(limit.height());
+        GError* error = nullptr;
+        m_pipeline = gst_parse_launch(full.toUtf8().constData(), &error);
+        if (error) {
+            g_error_free(error);
+            if (m_pipeline)
+                gst_object_unref(m_pipeline);
+            m_pipeline = nullptr;
+            return false;
+        }
+        if (!m_pipeline)
+            return false;
+        GstElement* sink = gst_bin_get_by_name(GST_BIN(m_pipeline), "cardscan_frames");
+        if (!sink)
+            return false;
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = &DescribedSource::sample;
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+        gst_object_unref(sink);
+        GstBus* bus = gst_element_get_bus(m_pipeline);
+        gst_bus_set_sync_handler(bus, &DescribedSource::busMessage, this, nullptr);
+        gst_object_unref(bus);
+        return true;
+    }
+
+    bool start() override
+    {
+        if (!m_pipeline)
+            return false;
+        m_running = gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+        return m_running;
+    }
+    void stop() override
+    {
+        if (m_pipeline && m_running)
+            gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        m_running = false;
+    }
+    bool running() const override { return m_running; }
+    bool hasTorch() const override { return false; }
+    bool torchOn() const override { return false; }
+    bool setTorch(bool) override { return false; }
+    bool focus(QPointF) override { return true; }
+    double zoom() const override { return 1.0; }
+    double minimumZoom() const override { return 1.0; }
+    double maximumZoom() const override { return 1.0; }
+    void setZoom(double) override {}
+
+private:
+    static GstFlowReturn sample(GstAppSink* sink, gpointer self)
+    {
+        auto* source = static_cast<DescribedSource*>(self);
+        GstSample* sample = gst_app_sink_pull_sample(sink);
+        if (!sample)
+            return GST_FLOW_OK;
+        GstVideoInfo info;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstCaps* caps = gst_sample_get_caps(sample);
+        GstMapInfo map;
+        if (buffer && caps && gst_video_info_from_caps(&info, caps) && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            const int width = GST_VIDEO_INFO_WIDTH(&info);
+            const int height = GST_VIDEO_INFO_HEIGHT(&info);
+            const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
+            if (width > 0 && height > 0 && qsizetype(stride) * height <= qsizetype(map.size)) {
+                const QImage image = QImage(map.data, width, height, stride, QImage::Format_RGB32).copy();
+                const qint64 micro = GST_BUFFER_PTS_IS_VALID(buffer) ? qint64(GST_BUFFER_PTS(buffer) / 1000) : 0;
+                QMutexLocker lock(&source->m_eventsLock);
+                if (source->m_events.frame)
+                    source->m_events.frame(image, micro);
+            }
+            gst_buffer_unmap(buffer, &map);
+        }
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+
+    static GstBusSyncReply busMessage(GstBus*, GstMessage* message, gpointer self)
+    {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            auto* source = static_cast<DescribedSource*>(self);
+            QMutexLocker lock(&source->m_eventsLock);
+            if (source->m_events.failed)
+                source->m_events.failed();
+        }
+        return GST_BUS_DROP; // nobody pops the bus: what is not handled here is let go
+    }
+
+    QString m_description;
+    GstElement* m_pipeline = nullptr;
+    std::atomic<bool> m_running{false};
+    QMutex m_eventsLock;
+    Events m_events;
+};
+
+} // namespace
+
+class CardScanCameraPlugin : public QObject, public CameraSourceFactory {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID TessaryCameraSourceFactory_iid)
+    Q_INTERFACES(tessary::CameraSourceFactory)
+
+public:
+    std::unique_ptr<CameraSource> makeSource(const QString& description) override
+    {
+        if (!description.trimmed().isEmpty())
+            return std::make_unique<DescribedSource>(description);
+        return std::make_unique<QtCameraSource>();
+    }
+};
+
+} // namespace tessary
+
+#include "CameraPlugin.moc"

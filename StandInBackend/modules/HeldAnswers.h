@@ -1,0 +1,52 @@
+#pragma once
+
+#include "StandInBackend/StandInServer.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tessary::standin {
+
+// Requests a test holds back: the next request of a method waits until release(), which answers it
+// as the module stands then. Routes that can be held are stream routes; route() wraps a plain handler.
+class HeldAnswers {
+public:
+    void holdNext(const QByteArray& method) { m_holds.push_back(method); }
+    qsizetype heldCount() const { return qsizetype(m_held.size()); }
+
+    void release()
+    {
+        std::vector<Held> held = std::exchange(m_held, {});
+        for (Held& h : held)
+            h.writer->respond(h.handler(h.request));
+    }
+
+    // Installs `handler` on the server so that a held request waits for release().
+    void route(StandInServer& server, const QByteArray& method, const QString& pattern, Handler handler)
+    {
+        server.streamRoute(method, pattern, [this, handler](const Request& request, std::shared_ptr<StreamWriter> writer) {
+            for (auto it = m_holds.begin(); it != m_holds.end(); ++it) {
+                if (*it == request.method) {
+                    m_holds.erase(it);
+                    m_held.push_back({request, std::move(writer), handler});
+                    return;
+                }
+            }
+            writer->respond(handler(request));
+        });
+    }
+
+private:
+    struct Held {
+        Request request;
+        std::shared_ptr<StreamWriter> writer;
+        Handler handler;
+    };
+
+    std::deque<QByteArray> m_holds;
+    std::vector<Held> m_held;
+};
+
+} // namespace tessary::standin

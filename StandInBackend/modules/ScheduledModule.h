@@ -1,0 +1,62 @@
+#pragma once
+
+#include "StandInBackend/StandInServer.h"
+#include "StandInBackend/modules/HeldAnswers.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+namespace tessary::standin {
+
+// The assistant's scheduled tasks of every account: three dozen schedules made up the same every
+// run (recurring and one-off, active, paused and completed, of the current chat and earlier ones,
+// in several zones), each with hundreds of runs paged by cursor. Pause, resume and delete change the
+// account's copy.
+class ScheduledModule : public StandInModule {
+public:
+    void install(StandInServer& server) override;
+
+    static constexpr int scheduleCount = 36;
+    static constexpr int runsPerPage = 50;
+    // Most schedules have run 240 times; every seventh (the second, the ninth, …) began lately and has run 60 times.
+    static int runCount(const QString& id);
+
+    // The account's schedules as they stand, in the order listed.
+    std::vector<QJsonObject> schedules(const QUuid& user) const;
+    std::optional<QJsonObject> schedule(const QUuid& user, const QString& id) const;
+    // A schedule of the account's own, added after the made-up ones.
+    void addSchedule(const QUuid& user, const QJsonObject& schedule);
+
+    // ---- scripts ----
+    HeldAnswers held;
+    // The next request of the method answers this status (401 marks the session invalid) and changes nothing.
+    void failNext(const QByteArray& method, int status) { m_failures.push_back({method, status}); }
+    // Every runs page hands out the cursor it was asked with, so a reader would see one page for ever.
+    bool repeatCursor = false;
+    // The next pause, resume or delete is applied and then answered with 500.
+    bool nextChangeFailsAfterApplying = false;
+
+private:
+    struct Account {
+        std::vector<QJsonObject> schedules;
+        QSet<QString> deleted;
+    };
+    Account& account(const QUuid& user);
+    std::optional<Response> refuse(const Request& request, QUuid& user);
+    Response list(const Request& request);
+    Response one(const Request& request);
+    Response runs(const Request& request);
+    Response change(const Request& request, const QString& action);
+    Response remove(const Request& request);
+
+    StandInServer* m_server = nullptr;
+    QHash<QUuid, Account> m_accounts;
+    std::deque<std::pair<QByteArray, int>> m_failures;
+};
+
+} // namespace tessary::standin

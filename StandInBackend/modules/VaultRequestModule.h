@@ -1,0 +1,85 @@
+#pragma once
+
+#include "StandInBackend/StandInServer.h"
+
+#include <map>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+namespace tessary::standin {
+
+// One-time vault requests and the previews of chat link cards, reached without a session: a request
+// opens with its token, is submitted once (a second submit is "vault_request_saved"), and can be
+// expired or unavailable. A message asking for "vault login", "vault card", "vault membership" or
+// "verification code" is answered with a new request's link on the staging web host.
+class VaultRequestModule : public StandInModule {
+public:
+    enum class Endpoint { open, submit, preview, image, favicon, setupPreview, setupImage };
+
+    // A scripted answer for the next requests to one endpoint.
+    struct Script {
+        Endpoint endpoint = Endpoint::open;
+        std::optional<int> status;  // answer with this status and body instead
+        QByteArray body;
+        QByteArray location;        // a Location header (for a redirect)
+        bool slowBody = false;      // the usual answer, one byte every `slowIntervalMs`
+        int times = 1;              // -1 for all
+        bool applyFirst = false;    // with a status: the request takes effect, then that status answers
+    };
+
+    struct Record {
+        QUuid id;
+        QString token;
+        QString state = QStringLiteral("ready"); // ready, saved, filled, expired, unavailable, …
+        QJsonObject preset;       // empty for a verification request
+        QString title;            // the item's title the form starts with
+        QJsonArray fields;
+        QJsonObject verification; // empty for a preset request
+        QString outcome;          // the state a good code ends in ("filled", "page_changed", …)
+        QString previewTitle;
+        std::optional<QJsonObject> submitted; // the body of the submission that saved it
+        int opens = 0;
+        int submits = 0;
+    };
+
+    void install(StandInServer& server) override;
+
+    // New requests, ready to open; each with a fresh token.
+    Record& addLogin(const QString& site = QStringLiteral("Acme"));
+    Record& addCard();
+    Record& addMembership();
+    Record& addVerification(std::optional<int> length = 6, const QString& source = QStringLiteral("sms"));
+    // The link the assistant sends: https://staging-app.tessary.app/vault/fill/<id>#<token>.
+    static QString linkOf(const Record& record);
+
+    Record* record(const QUuid& id);
+    const std::vector<QString>& faviconDomains() const { return m_faviconDomains; }
+    void script(Script script) { m_scripts.push_back(std::move(script)); }
+
+    int slowIntervalMs = 100;
+
+private:
+    Record& add(Record record);
+    std::optional<Script> takeScript(Endpoint endpoint);
+    // Answers with the handler's response, or as scripted: instead of it, after it, or slowly.
+    void answer(Endpoint endpoint, const std::function<Response()>& handle, std::shared_ptr<StreamWriter> writer);
+    Response open(const Request& request);
+    Response submit(const Request& request);
+    Response preview(const Request& request);
+    Response image(const Request& request);
+    Response favicon(const Request& request);
+    Response setupPreview(const Request& request);
+    // The record the request names, when its token is the record's.
+    Record* authorised(const Request& request);
+
+    StandInServer* m_server = nullptr;
+    std::map<QUuid, Record> m_records; // references to records stay valid as others are added
+    std::vector<Script> m_scripts;
+    std::vector<QString> m_faviconDomains;
+};
+
+} // namespace tessary::standin

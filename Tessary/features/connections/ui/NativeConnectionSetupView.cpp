@@ -1,0 +1,76 @@
+#include "Tessary/features/connections/ui/NativeConnectionSetupView.h"
+
+#include "Tessary/state/AppState.h"
+#include "TessaryCore/connectors/NativeConnectionStore.h"
+
+#include <QHideEvent>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+NativeConnectionSetupView::NativeConnectionSetupView(NativeSetupLink link, AppState* appState, NativeConnectionStore& store,
+                                                     Pages pages, QWidget* parent)
+    : QWidget(parent)
+    , link_(std::move(link))
+    , appState_(appState)
+    , store_(store)
+    , route_(NativeConnectionSetupRoute::of(link_))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    switch (route_.kind) {
+    case NativeConnectionSetupRoute::Kind::sms:
+        page_ = pages.sms ? pages.sms(this) : nullptr;
+        break;
+    case NativeConnectionSetupRoute::Kind::mailbox:
+        page_ = pages.mailbox ? pages.mailbox(this) : nullptr;
+        break;
+    case NativeConnectionSetupRoute::Kind::service:
+        page_ = pages.connection ? pages.connection(*route_.service, this) : nullptr;
+        break;
+    case NativeConnectionSetupRoute::Kind::none:
+        break;
+    }
+    if (page_)
+        layout->addWidget(page_);
+    else
+        layout->addStretch();
+    if (appState_) {
+        connect(appState_, &AppState::didChange, this, [this](AppState::Field field) {
+            if (field == AppState::Field::token && isVisible())
+                refresh();
+        });
+    }
+}
+
+NativeConnectionSetupView::~NativeConnectionSetupView()
+{
+    running_.cancel();
+}
+
+void NativeConnectionSetupView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        refresh();
+}
+
+void NativeConnectionSetupView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        running_.cancel();
+}
+
+void NativeConnectionSetupView::refresh()
+{
+    // One refresh at a time: a newer session's replaces the one under way.
+    running_.cancel();
+    running_ = CancellationToken();
+    ++refreshes_;
+    const std::optional<QString> token = appState_ ? appState_->token() : std::nullopt;
+    store_.refresh(token, std::nullopt, running_);
+}
+
+} // namespace tessary

@@ -1,0 +1,314 @@
+#include "Tessary/features/email/ui/AssistantEmailLibraryView.h"
+
+#include "Tessary/features/email/ui/AssistantEmailReaderView.h"
+#include "Tessary/features/email/ui/AssistantEmailSettingsView.h"
+#include "Tessary/features/email/ui/EmailLayout.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/miniapp/AssistantEmailSetupView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/miniapp/MiniAppReloads.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QHideEvent>
+#include <QShowEvent>
+
+namespace tessary {
+
+namespace {
+
+// One thread of the inbox: who wrote, when, the subject and the start of the text.
+QWidget* threadRow(const QString& sender, const QString& date, const AssistantEmailThread& thread, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    QVBoxLayout* lines = emailColumn(row, 6);
+    lines->setContentsMargins(0, 18, 0, 18);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    auto* who = new MiniDesignLabel(sender, MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(), row);
+    who->setObjectName(QStringLiteral("thread-sender"));
+    top->addWidget(who, 1, Qt::AlignBaseline);
+    if (!date.isEmpty()) {
+        auto* when = new MiniDesignLabel(date, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), row);
+        when->setObjectName(QStringLiteral("thread-date"));
+        top->addWidget(when, 0, Qt::AlignBaseline);
+    }
+    lines->addLayout(top);
+    lines->addWidget(new MiniDesignLabel(thread.subject.value_or(QStringLiteral("(No subject)")),
+                                         MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), Palette::primaryText(), row));
+    auto* preview = emailText(thread.preview.value_or(QString()), MiniDesignText::font(TextStyle::subheadline),
+                              Palette::secondaryText(), row);
+    preview->setMaximumHeight(2 * QFontMetrics(MiniDesignText::font(TextStyle::subheadline)).lineSpacing() + 2);
+    lines->addWidget(preview);
+    return row;
+}
+
+} // namespace
+
+QString EmailServices::assistantName() const
+{
+    return appState ? appState->assistantPreferences().name : AssistantPreferences{}.name;
+}
+
+AssistantEmailLibraryView::AssistantEmailLibraryView(EmailServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), model_(*services_.client, services_.tokens)
+{
+    setObjectName(QStringLiteral("email-inbox"));
+    column_ = emailColumn(this, 20);
+
+    mailbox_ = new QWidget(this);
+    QVBoxLayout* box = emailColumn(mailbox_, 20);
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(5);
+    titles->addWidget(new MiniDesignLabel(QStringLiteral("Inbox"), MiniDesignText::serifFont(TextStyle::body, QFont::DemiBold),
+                                          Palette::primaryText(), mailbox_));
+    account_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), mailbox_);
+    account_->setObjectName(QStringLiteral("inbox-address"));
+    account_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    titles->addWidget(account_);
+    header->addLayout(titles, 1);
+    refresh_ = new KitTextButton(QStringLiteral("Refresh"), MiniDesignText::font(TextStyle::caption), 44, 0, mailbox_);
+    refresh_->setObjectName(QStringLiteral("inbox-refresh"));
+    connect(refresh_, &QAbstractButton::clicked, this, [this] { model_.load(false); });
+    header->addWidget(refresh_, 0, Qt::AlignTop);
+    box->addLayout(header);
+    search_ = new QLineEdit(mailbox_);
+    search_->setObjectName(QStringLiteral("inbox-search"));
+    search_->setPlaceholderText(QStringLiteral("Search loaded email"));
+    search_->setAccessibleName(QStringLiteral("Search loaded email"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { model_.setQuery(text); });
+    box->addWidget(search_);
+    rows_ = new QWidget(mailbox_);
+    rows_->setObjectName(QStringLiteral("thread-rows"));
+    rowLayout_ = emailColumn(rows_, 0);
+    box->addWidget(rows_);
+    spacer_ = new QWidget(mailbox_);
+    spacer_->setFixedHeight(1);
+    box->addWidget(spacer_);
+    ready_ = new MiniDesignEmpty(QStringLiteral("envelope"), QStringLiteral("Your inbox is ready"),
+                                 QStringLiteral("Forward an email here or CC your assistant into a conversation."), std::nullopt,
+                                 std::nullopt, mailbox_);
+    box->addWidget(ready_);
+    noMatch_ = new MiniDesignLabel(QStringLiteral("No matching email in the loaded messages."),
+                                   MiniDesignText::font(TextStyle::body), Palette::secondaryText(), mailbox_);
+    box->addWidget(noMatch_);
+    box->addWidget(emailText(QStringLiteral("Ask your assistant in chat to write, reply, or forward. Every send requires your "
+                                            "approval."),
+                             MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), mailbox_));
+    column_->addWidget(mailbox_);
+
+    connect(&model_, &ChangeNotifier::changed, this, &AssistantEmailLibraryView::render);
+    onReturnToApplication(this, [this] { model_.load(false); });
+    onRefreshKey(this, [this] { model_.load(false); });
+    if (services_.appState)
+        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
+            if (field == AppState::Field::token)
+                runKeyed();
+        });
+    render();
+    runKeyed();
+}
+
+AssistantEmailLibraryView::~AssistantEmailLibraryView()
+{
+    appear_.stop();
+    names_.stop();
+}
+
+void AssistantEmailLibraryView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Back from a page pushed over it (the settings, which may have turned the mailbox on): read again.
+    if (std::exchange(covered_, false) && !event->spontaneous())
+        model_.load(false);
+    if (scroll_)
+        return;
+    // The page's scroll view: its end brings the next page.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            scroll_ = area->verticalScrollBar();
+            connect(scroll_, &QScrollBar::valueChanged, this, &AssistantEmailLibraryView::loadMoreAtEnd);
+            connect(scroll_, &QScrollBar::rangeChanged, this, &AssistantEmailLibraryView::loadMoreAtEnd);
+            break;
+        }
+    QMetaObject::invokeMethod(this, &AssistantEmailLibraryView::loadMoreAtEnd, Qt::QueuedConnection);
+}
+
+void AssistantEmailLibraryView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        covered_ = true;
+}
+
+void AssistantEmailLibraryView::runKeyed()
+{
+    if (appear_.moveTo(services_.tokens().value_or(QStringLiteral("\u0001none"))))
+        model_.appear(appear_.token());
+    if (names_.moveTo(model_.identitiesKey()))
+        model_.loadIdentities(names_.token());
+}
+
+void AssistantEmailLibraryView::loadMoreAtEnd()
+{
+    if (!spacer_->isVisible() || !model_.showsSpacer() || model_.loading())
+        return;
+    if (!scroll_ || scroll_->maximum() == 0 || scroll_->value() >= scroll_->maximum() - 4)
+        model_.load(true);
+}
+
+void AssistantEmailLibraryView::openThread(const QString& threadID)
+{
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
+    if (!stack)
+        return;
+    const auto& connection = model_.connection();
+    auto* reader = new AssistantEmailReaderView(services_, threadID, connection ? connection->account : std::nullopt);
+    QPointer<AssistantEmailReaderView> guard(reader);
+    connect(reader, &AssistantEmailReaderView::dismissRequested, stack, [stack, guard] {
+        if (guard && stack->top() == guard)
+            stack->pop();
+    });
+    stack->push(reader, QStringLiteral("Email"));
+}
+
+void AssistantEmailLibraryView::openSettings()
+{
+    if (MiniAppPageStack* stack = MiniAppPageStack::of(this))
+        stack->push(new AssistantEmailSettingsView(services_), QStringLiteral("Email & Calendar"));
+}
+
+void AssistantEmailLibraryView::render()
+{
+    using Content = AssistantEmailInboxModel::Content;
+    const Content content = model_.content();
+    mailbox_->setVisible(content == Content::mailbox);
+    const auto& connection = model_.connection();
+    account_->setText(connection && connection->account ? *connection->account : QString());
+    account_->setVisible(!account_->text().isEmpty());
+    refresh_->setEnabled(!model_.loading());
+    search_->setVisible(model_.showsSearch());
+    if (search_->text() != model_.query())
+        search_->setText(model_.query());
+    renderRows();
+    spacer_->setVisible(model_.showsSpacer());
+    ready_->setVisible(content == Content::mailbox && model_.showsInboxReady());
+    noMatch_->setVisible(model_.showsNoMatch());
+
+    if (other_) {
+        other_->hide();
+        other_->deleteLater();
+        other_ = nullptr;
+    }
+    if (content == Content::unavailable) {
+        other_ = new MiniDesignEmpty(QStringLiteral("envelope"), QStringLiteral("Email isn’t available yet"),
+                                     QStringLiteral("Please check back later."), std::nullopt, std::nullopt, this);
+    } else if (content == Content::setup) {
+        other_ = new AssistantEmailSetupView(services_.assistantName(), connection && connection->account, false,
+                                             [this] { openSettings(); }, this);
+    }
+    if (other_)
+        column_->insertWidget(0, other_);
+
+    if (status_) {
+        status_->hide();
+        status_->deleteLater();
+    }
+    status_ = new QWidget(this);
+    QVBoxLayout* lines = emailColumn(status_, 12);
+    if (model_.loading())
+        lines->addWidget(new MiniDesignLabel(QStringLiteral("Loading email…"), MiniDesignText::font(TextStyle::body),
+                                             Palette::secondaryText(), status_));
+    if (const auto& error = model_.error()) {
+        auto* text = emailText(*error, MiniDesignText::font(TextStyle::body), Palette::systemRed(), status_);
+        text->setObjectName(QStringLiteral("inbox-error"));
+        lines->addWidget(text);
+        lines->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
+                                              std::nullopt, std::nullopt, [this] { model_.load(false); }, status_));
+    }
+    column_->addWidget(status_);
+    report_.report(this, model_.outcome());
+    runKeyed();
+    QMetaObject::invokeMethod(this, &AssistantEmailLibraryView::loadMoreAtEnd, Qt::QueuedConnection);
+}
+
+void AssistantEmailLibraryView::renderRows()
+{
+    const auto shown = model_.filteredThreads();
+    std::vector<QString> ids;
+    ids.reserve(shown.size());
+    for (const AssistantEmailThread* thread : shown)
+        ids.push_back(thread->thread_id);
+    const bool sameNames = laidOut_ && model_.identities() == namedBy_;
+    if (sameNames && ids == shownIDs_)
+        return;
+    // A page that only adds threads adds their rows; anything else lays the rows out again.
+    const bool appended = sameNames && ids.size() > shownIDs_.size()
+                       && std::equal(shownIDs_.begin(), shownIDs_.end(), ids.begin());
+    size_t from = shownIDs_.size();
+    if (!appended) {
+        while (QLayoutItem* item = rowLayout_->takeAt(0)) {
+            if (QWidget* w = item->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
+            delete item;
+        }
+        from = 0;
+    }
+    const QDateTime now = services_.now ? services_.now() : QDateTime::currentDateTime();
+    for (size_t i = from; i < shown.size(); ++i) {
+        const AssistantEmailThread& thread = *shown[i];
+        const auto when = AssistantEmailPresentation::date(thread.timestamp);
+        const QString date = when ? AssistantEmailInboxModel::dateLabel(*when, now, services_.device) : QString();
+        const QString sender = model_.senderLabel(thread);
+        auto* button = new KitRowButton(threadRow(sender, date, thread, rows_), rows_);
+        button->setAccessibleName(sender + QStringLiteral(", ") + thread.subject.value_or(QStringLiteral("(No subject)")));
+        connect(button, &QAbstractButton::clicked, this, [this, id = thread.thread_id] { openThread(id); });
+        rowLayout_->addWidget(button);
+        rowLayout_->addWidget(kitDivider(rows_));
+    }
+    shownIDs_ = std::move(ids);
+    namedBy_ = model_.identities();
+    laidOut_ = true;
+}
+
+// ---- the Email screen ----
+
+NativeEmailView::NativeEmailView(EmailServices services, QWidget* parent) : QWidget(parent), services_(std::move(services))
+{
+    setObjectName(QStringLiteral("email"));
+    emailColumn(this, 0);
+    rebuild();
+    if (services_.appState)
+        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
+            if (field == AppState::Field::token)
+                rebuild();
+        });
+}
+
+void NativeEmailView::rebuild()
+{
+    // A new account gets an inbox with fresh state.
+    if (page_) {
+        page_->hide();
+        page_->deleteLater();
+    }
+    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::list, this);
+    inbox_ = new AssistantEmailLibraryView(services_, page);
+    page->column()->addWidget(inbox_);
+    page->column()->addStretch(1);
+    layout()->addWidget(page);
+    page_ = page;
+}
+
+} // namespace tessary

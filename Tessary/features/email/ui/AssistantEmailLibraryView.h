@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Tessary/features/email/EmailServices.h"
+#include "TessaryCore/analytics/LoadOutcomeReport.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/mailbox/AssistantEmailInboxModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLineEdit;
+class QScrollBar;
+class QVBoxLayout;
+
+namespace tessary {
+
+class KitTextButton;
+class MiniDesignLabel;
+
+// The assistant's inbox: the mailbox's connection checked first, threads page by page as the list's
+// end comes into view, senders named through the contacts, and a search over what is loaded. A thread
+// opens its reader; while the mailbox is off, the set-up card leads to its settings.
+class AssistantEmailLibraryView : public QWidget {
+    Q_OBJECT
+public:
+    AssistantEmailLibraryView(EmailServices services, QWidget* parent = nullptr);
+    ~AssistantEmailLibraryView() override;
+
+    AssistantEmailInboxModel& model() { return model_; }
+    QLineEdit* searchField() const { return search_; }
+    QWidget* rows() const { return rows_; }
+    void openThread(const QString& threadID);
+    void openSettings();
+    // Loads the next page when the list's end is in view.
+    void loadMoreAtEnd();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void runKeyed();
+    void render();
+    void renderRows();
+    bool covered_ = false;
+
+    EmailServices services_;
+    AssistantEmailInboxModel model_;
+    KeyedTask appear_;
+    KeyedTask names_;
+    LoadOutcomeReport report_;
+    QVBoxLayout* column_;
+    QWidget* mailbox_;
+    MiniDesignLabel* account_;
+    KitTextButton* refresh_;
+    QLineEdit* search_;
+    QWidget* rows_;
+    QVBoxLayout* rowLayout_;
+    QWidget* spacer_;
+    QWidget* ready_;
+    MiniDesignLabel* noMatch_;
+    QWidget* other_ = nullptr;
+    QWidget* status_ = nullptr;
+    QPointer<QScrollBar> scroll_;
+    // What the rows show: which threads, named by which look-up.
+    std::vector<QString> shownIDs_;
+    std::vector<NativeContactIdentityResult> namedBy_;
+    bool laidOut_ = false;
+};
+
+// The "Email" screen: the inbox on its own page, made afresh for every account.
+class NativeEmailView : public QWidget {
+    Q_OBJECT
+public:
+    NativeEmailView(EmailServices services, QWidget* parent = nullptr);
+    AssistantEmailLibraryView* inbox() const { return inbox_; }
+
+private:
+    void rebuild();
+
+    EmailServices services_;
+    QWidget* page_ = nullptr;
+    QPointer<AssistantEmailLibraryView> inbox_;
+};
+
+} // namespace tessary

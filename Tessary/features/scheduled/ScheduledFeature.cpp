@@ -1,0 +1,36 @@
+#include "Tessary/features/scheduled/ScheduledFeature.h"
+
+#include "Tessary/api/ScheduledAPI.h"
+#include "Tessary/features/scheduled/ui/NativeScheduledView.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+
+namespace tessary::ScheduledFeature {
+
+QWidget* screen(ScheduledServices services, QWidget* parent)
+{
+    auto* root = new NativeScheduledView(std::move(services), false);
+    return new MiniAppPageStack(root, root->title(), parent);
+}
+
+void install()
+{
+    FeatureScreens::add(FeatureScreen::scheduled, [](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
+        const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+        QPointer<AppState> state(env ? env->appState() : nullptr);
+        ScheduledServices services;
+        services.client = &ScheduledAPI::shared();
+        services.appState = state;
+        services.tokens = [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; };
+        services.onAsk = context.onAsk;
+        services.openLink = [state](const QUrl& url) {
+            if (state)
+                state->handleIncomingURL(url);
+        };
+        return screen(std::move(services), parent);
+    });
+}
+
+} // namespace tessary::ScheduledFeature

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Tessary/features/scheduled/ScheduledServices.h"
+#include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/miniapp/NativeMiniAppPresentation.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/scheduled/NativeScheduledDetailModel.h"
+#include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
+
+#include <QPointer>
+#include <QToolButton>
+#include <QWidget>
+
+#include <memory>
+
+class QVBoxLayout;
+
+namespace tessary {
+
+class MiniAppDetailPage;
+class MiniDesignAction;
+class ScheduledTimingSheet;
+
+// A schedule's runs: a footnote on what "delivered" means, then the runs page by page in the
+// schedule's zone. Its first page loads when it first comes on screen.
+class NativeScheduledHistoryView : public QWidget {
+    Q_OBJECT
+public:
+    NativeScheduledHistoryView(const ScheduledServices& services, const NativeSchedule& schedule, QWidget* parent = nullptr);
+    ~NativeScheduledHistoryView() override;
+
+    NativeScheduledHistoryModel& model() { return model_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void render();
+
+    NativeScheduledHistoryModel model_;
+    CancellationToken lifetime_;
+    QVBoxLayout* column_;
+    QWidget* status_ = nullptr;
+    QVBoxLayout* rows_;
+    size_t shownRows_ = 0;
+    MiniDesignAction* more_;
+};
+
+// One schedule: its status, name, timing and instructions, pause, resume and delete from the actions
+// menu, a change of timing through the editor, the question to the chat, and its run history.
+class NativeScheduledDetailView : public QWidget {
+    Q_OBJECT
+public:
+    NativeScheduledDetailView(ScheduledServices services, NativeSchedule initial, std::function<void()> onChange,
+                              QWidget* parent = nullptr);
+    ~NativeScheduledDetailView() override;
+
+    NativeScheduledDetailModel& model() { return *model_; }
+    // The "Schedule actions" menu, for the bar of the stack the page is pushed on (taken once).
+    QToolButton* takeMenu();
+    QToolButton* menuButton() const { return menuButton_.data(); }
+    void showHistory(bool history);
+    NativeScheduledHistoryView* history() const { return history_; }
+    KitAlert* confirmation() const { return confirmation_; }
+    ScheduledTimingSheet* sheet() const { return sheet_; }
+    void changeTiming();
+    void confirmDelete();
+
+private:
+    void render();
+    void renderMenu();
+    void close();
+
+    ScheduledServices services_;
+    std::shared_ptr<NativeScheduledDetailModel> model_;
+    NativeMiniAppPresentation<bool> editing_;
+    NativeMiniAppPresentation<bool> confirming_;
+    MiniAppDetailPage* page_;
+    QWidget* content_ = nullptr;
+    bool showingHistory_ = false;
+    QPointer<NativeScheduledHistoryView> history_;
+    QPointer<QToolButton> menuButton_;
+    QPointer<KitAlert> confirmation_;
+    QPointer<ScheduledTimingSheet> sheet_;
+};
+
+} // namespace tessary

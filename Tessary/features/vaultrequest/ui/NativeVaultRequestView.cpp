@@ -1,0 +1,349 @@
+#include "Tessary/features/vaultrequest/ui/NativeVaultRequestView.h"
+
+#include "Tessary/api/NativeVaultPublicClient.h"
+#include "Tessary/features/vaultrequest/ui/NativeVerificationFields.h"
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/ProgressSpinner.h"
+#include "Tessary/ui/kit/ScenePhaseWatcher.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/kit/WatercolorCanvas.h"
+#include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
+#include "Tessary/ui/miniapp/vault/NativeVaultStyle.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+using Content = NativeVaultRequestScreen::Content;
+
+// The opaque layer over the form while the window is not in use.
+class Cover : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Palette::background().current());
+    }
+};
+
+QFont headingFont()
+{
+    return MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold);
+}
+
+// The watercolour page under the scrolled form: the canvas takes no input, so it lies behind the
+// scroll area rather than holding the form.
+class CanvasPage : public QWidget {
+public:
+    CanvasPage(QScrollArea* scroll, QWidget* parent = nullptr) : QWidget(parent), canvas_(new WatercolorCanvas(false, this)), scroll_(scroll)
+    {
+        scroll_->setParent(this);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setAutoFillBackground(false);
+        scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        scroll_->viewport()->setAutoFillBackground(false);
+        canvas_->lower();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        canvas_->setGeometry(rect());
+        scroll_->setGeometry(rect());
+    }
+
+private:
+    WatercolorCanvas* canvas_;
+    QScrollArea* scroll_;
+};
+
+// A heading with a symbol before it ("checkmark.circle" and "Saved to vault").
+QWidget* symbolLabel(const QString& symbol, const QString& text)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* icon = new QLabel;
+    icon->setPixmap(SystemSymbol::icon(symbol, Palette::primaryText().current(), 22).pixmap(26, 26));
+    layout->addWidget(icon);
+    auto* label = new MiniDesignLabel(text, headingFont(), Palette::primaryText());
+    label->setAccessibleName(text);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+} // namespace
+
+NativeVaultRequestView::NativeVaultRequestView(NativeVaultRequestLink link, NativeVaultPublicClient& client,
+                                               std::function<void()> dismiss, QWidget* parent)
+    : QWidget(parent)
+    , client_(client)
+    , screen_(new NativeVaultRequestScreen(
+          std::move(link),
+          [&client](NativeVaultRequestLink l, std::optional<QString> title, std::vector<NativeVaultField> values,
+                    CancellationToken cancel) { return client.send(std::move(l), std::move(title), std::move(values), cancel); },
+          this))
+    , dismiss_(std::move(dismiss))
+    , title_(new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText()))
+    , close_(new KitSymbolButton(QStringLiteral("xmark"), TextStyle::body, NativeVaultStyle::accent(), 44))
+    , scroll_(new QScrollArea)
+    , column_(nullptr)
+    , cover_(new Cover(this))
+    , phase_(new ScenePhaseWatcher(this))
+{
+    setAccessibleName(QStringLiteral("Vault request"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 6, 12, 6);
+    close_->setAccessibleName(QStringLiteral("Close"));
+    bar->addWidget(close_);
+    bar->addStretch();
+    title_->setAlignment(Qt::AlignCenter);
+    bar->addWidget(title_);
+    bar->addStretch();
+    bar->addSpacing(44);
+    layout->addLayout(bar);
+
+    auto* form = new QWidget;
+    form->setAttribute(Qt::WA_TranslucentBackground);
+    auto* page = new QVBoxLayout(form);
+    page->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    column_ = new QVBoxLayout(content);
+    column_->setContentsMargins(24, 24, 24, 24);
+    column_->setSpacing(24);
+    page->addWidget(readableWidth(content, MiniDesignPageLayout::form));
+    page->addStretch();
+    scroll_->setWidget(form);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(new CanvasPage(scroll_), 1);
+
+    cover_->hide();
+    connect(close_, &QAbstractButton::clicked, this, [this] {
+        if (dismiss_)
+            dismiss_();
+    });
+    connect(screen_, &NativeVaultRequestScreen::changed, this, &NativeVaultRequestView::sync);
+    connect(phase_, &ScenePhaseWatcher::phaseChanged, this, &NativeVaultRequestView::setScenePhase);
+    sync();
+}
+
+NativeVaultRequestView::~NativeVaultRequestView()
+{
+    screen_->clearSecrets();
+}
+
+NativeVaultPresetFields* NativeVaultRequestView::presetFields() const
+{
+    return presetFields_;
+}
+
+NativeVerificationFields* NativeVaultRequestView::verificationFields() const
+{
+    return verificationFields_;
+}
+
+MiniDesignAction* NativeVaultRequestView::action() const
+{
+    return action_;
+}
+
+bool NativeVaultRequestView::covered() const
+{
+    return cover_->isVisible() || (!isVisible() && shownPhase_ != ScenePhase::active);
+}
+
+void NativeVaultRequestView::setScenePhase(ScenePhase phase)
+{
+    shownPhase_ = phase;
+    if (phase == ScenePhase::background)
+        screen_->clearSecrets();
+    cover_->setVisible(phase != ScenePhase::active);
+    cover_->setGeometry(rect());
+    cover_->raise();
+}
+
+void NativeVaultRequestView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!opened_) {
+        opened_ = true;
+        screen_->load();
+    }
+}
+
+void NativeVaultRequestView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        screen_->clearSecrets();
+}
+
+void NativeVaultRequestView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    cover_->setGeometry(rect());
+}
+
+QString NativeVaultRequestView::signature() const
+{
+    const NativeVaultRequestScreen& s = *screen_;
+    return QStringList{QString::number(int(s.content())), s.error().value_or(QStringLiteral("-")), s.preset() ? s.preset()->id : "",
+                       s.verification() ? s.verification()->website : ""}
+        .join(u'|');
+}
+
+bool NativeVaultRequestView::event(QEvent* event)
+{
+    // While the form has the focus, Escape is its own: a window shortcut on the same key would make
+    // the key ambiguous.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void NativeVaultRequestView::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the form as its close button does, and not while a submission is in flight.
+    if (event->matches(QKeySequence::Cancel)) {
+        if (close_->isEnabled() && dismiss_)
+            dismiss_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NativeVaultRequestView::sync()
+{
+    const NativeVaultRequestScreen& s = *screen_;
+    const auto focusInside = [this] { return hasFocus() || isAncestorOf(QApplication::focusWidget()); };
+    const bool hadFocus = focusInside();
+    title_->setText(s.navigationTitle());
+    title_->setAccessibleName(s.navigationTitle());
+    const QString now = signature();
+    if (now != built_) {
+        built_ = now;
+        rebuild();
+    } else {
+        if (presetFields_)
+            presetFields_->refresh();
+        if (verificationFields_)
+            verificationFields_->refresh();
+    }
+    if (action_) {
+        action_->setBusy(s.busy());
+        action_->setEnabled(s.actionEnabled());
+    }
+    // Nothing of the form takes input while a submission is in flight.
+    scroll_->setEnabled(!s.busy());
+    close_->setEnabled(!s.busy());
+    // A control that had the focus may be gone or disabled now: the keyboard stays with the form (its
+    // Escape closes it) rather than moving to the window behind.
+    if (hadFocus && !focusInside())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void NativeVaultRequestView::rebuild()
+{
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    presetFields_ = nullptr;
+    verificationFields_ = nullptr;
+    action_ = nullptr;
+    NativeVaultRequestScreen& s = *screen_;
+    const auto addAction = [&] {
+        if (s.error()) {
+            auto* error = new MiniDesignLabel(*s.error(), MiniDesignText::font(TextStyle::footnote),
+                                              DynamicColour{Qt::red, QColor(0xff, 0x6b, 0x6b), Qt::red, QColor(0xff, 0x6b, 0x6b)});
+            error->setAccessibleName(*s.error());
+            column_->addWidget(error);
+        }
+        action_ = new MiniDesignAction(s.actionTitle(), std::nullopt, MiniDesignActionKind::primary, s.busy(),
+                                       NativeVaultStyle::accent(), Palette::background(), [this] { screen_->submit(); });
+        action_->setAccessibleName(s.actionTitle());
+        column_->addWidget(action_);
+    };
+    switch (s.content()) {
+    case Content::verification:
+        verificationFields_ = new NativeVerificationFields(
+            *s.verification(), s.link().environment,
+            KitBinding<QString>{[this] { return screen_->code(); }, [this](const QString& code) { screen_->setCode(code); }},
+            client_);
+        column_->addWidget(verificationFields_);
+        addAction();
+        break;
+    case Content::preset:
+        presetFields_ = new NativeVaultPresetFields(
+            KitBinding<NativeVaultItem>{[this] { return screen_->draft(); },
+                                        [this](const NativeVaultItem& draft) { screen_->setDraft(draft); }},
+            s.preset()->id, true, false);
+        column_->addWidget(presetFields_);
+        addAction();
+        break;
+    case Content::loading: {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(new ProgressSpinner(20, Palette::secondaryText()));
+        auto* label = new MiniDesignLabel(s.heading(), MiniDesignText::font(TextStyle::body), Palette::secondaryText());
+        label->setAccessibleName(s.heading());
+        line->addWidget(label, 1);
+        column_->addWidget(row);
+        break;
+    }
+    case Content::saved:
+    case Content::filled:
+        column_->addWidget(symbolLabel(QStringLiteral("checkmark.circle"), s.heading()));
+        break;
+    case Content::pageChanged:
+    case Content::outcomeUncertain:
+    case Content::expired:
+    case Content::failed: {
+        auto* heading = new MiniDesignLabel(s.heading(), headingFont(), Palette::primaryText());
+        heading->setAccessibleName(s.heading());
+        column_->addWidget(heading);
+        break;
+    }
+    }
+    if (!s.detail().isEmpty()) {
+        auto* detail = new MiniDesignLabel(s.detail(), MiniDesignText::font(TextStyle::body), Palette::primaryText());
+        detail->setAccessibleName(s.detail());
+        column_->addWidget(detail);
+    }
+    if (s.content() == Content::failed) {
+        auto* retry = new KitTextButton(QStringLiteral("Try again"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 44);
+        retry->setAccessibleName(QStringLiteral("Try again"));
+        connect(retry, &QAbstractButton::clicked, this, [this] { screen_->load(); });
+        column_->addWidget(retry, 0, Qt::AlignLeft);
+    }
+    column_->addStretch();
+}
+
+} // namespace tessary

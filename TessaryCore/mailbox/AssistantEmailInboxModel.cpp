@@ -1,0 +1,239 @@
+#include "TessaryCore/mailbox/AssistantEmailInboxModel.h"
+
+#include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/base/TextSearch.h"
+
+#include <QPointer>
+#include <QStringList>
+
+namespace tessary {
+
+AssistantEmailInboxModel::AssistantEmailInboxModel(AssistantEmailClient& client, TokenSource tokens, QObject* parent)
+    : ChangeNotifier(parent), client_(client), tokens_(std::move(tokens))
+{
+}
+
+QString AssistantEmailInboxModel::identitiesKey() const
+{
+    return tokens_().value_or(QString()) + u'|' + QString::number(threadsRevision_);
+}
+
+void AssistantEmailInboxModel::setQuery(const QString& query)
+{
+    assign(query_, query);
+}
+
+void AssistantEmailInboxModel::resetForAccount(const std::optional<QString>& token)
+{
+    loadRequest_.reset();
+    loading_ = false;
+    loadedAccount_ = token;
+    if (!threads_.empty())
+        ++threadsRevision_;
+    threads_.clear();
+    threadIDs_.clear();
+    identities_.clear();
+    connection_.reset();
+    next_.reset();
+    error_.reset();
+    query_.clear();
+    emit changed();
+}
+
+QCoro::Task<> AssistantEmailInboxModel::appear(CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (loadedAccount_ == token)
+        co_return;
+    resetForAccount(token);
+    co_await load(false, std::move(cancel));
+}
+
+bool AssistantEmailInboxModel::stillCurrent(const std::optional<QString>& token, quint64 request,
+                                            const CancellationToken& cancel) const
+{
+    return tokens_() == token && loadRequest_ == request && !cancel.isCancelled();
+}
+
+void AssistantEmailInboxModel::finishLoad(quint64 request)
+{
+    if (loadRequest_ != request)
+        return;
+    loading_ = false;
+    loadRequest_.reset();
+    emit changed();
+}
+
+QCoro::Task<> AssistantEmailInboxModel::load(bool more, CancellationToken cancel)
+{
+    if (loadedAccount_ != tokens_())
+        resetForAccount(tokens_());
+    if (loading_)
+        co_return;
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        co_return;
+    std::optional<QString> pageToken;
+    if (more) {
+        if (!next_)
+            co_return;
+        pageToken = next_;
+    }
+    QPointer<AssistantEmailInboxModel> self(this);
+    const quint64 request = ++requests_;
+    loadRequest_ = request;
+    loading_ = true;
+    error_.reset();
+    if (!more)
+        next_.reset();
+    emit changed();
+    try {
+        ServiceConnection connection = co_await client_.mailboxConnection(*token);
+        if (!self)
+            co_return;
+        if (!stillCurrent(token, request, cancel)) {
+            finishLoad(request);
+            co_return;
+        }
+        connection_ = std::move(connection);
+        if (connection_->status != u"connected") {
+            finishLoad(request);
+            co_return;
+        }
+        AssistantEmailPage page = co_await client_.emailThreads(pageToken, *token);
+        if (!self)
+            co_return;
+        if (!stillCurrent(token, request, cancel)) {
+            finishLoad(request);
+            co_return;
+        }
+        const bool pageEmpty = page.threads.empty();
+        const size_t before = more ? threads_.size() : 0;
+        if (!more) {
+            // A reload replaces the list; the look-up runs again only when the threads differ.
+            std::vector<QString> previous;
+            previous.reserve(threads_.size());
+            for (const AssistantEmailThread& thread : threads_)
+                previous.push_back(thread.thread_id);
+            threads_.clear();
+            threadIDs_.clear();
+            for (AssistantEmailThread& thread : page.threads)
+                if (!threadIDs_.contains(thread.thread_id)) {
+                    threadIDs_.insert(thread.thread_id);
+                    threads_.push_back(std::move(thread));
+                }
+            bool same = previous.size() == threads_.size();
+            for (size_t i = 0; same && i < previous.size(); ++i)
+                same = previous[i] == threads_[i].thread_id;
+            if (!same)
+                ++threadsRevision_;
+        } else {
+            for (AssistantEmailThread& thread : page.threads)
+                if (!threadIDs_.contains(thread.thread_id)) {
+                    threadIDs_.insert(thread.thread_id);
+                    threads_.push_back(std::move(thread));
+                }
+            if (threads_.size() != before)
+                ++threadsRevision_;
+        }
+        const bool addedNothing = more && threads_.size() == before;
+        if (pageEmpty || addedNothing || !page.next_page_token || page.next_page_token == pageToken)
+            next_.reset();
+        else
+            next_ = page.next_page_token;
+        finishLoad(request);
+    } catch (...) {
+        if (!self)
+            co_return;
+        if (stillCurrent(token, request, cancel))
+            error_ = QString::fromUtf8(failureText);
+        finishLoad(request);
+        emit changed();
+    }
+}
+
+QCoro::Task<> AssistantEmailInboxModel::loadIdentities(CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        co_return;
+    std::vector<NativeContactIdentityQuery> queries;
+    for (const AssistantEmailThread& thread : threads_)
+        if (thread.senders)
+            for (const QString& sender : *thread.senders)
+                queries.push_back({NativeContactIdentityKind::email, AssistantEmailPresentation::address(sender)});
+    QPointer<AssistantEmailInboxModel> self(this);
+    try {
+        std::vector<NativeContactIdentityResult> found = co_await client_.contactIdentities(std::move(queries), *token, cancel);
+        if (!self || tokens_() != token || cancel.isCancelled())
+            co_return;
+        identities_ = std::move(found);
+        emit changed();
+    } catch (...) {
+    }
+}
+
+std::vector<const AssistantEmailThread*> AssistantEmailInboxModel::filteredThreads() const
+{
+    std::vector<const AssistantEmailThread*> out;
+    out.reserve(threads_.size());
+    for (const AssistantEmailThread& thread : threads_) {
+        if (query_.isEmpty()) {
+            out.push_back(&thread);
+            continue;
+        }
+        const QString text = thread.subject.value_or(QString()) + u' '
+                           + (thread.senders ? QStringList(thread.senders->begin(), thread.senders->end()).join(u' ')
+                                             : QString())
+                           + u' ' + thread.preview.value_or(QString());
+        if (containsIgnoringCase(text, query_))
+            out.push_back(&thread);
+    }
+    return out;
+}
+
+QString AssistantEmailInboxModel::senderLabel(const AssistantEmailThread& thread) const
+{
+    if (!thread.senders)
+        return {};
+    QStringList labels;
+    for (const QString& sender : *thread.senders)
+        labels << AssistantEmailPresentation::identityLabel(sender, identities_);
+    return labels.join(QStringLiteral(", "));
+}
+
+QString AssistantEmailInboxModel::dateLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device)
+{
+    if (date.toTimeZone(device.zone).date() == now.toTimeZone(device.zone).date())
+        return formatShortTime(date, device.zone, device.locale);
+    return formatDateTemplate(date, u"MMMd", device.zone, device.locale);
+}
+
+AssistantEmailInboxModel::Content AssistantEmailInboxModel::content() const
+{
+    if (!connection_)
+        return Content::none;
+    if (connection_->status == u"connected")
+        return Content::mailbox;
+    if (connection_->status == u"unavailable")
+        return Content::unavailable;
+    if (!loading_ && !error_)
+        return Content::setup;
+    return Content::none;
+}
+
+std::optional<MiniAppLoadVisit::Outcome> AssistantEmailInboxModel::outcome() const
+{
+    using Outcome = MiniAppLoadVisit::Outcome;
+    if (loading_)
+        return std::nullopt;
+    if (connection_ && connection_->status != u"connected")
+        return Outcome::accessRequired;
+    if (error_)
+        return Outcome::error;
+    if (connection_)
+        return threads_.empty() ? Outcome::empty : Outcome::ready;
+    return std::nullopt;
+}
+
+} // namespace tessary

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "TessaryCore/analytics/MiniAppLoadVisit.h"
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/mailbox/AssistantEmailClient.h"
+
+#include <QCoroTask>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// The assistant's inbox: the "agentmail" connection checked before every page, threads paged
+// endlessly (each thread once, paging ending on an empty page, a page of threads already listed or a
+// repeated token), senders named through the contacts, and a search over the loaded threads. Only
+// the newest load for the unchanged account applies anything. Main thread only.
+class AssistantEmailInboxModel : public ChangeNotifier {
+    Q_OBJECT
+public:
+    using TokenSource = std::function<std::optional<QString>()>;
+    enum class Content { none, mailbox, unavailable, setup };
+
+    static constexpr const char* failureText = "Could not load email. Check your connection and try again.";
+
+    AssistantEmailInboxModel(AssistantEmailClient& client, TokenSource tokens, QObject* parent = nullptr);
+
+    const QString& query() const { return query_; }
+    const std::vector<AssistantEmailThread>& threads() const { return threads_; }
+    const std::vector<NativeContactIdentityResult>& identities() const { return identities_; }
+    const std::optional<ServiceConnection>& connection() const { return connection_; }
+    const std::optional<QString>& next() const { return next_; }
+    bool loading() const { return loading_; }
+    const std::optional<QString>& error() const { return error_; }
+    // Moves on whenever the loaded threads change: the key of the sender look-up.
+    qint64 threadsRevision() const { return threadsRevision_; }
+    QString identitiesKey() const;
+
+    void setQuery(const QString& query);
+
+    // The screen came on, or the token changed: a new account starts afresh with its first page.
+    QCoro::Task<> appear(CancellationToken cancel = {});
+    QCoro::Task<> load(bool more, CancellationToken cancel = {});
+    void resetForAccount(const std::optional<QString>& token);
+    QCoro::Task<> loadIdentities(CancellationToken cancel = {});
+
+    std::vector<const AssistantEmailThread*> filteredThreads() const;
+    QString senderLabel(const AssistantEmailThread& thread) const;
+    static QString dateLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device);
+
+    Content content() const;
+    bool showsSearch() const { return content() == Content::mailbox && !threads_.empty(); }
+    bool showsSpacer() const { return next_ && !error_ && query_.isEmpty(); }
+    bool showsInboxReady() const { return !loading_ && threads_.empty() && !error_; }
+    bool showsNoMatch() const { return !loading_ && !threads_.empty() && filteredThreads().empty(); }
+    std::optional<MiniAppLoadVisit::Outcome> outcome() const;
+
+private:
+    void finishLoad(quint64 request);
+    bool stillCurrent(const std::optional<QString>& token, quint64 request, const CancellationToken& cancel) const;
+
+    AssistantEmailClient& client_;
+    TokenSource tokens_;
+    QString query_;
+    std::vector<AssistantEmailThread> threads_;
+    QSet<QString> threadIDs_;
+    qint64 threadsRevision_ = 0;
+    std::vector<NativeContactIdentityResult> identities_;
+    std::optional<QString> loadedAccount_;
+    std::optional<ServiceConnection> connection_;
+    std::optional<QString> next_;
+    bool loading_ = false;
+    std::optional<quint64> loadRequest_;
+    quint64 requests_ = 0;
+    std::optional<QString> error_;
+};
+
+} // namespace tessary

@@ -1,0 +1,195 @@
+#include "TessaryCore/mailbox/AssistantEmailReaderModel.h"
+
+#include "TessaryCore/base/PrivateFiles.h"
+#include "TessaryCore/conversation/ConversationLibraryItem.h"
+#include "TessaryCore/mailbox/AssistantEmailFiles.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringList>
+
+namespace tessary {
+
+AssistantEmailReaderModel::AssistantEmailReaderModel(AssistantEmailClient& client, QString id,
+                                                     std::optional<QString> account, TokenSource tokens,
+                                                     QString directory, QObject* parent)
+    : ChangeNotifier(parent), client_(client), id_(std::move(id)), account_(std::move(account)),
+      tokens_(std::move(tokens)), directory_(std::move(directory))
+{
+}
+
+AssistantEmailReaderModel::~AssistantEmailReaderModel()
+{
+    // A preview still open removes the folder when it closes.
+    leave();
+}
+
+QCoro::Task<> AssistantEmailReaderModel::load(CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        co_return;
+    QPointer<AssistantEmailReaderModel> self(this);
+    if (error_) {
+        error_.reset();
+        emit changed();
+    }
+    try {
+        AssistantEmailThread loaded = co_await client_.emailThread(id_, *token);
+        if (!self || tokens_() != token || cancel.isCancelled())
+            co_return;
+        thread_ = std::move(loaded);
+    } catch (...) {
+        if (!self || tokens_() != token || cancel.isCancelled())
+            co_return;
+        error_ = QString::fromUtf8(loadFailedText);
+    }
+    emit changed();
+}
+
+QString AssistantEmailReaderModel::identitiesKey() const
+{
+    QStringList froms;
+    if (thread_ && thread_->messages)
+        for (const AssistantEmailMessage& message : *thread_->messages)
+            froms << message.from;
+    return tokens_().value_or(QString()) + froms.join(u'|');
+}
+
+QCoro::Task<> AssistantEmailReaderModel::loadIdentities(CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        co_return;
+    std::vector<NativeContactIdentityQuery> queries;
+    if (thread_ && thread_->messages)
+        for (const AssistantEmailMessage& message : *thread_->messages)
+            queries.push_back({NativeContactIdentityKind::email, AssistantEmailPresentation::address(message.from)});
+    QPointer<AssistantEmailReaderModel> self(this);
+    try {
+        std::vector<NativeContactIdentityResult> found = co_await client_.contactIdentities(std::move(queries), *token, cancel);
+        if (!self || tokens_() != token || cancel.isCancelled())
+            co_return;
+        identities_ = std::move(found);
+        emit changed();
+    } catch (...) {
+    }
+}
+
+QString AssistantEmailReaderModel::senderLabel(const QString& from, const QString& assistantName) const
+{
+    if (account_
+        && AssistantEmailPresentation::address(from).compare(AssistantEmailPresentation::address(*account_),
+                                                            Qt::CaseInsensitive)
+               == 0)
+        return assistantName;
+    return AssistantEmailPresentation::identityLabel(from, identities_);
+}
+
+QString AssistantEmailReaderModel::title() const
+{
+    return thread_ && thread_->subject ? *thread_->subject : QStringLiteral("(No subject)");
+}
+
+bool AssistantEmailReaderModel::canPreview(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return ConversationLibraryItem::isPDFFilename(name) || ConversationLibraryItem::isImageFilename(name)
+        || ConversationLibraryItem::isTextFilename(name);
+}
+
+void AssistantEmailReaderModel::cancelFile()
+{
+    fileCancel_.cancel();
+    fileCancel_ = CancellationToken();
+}
+
+void AssistantEmailReaderModel::open(const AssistantEmailAttachment& attachment)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        return;
+    cancelFile();
+    opening_ = attachment.attachment_id;
+    openingTask_ = ++tasks_;
+    emit changed();
+    fetch(attachment, *token, fileCancel_, openingTask_);
+}
+
+QCoro::Task<> AssistantEmailReaderModel::fetch(AssistantEmailAttachment attachment, QString token,
+                                               CancellationToken cancel, quint64 task)
+{
+    QPointer<AssistantEmailReaderModel> self(this);
+    try {
+        const QByteArray bytes = co_await client_.downloadEmailAttachment(id_, attachment.attachment_id, token, cancel);
+        if (!self)
+            co_return;
+        if (!cancel.isCancelled() && tokens_() == token) {
+            const QString path = AssistantEmailFiles::saveTemporaryFile(bytes, attachment, directory_);
+            if (canPreview(path))
+                previewPath_ = path;
+            else
+                unsupportedPath_ = path;
+        }
+    } catch (...) {
+        if (!self)
+            co_return;
+        if (!cancel.isCancelled() && tokens_() == token)
+            error_ = QString::fromUtf8(openFailedText);
+    }
+    // Only the task that set the mark clears it; a newer one keeps its card busy.
+    if (openingTask_ == task)
+        opening_.reset();
+    emit changed();
+}
+
+void AssistantEmailReaderModel::closePreview()
+{
+    previewPath_.reset();
+    removeTemporaryFiles();
+    emit changed();
+}
+
+void AssistantEmailReaderModel::closeUnsupported()
+{
+    unsupportedPath_.reset();
+    removeTemporaryFiles();
+    emit changed();
+}
+
+void AssistantEmailReaderModel::tokenChanged()
+{
+    cancelFile();
+    previewPath_.reset();
+    unsupportedPath_.reset();
+    thread_.reset();
+    identities_.clear();
+    removeTemporaryFiles();
+    emit changed();
+}
+
+void AssistantEmailReaderModel::leave()
+{
+    cancelFile();
+    if (!previewPath_ && !unsupportedPath_)
+        removeTemporaryFiles();
+}
+
+void AssistantEmailReaderModel::removeTemporaryFiles()
+{
+    PrivateFiles::removeFolder(directory_);
+}
+
+QuibbHandoff AssistantEmailReaderModel::askHandoff() const
+{
+    QuibbSourceReference source;
+    source.source = QuibbSourceReference::Source::email;
+    source.id = id_;
+    QuibbHandoff handoff;
+    handoff.title = thread_ && thread_->subject ? *thread_->subject : QStringLiteral("Email");
+    handoff.source = std::move(source);
+    handoff.behavior = QuibbHandoff::Behavior::attachToDraft;
+    return handoff;
+}
+
+} // namespace tessary

@@ -1,0 +1,184 @@
+#include "TessaryCore/mailbox/AssistantEmailSettingsModel.h"
+
+#include <QPointer>
+
+namespace tessary {
+
+AssistantEmailSettingsModel::AssistantEmailSettingsModel(AssistantEmailClient& client, TokenSource tokens, QObject* parent)
+    : ChangeNotifier(parent), client_(client), tokens_(std::move(tokens))
+{
+}
+
+QCoro::Task<> AssistantEmailSettingsModel::load(bool clearingError, CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        co_return;
+    if (clearingError && error_) {
+        error_.reset();
+        emit changed();
+    }
+    QPointer<AssistantEmailSettingsModel> self(this);
+    try {
+        ServiceConnection answer = co_await client_.mailboxConnection(*token);
+        if (!self || tokens_() != token || cancel.isCancelled())
+            co_return;
+        summary_ = std::move(answer);
+    } catch (...) {
+        if (!self || tokens_() != token)
+            co_return;
+        error_ = QString::fromUtf8(loadFailedText);
+    }
+    emit changed();
+}
+
+std::optional<QString> AssistantEmailSettingsModel::confirm(const QString& action)
+{
+    Q_UNUSED(action);
+    if (busy_)
+        return std::nullopt;
+    const std::optional<QString> shown = summaryAddress();
+    if (!shown)
+        return std::nullopt;
+    address_ = *shown;
+    emit changed();
+    return address_;
+}
+
+QCoro::Task<> AssistantEmailSettingsModel::perform(QString action)
+{
+    if (busy_)
+        co_return;
+    const std::optional<QString> token = tokens_();
+    if (!token)
+        co_return;
+    QPointer<AssistantEmailSettingsModel> self(this);
+    busy_ = true;
+    error_.reset();
+    emit changed();
+    bool succeeded = false;
+    try {
+        if (action == u"disable")
+            co_await client_.disableMailbox(*token);
+        else if (action == u"delete")
+            co_await client_.deleteMailboxInbox(address_, *token);
+        else
+            co_await client_.enableMailbox(address_, *token);
+        succeeded = true;
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (tokens_() == token) {
+        if (!succeeded)
+            error_ = QString::fromUtf8(changeFailedText);
+        co_await load(succeeded);
+        if (!self)
+            co_return;
+        ++revision_;
+    }
+    busy_ = false;
+    emit changed();
+}
+
+std::optional<QString> AssistantEmailSettingsModel::summaryAddress() const
+{
+    if (!summary_)
+        return std::nullopt;
+    if (summary_->account)
+        return summary_->account;
+    return summary_->proposed_address;
+}
+
+AssistantEmailSettingsModel::Badge AssistantEmailSettingsModel::badge() const
+{
+    if (!showsSummary())
+        return Badge::none;
+    if (summary_->status == u"connected")
+        return Badge::enabled;
+    if (summary_->status == u"reconnect_required")
+        return Badge::reconnect;
+    return summary_->account ? Badge::disabled : Badge::notActivated;
+}
+
+QString AssistantEmailSettingsModel::badgeText(Badge badge)
+{
+    switch (badge) {
+    case Badge::enabled: return QStringLiteral("Enabled");
+    case Badge::reconnect: return QStringLiteral("Needs reconnection");
+    case Badge::disabled: return QStringLiteral("Disabled");
+    case Badge::notActivated: return QStringLiteral("Not activated");
+    case Badge::none: break;
+    }
+    return {};
+}
+
+QString AssistantEmailSettingsModel::footer(const QString& assistantName) const
+{
+    switch (badge()) {
+    case Badge::enabled:
+        return QStringLiteral("A separate inbox and calendar for ") + assistantName
+             + QStringLiteral(". Ask in chat to read mail or send a message.");
+    case Badge::reconnect:
+        return QStringLiteral("Access needs restoring. Enable email to reconnect this inbox and its calendar.");
+    case Badge::disabled:
+        return QStringLiteral("Your inbox and calendar are retained. Enable email to give your assistant access again.");
+    case Badge::notActivated: return QStringLiteral("Choose a username, then activate your assistant’s email and calendar.");
+    case Badge::none: break;
+    }
+    return {};
+}
+
+QString AssistantEmailSettingsModel::enableTitle() const
+{
+    if (busy_)
+        return QStringLiteral("Enabling email");
+    return summary_ && summary_->account ? QStringLiteral("Enable email") : QStringLiteral("Activate email");
+}
+
+std::vector<AssistantEmailSettingsModel::MenuItem> AssistantEmailSettingsModel::menu() const
+{
+    std::vector<MenuItem> items;
+    if (!showsAccountActions())
+        return items;
+    if (summary_->status == u"connected")
+        items.push_back({QStringLiteral("Disable email"), QStringLiteral("pause.circle"), QStringLiteral("disable"), false});
+    items.push_back({QStringLiteral("Permanently delete inbox"), QStringLiteral("trash"), QStringLiteral("delete"), true});
+    return items;
+}
+
+QString AssistantEmailSettingsModel::dialogTitle(const QString& action) const
+{
+    if (action == u"delete")
+        return QStringLiteral("Permanently delete inbox?");
+    if (action == u"disable")
+        return QStringLiteral("Disable email?");
+    return QStringLiteral("Enable email?");
+}
+
+QString AssistantEmailSettingsModel::dialogMessage(const QString& action) const
+{
+    QString explanation;
+    if (action == u"delete")
+        explanation = QStringLiteral("This permanently deletes the inbox, its email, and all calendar events. Your username "
+                                     "stays reserved and permanent.");
+    else if (action == u"disable")
+        explanation = QStringLiteral("Your assistant will lose access. The inbox, email and calendar events will be retained.");
+    else if (summary_ && summary_->account)
+        explanation = QStringLiteral("Restore your assistant’s access to email and calendar. Your address stays the same.");
+    else
+        explanation = QStringLiteral("Activating email makes your username and email address permanent. Your assistant’s "
+                                     "name can still change.");
+    return address_ + QStringLiteral("\n\n") + explanation;
+}
+
+QString AssistantEmailSettingsModel::dialogConfirm(const QString& action) const
+{
+    if (action == u"delete")
+        return QStringLiteral("Delete permanently");
+    if (action == u"disable")
+        return QStringLiteral("Disable");
+    return QStringLiteral("Enable");
+}
+
+} // namespace tessary

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/mailbox/AssistantEmailClient.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+// The assistant's username while it can still change: loaded, edited as a draft and saved as typed.
+// The client checks only its length (3 to 30 characters) and that it differs; the backend decides
+// the rest. Main thread only.
+class AssistantUsernameModel : public ChangeNotifier {
+    Q_OBJECT
+public:
+    using TokenSource = std::function<std::optional<QString>()>;
+    using Saved = std::function<QCoro::Task<>()>;
+
+    static constexpr const char* exitOwner = "username";
+    static constexpr const char* loadFailedText = "Could not load your username.";
+    static constexpr const char* saveFailedText = "Could not save. That username may be taken, reserved, or permanent. "
+                                                  "Choose 3–30 letters, numbers, dots, hyphens or underscores.";
+
+    AssistantUsernameModel(AssistantEmailClient& client, TokenSource tokens, Saved onSaved = {}, QObject* parent = nullptr);
+
+    const std::optional<AssistantUsername>& identity() const { return identity_; }
+    const QString& draft() const { return draft_; }
+    bool busy() const { return busy_; }
+    const std::optional<QString>& error() const { return error_; }
+
+    bool isDirty() const;
+    bool saveEnabled() const;
+    // What a permanent username shows: "@" and the name, else the address, else "Email activated".
+    QString permanentText() const;
+
+    void setDraft(const QString& draft);
+    QCoro::Task<> load(CancellationToken cancel = {});
+    QCoro::Task<> save();
+
+private:
+    AssistantEmailClient& client_;
+    TokenSource tokens_;
+    Saved onSaved_;
+    std::optional<AssistantUsername> identity_;
+    QString draft_;
+    bool busy_ = false;
+    std::optional<QString> error_;
+};
+
+} // namespace tessary

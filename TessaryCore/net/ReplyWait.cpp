@@ -1,0 +1,194 @@
+#include "TessaryCore/net/ReplyWait.h"
+
+#include "TessaryCore/net/APIError.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace tessary {
+
+void ReplyDeleter::operator()(QNetworkReply* reply) const
+{
+    if (!reply) {
+        return;
+    }
+    if (!reply->isFinished()) {
+        // abort() emits finished synchronously; nobody of ours listens any more.
+        reply->abort();
+    }
+    reply->deleteLater();
+}
+
+void abortReplies(QNetworkAccessManager& manager)
+{
+    const QList<QNetworkReply*> replies = manager.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    QList<QPointer<QNetworkReply>> held(replies.begin(), replies.end());
+    for (const QPointer<QNetworkReply>& reply : held) {
+        if (reply && !reply->isFinished())
+            reply->abort();
+    }
+}
+
+ReplyWait::~ReplyWait()
+{
+    QObject::disconnect(m_first);
+    QObject::disconnect(m_second);
+}
+
+bool ReplyWait::await_ready() const
+{
+    if (m_reply->isFinished()) {
+        return true;
+    }
+    switch (m_until) {
+    case Until::head:
+        return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    case Until::dataOrEnd:
+        return m_reply->bytesAvailable() > 0;
+    case Until::end:
+        return false;
+    }
+    return false;
+}
+
+void ReplyWait::await_suspend(std::coroutine_handle<> handle)
+{
+    auto resume = [this, handle]() {
+        QObject::disconnect(m_first);
+        QObject::disconnect(m_second);
+        handle.resume();
+    };
+    m_first = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, resume);
+    if (m_until == Until::head) {
+        m_second = QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, resume);
+    } else if (m_until == Until::dataOrEnd) {
+        m_second = QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, resume);
+    }
+}
+
+void ReplyWait::await_resume() {}
+
+namespace {
+
+// Qt also sets an error for answers whose status is 4xx or 5xx; only these codes say the
+// transfer itself went wrong.
+bool isTransferError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code > 0 && code < 200 && error != QNetworkReply::ProxyAuthenticationRequiredError)
+        || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
+}
+
+APIError tooLarge(qint64 maxBytes)
+{
+    return APIError::networkError(ErrorValue::fromNetworkError(
+        QNetworkReply::UnknownContentError,
+        QStringLiteral("The answer is larger than the %1 bytes allowed for it.").arg(maxBytes)));
+}
+
+} // namespace
+
+void limitReadBuffer(QNetworkReply* reply, qint64 bytes)
+{
+    reply->setReadBufferSize(bytes);
+    // Given again after the start queued by the reply itself, and once its upload is under way
+    // (a streamed body is read whole before the start); both come before any answer byte.
+    QMetaObject::invokeMethod(reply, [reply, bytes] { reply->setReadBufferSize(bytes); }, Qt::QueuedConnection);
+    auto uploading = std::make_shared<QMetaObject::Connection>();
+    *uploading = QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [reply, bytes, uploading] {
+        QObject::disconnect(*uploading);
+        reply->setReadBufferSize(bytes);
+    });
+}
+
+QCoro::Task<> awaitHead(QNetworkReply* reply, std::chrono::milliseconds deadline)
+{
+    if (ReplyWait(reply, ReplyWait::Until::head).await_ready())
+        co_return;
+    // Posted for the same reason as in readWholeReply.
+    bool expired = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [&expired, reply] {
+        expired = true;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    });
+    timer.start(deadline);
+    co_await ReplyWait(reply, ReplyWait::Until::head);
+    if (expired && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        reply->abort();
+        throw APIError::networkError(ErrorValue::fromNetworkError(
+            QNetworkReply::TimeoutError,
+            QStringLiteral("The answer's head took longer than %1 ms.").arg(deadline.count())));
+    }
+}
+
+QCoro::Task<QByteArray> readWholeReply(QNetworkReply* reply, ReadLimits limits)
+{
+    // Back-pressure: the transfer stops while this much waits unread, so every byte is counted
+    // against the cap before much more arrives.
+    const qint64 buffer = std::min(replyReadBufferBytes, limits.maxBytes + 1);
+    if (reply->readBufferSize() == 0 || reply->readBufferSize() > buffer)
+        limitReadBuffer(reply, buffer);
+    // The abort is posted: aborting from the timer's own signal would resume this coroutine,
+    // and possibly end it and its timer, while the timer is still emitting.
+    bool expired = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [&expired, reply] {
+        expired = true;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    });
+    deadline.start(limits.deadline);
+
+    QByteArray body;
+    for (;;) {
+        co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
+        if (expired && !(reply->isFinished() && reply->error() == QNetworkReply::NoError)) {
+            reply->abort();
+            throw APIError::networkError(ErrorValue::fromNetworkError(
+                QNetworkReply::TimeoutError,
+                QStringLiteral("The answer took longer than %1 ms.").arg(limits.deadline.count())));
+        }
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (declared.isValid() && declared.toLongLong() > limits.maxBytes) {
+            reply->abort();
+            throw tooLarge(limits.maxBytes);
+        }
+        const qint64 available = reply->bytesAvailable();
+        if (available > 0) {
+            if (body.size() + available > limits.maxBytes) {
+                reply->abort();
+                throw tooLarge(limits.maxBytes);
+            }
+            // Read straight into the body: no copy of each chunk on its way.
+            const qsizetype at = body.size();
+            if (body.capacity() < at + available)
+                body.reserve(std::max<qsizetype>(2 * body.capacity(), at + available));
+            body.resize(at + available);
+            const qint64 got = reply->read(body.data() + at, available);
+            body.resize(at + std::max<qint64>(got, 0));
+            continue;
+        }
+        if (reply->isFinished())
+            break;
+    }
+    if (isTransferError(reply->error()))
+        throw APIError::networkError(ErrorValue::fromNetworkReply(*reply));
+    // Qt 6.4 can end a body at a closed connection without an error, as if no length had been
+    // given; a declared length tells the difference (a chunked body carries none).
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (declared.isValid() && body.size() < declared.toLongLong() && status != 204 && status != 304) {
+        throw APIError::networkError(ErrorValue::fromNetworkError(
+            QNetworkReply::RemoteHostClosedError,
+            QStringLiteral("The connection closed after %1 of %2 bytes.").arg(body.size()).arg(declared.toLongLong())));
+    }
+    co_return body;
+}
+
+} // namespace tessary

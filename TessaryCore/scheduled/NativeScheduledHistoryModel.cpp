@@ -1,0 +1,75 @@
+#include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
+
+#include "TessaryCore/base/LocalizedDateFormat.h"
+
+#include <QPointer>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessary {
+
+NativeScheduledHistoryModel::NativeScheduledHistoryModel(ScheduledClient& client, QString id,
+                                                         std::optional<QString> timezone, TokenSource tokens,
+                                                         DeviceCalendar device, QObject* parent)
+    : ChangeNotifier(parent), client_(client), id_(std::move(id)), timezone_(std::move(timezone)),
+      tokens_(std::move(tokens)), device_(std::move(device))
+{
+}
+
+QCoro::Task<> NativeScheduledHistoryModel::load(CancellationToken cancel)
+{
+    const std::optional<QString> token = tokens_();
+    if (!token || busy_)
+        co_return;
+    QPointer<NativeScheduledHistoryModel> self(this);
+    busy_ = true;
+    error_ = false;
+    emit changed();
+    const std::optional<QString> sent = next_;
+    std::optional<NativeScheduledRuns> page;
+    try {
+        page = co_await client_.scheduledRuns(id_, sent, *token);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (tokens_() != token) {
+        busy_ = false;
+        emit changed();
+        co_return;
+    }
+    if (page && !cancel.isCancelled()) {
+        for (NativeScheduledRun& run : page->items) {
+            if (ids_.contains(run.id))
+                continue;
+            ids_.insert(run.id);
+            items_.push_back(std::move(run));
+        }
+        next_ = page->next_cursor == sent ? std::nullopt : page->next_cursor;
+        loaded_ = true;
+    } else if (!page && !cancel.isCancelled()) {
+        error_ = true;
+    }
+    busy_ = false;
+    emit changed();
+}
+
+QString NativeScheduledHistoryModel::runTime(double scheduledAt) const
+{
+    QTimeZone zone = timezone_ && !timezone_->isEmpty() ? QTimeZone(timezone_->toUtf8()) : device_.zone;
+    if (!zone.isValid())
+        zone = device_.zone;
+    // Far-off values are held to what a date can be, so the conversion stays defined.
+    const double ms = std::isfinite(scheduledAt) ? std::clamp(std::trunc(scheduledAt * 1000), -9e15, 9e15) : 0;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(ms), QTimeZone::utc());
+    return formatMediumDateTime(at, zone, device_.locale);
+}
+
+QString NativeScheduledHistoryModel::symbol(const NativeScheduledRun& run)
+{
+    return run.status == u"completed" ? QStringLiteral("checkmark") : QStringLiteral("clock");
+}
+
+} // namespace tessary

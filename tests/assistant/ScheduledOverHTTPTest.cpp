@@ -1,0 +1,160 @@
+#include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/ScheduledModule.h"
+#include "Tessary/api/APIClient.h"
+#include "Tessary/api/ScheduledAPI.h"
+#include "TessaryCore/scheduled/NativeScheduledDetailModel.h"
+#include "TessaryCore/scheduled/NativeScheduledHistoryModel.h"
+#include "tests/support/APIFailure.h"
+#include "tests/support/RunTask.h"
+#include "tests/support/StandInFixture.h"
+#include "tests/support/Wait.h"
+
+namespace tessary::test {
+namespace {
+
+class ScheduledOverHTTP : public StandInFixture {
+protected:
+    void SetUp() override
+    {
+        StandInFixture::SetUp();
+        client = std::make_unique<APIClient>(baseUrl);
+        api = std::make_unique<ScheduledAPI>(*client);
+        token = server->accounts().signIn(QStringLiteral("+15550142"));
+        user = *server->accounts().userForToken(token);
+    }
+    standin::ScheduledModule& module() { return server->module<standin::ScheduledModule>(); }
+    QList<standin::RecordedRequest> scheduledRequests() const
+    {
+        QList<standin::RecordedRequest> out;
+        for (const auto& r : server->requests())
+            if (r.target.startsWith("/api/v1/scheduled"))
+                out << r;
+        return out;
+    }
+
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<ScheduledAPI> api;
+    QString token;
+    QUuid user;
+};
+
+TEST_F(ScheduledOverHTTP, ListsEitherScopeAndReadsOneScheduleAsOneEscapedSegment)
+{
+    const auto current = runTask(api->scheduledTasks(false, token));
+    const auto all = runTask(api->scheduledTasks(true, token));
+    EXPECT_EQ(all.size(), size_t(standin::ScheduledModule::scheduleCount));
+    EXPECT_LT(current.size(), all.size());
+    for (const NativeSchedule& s : current)
+        EXPECT_TRUE(s.current_chat);
+    const auto requests = scheduledRequests();
+    EXPECT_EQ(requests[0].target, "/api/v1/scheduled?scope=current");
+    EXPECT_EQ(requests[1].target, "/api/v1/scheduled?scope=all");
+    EXPECT_EQ(requests[1].header("Authorization"), "Bearer " + token.toUtf8());
+
+    const NativeSchedule slashed = runTask(api->scheduledTask(QStringLiteral("weekly/review"), token));
+    EXPECT_EQ(slashed.id, QStringLiteral("weekly/review"));
+    EXPECT_EQ(scheduledRequests().last().target, "/api/v1/scheduled/weekly%2Freview");
+    EXPECT_EQ(ScheduledAPI::schedulePath(QStringLiteral("a-b_9")), QStringLiteral("/api/v1/scheduled/a-b_9"));
+    EXPECT_EQ(ScheduledAPI::schedulePath(QStringLiteral("é.~")), QStringLiteral("/api/v1/scheduled/%C3%A9%2E%7E"));
+}
+
+TEST_F(ScheduledOverHTTP, AnIdThatCannotBeOneSegmentSendsNothing)
+{
+    server->clearRequests();
+    for (const char* id : {"", ".", ".."}) {
+        const QString bad = QString::fromLatin1(id);
+        EXPECT_EQ(failureOf(api->scheduledTask(bad, token)), APIError::invalidURL()) << id;
+        EXPECT_EQ(failureOf(api->deleteScheduledTask(bad, token)), APIError::invalidURL()) << id;
+        EXPECT_EQ(failureOf(api->updateScheduledTask(bad, QStringLiteral("pause"), token)), APIError::invalidURL()) << id;
+        EXPECT_EQ(failureOf(api->scheduledRuns(bad, std::nullopt, token)), APIError::invalidURL()) << id;
+    }
+    EXPECT_TRUE(scheduledRequests().isEmpty());
+}
+
+TEST_F(ScheduledOverHTTP, PauseResumeAndDeleteChangeTheStandInsCopy)
+{
+    const QString id = QStringLiteral("sch-01");
+    const NativeSchedule paused = runTask(api->updateScheduledTask(id, QStringLiteral("pause"), token));
+    EXPECT_EQ(paused.status, QStringLiteral("paused"));
+    const auto sent = scheduledRequests().last();
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.target, "/api/v1/scheduled/sch-01/pause");
+    EXPECT_EQ(sent.body, "{}");
+    EXPECT_EQ(sent.header("Content-Type"), "application/json");
+    EXPECT_EQ(sent.header("Accept"), "application/json");
+    EXPECT_EQ(module().schedule(user, id)->value(u"status").toString(), QStringLiteral("paused"));
+    EXPECT_EQ(failureOf(api->updateScheduledTask(id, QStringLiteral("pause"), token))->statusCode(), 409);
+    EXPECT_EQ(runTask(api->updateScheduledTask(id, QStringLiteral("resume"), token)).status, QStringLiteral("active"));
+
+    runTask(api->deleteScheduledTask(id, token));
+    EXPECT_EQ(scheduledRequests().last().method, "DELETE");
+    EXPECT_FALSE(module().schedule(user, id));
+    EXPECT_EQ(failureOf(api->scheduledTask(id, token))->statusCode(), 404);
+
+    module().failNext("GET", 401);
+    EXPECT_EQ(failureOf(api->scheduledTasks(true, token)), APIError::unauthorized());
+    module().failNext("GET", 409);
+    EXPECT_EQ(failureOf(api->scheduledTasks(true, token))->statusCode(), 409);
+}
+
+TEST_F(ScheduledOverHTTP, TheRunHistoryReadsEveryPageOnceAndStopsOnARepeatedCursor)
+{
+    auto tokens = [this]() -> std::optional<QString> { return token; };
+    NativeScheduledHistoryModel history(*api, QStringLiteral("weekly/review"), QStringLiteral("Europe/Berlin"), tokens);
+    runTask(history.load());
+    EXPECT_TRUE(scheduledRequests().last().target.endsWith("/weekly%2Freview/invocations?after="));
+    while (history.next())
+        runTask(history.load());
+    EXPECT_EQ(history.items().size(), size_t(standin::ScheduledModule::runCount(QStringLiteral("weekly/review"))));
+
+    module().repeatCursor = true;
+    NativeScheduledHistoryModel repeating(*api, QStringLiteral("sch-03"), std::nullopt, tokens);
+    runTask(repeating.load());
+    runTask(repeating.load());
+    EXPECT_EQ(scheduledRequests().last().target, "/api/v1/scheduled/sch-03/invocations?after=c50");
+    EXPECT_FALSE(repeating.next());
+    EXPECT_EQ(repeating.items().size(), 100u);
+}
+
+TEST_F(ScheduledOverHTTP, ChangesAnsweredWithAnErrorAfterApplyingAreSettledByTheStatusCheck)
+{
+    auto tokens = [this]() -> std::optional<QString> { return token; };
+    const auto found = module().schedule(user, QStringLiteral("sch-01"));
+    ASSERT_TRUE(found);
+    NativeSchedule first = json::decode<NativeSchedule>(json::toBytes(*found));
+    int changes = 0;
+    int closes = 0;
+    auto detail = NativeScheduledDetailModel::create(first, *api, tokens, [&changes] { ++changes; });
+    QObject::connect(detail.get(), &NativeScheduledDetailModel::closeRequested, [&closes] { ++closes; });
+
+    module().nextChangeFailsAfterApplying = true;
+    runTask(detail->perform(QStringLiteral("pause")));
+    EXPECT_TRUE(detail->uncertain());
+    runTask(detail->refreshStatus());
+    EXPECT_FALSE(detail->uncertain());
+    EXPECT_EQ(detail->job().status, QStringLiteral("paused"));
+
+    module().nextChangeFailsAfterApplying = true;
+    runTask(detail->perform(QStringLiteral("delete")));
+    EXPECT_TRUE(detail->uncertain());
+    runTask(detail->refreshStatus());
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(ScheduledOverHTTP, AHeldAnswerWaitsForTheTestToLetItGo)
+{
+    module().held.holdNext("GET");
+    std::optional<std::vector<NativeSchedule>> answered;
+    // The coroutine's captures live in the lambda, which must outlive it.
+    const auto ask = [&]() -> QCoro::Task<> { answered = co_await api->scheduledTasks(true, token); };
+    auto waiting = ask();
+    ASSERT_TRUE(waitUntil([&] { return module().held.heldCount() == 1; }));
+    EXPECT_FALSE(answered);
+    module().held.release();
+    ASSERT_TRUE(waitUntil([&] { return answered.has_value(); }));
+    EXPECT_EQ(answered->size(), size_t(standin::ScheduledModule::scheduleCount));
+}
+
+} // namespace
+} // namespace tessary::test

@@ -1,0 +1,226 @@
+// The scanner screen offscreen: with a scripted camera, and once end to end with the camera plug-in
+// playing a still picture of a card through GStreamer and the Tesseract helper reading it.
+#include "CardScanKit/CameraService/CardScanParts.h"
+#include "CardScanKit/CardScanCore/ScannerGeometry.h"
+#include "CardScanKit/CardScannerView/CardScannerView.h"
+#include "CardScanKit/CardScannerView/ScannerButton.h"
+
+#include "tests/cardscan/CardScanFixtures.h"
+#include "tests/cardscan/ScriptedCamera.h"
+#include "tests/support/Wait.h"
+
+#include "TessaryCore/base/ManualClock.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using namespace std::chrono_literals;
+using tessary::test::grouped;
+using tessary::test::line;
+using tessary::test::visa;
+
+namespace {
+
+QStringList buttonNames(QWidget& view)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList names;
+    for (ScannerButton* button : view.findChildren<ScannerButton*>())
+        if (button->isVisibleTo(&view))
+            names.append(button->accessibleName());
+    return names;
+}
+
+ScannerButton* buttonNamed(QWidget& view, const QString& name)
+{
+    buttonNames(view);
+    for (ScannerButton* button : view.findChildren<ScannerButton*>())
+        if (button->isVisibleTo(&view) && button->accessibleName() == name)
+            return button;
+    return nullptr;
+}
+
+struct ScriptedView {
+    ManualClock clock;
+    std::shared_ptr<test::ScriptedCameraState> camera = std::make_shared<test::ScriptedCameraState>();
+    std::shared_ptr<test::ScriptedRecognition> recognition = std::make_shared<test::ScriptedRecognition>();
+    std::vector<ScanOutcome> outcomes;
+    std::unique_ptr<CardScannerView> view;
+
+    explicit ScriptedView(CardScannerConfiguration configuration = {}, ScannerSlots sections = {}, bool torch = true)
+    {
+        camera->hasTorch = torch;
+        ScannerModel::Services services;
+        services.clock = &clock;
+        services.makeSource = [this] { return std::make_unique<test::ScriptedCamera>(camera); };
+        services.makeRecognizer = [this] { return std::make_unique<test::ScriptedRecognizer>(recognition); };
+        services.today = [] { return YearMonth{2025, 6}; };
+        view = std::make_unique<CardScannerView>(configuration, std::move(sections), ScanEngine::Validator{},
+                                                 [](const ScannerProgress&) {},
+                                                 [this](const ScanOutcome& o) { outcomes.push_back(o); }, services);
+        view->resize(800, 600);
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        test::waitUntil([&] { return qGuiApp->applicationState() == Qt::ApplicationActive; }, 5000);
+        view->setScenePhase(ScenePhase::active);
+    }
+    // A frame of the card in the middle of an 800 × 600 preview.
+    void frame(std::vector<OCRLine> lines)
+    {
+        clock.advance(250ms);
+        view->model().receiveFrame(lines, 800, 600);
+    }
+};
+
+} // namespace
+
+TEST(ScannerGeometry, GuideChipsAndCorners)
+{
+    const ScannerAppearance defaults;
+    EXPECT_EQ(scannerGuideRect({390, 844}, defaults), QRectF(23.4, 211, 343.2, 228.8));
+    ScannerAppearance vault;
+    vault.guideAspectRatio = 1.586;
+    vault.guideVerticalPosition = 0.32;
+    const QRectF card = scannerGuideRect({390, 844}, vault);
+    EXPECT_DOUBLE_EQ(card.width(), 343.2);
+    EXPECT_NEAR(card.height(), 216.39, 0.01);
+    EXPECT_NEAR(card.top(), 270.08, 1e-9);
+    EXPECT_EQ(scannerGuideRect({1024, 300}, defaults), QRectF(422, 75, 180, 120));
+    EXPECT_EQ(scannerGuideRect({0, 0}, defaults), QRectF(0, 0, 0, 0));
+    EXPECT_EQ(scannerCornerArm(QRectF(0, 0, 100, 60)), 15);
+    EXPECT_EQ(scannerCornerArm(QRectF(0, 0, 112, 112)), 28);
+    EXPECT_EQ(scannerAnalysisRect({390, 844}, defaults), QRectF(-0.6, 187, 391.2, 276.8));
+}
+
+TEST(CardScannerView, ShowsStatusChipsAndControls)
+{
+    ScriptedView run;
+    EXPECT_EQ(run.view->statusText(), QStringLiteral("Hold steady and avoid reflections."));
+    EXPECT_EQ(buttonNames(*run.view), (QStringList{"Close scanner", "Turn torch on", "Enter details manually"}));
+    run.frame({line(grouped(visa), 0.45, 0.25), line(QStringLiteral("VALID THRU 09/27"), 0.55, 0.25)});
+    EXPECT_EQ(run.view->numberChip(), QStringLiteral("4242 4242 4242 4242"));
+    EXPECT_EQ(run.view->expiryChip(), QStringLiteral("EXP 09/27"));
+    EXPECT_EQ(run.view->statusText(), QStringLiteral("Card number found. Hold steady to confirm."));
+
+    ScannerButton* torch = buttonNamed(*run.view, QStringLiteral("Turn torch on"));
+    ASSERT_TRUE(torch);
+    torch->click();
+    ScannerButton* lit = buttonNamed(*run.view, QStringLiteral("Turn torch off"));
+    ASSERT_TRUE(lit);
+    EXPECT_EQ(lit->iconName(), QStringLiteral("flashlight.on.fill"));
+
+    // The window leaves use: the scan pauses under the cover; back in use it resumes where it was.
+    run.view->setScenePhase(ScenePhase::inactive);
+    EXPECT_TRUE(run.view->covered());
+    EXPECT_FALSE(run.view->model().active());
+    EXPECT_EQ(run.view->grab().toImage().pixelColor(400, 300), QColor(Qt::black));
+    run.view->setScenePhase(ScenePhase::active);
+    EXPECT_TRUE(run.view->model().active());
+    EXPECT_EQ(run.view->model().engine()->numberReads(), 1);
+
+    ScannerButton* manual = buttonNamed(*run.view, QStringLiteral("Enter details manually"));
+    ASSERT_TRUE(manual);
+    manual->click();
+    ASSERT_EQ(run.outcomes.size(), 1u);
+    EXPECT_EQ(run.outcomes[0], ScanOutcome::manualEntryRequested());
+}
+
+TEST(CardScannerView, SlotsPlacementAndHiddenParts)
+{
+    CardScannerConfiguration top;
+    top.controls.placement = ControlPlacement::top;
+    top.controls.zoomVisible = true;
+    top.controls.retryVisible = true;
+    top.appearance.expiryPreviewVisible = false;
+    int headers = 0;
+    ScannerSlots sections;
+    sections.header = [&](const ScannerState&, ScannerSlots::SendAction) {
+        ++headers;
+        return new QLabel(QStringLiteral("Host header"));
+    };
+    ScriptedView run(top, sections);
+    EXPECT_GT(headers, 0);
+    const QStringList names = buttonNames(*run.view);
+    EXPECT_FALSE(names.contains(QStringLiteral("Close scanner")));
+    EXPECT_EQ(names, (QStringList{"Turn torch on", "Scan again", "Zoom out", "Zoom in", "Enter details manually"}));
+    run.frame({line(grouped(visa), 0.45, 0.25), line(QStringLiteral("VALID THRU 09/27"), 0.55, 0.25)});
+    EXPECT_EQ(run.view->expiryChip(), QString());
+
+    CardScannerConfiguration bare;
+    bare.controls.torchVisible = false;
+    bare.controls.manualEntryVisible = false;
+    bare.controls.closeVisible = false;
+    ScriptedView empty(bare);
+    EXPECT_TRUE(buttonNames(*empty.view).isEmpty());
+
+    CardScannerConfiguration hide;
+    hide.controls.hideTorchWhenUnavailable = true;
+    EXPECT_TRUE(buttonNames(*ScriptedView(hide).view).contains(QStringLiteral("Turn torch on")));
+    EXPECT_FALSE(buttonNames(*ScriptedView(hide, {}, false).view).contains(QStringLiteral("Turn torch on")));
+    EXPECT_TRUE(buttonNames(*ScriptedView({}, {}, false).view).contains(QStringLiteral("Turn torch on")));
+}
+
+TEST(CardScannerView, AnInvalidConfigurationDrawsTheDefaultsAndFailsOnce)
+{
+    CardScannerConfiguration bad;
+    bad.appearance.guideAspectRatio = 3;
+    bad.appearance.guideStyle = GuideStyle::outline;
+    ScriptedView run(bad);
+    EXPECT_EQ(run.view->guideRect(), scannerGuideRect({800, 600}, ScannerAppearance()));
+    ASSERT_EQ(run.outcomes.size(), 1u);
+    EXPECT_EQ(run.outcomes[0], ScanOutcome::failed(ScannerFailure::invalidConfiguration));
+    run.view->setScenePhase(ScenePhase::background);
+    run.view->setScenePhase(ScenePhase::active);
+    buttonNamed(*run.view, QStringLiteral("Close scanner"))->click();
+    EXPECT_EQ(run.outcomes.size(), 1u);
+    EXPECT_EQ(run.view->statusText(), QStringLiteral("Hold steady and avoid reflections."));
+    EXPECT_EQ(run.camera->configured, 0);
+}
+
+TEST(CardScannerView, ScansAStillPictureThroughTheCameraPartAndTesseract)
+{
+    if (!CardScanParts::cameraFactory())
+        GTEST_SKIP() << "the camera part is not built";
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("card.png"));
+    {
+        // A card held inside the guide of an 800 × 600 view over a 1280 × 720 picture.
+        QImage image(1280, 720, QImage::Format_RGB32);
+        image.fill(QColor(0x20, 0x24, 0x2c));
+        QPainter painter(&image);
+        painter.fillRect(QRect(424, 180, 432, 288), QColor(0x2a, 0x3b, 0x5c));
+        QFont mono(QStringLiteral("DejaVu Sans Mono"));
+        mono.setPixelSize(26);
+        painter.setFont(mono);
+        painter.setPen(QColor(0xe8, 0xe8, 0xe8));
+        painter.drawText(QPoint(448, 320), QStringLiteral("4242 4242 4242 4242"));
+        mono.setPixelSize(18);
+        painter.setFont(mono);
+        painter.drawText(QPoint(520, 380), QStringLiteral("VALID THRU 12/27"));
+        painter.end();
+        ASSERT_TRUE(image.save(picture));
+    }
+    qputenv(CardScanParts::cameraVariable,
+            QStringLiteral("filesrc location=%1 ! pngdec ! imagefreeze").arg(picture).toUtf8());
+    std::optional<ScanOutcome> outcome;
+    ScannerModel::Services services;
+    services.today = [] { return YearMonth{2025, 6}; };
+    CardScannerView view(CardScannerConfiguration(), ScannerSlots{}, {}, [](const ScannerProgress&) {},
+                         [&](const ScanOutcome& o) { outcome = o; }, services);
+    view.resize(800, 600);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    view.setScenePhase(ScenePhase::active);
+    EXPECT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 60000)) << view.statusText().toStdString();
+    qunsetenv(CardScanParts::cameraVariable);
+    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(outcome->result()) << "not completed";
+    EXPECT_EQ(outcome->result()->cardNumber, visa);
+    EXPECT_EQ(outcome->result()->expiry, QStringLiteral("12/27"));
+}

@@ -1,0 +1,59 @@
+// A hostile mail as a user meets it in Gmail: the conversation opens, its body shows what fits
+// with the rest of the mail after it, and the window keeps answering meanwhile.
+#include "tests/e2e/support/E2ERoad.h"
+
+#include "StandInBackend/modules/ConnectionsModule.h"
+#include "StandInBackend/modules/GoogleModule.h"
+#include "TessaryCore/connectors/ConnectionsModels.h"
+#include "tests/support/HostileContent.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+
+namespace tessary::e2e {
+namespace {
+
+class ReaderRoads : public Road {};
+
+TEST_F(ReaderRoads, AHostileMailShowsWhatFitsWhileTheWindowKeepsAnswering)
+{
+    using H = test::HostileContent;
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    const QUuid user = server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid());
+    QJsonArray google;
+    for (const ConnectionService& service : ConnectionService::google())
+        google << service.id;
+    server->module<standin::ConnectionsModule>().setConnection(
+        user, QStringLiteral("google"),
+        {{QStringLiteral("status"), QStringLiteral("connected")}, {QStringLiteral("capabilities"), google},
+         {QStringLiteral("email"), QStringLiteral("you@example.com")}});
+    // The newest conversation's mails: a style sheet link that would hide what follows it, a table of
+    // huge spans, forty thousand style rules and tables nested ten thousand deep.
+    auto& gmail = server->module<standin::GoogleModule>();
+    gmail.bodyChunk = 4 * 1024 * 1024;
+    gmail.firstConversationBody = H::linkedStyleSheet() + H::spannedTable(2000, 65000)
+                                  + H::styleSheet(40000, H::Rules::universal) + H::nestedTables(10000);
+
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("View"), QStringLiteral("menu item"))));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Gmail")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Invoice 1000"), QStringLiteral("list item"))))
+        << app.dump().toStdString();
+    // The window answers while the body is made: every reading of its tree is the window's thread
+    // answering, and the conversation's header is there long before the body.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("From ")))) << app.dump().toStdString();
+    EXPECT_LT(clock.elapsed(), 20000);
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("After")), 60000)) << app.dump().toStdString();
+    shot(QStringLiteral("hostile-mail"));
+    const QString shown = app.shownText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Before")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("This message is too long to show here."))) << "what fits, and saying so";
+    EXPECT_FALSE(shown.contains(QStringLiteral("*{}"))) << "a style sheet is never text";
+    EXPECT_TRUE(app.running()) << app.output().toStdString();
+}
+
+} // namespace
+} // namespace tessary::e2e
