@@ -28,8 +28,10 @@
 #include "StandInBackend/modules/SideChatModule.h"
 #include "StandInBackend/modules/SupportModule.h"
 #include "StandInBackend/modules/TodoistModule.h"
+#include "StandInBackend/modules/TripsModule.h"
 #include "StandInBackend/modules/UpdatesModule.h"
 #include "StandInBackend/modules/VaultRequestModule.h"
+#include "StandInBackend/modules/VaultModule.h"
 #include "StandInBackend/modules/VoiceModule.h"
 
 namespace tessary::standin {
@@ -68,6 +70,8 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<TodoistModule>());
     server.addModule(std::make_unique<NotionModule>());
     server.addModule(std::make_unique<ScheduledModule>());
+    server.addModule(std::make_unique<TripsModule>());
+    server.addModule(std::make_unique<VaultModule>());
     // Before the dictation service: its job reads take any name after "dictations/".
     server.addModule(std::make_unique<DictationSettingsModule>());
     server.addModule(std::make_unique<QuilletModule>());

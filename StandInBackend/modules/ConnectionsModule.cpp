@@ -299,7 +299,8 @@ QJsonObject ConnectionsModule::summary(const QUuid& user)
     out.insert(QStringLiteral("connector_statuses"), statuses);
     out.insert(QStringLiteral("launcher_order"), order);
     out.insert(QStringLiteral("launcher_connector_ids"), launcher);
-    out.insert(QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("custom_mcp"), true}});
+    out.insert(QStringLiteral("capabilities"),
+               QJsonObject{{QStringLiteral("custom_mcp"), true}, {QStringLiteral("vault_cards"), vaultCards}});
     return out;
 }
 

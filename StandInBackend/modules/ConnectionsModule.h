@@ -35,6 +35,8 @@ public:
     int trickleIntervalMs = 20;
     // The stand-in's own drawing for a name: a PNG or a self-contained SVG.
     static QByteArray drawnArtwork(const QString& seed, bool svg);
+    // Whether accounts may keep payment cards in the vault (the "vault_cards" capability).
+    bool vaultCards = true;
 
     // ---- state, for tests ----
     // A provider's connection as the account's summary reports it.

@@ -5,7 +5,9 @@
 #include "TessaryCore/money/NativeWalletModels.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <map>
 

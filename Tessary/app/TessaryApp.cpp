@@ -19,6 +19,8 @@
 #include "Tessary/features/notes/NotesFeature.h"
 #include "Tessary/features/scheduled/ScheduledFeature.h"
 #include "Tessary/features/money/MoneyFeature.h"
+#include "Tessary/features/travel/TravelFeature.h"
+#include "Tessary/features/vault/VaultFeature.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/features/worktools/WorktoolsFeature.h"
 #include "Tessary/features/vaultrequest/VaultrequestFeature.h"
@@ -301,6 +303,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     // Natural payments; a movement whose outcome is unknown is remembered beside the settings.
     MoneyFeature::install(QFileInfo(settings().fileName()).absolutePath() + QStringLiteral("/natural-money-pending.json"));
     MoneyFeature::installLink(ConnectionsFeature::store());
+    TravelFeature::install();
+    VaultFeature::install(ConnectionsFeature::store());
     SettingsRoutes::install(
         {.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) -> QWidget* {
              return companion ? new FennickSettings(companion, parent) : nullptr;

@@ -6,6 +6,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/money/NaturalPendingReferences.h"
 #include "tests/core/money/FakeNaturalClient.h"
+#include "tests/support/RecordingPasteboard.h"
 #include "tests/support/ScopedLocale.h"
 
 #include <QTemporaryDir>
@@ -27,19 +28,6 @@ public:
     int impacts = 0;
     int successes = 0;
     double lastIntensity = 0;
-};
-
-class RecordingPasteboard : public Pasteboard {
-public:
-    void setText(const QString& text, bool sensitive) override
-    {
-        copied.push_back(text);
-        lastSensitive = sensitive;
-    }
-    std::optional<QString> text() const override { return copied.empty() ? std::nullopt : std::optional(copied.back()); }
-    void clear() override { copied.clear(); }
-    std::vector<QString> copied;
-    bool lastSensitive = false;
 };
 
 // A Natural session on held answers, with a signed-in user, counted haptics and a recorded pasteboard.

@@ -1,5 +1,6 @@
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
+#include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/vault/NativeVaultItem.h"
 
 #include "tests/support/Decodes.h"

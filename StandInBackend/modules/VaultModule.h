@@ -1,0 +1,55 @@
+#pragma once
+
+#include "StandInBackend/StandInServer.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <vector>
+
+namespace tessary::standin {
+
+// The vault at the stand-in, per account: items of every template (cards only while the
+// account's "vault_cards" capability is on), concealed values kept here and revealed one field at
+// a time, the server forms of new items, and saves and deletions that really change the items,
+// each save raising the item's version. Tests script statuses and held answers through the
+// server's scripts, and a save that is stored but answered with 500.
+class VaultModule : public StandInModule {
+public:
+    void install(StandInServer& server) override;
+
+    // The next save is applied and then answered with 500.
+    bool saveFailsAfterApplying = false;
+
+    // ---- state, for tests ----
+    std::vector<QJsonObject> items(const QUuid& user);
+    int version(const QUuid& user, const QString& itemID);
+    int reveals(const QUuid& user) const { return m_reveals.value(user); }
+    // Item ids of the seed, for tests.
+    static QString seedID(int index);
+
+private:
+    struct Item {
+        QJsonObject record; // with concealed values
+        int version = 1;
+    };
+    struct Account {
+        std::vector<Item> items;
+    };
+
+    Account& account(const QUuid& user);
+    bool cardsAllowed(const QUuid& user);
+    Response list(const Request& request);
+    Response save(const Request& request, bool create);
+    Response reveal(const Request& request);
+    Response remove(const Request& request);
+    Response templates(const Request& request);
+    static QJsonObject withoutSecrets(QJsonObject record);
+
+    StandInServer* m_server = nullptr;
+    QHash<QUuid, Account> m_accounts;
+    QHash<QUuid, int> m_reveals;
+};
+
+} // namespace tessary::standin

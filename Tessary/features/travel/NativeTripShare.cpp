@@ -1,0 +1,180 @@
+#include "Tessary/features/travel/NativeTripShare.h"
+
+#include "TessaryCore/base/PrivateFiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
+#include <QUuid>
+
+#include <cmath>
+
+namespace tessary {
+
+namespace {
+
+// Pixel sizes: on the 72-dpi devices below a pixel is a point.
+QFont shareFont(int size, QFont::Weight weight)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(size);
+    font.setWeight(weight);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+QFont headingFont() { return shareFont(22, QFont::DemiBold); }
+QFont bodyFont() { return shareFont(18, QFont::Normal); }
+QFont titleFont() { return shareFont(28, QFont::Bold); }
+QFont footerFont() { return shareFont(14, QFont::Normal); }
+
+QString shareTrimmedBreaks(QString text)
+{
+    const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029); };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBreak(text[start]))
+        ++start;
+    while (end > start && isBreak(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+std::vector<NativeTripSharePage> NativeTripShareRenderer::pages(const NativeTripShareContent& content)
+{
+    std::vector<NativeTripSharePage> out(1);
+    double y = firstLineY;
+    for (const auto& block : content.blocks) {
+        // A line break inside a value starts a new line; it is never drawn.
+        QString text = block.text;
+        text.replace(u'\n', QChar::LineSeparator);
+        QTextLayout layout(text, block.heading ? headingFont() : bodyFont());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(columnWidth);
+            const double height = std::ceil(line.height()) + 3;
+            if (y + height > lastLineBottom) {
+                out.emplace_back();
+                y = firstLineY;
+            }
+            const QString piece = shareTrimmedBreaks(text.mid(line.textStart(), line.textLength()).replace(QChar::LineSeparator, u'\n'));
+            out.back().push_back({piece, QRectF(columnX, y, columnWidth, height), block.heading});
+            y += height;
+        }
+        layout.endLayout();
+        y += block.heading ? 12 : 8;
+    }
+    return out;
+}
+
+void NativeTripShareRenderer::drawPage(QPainter& p, const NativeTripSharePage& page, int index, int count, double height)
+{
+    p.fillRect(QRectF(0, 0, pageWidth, height), Qt::white);
+    p.setPen(Qt::black);
+    p.setFont(titleFont());
+    p.drawText(QRectF(36, 28, columnWidth, 40), Qt::AlignLeft | Qt::AlignTop, NativeTripShareContent::title());
+    p.fillRect(QRectF(36, 72, 48, 3), QColor::fromRgbF(0.1f, 0.36f, 0.28f, 1.0f));
+    for (const auto& line : page) {
+        p.setFont(line.heading ? headingFont() : bodyFont());
+        p.drawText(line.frame, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line.text);
+    }
+    p.setPen(Qt::darkGray);
+    p.setFont(footerFont());
+    p.drawText(QRectF(36, height - 40, 300, 24), Qt::AlignLeft | Qt::AlignTop, NativeTripShareContent::footer());
+    if (count >= 2)
+        p.drawText(QRectF(510, height - 40, 80, 24), Qt::AlignLeft | Qt::AlignTop,
+                   QStringLiteral("%1 / %2").arg(index + 1).arg(count));
+}
+
+QByteArray NativeTripShareRenderer::pdfData(const NativeTripShareContent& content)
+{
+    const auto laid = pages(content);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(pageWidth, pdfPageHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setTitle(NativeTripShareContent::title());
+        QPainter painter(&writer);
+        for (size_t i = 0; i < laid.size(); ++i) {
+            if (i)
+                writer.newPage();
+            drawPage(painter, laid[i], int(i), int(laid.size()), pdfPageHeight);
+        }
+    }
+    return bytes;
+}
+
+double NativeTripShareRenderer::imageHeight(const NativeTripSharePage& page)
+{
+    if (page.empty())
+        return 400;
+    return std::max(400.0, std::ceil(page.back().frame.bottom() + 76));
+}
+
+std::vector<QImage> NativeTripShareRenderer::images(const NativeTripShareContent& content)
+{
+    const auto laid = pages(content);
+    std::vector<QImage> out;
+    for (size_t i = 0; i < laid.size(); ++i) {
+        const double height = imageHeight(laid[i]);
+        QImage image(int(pageWidth * 2), int(height * 2), QImage::Format_RGB32);
+        image.setDotsPerMeterX(2835); // 72 dpi: the fonts' pixels stay points
+        image.setDotsPerMeterY(2835);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(2, 2);
+        drawPage(painter, laid[i], int(i), int(laid.size()), height);
+        painter.end();
+        out.push_back(std::move(image));
+    }
+    return out;
+}
+
+std::optional<NativeTripSharePresentation> NativeTripSharePresentation::make(const NativeTripDetail& detail, bool asPDF,
+                                                                             const QString& root)
+{
+    const NativeTripShareContent content(detail);
+    NativeTripSharePresentation presentation;
+    presentation.text = content.text();
+    if (!asPDF) {
+        presentation.images = NativeTripShareRenderer::images(content);
+        return presentation;
+    }
+    if (root.isEmpty() || !PrivateFiles::makeFolder(root))
+        return std::nullopt;
+    const QString folder = QDir(root).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!PrivateFiles::makeFolder(folder))
+        return std::nullopt;
+    const QString file = QDir(folder).filePath(QStringLiteral("Itinerary.pdf"));
+    if (!PrivateFiles::write(file, NativeTripShareRenderer::pdfData(content))) {
+        PrivateFiles::removeFolder(folder);
+        return std::nullopt;
+    }
+    presentation.pdfPath = file;
+    return presentation;
+}
+
+void NativeTripSharePresentation::removeTemporaryFile()
+{
+    if (pdfPath)
+        PrivateFiles::removeFolder(QFileInfo(*pdfPath).absolutePath());
+    pdfPath.reset();
+}
+
+} // namespace tessary

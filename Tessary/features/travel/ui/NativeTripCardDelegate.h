@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+namespace tessary {
+
+class ConnectorArtworkCache;
+class NativeTripsListModel;
+struct NativeTripDetail;
+
+// Paints the trips list's rows: booking cards (kind or carrier, status badge, itinerary or stay
+// summary), the section header, the footnote and the paging row. A card's height follows its
+// texts, never the width.
+class NativeTripCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // `detailOf` gives the booking's loaded detail for the itinerary; `artwork` fetches logos.
+    NativeTripCardDelegate(const NativeTripsListModel& model, std::function<const NativeTripDetail*(int row)> detailOf,
+                           ConnectorArtworkCache* artwork, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    const NativeTripsListModel& model_;
+    std::function<const NativeTripDetail*(int row)> detailOf_;
+    ConnectorArtworkCache* artwork_;
+};
+
+} // namespace tessary

@@ -1,0 +1,416 @@
+#include "Tessary/features/travel/ui/NativeTripDetailView.h"
+
+#include "Tessary/features/travel/NativeTripShareSheet.h"
+#include "Tessary/features/travel/TripsSession.h"
+#include "Tessary/platform/Pasteboard.h"
+#include "Tessary/platform/media/ConnectorArtworkCache.h"
+#include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/NativeFinanceSupport.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/InternetDateTime.h"
+#include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/connectors/NativeFinanceFormat.h"
+#include "TessaryCore/travel/NativeTripText.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimeZone>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+QLabel* tripLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setAccessibleName(text);
+    return label;
+}
+
+// A row of a facts panel: the label on the leading side, the value on the trailing side.
+QWidget* factRow(const QString& label, const QString& value, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(tripLabel(label, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText().current(), row));
+    line->addStretch(1);
+    auto* shown = tripLabel(value, MiniDesignText::font(TextStyle::subheadline), Palette::primaryText().current(), row);
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->addWidget(shown);
+    row->setAccessibleName(label + QStringLiteral(", ") + value);
+    return row;
+}
+
+// A section as its panel, tinted for flights, journeys and stays.
+QWidget* factsPanel(const NativeTripSection& section, QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    const bool tinted = section.title == u"Flight" || section.title == u"Journey" || section.title == u"Stay";
+    if (tinted) {
+        panel->setAutoFillBackground(true);
+        QPalette palette = panel->palette();
+        QColor green = Palette::success().current();
+        green.setAlphaF(0.05f);
+        palette.setColor(QPalette::Window, green);
+        panel->setPalette(palette);
+    }
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(10);
+    if (section.title == u"Flight") {
+        const auto [airline, number] = tripCarrier(section);
+        column->addWidget(tripLabel(airline, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
+                                    Palette::primaryText().current(), panel));
+        if (number)
+            column->addWidget(tripLabel(*number, MiniDesignText::font(TextStyle::caption), Palette::secondaryText().current(), panel));
+        const auto from = section.value(u"From");
+        const auto to = section.value(u"To");
+        if (from && to)
+            column->addWidget(tripLabel(*from + QStringLiteral("  →  ") + *to,
+                                        MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold),
+                                        Palette::primaryText().current(), panel));
+    } else {
+        column->addWidget(tripLabel(section.title, MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                    Palette::primaryText().current(), panel));
+    }
+    for (const auto& fact : tripVisibleFacts(section))
+        column->addWidget(factRow(fact.label, tripDateText(fact.value), panel));
+    if (section.stopDetails)
+        for (const auto& stop : *section.stopDetails) {
+            const auto [label, value] = tripStopRow(stop);
+            column->addWidget(factRow(label, value, panel));
+        }
+    return panel;
+}
+
+// A collapsed group that shows its panel when opened.
+QWidget* disclosure(const NativeTripSection& section, QWidget* parent)
+{
+    auto* group = new QWidget(parent);
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* toggle = new QPushButton(section.title, group);
+    toggle->setFlat(true);
+    toggle->setCheckable(true);
+    toggle->setAccessibleName(section.title);
+    toggle->setStyleSheet(QStringLiteral("text-align: left"));
+    column->addWidget(toggle);
+    QWidget* panel = factsPanel(section, group);
+    panel->hide();
+    column->addWidget(panel);
+    QObject::connect(toggle, &QPushButton::toggled, panel, &QWidget::setVisible);
+    return group;
+}
+
+} // namespace
+
+NativeTripDetailView::NativeTripDetailView(TripsSession& session, NativeTripReference reference,
+                                           std::optional<NativeTripDetail> cached,
+                                           std::function<void(std::exception_ptr)> onUnavailable, QWidget* parent)
+    : QWidget(parent), session_(session), reference_(std::move(reference)), onUnavailable_(std::move(onUnavailable)),
+      data_(std::move(cached))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(20, 0, 20, 0);
+    bar->addStretch(1);
+    share_ = new QToolButton(this);
+    share_->setIcon(SystemSymbol::icon(QStringLiteral("square.and.arrow.up"), Palette::primaryText().current(), 17));
+    share_->setAccessibleName(QStringLiteral("Share trip"));
+    share_->setToolTip(QStringLiteral("Share trip"));
+    share_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(share_);
+    menu->addAction(SystemSymbol::icon(QStringLiteral("photo"), Palette::primaryText().current(), 15),
+                    QStringLiteral("Share itinerary"), this, [this] { prepareShare(false); });
+    menu->addAction(SystemSymbol::icon(QStringLiteral("doc"), Palette::primaryText().current(), 15),
+                    QStringLiteral("Save as PDF"), this, [this] { prepareShare(true); });
+    share_->setMenu(menu);
+    bar->addWidget(share_);
+    column->addLayout(bar);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    column->addWidget(scroll_, 1);
+    connect(&session_, &TripsSession::tokenChanged, this, [this] {
+        reset();
+        if (isVisible())
+            load(false);
+    });
+    if (session_.services().artwork)
+        connect(session_.services().artwork, &ConnectorArtworkCache::loaded, this, [this] { update(); });
+    render();
+}
+
+NativeTripDetailView::~NativeTripDetailView()
+{
+    clearPreparedShare();
+}
+
+bool NativeTripDetailView::shareEnabled() const
+{
+    return data_ && !data_->items.empty() && !loading_;
+}
+
+void NativeTripDetailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    const QString key = QString::number(qHash(session_.token().value_or(QString()))) + u':' + reference_.id;
+    if (keyed_.moveTo(key))
+        run(false, keyed_.token());
+}
+
+void NativeTripDetailView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    keyed_.stop();
+}
+
+void NativeTripDetailView::load(bool checkEligibility)
+{
+    run(checkEligibility, {});
+}
+
+QCoro::Task<> NativeTripDetailView::run(bool checkEligibility, CancellationToken cancel)
+{
+    const auto token = session_.token();
+    if (!token || !session_.services().client)
+        co_return;
+    const qint64 own = ++attempt_;
+    loading_ = true;
+    error_.reset();
+    eligibilityError_.reset();
+    render();
+    const QPointer<NativeTripDetailView> alive(this);
+    std::optional<NativeTripDetail> detail;
+    std::exception_ptr failure;
+    try {
+        auto pending = session_.services().client->tripDetail(reference_.id, *token, checkEligibility);
+        detail = co_await std::move(pending);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    const bool counts = session_.token() == token && attempt_ == own && !cancel.isCancelled();
+    if (counts) {
+        if (detail) {
+            data_ = std::move(detail);
+        } else {
+            if (tripUnavailable(failure)) {
+                data_.reset();
+                if (onUnavailable_)
+                    onUnavailable_(failure);
+            }
+            if (checkEligibility && data_)
+                eligibilityError_ = QStringLiteral("Could not check eligibility. Previously loaded details are shown. Tap Refresh to retry.");
+            else
+                error_ = data_ ? QStringLiteral("Could not refresh this booking. Previously loaded details are shown.")
+                               : QStringLiteral("Could not load this booking.");
+        }
+    }
+    if (attempt_ == own)
+        loading_ = false;
+    render();
+}
+
+void NativeTripDetailView::reset()
+{
+    eligibilityError_.reset();
+    ++attempt_;
+    data_.reset();
+    loading_ = false;
+    error_.reset();
+    copied_ = false;
+    showShareError_ = false;
+    if (shareDialog_)
+        shareDialog_->reject();
+    clearPreparedShare();
+    keyed_.stop();
+    render();
+}
+
+void NativeTripDetailView::copyReference()
+{
+    if (!data_ || !session_.services().pasteboard)
+        return;
+    session_.services().pasteboard->setText(data_->bookingReference, false);
+    copied_ = true;
+    render();
+}
+
+void NativeTripDetailView::clearPreparedShare()
+{
+    if (preparedShare_)
+        preparedShare_->removeTemporaryFile();
+    preparedShare_.reset();
+}
+
+void NativeTripDetailView::prepareShare(bool asPDF)
+{
+    if (!data_ || !session_.token() || loading_)
+        return;
+    clearPreparedShare();
+    const QString root = session_.services().shareRoot ? session_.services().shareRoot() : QString();
+    auto made = NativeTripSharePresentation::make(*data_, asPDF, root);
+    if (!made) {
+        if (!isVisible())
+            return;
+        showShareError_ = true;
+        auto* alert = new KitAlert(QStringLiteral("Couldn’t prepare itinerary"), QStringLiteral("Please try sharing again."), this);
+        alert->addButton(QStringLiteral("OK"), KitAlert::Role::cancel);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        connect(alert, &QDialog::finished, this, [this] { showShareError_ = false; });
+        alert->open();
+        return;
+    }
+    preparedShare_ = std::move(made);
+    if (!isVisible() || !session_.services().pasteboard) {
+        clearPreparedShare();
+        return;
+    }
+    shareDialog_ = NativeTripShareSheet::run(this, *preparedShare_, *session_.services().pasteboard,
+                                             [alive = QPointer<NativeTripDetailView>(this)] {
+                                                 if (alive)
+                                                     alive->clearPreparedShare();
+                                             });
+}
+
+QString NativeTripDetailView::eligibilityLine(const std::optional<QString>& checkedAt)
+{
+    // Whole seconds only: a fraction of a second is not the check's format.
+    if (checkedAt && !checkedAt->contains(u'.'))
+        if (const auto when = parseInternetDateTime(*checkedAt))
+            return QStringLiteral("Eligibility checked ") + formatMediumDateTime(*when, QTimeZone::systemTimeZone());
+    return QStringLiteral("Refresh to check current change and refund eligibility.");
+}
+
+QStringList NativeTripDetailView::shownTexts() const
+{
+    QStringList texts;
+    if (!content_)
+        return texts;
+    for (const QLabel* label : content_->findChildren<QLabel*>())
+        if (!label->isHidden() || !label->parentWidget()->isHidden())
+            texts << label->text();
+    for (const MiniDesignAction* action : content_->findChildren<MiniDesignAction*>())
+        texts << action->text();
+    return texts;
+}
+
+void NativeTripDetailView::render()
+{
+    share_->setEnabled(shareEnabled());
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 12, 24, 24);
+    column->setSpacing(16);
+    const QColor primary = Palette::primaryText().current();
+    const QColor secondary = Palette::secondaryText().current();
+    if (loading_ && !data_)
+        column->addWidget(new NativeFinanceLoading(QStringLiteral("booking"), page));
+    if (error_)
+        column->addWidget(new NativeFinanceError(*error_, [this] { load(false); }, page));
+    if (data_) {
+        const NativeTripDetail& d = *data_;
+        auto* reference = factRow(QStringLiteral("Booking"), d.bookingReference, page);
+        column->addWidget(reference);
+        column->addWidget(tripLabel(tripStatusLabel(d.status), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                    d.status == u"completed" ? Palette::success().current() : primary, page));
+        auto* copy = new MiniDesignAction(copied_ ? QStringLiteral("Reference copied") : QStringLiteral("Copy booking reference"),
+                                          copied_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
+                                          MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                          [this] { copyReference(); }, page);
+        copy->setAccessibleName(copy->text());
+        column->addWidget(copy);
+        for (const auto& item : d.items) {
+            column->addWidget(tripLabel(item.title, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), primary, page));
+            if (d.items.size() >= 2)
+                column->addWidget(tripLabel(tripStatusLabel(item.status), MiniDesignText::font(TextStyle::subheadline), secondary, page));
+            bool anySection = false;
+            for (const auto& section : item.sections) {
+                if (section.title == u"Changes & refunds")
+                    continue;
+                anySection = true;
+                const bool panel = section.title == u"Flight" || section.title == u"Journey" || section.title == u"Stay";
+                column->addWidget(panel ? factsPanel(section, page) : disclosure(section, page));
+            }
+            if (item.sections.empty())
+                column->addWidget(tripLabel(QStringLiteral("More details aren’t available yet."),
+                                            MiniDesignText::font(TextStyle::subheadline), secondary, page));
+            (void)anySection;
+        }
+        if (d.sections && !d.sections->empty()) {
+            column->addWidget(tripLabel(QStringLiteral("Booking updates"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
+            for (const auto& section : *d.sections)
+                column->addWidget(disclosure(section, page));
+        }
+
+        // Changes and refunds.
+        auto* heading = new QHBoxLayout;
+        heading->addWidget(tripLabel(QStringLiteral("Changes & refunds"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
+        heading->addStretch(1);
+        if (loading_)
+            heading->addWidget(tripLabel(QStringLiteral("Checking…"), MiniDesignText::font(TextStyle::caption), secondary, page));
+        auto* refresh = new QPushButton(SystemSymbol::icon(QStringLiteral("arrow.clockwise"), primary, 13), QStringLiteral("Refresh"), page);
+        refresh->setFont(MiniDesignText::font(TextStyle::caption));
+        refresh->setEnabled(!loading_);
+        refresh->setAccessibleName(QStringLiteral("Refresh change and refund eligibility"));
+        connect(refresh, &QPushButton::clicked, this, [this] { load(true); });
+        heading->addWidget(refresh);
+        column->addLayout(heading);
+        column->addWidget(tripLabel(eligibilityLine(d.eligibilityCheckedAt), MiniDesignText::font(TextStyle::caption), secondary, page));
+        if (eligibilityError_)
+            column->addWidget(tripLabel(*eligibilityError_, MiniDesignText::font(TextStyle::caption), secondary, page));
+        for (const auto& item : d.items)
+            for (const auto& section : item.sections) {
+                if (section.title != u"Changes & refunds")
+                    continue;
+                if (d.items.size() >= 2)
+                    column->addWidget(tripLabel(item.title, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), primary, page));
+                for (const auto& fact : section.facts)
+                    column->addWidget(factRow(fact.label, tripDateText(fact.value), page));
+            }
+        if (!d.eligibilityCheckedAt)
+            column->addWidget(tripLabel(QStringLiteral("Stored fare rules are estimates."), MiniDesignText::font(TextStyle::caption), secondary, page));
+        column->addWidget(tripLabel(QStringLiteral("Quibb will recheck the terms before any change or refund."),
+                                    MiniDesignText::font(TextStyle::caption), secondary, page));
+        if (d.items.empty())
+            column->addWidget(tripLabel(QStringLiteral("Booking details aren’t available yet."), MiniDesignText::font(TextStyle::subheadline), secondary, page));
+        if (std::any_of(d.items.begin(), d.items.end(), [](const auto& i) { return i.kind == u"flight"; }))
+            column->addWidget(tripLabel(QStringLiteral("All flight times are local."), MiniDesignText::font(TextStyle::caption), secondary, page));
+        auto* discuss = new MiniDesignAction(QStringLiteral("Discuss this trip"), QStringLiteral("bubble.left"), MiniDesignActionKind::primary,
+                                             false, std::nullopt, std::nullopt, [this] {
+                                                 if (data_ && session_.services().onAsk)
+                                                     session_.services().onAsk(data_->handoff());
+                                             }, page);
+        discuss->setAccessibleName(discuss->text());
+        column->addWidget(discuss);
+    }
+    column->addStretch(1);
+    const int scrolled = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
+    scroll_->setWidget(page);
+    content_ = page;
+    scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+} // namespace tessary

@@ -1,0 +1,201 @@
+#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
+
+#include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
+#include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/vault/NativeVaultCard.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+QLabel* detailLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+NativeVaultDetailView::NativeVaultDetailView(VaultSession& session, NativeVaultItem item, QWidget* parent)
+    : QWidget(parent), session_(session), item_(std::move(item))
+{
+    setAccessibleName(item_.isCard() ? QStringLiteral("Card") : QStringLiteral("Vault item"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(24, 0, 24, 0);
+    bar->addStretch(1);
+    edit_ = new QPushButton(QStringLiteral("Edit"), this);
+    edit_->setAccessibleName(QStringLiteral("Edit"));
+    connect(edit_, &QPushButton::clicked, this, [this] {
+        dropSecrets();
+        emit editRequested(item_);
+    });
+    bar->addWidget(edit_);
+    delete_ = new QPushButton(QStringLiteral("Delete item"), this);
+    delete_->setAccessibleName(QStringLiteral("Delete item"));
+    connect(delete_, &QPushButton::clicked, this, &NativeVaultDetailView::askToDelete);
+    bar->addWidget(delete_);
+    column->addLayout(bar);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    column->addWidget(scroll_, 1);
+    connect(&session_, &VaultSession::tokenChanged, this, [this] {
+        dropSecrets();
+        emit closeRequested();
+    });
+    connect(&session_, &VaultSession::phaseChanged, this, [this] {
+        if (!session_.active())
+            dropSecrets();
+    });
+    render();
+}
+
+NativeVaultDetailView::~NativeVaultDetailView() = default;
+
+void NativeVaultDetailView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    dropSecrets();
+}
+
+QString NativeVaultDetailView::initials(const std::optional<QString>& name)
+{
+    if (!name)
+        return {};
+    QString out;
+    for (const QString& word : name->split(u' ', Qt::SkipEmptyParts).mid(0, 2))
+        out += word.left(1);
+    return out;
+}
+
+void NativeVaultDetailView::dropSecrets()
+{
+    ++secretEpoch_;
+    for (NativeVaultFieldView* row : rows_)
+        row->clearSecret();
+}
+
+void NativeVaultDetailView::replaceItem(NativeVaultItem item)
+{
+    item_ = std::move(item);
+    render();
+    emit changed(item_);
+}
+
+void NativeVaultDetailView::askToDelete()
+{
+    if (busy_)
+        return;
+    auto* alert = new KitAlert(QStringLiteral("Delete ") + item_.title + u'?',
+                               QStringLiteral("This removes the item and revokes browser access that used its credentials."), this);
+    QAbstractButton* confirm = alert->addButton(QStringLiteral("Delete item"), KitAlert::Role::destructive);
+    alert->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert, &QDialog::finished, this, [this, alert, confirm] {
+        if (alert->clickedButton() == confirm)
+            confirmDelete();
+    });
+    alert->open();
+}
+
+void NativeVaultDetailView::confirmDelete()
+{
+    const auto token = session_.token();
+    if (busy_ || !token || !item_.id || !session_.services().client)
+        return;
+    busy_ = true;
+    error_.reset();
+    dropSecrets();
+    [](QPointer<NativeVaultDetailView> view, VaultClient& client, QString id, QString asked) -> QCoro::Task<> {
+        bool ok = true;
+        try {
+            auto pending = client.deleteVaultItem(id, asked);
+            co_await std::move(pending);
+        } catch (...) {
+            ok = false;
+        }
+        if (!view)
+            co_return;
+        view->busy_ = false;
+        if (view->session_.token() == asked) {
+            if (ok) {
+                emit view->changed(std::nullopt);
+                emit view->closeRequested();
+                co_return;
+            }
+            view->error_ = QStringLiteral("Refresh Vault before trying again.");
+        }
+        view->render();
+    }(this, *session_.services().client, *item_.id, *token);
+}
+
+void NativeVaultDetailView::render()
+{
+    edit_->setEnabled(!busy_);
+    delete_->setEnabled(!busy_);
+    rows_.clear();
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 12, 24, 24);
+    column->setSpacing(12);
+    const QColor primary = Palette::primaryText().current();
+    const QColor secondary = Palette::secondaryText().current();
+    column->addWidget(detailLabel(item_.title, MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold), primary, page));
+    column->addWidget(detailLabel(item_.isCard() ? item_.cardSummary() : item_.kindLabel(), MiniDesignText::font(TextStyle::caption),
+                                  secondary, page));
+    if (item_.contact_id) {
+        auto* contact = detailLabel(item_.person_name.value_or(QStringLiteral("Linked contact")) + QStringLiteral(" · Contact"),
+                                    MiniDesignText::font(TextStyle::subheadline), primary, page);
+        contact->setAccessibleName(contact->text());
+        column->addWidget(contact);
+    }
+    column->addWidget(detailLabel(QStringLiteral("Details"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
+    const QString itemID = item_.id.value_or(QString());
+    for (const auto& field : item_.fields) {
+        if (item_.isCard() && (field.label == NativeVaultCard::lastFour || field.label == NativeVaultCard::network))
+            continue;
+        auto* row = new NativeVaultFieldView(session_, itemID, field, page);
+        rows_.push_back(row);
+        column->addWidget(row);
+    }
+    if (item_.kind == u"login" && item_.additional_websites && !item_.additional_websites->empty()) {
+        column->addWidget(detailLabel(QStringLiteral("Additional sign-in websites"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                      primary, page));
+        for (const QString& site : *item_.additional_websites) {
+            auto* line = detailLabel(site, MiniDesignText::font(TextStyle::subheadline), primary, page);
+            line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            column->addWidget(line);
+        }
+    }
+    column->addWidget(detailLabel(QStringLiteral("Everything in this item is stored securely. Hidden values can be revealed when needed."),
+                                  MiniDesignText::font(TextStyle::caption), secondary, page));
+    if (error_)
+        column->addWidget(new MiniDesignNotice(QStringLiteral("Change couldn’t be confirmed"), *error_,
+                                               QStringLiteral("exclamationmark.circle"), page));
+    column->addStretch(1);
+    // The old page and its rows go now: their holders wipe what they showed.
+    delete scroll_->takeWidget();
+    scroll_->setWidget(page);
+}
+
+} // namespace tessary

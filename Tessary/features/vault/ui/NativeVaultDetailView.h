@@ -1,0 +1,73 @@
+#pragma once
+
+#include "TessaryCore/vault/NativeVaultItem.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tessary {
+
+class MiniDesignNotice;
+class NativeVaultFieldView;
+class VaultSession;
+
+// One stored item: its title and kind, a row per field with reveal and copy, the approved
+// websites, and Edit and Delete. The page never holds a revealed value: its rows do, and they are
+// made anew (their values dropped) on edit, deletion, account change, the window leaving the
+// active state and when the page goes.
+class NativeVaultDetailView : public QWidget {
+    Q_OBJECT
+public:
+    NativeVaultDetailView(VaultSession& session, NativeVaultItem item, QWidget* parent = nullptr);
+    ~NativeVaultDetailView() override;
+
+    const NativeVaultItem& item() const { return item_; }
+    bool busy() const { return busy_; }
+    const std::optional<QString>& error() const { return error_; }
+    qint64 secretEpoch() const { return secretEpoch_; }
+    const std::vector<NativeVaultFieldView*>& rows() const { return rows_; }
+    QPushButton* editButton() const { return edit_; }
+    QPushButton* deleteButton() const { return delete_; }
+
+    // The editor saved this item.
+    void replaceItem(NativeVaultItem item);
+    void askToDelete();
+    void confirmDelete();
+    // Drops every revealed value on the page.
+    void dropSecrets();
+
+    static QString initials(const std::optional<QString>& name);
+
+signals:
+    void editRequested(const NativeVaultItem& item);
+    // The item after an edit, or none after a deletion.
+    void changed(const std::optional<NativeVaultItem>& item);
+    void closeRequested();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void render();
+
+    VaultSession& session_;
+    NativeVaultItem item_;
+    bool busy_ = false;
+    std::optional<QString> error_;
+    qint64 secretEpoch_ = 0;
+    std::vector<NativeVaultFieldView*> rows_;
+    QPushButton* edit_;
+    QPushButton* delete_;
+    QScrollArea* scroll_;
+};
+
+} // namespace tessary

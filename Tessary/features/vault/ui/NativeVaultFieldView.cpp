@@ -1,0 +1,133 @@
+#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
+
+#include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+NativeVaultFieldView::NativeVaultFieldView(VaultSession& session, QString itemID, NativeVaultField field, QWidget* parent)
+    : QWidget(parent), session_(session), itemID_(std::move(itemID)), field_(std::move(field)),
+      secret_([&session](const QString& value) { session.copySecret(value); })
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(4);
+    auto* label = new QLabel(field_.label, this);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(MiniDesignText::font(TextStyle::caption));
+    QPalette secondary = label->palette();
+    secondary.setColor(QPalette::WindowText, Palette::secondaryText().current());
+    label->setPalette(secondary);
+    column->addWidget(label);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(4);
+    value_ = new QLabel(this);
+    value_->setTextFormat(Qt::PlainText);
+    value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value_->setFont(MiniDesignText::font(TextStyle::body));
+    value_->setMinimumHeight(44);
+    line->addWidget(value_, 1);
+    const QColor ink = Palette::primaryText().current();
+    if (field_.concealed) {
+        reveal_ = new QToolButton(this);
+        reveal_->setMinimumSize(44, 44);
+        connect(reveal_, &QToolButton::clicked, this, &NativeVaultFieldView::reveal);
+        line->addWidget(reveal_);
+    }
+    copy_ = new QToolButton(this);
+    copy_->setMinimumSize(44, 44);
+    copy_->setIcon(SystemSymbol::icon(QStringLiteral("doc.on.doc"), ink, 17));
+    connect(copy_, &QToolButton::clicked, this, &NativeVaultFieldView::copy);
+    line->addWidget(copy_);
+    column->addLayout(line);
+    status_ = new QLabel(this);
+    status_->setTextFormat(Qt::PlainText);
+    status_->setFont(MiniDesignText::font(TextStyle::caption));
+    status_->setPalette(secondary);
+    column->addWidget(status_);
+    connect(&secret_, &NativeVaultSecret::changed, this, &NativeVaultFieldView::render);
+    connect(&session_, &VaultSession::tokenChanged, this, [this] { secret_.clear(); });
+    connect(&session_, &VaultSession::phaseChanged, this, [this] {
+        if (!session_.active())
+            secret_.clear();
+    });
+    render();
+}
+
+NativeVaultFieldView::~NativeVaultFieldView()
+{
+    secret_.clear();
+    disconnect(&secret_, nullptr, this, nullptr);
+    value_->clear();
+}
+
+QString NativeVaultFieldView::shownValue() const
+{
+    if (!field_.concealed)
+        return field_.value.value_or(QString());
+    return secret_.value() ? *secret_.value() : bullets();
+}
+
+void NativeVaultFieldView::reveal()
+{
+    load(false);
+}
+
+void NativeVaultFieldView::copy()
+{
+    if (field_.concealed) {
+        load(true);
+        return;
+    }
+    session_.copySecret(field_.value.value_or(QString()));
+}
+
+void NativeVaultFieldView::load(bool copy)
+{
+    const auto token = session_.token();
+    if (!token || !session_.active() || !session_.services().client)
+        return;
+    VaultSession& session = session_;
+    const QString asked = *token;
+    secret_.load(itemID_, field_.id, asked, copy, *session_.services().client,
+                 [&session, asked] { return session.token() == asked && session.active(); });
+}
+
+void NativeVaultFieldView::render()
+{
+    const QColor ink = Palette::primaryText().current();
+    value_->setText(shownValue());
+    // The value never reaches assistive technologies: they read the label and whether it is hidden.
+    value_->setAccessibleName(field_.concealed ? field_.label + (secret_.value() ? QStringLiteral(", shown") : QStringLiteral(", hidden"))
+                                               : field_.label + QStringLiteral(", ") + field_.value.value_or(QString()));
+    if (reveal_) {
+        const bool shown = secret_.value().has_value();
+        reveal_->setIcon(SystemSymbol::icon(shown ? QStringLiteral("eye.slash") : QStringLiteral("eye"), ink, 17));
+        reveal_->setText(shown ? QStringLiteral("Hide") : QStringLiteral("Reveal"));
+        reveal_->setToolTip(reveal_->text());
+        reveal_->setAccessibleName(reveal_->text() + u' ' + field_.label);
+    }
+    const QString copyText = secret_.copied() ? QStringLiteral("Copied") : QStringLiteral("Copy");
+    copy_->setText(copyText);
+    copy_->setToolTip(copyText);
+    copy_->setAccessibleName(copyText + u' ' + field_.label);
+    for (QToolButton* b : {reveal_, copy_})
+        if (b) {
+            b->setEnabled(!secret_.busy());
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+    if (secret_.busy())
+        status_->setText(QStringLiteral("Loading field…"));
+    else
+        status_->setText(secret_.error().value_or(QString()));
+    status_->setVisible(secret_.busy() || secret_.error());
+}
+
+} // namespace tessary

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "TessaryCore/vault/NativeVaultItem.h"
+#include "TessaryCore/vault/NativeVaultSecret.h"
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace tessary {
+
+class VaultSession;
+
+// One field of an item: its label, its value (eight bullets while a concealed value is hidden),
+// reveal for a concealed field and copy for every field. A revealed value lives only in this row's
+// holder and is wiped when the row goes, the account changes or the window stops being active;
+// no accessible name ever carries it.
+class NativeVaultFieldView : public QWidget {
+    Q_OBJECT
+public:
+    NativeVaultFieldView(VaultSession& session, QString itemID, NativeVaultField field, QWidget* parent = nullptr);
+    ~NativeVaultFieldView() override;
+
+    const NativeVaultSecret& secret() const { return secret_; }
+    QString shownValue() const;
+    QToolButton* revealButton() const { return reveal_; }
+    QToolButton* copyButton() const { return copy_; }
+
+    void reveal();
+    void copy();
+    // Forgets what was revealed, copied or failed; a request in flight applies nothing.
+    void clearSecret() { secret_.clear(); }
+
+    static QString bullets() { return QStringLiteral("••••••••"); }
+
+private:
+    void load(bool copy);
+    void render();
+
+    VaultSession& session_;
+    QString itemID_;
+    NativeVaultField field_;
+    NativeVaultSecret secret_;
+    QLabel* value_;
+    QToolButton* reveal_ = nullptr;
+    QToolButton* copy_;
+    QLabel* status_;
+};
+
+} // namespace tessary

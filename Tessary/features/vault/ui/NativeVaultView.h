@@ -1,0 +1,130 @@
+#pragma once
+
+#include "TessaryCore/analytics/LoadOutcomeReport.h"
+#include "TessaryCore/analytics/MiniAppLoadVisit.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/vault/NativeVaultList.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace tessary {
+
+class MiniDesignAction;
+class MiniDesignEmpty;
+class MiniDesignLoading;
+class MiniDesignNotice;
+class NativeVaultDetailView;
+class NativeVaultEditorView;
+class PaintedListView;
+class VaultSession;
+
+// The rows of the vault list: indices into the loaded items, in the order shown.
+class NativeVaultListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { symbolRole = Qt::UserRole + 1, subtitleRole };
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRows(const std::vector<NativeVaultItem>* items, std::vector<int> rows);
+    const std::vector<int>& rows() const { return rows_; }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    const std::vector<NativeVaultItem>* items_ = nullptr;
+    std::vector<int> rows_;
+};
+
+// The vault: its items narrowed by a search and a filter chip, an item's page, the editor and the
+// new-item chooser pushed over it. While the window is not active a cover hides everything.
+class NativeVaultView : public QWidget {
+    Q_OBJECT
+public:
+    explicit NativeVaultView(VaultSession& session, QWidget* parent = nullptr);
+    ~NativeVaultView() override;
+
+    const std::vector<NativeVaultItem>& items() const { return items_; }
+    NativeVaultListModel& model() { return *model_; }
+    bool loading() const { return loading_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool cardsAllowed() const { return cardsAllowed_; }
+    std::optional<MiniAppLoadVisit::Outcome> outcome() const;
+    QLineEdit* searchField() const { return search_; }
+    PaintedListView* list() const { return list_; }
+    QWidget* cover() const { return cover_; }
+    NativeVaultDetailView* detail() const { return detail_; }
+    NativeVaultEditorView* editor() const { return editor_; }
+    QWidget* chooser() const { return chooser_; }
+    QPushButton* addButton() const { return add_; }
+
+    void setQuery(const QString& query);
+    void setFilter(const QString& filter);
+    void reload();
+    void openRow(int row);
+    void openNewItem();
+    void chooseTemplate(NativeVaultTemplate templ);
+    void back();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void keyedLoad();
+    QCoro::Task<> load(CancellationToken cancel);
+    void reset();
+    void refreshRows();
+    void render();
+    void push(QWidget* page);
+    void openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ);
+    void syncCover();
+
+    VaultSession& session_;
+    NativeVaultList rules_;
+    std::vector<NativeVaultItem> items_;
+    std::vector<QCollatorSortKey> keys_;
+    QString query_;
+    QString filter_ = QStringLiteral("all");
+    bool loading_ = true;
+    std::optional<QString> error_;
+    int revision_ = 0;
+    qint64 requestID_ = 0;
+    bool cardsAllowed_ = false;
+    KeyedTask keyed_;
+    LoadOutcomeReport report_;
+    std::optional<QString> openedID_;
+
+    NativeVaultListModel* model_;
+    QPushButton* back_;
+    QLabel* title_;
+    QPushButton* add_;
+    QStackedWidget* pages_;
+    QLineEdit* search_;
+    QHBoxLayout* chips_;
+    PaintedListView* list_;
+    MiniDesignLoading* loadingBlock_ = nullptr;
+    QWidget* errorBlock_;
+    MiniDesignNotice* notice_ = nullptr;
+    MiniDesignAction* retry_;
+    QWidget* emptyBlock_;
+    QLabel* emptyTitle_;
+    QLabel* emptyMessage_;
+    MiniDesignAction* addFirst_;
+    QWidget* cover_;
+    QPointer<NativeVaultDetailView> detail_;
+    QPointer<NativeVaultEditorView> editor_;
+    QPointer<QWidget> chooser_;
+};
+
+} // namespace tessary

@@ -1,0 +1,286 @@
+#include "TessaryCore/travel/NativeTripText.h"
+
+#include "TessaryCore/base/TextTrim.h"
+#include "TessaryCore/connectors/NativeFinanceFormat.h"
+
+#include <QRegularExpression>
+
+namespace tessary {
+
+namespace {
+
+const std::pair<const char16_t*, const char*> tripLabels[] = {
+    {u"completed", "Confirmed"},
+    {u"cancelled", "Canceled"},
+    {u"failed", "Booking failed"},
+    {u"pending", "Pending"},
+    {u"awaiting_payment", "Awaiting payment"},
+    {u"preparing", "Preparing"},
+    {u"prepared", "Preparing"},
+    {u"processing", "Processing"},
+    {u"confirming", "Confirming"},
+    {u"expired_quote", "Quote expired"},
+    {u"exchange_partial_failure", "Change needs attention"},
+    {u"needs_review", "Needs attention"},
+    {u"partial", "Partially booked"},
+};
+
+bool tripWaiting(QStringView status)
+{
+    for (const char16_t* s : {u"pending", u"awaiting_payment", u"preparing", u"prepared", u"processing", u"confirming"})
+        if (status == QStringView(s))
+            return true;
+    return false;
+}
+
+QString tripKindLabel(const NativeTripItem& item)
+{
+    if (item.kind == u"flight")
+        return QStringLiteral("Flight");
+    if (item.kind == u"hotel")
+        return QStringLiteral("Hotel stay");
+    return QStringLiteral("Booking");
+}
+
+} // namespace
+
+std::pair<QString, std::optional<QString>> tripCarrier(const NativeTripSection& section)
+{
+    QString name = QStringLiteral("Flight booking");
+    if (const auto airlineName = section.value(u"Airline name"))
+        name = *airlineName;
+    else if (const auto airline = section.value(u"Airline"))
+        name = *airline;
+    std::optional<QString> number;
+    if (const auto flightNumber = section.value(u"Flight number"))
+        number = QStringLiteral("Flight ") + *flightNumber;
+    return {name, number};
+}
+
+bool tripNeedsAttention(QStringView status)
+{
+    for (const char16_t* s : {u"failed", u"expired_quote", u"exchange_partial_failure", u"needs_review", u"partial"})
+        if (status == QStringView(s))
+            return true;
+    return false;
+}
+
+QString tripStatusLabel(QStringView status)
+{
+    for (const auto& [key, label] : tripLabels)
+        if (status == QStringView(key))
+            return QString::fromUtf8(label);
+    return QStringLiteral("Check booking status");
+}
+
+QString tripStatusSymbol(const std::optional<QString>& status)
+{
+    if (!status)
+        return QStringLiteral("questionmark.circle");
+    if (tripNeedsAttention(*status))
+        return QStringLiteral("exclamationmark.circle");
+    if (*status == u"completed")
+        return QStringLiteral("checkmark.circle");
+    if (*status == u"cancelled")
+        return QStringLiteral("xmark.circle");
+    if (tripWaiting(*status))
+        return QStringLiteral("clock");
+    return QStringLiteral("questionmark.circle");
+}
+
+TripTint tripStatusTint(QStringView status)
+{
+    if (tripNeedsAttention(status))
+        return TripTint::destructive;
+    return status == u"completed" ? TripTint::ink : TripTint::secondary;
+}
+
+QString tripDateText(const QString& raw)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(\d{4}-\d{2}-\d{2})(?:T(\d{2}:\d{2})(?::\d{2}(?:\.\d+)?)?(Z|[+-]\d{2}:\d{2})?)?$)"));
+    // "$" would also match before a final line feed.
+    if (raw.endsWith(u'\n'))
+        return raw;
+    const auto match = pattern.match(raw);
+    if (!match.hasMatch())
+        return raw;
+    const QString date = NativeFinanceFormat::date(match.captured(1));
+    if (!match.hasCaptured(2))
+        return date;
+    const QString time = match.captured(2);
+    bool hourOK = false;
+    bool minuteOK = false;
+    const int hour = time.left(2).toInt(&hourOK);
+    const int minute = time.right(2).toInt(&minuteOK);
+    if (!hourOK || !minuteOK || hour > 23 || minute > 59)
+        return raw;
+    int twelve = hour >= 12 ? hour - 12 : hour;
+    if (twelve == 0)
+        twelve = 12;
+    return date + QStringLiteral(" at ") + QString::number(twelve) + u':' + time.right(2)
+        + (hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+}
+
+std::pair<QString, std::optional<QString>> tripDateParts(const QString& raw)
+{
+    const QString text = tripDateText(raw);
+    if (text == raw)
+        return {raw, std::nullopt};
+    const QStringList pieces = text.split(QStringLiteral(" at "));
+    if (pieces.size() != 2)
+        return {text, std::nullopt};
+    return {pieces[0], pieces[1]};
+}
+
+QString tripJourneySummary(const NativeTripJourney& journey)
+{
+    QStringList parts;
+    if (journey.durationMinutes && *journey.durationMinutes > 0) {
+        const qint64 m = *journey.durationMinutes;
+        parts << (m < 60 ? QStringLiteral("%1m").arg(m) : QStringLiteral("%1h %2m").arg(m / 60).arg(m % 60));
+    }
+    if (journey.stops && *journey.stops >= 0) {
+        const qint64 s = *journey.stops;
+        parts << (s == 0 ? QStringLiteral("Nonstop") : QStringLiteral("%1 %2").arg(s).arg(s == 1 ? u"stop" : u"stops"));
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+std::vector<NativeTripSection::Fact> tripVisibleFacts(const NativeTripSection& section)
+{
+    if (section.title != u"Flight")
+        return section.facts;
+    const bool route = section.value(u"From") && section.value(u"To");
+    std::vector<NativeTripSection::Fact> facts;
+    for (const auto& fact : section.facts) {
+        if (fact.label == u"Airline name" || fact.label == u"Airline" || fact.label == u"Flight number")
+            continue;
+        if (route && (fact.label == u"From" || fact.label == u"To"))
+            continue;
+        facts.push_back(fact);
+    }
+    return facts;
+}
+
+std::pair<QString, QString> tripStopRow(const NativeTripSection::Stop& stop)
+{
+    return {QStringLiteral("Stop at ") + stop.airport,
+            stop.durationMinutes ? QStringLiteral("%1 min layover").arg(*stop.durationMinutes)
+                                 : QStringLiteral("Duration not returned")};
+}
+
+NativeTripCardText NativeTripCardText::make(const NativeTripReference& reference, const NativeTripDetail* detail,
+                                            bool failed)
+{
+    NativeTripCardText card;
+    card.kindLabel = QStringLiteral("Booking");
+    card.kindSymbol = QStringLiteral("airplane");
+    const NativeTripItem* first = detail && !detail->items.empty() ? &detail->items.front() : nullptr;
+    const NativeTripSection* flight = nullptr;
+    if (first)
+        for (const auto& section : first->sections)
+            if (section.title == u"Flight") {
+                flight = &section;
+                break;
+            }
+    if (flight) {
+        const auto carrier = tripCarrier(*flight);
+        card.kindLabel = carrier.first;
+        card.flightNumber = carrier.second;
+        card.logoUrl = flight->logoUrl;
+        card.kindSymbol.clear();
+    } else if (first && first->kind == u"hotel") {
+        card.kindLabel = QStringLiteral("Hotel stay");
+        card.kindSymbol = QStringLiteral("bed.double");
+    }
+    if (detail) {
+        card.badge = tripStatusLabel(detail->status);
+        card.badgeSymbol = tripStatusSymbol(detail->status);
+        card.badgeTint = tripStatusTint(detail->status);
+    }
+    if (first) {
+        if (first->kind == u"flight") {
+            card.flight = true;
+        } else {
+            card.lines << first->title;
+            for (const auto& section : first->sections)
+                if (section.title == u"Stay") {
+                    if (const auto address = section.value(u"Address"))
+                        card.lines << *address;
+                    if (const auto in = section.value(u"Check-in"))
+                        card.lines << QStringLiteral("Check-in · ") + tripDateText(*in);
+                    if (const auto out = section.value(u"Check-out"))
+                        card.lines << QStringLiteral("Check-out · ") + tripDateText(*out);
+                    break;
+                }
+        }
+        if (detail->items.size() >= 2)
+            card.captions << QStringLiteral("%1 booking items").arg(detail->items.size());
+        if (tripNeedsAttention(detail->status))
+            card.captions << QStringLiteral("Open booking for details.");
+    } else {
+        card.lines << (failed ? QStringLiteral("Details unavailable — open to retry") : QStringLiteral("Loading details…"));
+        card.captions << QStringLiteral("Booking · ") + reference.bookingReference;
+    }
+    return card;
+}
+
+NativeTripShareContent::NativeTripShareContent(const NativeTripDetail& detail)
+{
+    const auto add = [this](const QString& text, bool heading) {
+        if (!trimmedWhitespaceAndNewlines(text).isEmpty())
+            blocks.push_back({text, heading});
+    };
+    add(tripStatusLabel(detail.status), true);
+    const bool single = detail.items.size() == 1;
+    for (const auto& item : detail.items) {
+        if (!(single && item.status == detail.status))
+            add(tripKindLabel(item) + QStringLiteral(" · ") + tripStatusLabel(item.status), true);
+        QString route;
+        for (const auto& section : item.sections) {
+            const auto from = section.value(u"From");
+            const auto to = section.value(u"To");
+            if (section.title == u"Journey") {
+                if (from && to) {
+                    route = *from + QStringLiteral(" → ") + *to;
+                    add(route, true);
+                }
+            } else if (section.title == u"Flight") {
+                QStringList carrier;
+                if (const auto name = section.value(u"Airline name"))
+                    carrier << *name;
+                else if (const auto airline = section.value(u"Airline"))
+                    carrier << *airline;
+                if (const auto number = section.value(u"Flight number"))
+                    carrier << QStringLiteral("Flight ") + *number;
+                add(carrier.join(QStringLiteral(" · ")), true);
+                if (from && to) {
+                    const QString leg = *from + QStringLiteral(" → ") + *to;
+                    if (leg != route)
+                        add(leg, false);
+                }
+                for (const char16_t* label : {u"Departs", u"Arrives"})
+                    if (const auto value = section.value(QStringView(label)))
+                        add(QString::fromUtf16(label) + u' ' + tripDateText(*value), false);
+                if (const auto operated = section.value(u"Operated by"))
+                    add(QStringLiteral("Operated by ") + *operated, false);
+            } else if (section.title == u"Stay" && item.kind == u"hotel") {
+                for (const char16_t* label : {u"Hotel", u"Address", u"Check-in", u"Check-out", u"Room", u"Meals"})
+                    if (const auto value = section.value(QStringView(label)))
+                        add(QString::fromUtf16(label) + QStringLiteral(": ") + tripDateText(*value), false);
+            }
+        }
+    }
+}
+
+QString NativeTripShareContent::text() const
+{
+    QStringList parts{title()};
+    for (const auto& block : blocks)
+        parts << block.text;
+    parts << footer();
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+} // namespace tessary

@@ -1,0 +1,49 @@
+#include "TessaryCore/travel/TripsClient.h"
+
+#include "TessaryCore/net/APIError.h"
+
+namespace tessary {
+
+bool acceptableTripID(QStringView id)
+{
+    if (id.isEmpty() || id.size() > 255)
+        return false;
+    for (const QChar c : id) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
+            || u == u'-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool tripHasStatus(const std::optional<APIError>& api, std::initializer_list<qint64> statuses)
+{
+    if (!api)
+        return false;
+    if (api->kind() == APIError::Kind::unauthorized)
+        return true;
+    if (api->kind() != APIError::Kind::httpError)
+        return false;
+    for (const qint64 status : statuses)
+        if (api->statusCode() == status)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool tripAccessLost(const std::exception_ptr& error)
+{
+    return tripHasStatus(caughtAPIError(error), {401});
+}
+
+bool tripUnavailable(const std::exception_ptr& error)
+{
+    return tripHasStatus(caughtAPIError(error), {401, 404});
+}
+
+} // namespace tessary

@@ -1,0 +1,301 @@
+#include "TessaryCore/vault/NativeVaultEditorModel.h"
+
+#include "TessaryCore/base/TextTrim.h"
+#include "TessaryCore/net/APIError.h"
+#include "TessaryCore/vault/NativeVaultCard.h"
+
+#include <QPointer>
+
+namespace tessary {
+
+namespace {
+
+QString editorJoined(const std::optional<std::vector<QString>>& lines)
+{
+    QString text;
+    if (!lines)
+        return text;
+    for (size_t i = 0; i < lines->size(); ++i) {
+        if (i)
+            text += u'\n';
+        text += (*lines)[i];
+    }
+    return text;
+}
+
+bool editorNewline(char16_t c)
+{
+    return c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == 0x0085 || c == 0x2028 || c == 0x2029;
+}
+
+bool editorBlank(const std::optional<QString>& value)
+{
+    return !value || trimmedWhitespaceAndNewlines(*value).isEmpty();
+}
+
+} // namespace
+
+NativeVaultEditorModel::NativeVaultEditorModel(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ,
+                                               QObject* parent)
+    : ChangeNotifier(parent)
+    , m_existing(std::move(existing))
+    , m_template(templ)
+{
+    NativeVaultItem base;
+    if (m_existing) {
+        base = *m_existing;
+    } else {
+        base.title = QString();
+        base.kind = templ.kind();
+        base.fields = templ.fields();
+        base.template_ = templ.rawValue();
+    }
+    if (base.template_ == u"card")
+        base = NativeVaultCard::canonicalized(std::move(base));
+    base.clearProtectedValues();
+    m_initial = base;
+    m_draft = std::move(base);
+    if (m_draft.template_ == u"card")
+        m_template = NativeVaultTemplate::card;
+    m_additional = m_existing ? editorJoined(m_existing->additional_websites) : QString();
+}
+
+void NativeVaultEditorModel::setDraft(NativeVaultItem draft)
+{
+    assign(m_draft, std::move(draft));
+}
+
+void NativeVaultEditorModel::setAdditional(QString text)
+{
+    assign(m_additional, std::move(text));
+}
+
+void NativeVaultEditorModel::setCardAccess(bool checked, bool capability)
+{
+    m_cardAccessChecked = checked;
+    m_cardCapability = capability;
+    emit changed();
+}
+
+QString NativeVaultEditorModel::existingAdditional() const
+{
+    return m_existing ? editorJoined(m_existing->additional_websites) : QString();
+}
+
+bool NativeVaultEditorModel::existingConcealed(const QString& fieldID) const
+{
+    if (!m_existing)
+        return false;
+    for (const auto& field : m_existing->fields)
+        if (field.id == fieldID)
+            return field.concealed;
+    return false;
+}
+
+bool NativeVaultEditorModel::hasChanges() const
+{
+    return m_draft != m_initial || m_additional != existingAdditional();
+}
+
+bool NativeVaultEditorModel::presetSatisfied() const
+{
+    if (!m_presetSpec)
+        return m_existing.has_value() || m_template == NativeVaultTemplate::custom;
+    for (const auto& wanted : m_presetSpec->fields) {
+        if (wanted.optional)
+            continue;
+        const NativeVaultField* match = nullptr;
+        for (const auto& field : m_draft.fields) {
+            if (wanted.role && field.role && *wanted.role == *field.role) {
+                match = &field;
+                break;
+            }
+        }
+        if (!match)
+            for (const auto& field : m_draft.fields)
+                if (field.label == wanted.label) {
+                    match = &field;
+                    break;
+                }
+        if (!match || editorBlank(match->value))
+            return false;
+    }
+    return true;
+}
+
+bool NativeVaultEditorModel::removesProtectionWithoutValue() const
+{
+    for (const auto& field : m_draft.fields)
+        if (!field.concealed && !field.value && existingConcealed(field.id))
+            return true;
+    return false;
+}
+
+std::vector<QString> NativeVaultEditorModel::websiteLines(QStringView text)
+{
+    std::vector<QString> lines;
+    qsizetype start = 0;
+    const auto take = [&](qsizetype end) {
+        const QStringView piece = trimmedWhitespaceAndNewlines(text.mid(start, end - start));
+        if (!piece.isEmpty())
+            lines.push_back(piece.toString());
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (editorNewline(text[i].unicode())) {
+            take(i);
+            start = i + 1;
+        }
+    }
+    take(text.size());
+    return lines;
+}
+
+NativeVaultItem NativeVaultEditorModel::itemToSave(const QDateTime&) const
+{
+    NativeVaultItem item = m_draft;
+    if (!m_existing)
+        item.title = m_draft.presetTitle();
+    if (isCardDraft())
+        item = NativeVaultCard::prepared(NativeVaultCard::canonicalized(std::move(item)));
+    if (item.kind == u"login")
+        item.additional_websites = websiteLines(m_additional);
+    else
+        item.additional_websites.reset();
+    return item;
+}
+
+bool NativeVaultEditorModel::saveDisabled(const QDateTime& now) const
+{
+    if (m_loadingPreset || !presetSatisfied() || m_uncertain)
+        return true;
+    if (!itemToSave(now).valid(now))
+        return true;
+    if (!hasChanges() || removesProtectionWithoutValue())
+        return true;
+    return isCardDraft() && !cardAccessGranted();
+}
+
+QString NativeVaultEditorModel::navigationTitle() const
+{
+    if (m_existing)
+        return m_existing->title;
+    QString label;
+    if (isCardDraft())
+        label = NativeVaultTemplate(NativeVaultTemplate::card).label();
+    else if (const auto named = m_draft.template_ ? NativeVaultTemplate::fromRawValue(*m_draft.template_) : std::nullopt)
+        label = named->label();
+    else
+        label = m_template.label();
+    return QStringLiteral("Add ") + label.toLower();
+}
+
+QString NativeVaultEditorModel::presetID() const
+{
+    if (m_draft.template_)
+        return *m_draft.template_;
+    if (m_draft.kind == u"login")
+        return QStringLiteral("login");
+    return m_template.rawValue();
+}
+
+QString NativeVaultEditorModel::noticeTitle() const
+{
+    // A form that failed to load saved nothing: it is not an unconfirmed save.
+    if (m_formFailed)
+        return QStringLiteral("Item couldn’t be saved");
+    return m_uncertain ? QStringLiteral("Save couldn’t be confirmed") : QStringLiteral("Item couldn’t be saved");
+}
+
+void NativeVaultEditorModel::clearSensitiveValues()
+{
+    bool wiped = false;
+    for (auto& field : m_draft.fields) {
+        if (!field.value)
+            continue;
+        if (field.concealed || field.role == u"username" || existingConcealed(field.id)) {
+            field.value->fill(QChar(u'\0'));
+            field.value.reset();
+            wiped = true;
+        }
+    }
+    if (wiped)
+        emit changed();
+}
+
+QCoro::Task<> NativeVaultEditorModel::loadPreset(std::optional<QString> token, VaultClient& client,
+                                                 std::function<bool()> current)
+{
+    if (m_existing || m_template == NativeVaultTemplate::custom || !token)
+        co_return;
+    assign(m_loadingPreset, true);
+    const QPointer<NativeVaultEditorModel> alive(this);
+    std::optional<std::vector<NativeVaultPreset>> presets;
+    try {
+        auto pending = client.vaultTemplates(*token);
+        presets = co_await std::move(pending);
+    } catch (...) {
+    }
+    if (!alive)
+        co_return;
+    if (!presets) {
+        m_error = formFailed();
+        m_uncertain = true;
+        m_formFailed = true;
+    } else if (current()) {
+        const QString wanted = m_template.rawValue();
+        for (const auto& preset : *presets) {
+            if (preset.id == wanted) {
+                m_presetSpec = preset;
+                m_draft.fields = preset.freshFields();
+                m_draft.title = preset.label;
+                break;
+            }
+        }
+    }
+    m_loadingPreset = false;
+    emit changed();
+}
+
+QCoro::Task<> NativeVaultEditorModel::save(std::optional<QString> token, VaultClient& client,
+                                           std::function<bool()> current)
+{
+    const NativeVaultItem item = itemToSave();
+    if (isCardDraft() && !cardAccessGranted())
+        co_return;
+    if (m_busy || m_uncertain || !item.valid() || !token)
+        co_return;
+    m_busy = true;
+    m_error.reset();
+    emit changed();
+
+    const QPointer<NativeVaultEditorModel> alive(this);
+    std::optional<NativeVaultItem> stored;
+    std::exception_ptr failure;
+    try {
+        auto pending = client.saveVaultItem(item, *token);
+        stored = co_await std::move(pending);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (stored) {
+        if (current())
+            emit saved(*stored);
+    } else if (current()) {
+        const auto api = caughtAPIError(failure);
+        const bool refusedByBackend = api && api->kind() == APIError::Kind::httpError && api->statusCode() >= 400
+            && api->statusCode() <= 499;
+        if (refusedByBackend) {
+            m_error = refused();
+        } else {
+            m_uncertain = true;
+            m_error = unconfirmed();
+        }
+    }
+    m_busy = false;
+    clearSensitiveValues();
+    emit changed();
+}
+
+} // namespace tessary

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/vault/VaultClient.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+// The vault item editor's state and rules: the draft and where it started, the server form of a
+// new item, the save with its refusal and its unknown outcome, and the wipe of sensitive values.
+// A save whose outcome is unknown makes the editor `uncertain` for its whole life: it never sends
+// that item again. Main thread only.
+class NativeVaultEditorModel : public ChangeNotifier {
+    Q_OBJECT
+public:
+    NativeVaultEditorModel(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ, QObject* parent = nullptr);
+    ~NativeVaultEditorModel() override { clearSensitiveValues(); }
+
+    const std::optional<NativeVaultItem>& existing() const { return m_existing; }
+    const NativeVaultItem& draft() const { return m_draft; }
+    const NativeVaultItem& initial() const { return m_initial; }
+    NativeVaultTemplate editorTemplate() const { return m_template; }
+    const QString& additional() const { return m_additional; }
+    bool busy() const { return m_busy; }
+    bool uncertain() const { return m_uncertain; }
+    const std::optional<QString>& error() const { return m_error; }
+    bool loadingPreset() const { return m_loadingPreset; }
+    const std::optional<NativeVaultPreset>& presetSpec() const { return m_presetSpec; }
+    bool cardAccessChecked() const { return m_cardAccessChecked; }
+
+    void setDraft(NativeVaultItem draft);
+    void setAdditional(QString text);
+    // The card-access check's result for the current session.
+    void setCardAccess(bool checked, bool capability);
+
+    bool isCardDraft() const { return m_draft.template_ == u"card"; }
+    bool cardAccessGranted() const { return m_cardAccessChecked && m_cardCapability; }
+    bool hasChanges() const;
+    bool presetSatisfied() const;
+    bool removesProtectionWithoutValue() const;
+    NativeVaultItem itemToSave(const QDateTime& now = QDateTime::currentDateTime()) const;
+    bool saveDisabled(const QDateTime& now = QDateTime::currentDateTime()) const;
+    // "Add login", "Add wi-fi", or the stored item's title.
+    QString navigationTitle() const;
+    // The preset form's id: the draft's template, "login" for a login, else the editor's template.
+    QString presetID() const;
+    QString noticeTitle() const;
+
+    // The form of a new item of any template but custom. `current` says whether the session the
+    // request was made in still holds.
+    QCoro::Task<> loadPreset(std::optional<QString> token, VaultClient& client, std::function<bool()> current);
+    // Sends the item once; `current` as above. Emits saved() on a confirmed save.
+    QCoro::Task<> save(std::optional<QString> token, VaultClient& client, std::function<bool()> current);
+    // Concealed values, usernames and values whose protection the user removed are dropped.
+    void clearSensitiveValues();
+
+    // Splits the websites text on every newline, trims the pieces and drops the empty ones.
+    static std::vector<QString> websiteLines(QStringView text);
+
+    static QString refused() { return QStringLiteral("Check the fields and try again. Protected values must be entered again."); }
+    static QString unconfirmed() { return QStringLiteral("Check Vault before saving again. Your non-sensitive edits are kept here."); }
+    static QString formFailed() { return QStringLiteral("Couldn’t load this form. Close and try again."); }
+
+signals:
+    void saved(const NativeVaultItem& item);
+
+private:
+    QString existingAdditional() const;
+    bool existingConcealed(const QString& fieldID) const;
+
+    std::optional<NativeVaultItem> m_existing;
+    NativeVaultTemplate m_template;
+    NativeVaultItem m_draft;
+    NativeVaultItem m_initial;
+    QString m_additional;
+    bool m_busy = false;
+    bool m_uncertain = false;
+    std::optional<QString> m_error;
+    bool m_loadingPreset = false;
+    std::optional<NativeVaultPreset> m_presetSpec;
+    bool m_cardAccessChecked = false;
+    bool m_cardCapability = false;
+    bool m_formFailed = false;
+};
+
+} // namespace tessary

@@ -1,0 +1,112 @@
+#include "TessaryCore/vault/NativeVaultList.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tessary {
+
+NativeVaultList::NativeVaultList(const QLocale& locale) : m_collator(locale), m_locale(locale)
+{
+    m_collator.setNumericMode(true);
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+QStringList NativeVaultList::filters(bool cardsAllowed)
+{
+    QStringList ids{QStringLiteral("all")};
+    if (cardsAllowed)
+        ids << QStringLiteral("card");
+    ids << QStringLiteral("login") << QStringLiteral("document") << QStringLiteral("custom");
+    return ids;
+}
+
+QString NativeVaultList::filterLabel(QStringView id)
+{
+    if (id == u"all")
+        return QStringLiteral("All");
+    if (id == u"card")
+        return QStringLiteral("Cards");
+    if (id == u"login")
+        return QStringLiteral("Logins");
+    if (id == u"document")
+        return QStringLiteral("Documents");
+    return QStringLiteral("Other");
+}
+
+bool NativeVaultList::passesFilter(const NativeVaultItem& item, QStringView filter)
+{
+    if (filter == u"all")
+        return true;
+    if (filter == u"card")
+        return item.isCard();
+    return item.kind == filter && !item.isCard();
+}
+
+QString NativeVaultList::searchText(const NativeVaultItem& item)
+{
+    QString text = item.title;
+    text += u' ';
+    text += item.person_name.value_or(QString());
+    for (const auto& field : item.fields)
+        if (!field.concealed && field.value) {
+            text += u' ';
+            text += *field.value;
+        }
+    return text;
+}
+
+bool NativeVaultList::matches(const NativeVaultItem& item, const QString& query, QStringView filter,
+                              bool cardsAllowed) const
+{
+    if (item.isCard() && !cardsAllowed)
+        return false;
+    if (!passesFilter(item, filter))
+        return false;
+    if (query.isEmpty())
+        return true;
+    // Folded by the locale's case rules, as a localized case-insensitive search does.
+    return m_locale.toLower(searchText(item)).contains(m_locale.toLower(query));
+}
+
+std::vector<int> NativeVaultList::visible(const std::vector<NativeVaultItem>& items,
+                                          const std::vector<QCollatorSortKey>& keys, const QString& query,
+                                          QStringView filter, bool cardsAllowed) const
+{
+    std::vector<int> shown;
+    shown.reserve(items.size());
+    const QString folded = m_locale.toLower(query);
+    for (int i = 0; i < int(items.size()); ++i) {
+        const auto& item = items[size_t(i)];
+        if (item.isCard() && !cardsAllowed)
+            continue;
+        if (!passesFilter(item, filter))
+            continue;
+        if (!query.isEmpty() && !m_locale.toLower(searchText(item)).contains(folded))
+            continue;
+        shown.push_back(i);
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    return shown;
+}
+
+QString NativeVaultList::subtitle(const NativeVaultItem& item)
+{
+    if (item.isCard())
+        return item.cardSummary();
+    QStringList parts;
+    if (item.person_name && !item.person_name->isEmpty())
+        parts << *item.person_name;
+    parts << item.kindLabel();
+    return parts.join(QStringLiteral(" · "));
+}
+
+void NativeVaultList::applyChange(std::vector<NativeVaultItem>& items, const std::optional<QString>& openedID,
+                                  const std::optional<NativeVaultItem>& changed)
+{
+    std::erase_if(items, [&](const NativeVaultItem& item) { return item.id == openedID; });
+    if (changed)
+        items.push_back(*changed);
+}
+
+} // namespace tessary

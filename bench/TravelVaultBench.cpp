@@ -1,0 +1,151 @@
+// Trips and the vault as they grow: a page of 8 bookings merged into 100 and into 10,000 listed
+// ones; the vault list's sort and search for one keystroke at 1,000 and 10,000 items; a 10- and a
+// 50-page itinerary PDF; the heap a listed booking and a vault item hold.
+#include "Tessary/features/travel/NativeTripShare.h"
+#include "TessaryCore/travel/NativeTripsStore.h"
+#include "TessaryCore/vault/NativeVaultList.h"
+#include "bench/BenchApplication.h"
+#include "bench/BenchHeap.h"
+#include "bench/BenchRatio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace tessary;
+using tessary::bench::heapInUse;
+
+// Answers every read at once: pages of 8 from its offset, each detail from its id.
+struct ReadyTrips : TripsClient {
+    QCoro::Task<NativeTripPage> trips(qint64 offset, QString) override
+    {
+        NativeTripPage page;
+        for (qint64 i = offset; i < offset + 8; ++i)
+            page.trips.push_back({QStringLiteral("trip_%1").arg(i), QStringLiteral("REF%1").arg(i)});
+        page.hasMore = true;
+        co_return page;
+    }
+    QCoro::Task<NativeTripDetail> tripDetail(QString id, QString, bool) override
+    {
+        NativeTripDetail detail{id, id, QStringLiteral("completed"), {}};
+        co_return detail;
+    }
+};
+
+void tripsSettle(QCoro::Task<> task)
+{
+    if (!task.isReady())
+        std::abort();
+}
+
+struct ListedTrips {
+    std::unique_ptr<ReadyTrips> client = std::make_unique<ReadyTrips>();
+    std::unique_ptr<NativeTripsStore> store = std::make_unique<NativeTripsStore>();
+};
+
+ListedTrips listedTrips(int size)
+{
+    ListedTrips listed;
+    tripsSettle(listed.store->load(QStringLiteral("tok"), false, *listed.client));
+    while (qsizetype(listed.store->trips().size()) < size)
+        tripsSettle(listed.store->load(QStringLiteral("tok"), true, *listed.client));
+    return listed;
+}
+
+void BM_TripsPageMerge(benchmark::State& state)
+{
+    bench::application();
+    bench::ratioOf(state, 100, 10000, listedTrips,
+                   [](ListedTrips& listed) { tripsSettle(listed.store->load(QStringLiteral("tok"), true, *listed.client)); });
+}
+BENCHMARK(BM_TripsPageMerge)->Unit(benchmark::kMicrosecond);
+
+std::vector<NativeVaultItem> vaultItems(int size)
+{
+    std::vector<NativeVaultItem> items;
+    for (int i = 0; i < size; ++i) {
+        NativeVaultItem item;
+        item.id = QStringLiteral("%1").arg(i);
+        item.title = QStringLiteral("Account %1 %2").arg((i * 7919) % size).arg(i % 3 ? u"mail" : u"Bank");
+        item.kind = QStringLiteral("login");
+        item.person_name = QStringLiteral("Ada Lovelace");
+        item.fields = {NativeVaultField::make(QStringLiteral("Username"), QStringLiteral("text"), false, QStringLiteral("ada%1").arg(i)),
+                       NativeVaultField::make(QStringLiteral("Password"), QStringLiteral("text"), true, std::nullopt)};
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+struct VaultListed {
+    NativeVaultList rules;
+    std::vector<NativeVaultItem> items;
+    std::vector<QCollatorSortKey> keys;
+};
+
+void BM_VaultKeystroke(benchmark::State& state)
+{
+    bench::ratioOf(
+        state, 1000, 10000,
+        [](int size) {
+            VaultListed listed;
+            listed.items = vaultItems(size);
+            for (const auto& item : listed.items)
+                listed.keys.push_back(listed.rules.sortKey(item));
+            return listed;
+        },
+        [](VaultListed& listed) {
+            benchmark::DoNotOptimize(listed.rules.visible(listed.items, listed.keys, QStringLiteral("mail"), u"all", true));
+        });
+}
+BENCHMARK(BM_VaultKeystroke)->Unit(benchmark::kMicrosecond);
+
+NativeTripDetail itineraryOf(int legs)
+{
+    NativeTripDetail d{QStringLiteral("t"), QStringLiteral("REF"), QStringLiteral("completed"), {}};
+    NativeTripItem flight{QStringLiteral("f"), QStringLiteral("flight"), QStringLiteral("Out"), QStringLiteral("completed"), std::nullopt, {}};
+    for (int i = 0; i < legs; ++i)
+        flight.sections.push_back({QStringLiteral("Flight"),
+                                   {{QStringLiteral("Airline name"), QStringLiteral("Northwind Air")},
+                                    {QStringLiteral("Flight number"), QStringLiteral("NA %1").arg(i)},
+                                    {QStringLiteral("From"), QStringLiteral("SFO")},
+                                    {QStringLiteral("To"), QStringLiteral("JFK")},
+                                    {QStringLiteral("Departs"), QStringLiteral("2025-03-04T09:05")}}});
+    d.items.push_back(flight);
+    return d;
+}
+
+// Legs that fill about `pages` pages.
+int legsFor(int pages)
+{
+    return pages * 25 / 4;
+}
+
+void BM_ItineraryPDF(benchmark::State& state)
+{
+    bench::application();
+    bench::ratioOf(
+        state, 10, 50, [](int pages) { return NativeTripShareContent(itineraryOf(legsFor(pages))); },
+        [](NativeTripShareContent& content) { benchmark::DoNotOptimize(NativeTripShareRenderer::pdfData(content)); });
+    state.counters["pages_at_50"] = double(NativeTripShareRenderer::pages(NativeTripShareContent(itineraryOf(legsFor(50)))).size());
+}
+BENCHMARK(BM_ItineraryPDF)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_HeapPerItem(benchmark::State& state)
+{
+    bench::application();
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        auto listed = listedTrips(10000);
+        const std::size_t withTrips = heapInUse();
+        auto items = vaultItems(10000);
+        const std::size_t withVault = heapInUse();
+        state.counters["bytes_per_trip"] = double(withTrips - before) / 10000;
+        state.counters["bytes_per_vault_item"] = double(withVault - withTrips) / 10000;
+        benchmark::DoNotOptimize(items);
+    }
+}
+BENCHMARK(BM_HeapPerItem)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "TessaryCore/travel/NativeTripsStore.h"
+#include "tests/support/Wait.h"
+#include "tests/travel/TravelFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tessary::test {
+namespace {
+
+using standin::Scripted;
+using standin::TripsModule;
+
+class TripsOverHTTP : public TravelFixture {};
+
+TEST_F(TripsOverHTTP, TheListClampsItsOffsetAndADetailAsksForEligibilityOnlyWhenTold)
+{
+    const auto first = runTask(trips->trips(-5, token));
+    EXPECT_EQ(first.trips.size(), 8u);
+    EXPECT_TRUE(first.hasMore);
+    EXPECT_EQ(server->requests().back().target, "/api/v1/trips?offset=0");
+    runTask(trips->trips(16, token));
+    EXPECT_EQ(server->requests().back().target, "/api/v1/trips?offset=16");
+
+    const auto plain = runTask(trips->tripDetail(TripsModule::tripID(0), token, false));
+    EXPECT_EQ(server->requests().back().target, "/api/v1/trips/trip_000?check_eligibility=false");
+    EXPECT_EQ(server->requests().back().header("Authorization"), "Bearer " + token.toUtf8());
+    EXPECT_FALSE(plain.eligibilityCheckedAt);
+    const auto checked = runTask(trips->tripDetail(TripsModule::tripID(0), token, true));
+    EXPECT_EQ(server->requests().back().target, "/api/v1/trips/trip_000?check_eligibility=true");
+    EXPECT_TRUE(checked.eligibilityCheckedAt);
+    EXPECT_NE(plain.items, checked.items); // eligibility moved on
+}
+
+TEST_F(TripsOverHTTP, UnacceptableIdsSendNothing)
+{
+    server->clearRequests();
+    for (const QString& id : {QStringLiteral("trip/../x"), QString(256, u'a'), QString(), QStringLiteral("a b")})
+        EXPECT_TRUE(isInvalidURL(failureOf(trips->tripDetail(id, token, false)))) << id.size();
+    EXPECT_TRUE(server->requests().isEmpty());
+    EXPECT_EQ(reads.active(), 0);
+}
+
+TEST_F(TripsOverHTTP, AnswersThatDoNotDecodeOrFailAreTheTransportsErrors)
+{
+    server->script("GET", QStringLiteral("/api/v1/trips"), Scripted{.status = 200, .body = R"({"trips":[]})"});
+    const auto api = caughtAPIError(failureOf(trips->trips(0, token)));
+    ASSERT_TRUE(api);
+    EXPECT_EQ(api->kind(), APIError::Kind::decodingError);
+
+    server->script("GET", QStringLiteral("/api/v1/trips/trip_001"), Scripted{.status = 500, .body = "{}"});
+    EXPECT_FALSE(tripUnavailable(failureOf(trips->tripDetail(TripsModule::tripID(1), token, false))));
+    EXPECT_TRUE(tripUnavailable(failureOf(trips->tripDetail(QStringLiteral("trip_999"), token, false))));
+    EXPECT_EQ(reads.active(), 0); // failures give their slots back
+}
+
+TEST_F(TripsOverHTTP, TheStoreReadsEveryPageOnceEachBookingOnceAndPrefetchesTheirDetails)
+{
+    NativeTripsStore store;
+    runTask(store.load(token, false, *trips));
+    while (store.hasMore())
+        runTask(store.load(token, true, *trips));
+    const int count = tripsModule().tripCount;
+    ASSERT_EQ(qsizetype(store.trips().size()), count);
+    QSet<QString> ids;
+    for (const auto& t : store.trips())
+        ids.insert(t.id);
+    EXPECT_EQ(ids.size(), count); // the repeated reference on page two is listed once
+    EXPECT_EQ(store.details().size(), count);
+    EXPECT_EQ(store.loadedOwner(), token);
+    EXPECT_EQ(sent("GET", "check_eligibility=true"), 0);
+}
+
+TEST_F(TripsOverHTTP, ASignedOutSessionEmptiesTheStore)
+{
+    NativeTripsStore store;
+    runTask(store.load(token, false, *trips));
+    ASSERT_FALSE(store.trips().empty());
+    server->script("GET", QStringLiteral("/api/v1/trips"), Scripted{.status = 401, .body = "{}"});
+    runTask(store.load(token, false, *trips));
+    EXPECT_TRUE(store.trips().empty());
+    EXPECT_EQ(store.error(), NativeTripsStore::loadFailed());
+}
+
+} // namespace
+} // namespace tessary::test
