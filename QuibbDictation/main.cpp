@@ -4,6 +4,7 @@
 #include "QuibbDictation/platform/SessionWatch.h"
 #include "QuibbDictation/shortcut/X11KeyboardHook.h"
 #include "Tessary/platform/TrustedCertificates.h"
+#include "Tessary/ui/kit/KitStyle.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
 
 #include <QApplication>
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     qSetMessagePattern(QStringLiteral("%{message}"));
     // The helper exposes its own windows to the accessibility bus like any program.
     QApplication app(argc, argv);
+    // Its windows look like the application's: the same kit draws their buttons, fields and menus.
+    QApplication::setStyle(new tessary::KitStyle);
     QApplication::setApplicationName(QStringLiteral("QuibbDictation"));
     QApplication::setOrganizationName(QStringLiteral("Tessary"));
     QApplication::setOrganizationDomain(QStringLiteral("tessaryhq.com"));

@@ -174,6 +174,8 @@ public:
         const double decodeStart = LinkRequestDiagnostics::uptimeSeconds();
         std::optional<T> value;
         std::optional<APIError> failure;
+        // The client may go while the answer is decoded; the answer is still the caller's.
+        const QPointer<APIClient> alive(this);
         try {
             auto decoding = decodeAnswer<T>(std::move(result.data));
             value.emplace(co_await std::move(decoding));
@@ -183,11 +185,10 @@ public:
         if (diagnostics) {
             diagnostics->recordDuration(AnalyticsPropertyKey::decodeMS, decodeStart);
         }
-        if (failure) {
-            recordDataRequest(timing, diagnostics.get(), &*failure);
+        if (alive)
+            recordDataRequest(timing, diagnostics.get(), failure ? &*failure : nullptr);
+        if (failure)
             throw *failure;
-        }
-        recordDataRequest(timing, diagnostics.get(), nullptr);
         co_return std::move(*value);
     }
 

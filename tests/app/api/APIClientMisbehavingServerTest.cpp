@@ -1,9 +1,13 @@
 #include "tests/app/api/APIClientFixture.h"
 
 #include "Tessary/api/LiveVoiceAPI.h"
+#include "tests/support/Wait.h"
 
 #include <QCoroAsyncGenerator>
+
+#include <atomic>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -17,9 +21,25 @@ struct DecodedOn {
     QThread* thread = nullptr;
 };
 
+// A record whose decoding waits until the test lets it finish.
+struct HeldDecode {
+    static inline std::atomic<bool> started = false;
+    static inline QSemaphore gate{0};
+};
+
 } // namespace tessary::test
 
 namespace tessary::json {
+template <>
+struct Codec<test::HeldDecode> {
+    static test::HeldDecode decode(const QJsonValue&, const Path&)
+    {
+        test::HeldDecode::started = true;
+        test::HeldDecode::gate.acquire();
+        return {};
+    }
+    static QJsonValue encode(const test::HeldDecode&) { return QJsonObject(); }
+};
 template <>
 struct Codec<test::DecodedOn> {
     static test::DecodedOn decode(const QJsonValue& v, const Path& p)
@@ -202,6 +222,22 @@ TEST(APIClientMisbehavingServer, AnswersAreDecodedOffTheWindowsThreadWithinTheir
     } catch (const APIError& error) {
         EXPECT_EQ(error.kind(), APIError::Kind::decodingError);
     }
+}
+
+// The client may be destroyed while an answer is decoded: the answer still reaches its caller.
+TEST(APIClientMisbehavingServer, AClientGoneWhileItsAnswerIsDecodedStillHandsTheAnswerOver)
+{
+    const QByteArray body = "{}";
+    RawServer server([&body](QTcpSocket* s) {
+        s->write(jsonHead + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    });
+    auto client = std::make_unique<APIClient>(server.url());
+    HeldDecode::started = false;
+    auto task = client->get<HeldDecode>(QStringLiteral("/api/v1/probe"), {}, QStringLiteral("tok"));
+    ASSERT_TRUE(waitUntil([] { return HeldDecode::started.load(); }));
+    client.reset();
+    HeldDecode::gate.release();
+    EXPECT_NO_THROW(runTask(std::move(task)));
 }
 
 TEST(APIClientMisbehavingServer, DownloadsCutShortOrOversizedFailAndAWholeFileArrives)
