@@ -14,6 +14,7 @@
 #include "StandInBackend/modules/GoogleFilesModule.h"
 #include "StandInBackend/modules/GoogleModule.h"
 #include "StandInBackend/modules/GitHubModule.h"
+#include "StandInBackend/modules/HealthModule.h"
 #include "StandInBackend/modules/LinearModule.h"
 #include "StandInBackend/modules/MondayModule.h"
 #include "StandInBackend/modules/InvitesModule.h"
@@ -53,6 +54,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AssistantCalendarModule>());
     server.addModule(std::make_unique<GoogleFilesModule>());
     server.addModule(std::make_unique<NaturalModule>());
+    server.addModule(std::make_unique<HealthModule>());
     server.addModule(std::make_unique<ConnectionsModule>());
     server.addModule(std::make_unique<SupportModule>());
     server.addModule(std::make_unique<UpdatesModule>());
