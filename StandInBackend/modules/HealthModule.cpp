@@ -363,6 +363,13 @@ Response HealthModule::sync(const Request& request)
     }
     if (batch.generation != current->generation)
         return Response::error(409, QStringLiteral("The Health connection changed."));
+    const bool faultable = !faultRecordBatchesOnly || !batch.records.empty() || !batch.deleted_ids.empty();
+    if (faultable && rejectUploads > 0) {
+        --rejectUploads;
+        if (onReject)
+            onReject(*current);
+        return Response::error(500, QStringLiteral("The upload failed."));
+    }
     if (batch.revision != current->revision)
         return Response::error(409, QStringLiteral("Stale revision."));
     for (AppleHealthRecord& record : batch.records)
@@ -378,7 +385,7 @@ Response HealthModule::sync(const Request& request)
     current->lastBatch = batch.batch_id;
     current->batches.push_back(batch.batch_id);
     current->lastSynced = currentTime();
-    if (loseUploadAnswers > 0) {
+    if (faultable && loseUploadAnswers > 0) {
         --loseUploadAnswers;
         return Response::error(500, QStringLiteral("The answer was lost."));
     }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QUuid>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -46,8 +47,13 @@ public:
     void disconnect(const QUuid& user) { m_connections.remove(user); }
     Connection* connection(const QUuid& user);
 
-    // Scripts: the next uploads are applied but their answers are lost (500 after applying).
+    // Scripts for uploads (of batches with records or deletions only, when `faultRecordBatchesOnly`):
+    // the next ones are applied but their answers lost (500 after applying), or refused with 500
+    // before anything is applied, `onReject` running first.
     int loseUploadAnswers = 0;
+    int rejectUploads = 0;
+    bool faultRecordBatchesOnly = false;
+    std::function<void(Connection&)> onReject;
     // Every request of this method waits for release() (`held()`).
     HeldAnswers& held() { return m_held; }
     // The clock answers and seeded data are stamped with; the real one when unset.

@@ -154,29 +154,25 @@ TEST_F(HealthSync, AFailedUploadIsSettledByTheStatusCheck)
         SCOPED_TRACE(c.name);
         server->clearRequests();
         store.log.clear();
-        connectHere();
         sync->configure(std::nullopt, std::nullopt);
         connectHere();
         store.addSample(workouts, workout(1, clock.now().addDays(-1)));
         const QString path = QStringLiteral("/api/v1/health/sync/") + uuidUpper(sync->installationID());
-        // The fault is armed once the pass reaches the workouts, so it hits their records' batch.
-        bool armed = false;
-        auto task = sync->requestSync(std::nullopt, false, true);
-        ASSERT_TRUE(settle([&] {
-            if (!armed && sync->progress() == QStringLiteral("Syncing Workouts…")) {
-                armed = true;
-                if (c.fault == Fault::answerLost)
-                    health->loseUploadAnswers = 1;
-                else if (c.fault == Fault::notApplied)
-                    server->script("POST", path, {500, "{}", {}, 0, false, 1});
-                else {
-                    server->script("POST", path, {500, "{}", {}, 0, false, 1});
-                    connection().generation = QUuid::createUuid();
-                }
-            }
-            return !sync->busy() && !sync->working();
-        }));
-        ASSERT_TRUE(armed);
+        health->faultRecordBatchesOnly = true;
+        switch (c.fault) {
+        case Fault::answerLost:
+            health->loseUploadAnswers = 1;
+            break;
+        case Fault::notApplied:
+            health->rejectUploads = 1;
+            break;
+        case Fault::connectionMoved:
+            health->rejectUploads = 1;
+            health->onReject = [](standin::HealthModule::Connection& moved) { moved.generation = QUuid::createUuid(); };
+            break;
+        }
+        pass(true);
+        health->onReject = nullptr;
         std::map<QUuid, int> sends;
         QUuid recordBatch;
         for (const auto& request : requestsTo("POST", path.toUtf8())) {
