@@ -904,8 +904,6 @@ QCoro::Task<> AppleHealthSync::uploadSummaries(Pass& pass, const HealthTypeDescr
 
 QCoro::Task<QString> AppleHealthSync::unit(const QString& typeIdentifier)
 {
-    if (const auto known = m_units.find(typeIdentifier); known != m_units.end())
-        co_return known->second;
     std::optional<QString> unit;
     try {
         const QString preferred = co_await m_store.preferredUnit(typeIdentifier);
@@ -930,6 +928,11 @@ QCoro::Task<AppleHealthSerialisedPage> AppleHealthSync::serialise(std::vector<He
                                                                   const HealthTypeDescriptor& descriptor,
                                                                   CancellationToken cancel)
 {
+    QPointer<AppleHealthSync> self(this);
+    const auto stillHere = [&self] {
+        if (!self)
+            throw AppleHealthCancelled();
+    };
     AppleHealthSerialisedPage page;
     const bool userEnteredOnly = descriptor.family == quantity && descriptor.storage == HealthStorage::sensor_summaries;
     for (HealthSample& sample : samples) {
@@ -952,6 +955,7 @@ QCoro::Task<AppleHealthSerialisedPage> AppleHealthSync::serialise(std::vector<He
         case HealthSampleKind::quantity: {
             const QString sampleUnit = co_await unit(sample.typeIdentifier.isEmpty() ? descriptor.identifier
                                                                                       : sample.typeIdentifier);
+            stillHere();
             record.payload.emplace(QStringLiteral("value"), HealthValue::number(sample.quantity));
             record.payload.emplace(QStringLiteral("unit"), HealthValue::string(sampleUnit));
             break;
@@ -966,10 +970,13 @@ QCoro::Task<AppleHealthSerialisedPage> AppleHealthSync::serialise(std::vector<He
             for (const auto& [type, values] : sample.workoutStatistics) {
                 if (!fixedUnit(type))
                     continue;
-                statistics.emplace(type, statisticsEntry(co_await unit(type), values, true));
+                const QString typeUnit = co_await unit(type);
+                stillHere();
+                statistics.emplace(type, statisticsEntry(typeUnit, values, true));
             }
             if (!statistics.count(heartRate)) {
                 const QString heartUnit = co_await unit(heartRate);
+                stillHere();
                 std::optional<HealthStatisticsValues> heart;
                 try {
                     const QUuid workout = sample.uuid;
@@ -979,6 +986,7 @@ QCoro::Task<AppleHealthSerialisedPage> AppleHealthSync::serialise(std::vector<He
                     if (!isUnavailableError(error))
                         throw;
                 }
+                stillHere();
                 if (heart && heart->average)
                     statistics.emplace(heartRate, statisticsEntry(heartUnit, *heart, false));
             }
@@ -1012,8 +1020,11 @@ QCoro::Task<std::vector<AppleHealthSummary>> AppleHealthSync::summaries(const He
 {
     if (descriptor.family != quantity)
         co_return {};
+    QPointer<AppleHealthSync> self(this);
     const QString summaryUnit = co_await unit(descriptor.identifier);
     const QDateTime windowStart = co_await startDate(descriptor.identifier, from);
+    if (!self)
+        throw AppleHealthCancelled();
     const QDateTime anchor = startOfDay(windowStart, zone);
     const QDateTime now = m_clock.now();
     const QDateTime windowEnd = std::min(now, to);

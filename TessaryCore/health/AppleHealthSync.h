@@ -208,7 +208,6 @@ private:
     AppleHealthLocalState m_state; // summaryThrough always present while a state is loaded
     std::optional<QString> m_stateURL;
     std::map<QString, int> m_skipped;
-    std::map<QString, QString> m_units;
 };
 
 } // namespace tessary

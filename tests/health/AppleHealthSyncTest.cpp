@@ -497,3 +497,60 @@ TEST_F(HealthSync, SamplesBecomeRecordsOfTheirFamily)
 
 } // namespace
 } // namespace tessary::test
+
+namespace tessary::test {
+namespace {
+
+TEST_F(HealthSync, TheScreensLoadsKeepToTheirBindingAndTheirLatestRequest)
+{
+    connectHere(QStringLiteral("America/New_York"), 240);
+    // The days are those of the zone the status names.
+    runTask(sync->requestSync());
+    ASSERT_TRUE(sync->status());
+    const auto hourly = runTask(sync->metricPoints(steps, QStringLiteral("hourly")));
+    EXPECT_FALSE(hourly.empty());
+    runTask(sync->metricPoints(steps, QStringLiteral("daily")));
+    const auto metrics = requestsTo("GET", "/api/v1/health/metrics");
+    ASSERT_EQ(metrics.size(), 2);
+    // 15:20 UTC is 11:20 in New York, on the 10th.
+    EXPECT_TRUE(metrics[0].target.endsWith("grouping=hourly&start=2024-05-09&end=2024-05-10")) << metrics[0].target.toStdString();
+    EXPECT_TRUE(metrics[1].target.endsWith("grouping=daily&start=2024-04-11&end=2024-05-10")) << metrics[1].target.toStdString();
+
+    // Two loads in a row: only the later one's page is applied.
+    auto first = sync->loadRecords(QStringLiteral("workout"), false);
+    runTask(sync->loadRecords(QStringLiteral("sleep"), false));
+    runTask(std::move(first));
+    ASSERT_FALSE(sync->records().empty());
+    for (const auto& record : sync->records())
+        EXPECT_EQ(record.family, QStringLiteral("sleep"));
+    runTask(sync->loadRecords(QStringLiteral("sleep"), true));
+    EXPECT_EQ(sync->records().size(), 60u);
+    EXPECT_FALSE(sync->nextOffset());
+
+    server->script("GET", QStringLiteral("/api/v1/health/records"), {500, "{}", {}, 0, false, 1});
+    runTask(sync->loadRecords(QString(), false));
+    EXPECT_EQ(sync->error(), QStringLiteral("Could not load Health records."));
+
+    sync->configure(std::nullopt, std::nullopt);
+    EXPECT_TRUE(runTask(sync->metricPoints(steps, QStringLiteral("daily"))).empty());
+    EXPECT_THROW(runTask(sync->record(QStringLiteral("rec-1"))), AppleHealthCancelled);
+    EXPECT_FALSE(runTask(sync->disconnect()));
+}
+
+TEST_F(HealthSync, ALockedDeviceWaitsWithTheTypesItWasAskedFor)
+{
+    connectHere();
+    store.unlocked = false;
+    runTask(sync->requestSync(std::set<QString>{steps}));
+    EXPECT_TRUE(sync->waitingForUnlock());
+    EXPECT_EQ(sync->pendingTypes(), std::set<QString>{steps});
+    EXPECT_TRUE(requestsTo("GET", "/api/v1/health").isEmpty());
+    store.unlocked = true;
+    runTask(sync->requestSync());
+    EXPECT_FALSE(sync->waitingForUnlock());
+    EXPECT_TRUE(sync->pendingTypes().empty());
+    EXPECT_TRUE(sync->lastCompletedSync());
+}
+
+} // namespace
+} // namespace tessary::test
