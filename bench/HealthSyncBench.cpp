@@ -21,7 +21,8 @@ public:
     QCoro::Task<std::vector<HealthStatisticsBucket>> statistics(QString, QDateTime, QDateTime, QDateTime, HealthInterval,
                                                                 QTimeZone, bool, CancellationToken) override
     {
-        co_return buckets;
+        // A copy: co_return moves from the lvalue it is given.
+        co_return std::vector<HealthStatisticsBucket>(buckets);
     }
     QCoro::Task<QString> preferredUnit(QString) override { co_return QStringLiteral("count"); }
     QCoro::Task<QDateTime> earliestPermittedDate(QString) override { co_return QDateTime(); }
@@ -36,6 +37,14 @@ public:
     QCoro::Task<AppleHealthMetricPage> metrics(QString, QString, QString, QString, QString) override { co_return {}; }
     QCoro::Task<AppleHealthStatus> upload(QUuid, QByteArray, QString) override { co_return {}; }
 };
+
+// Awaited inside a coroutine of our own: the summaries stay in its frame.
+QCoro::Task<std::size_t> countSummaries(AppleHealthSync& sync, const HealthTypeDescriptor& type, QDateTime start,
+                                        QDateTime end)
+{
+    auto summaries = co_await sync.summaries(type, start, end, QTimeZone("Europe/Berlin"), QStringLiteral("hourly"), {});
+    co_return summaries.size();
+}
 
 void BM_HealthSummaryRecompute(benchmark::State& state)
 {
@@ -53,11 +62,10 @@ void BM_HealthSummaryRecompute(benchmark::State& state)
     QSettings defaults(dir.filePath(QStringLiteral("d.ini")), QSettings::IniFormat);
     AppleHealthSync sync(client, store, defaults, dir.path());
     const HealthTypeDescriptor& steps = AppleHealthCatalog::types().front();
-    for (auto _ : state) {
-        auto summaries = QCoro::waitFor(sync.summaries(steps, start, end, QTimeZone("Europe/Berlin"),
-                                                       QStringLiteral("hourly"), {}));
-        benchmark::DoNotOptimize(summaries.data());
-    }
+    std::size_t made = 0;
+    for (auto _ : state)
+        made = QCoro::waitFor(countSummaries(sync, steps, start, end));
+    state.counters["summaries"] = double(made);
     state.SetComplexityN(hours);
 }
 BENCHMARK(BM_HealthSummaryRecompute)->Arg(24 * 30)->Arg(24 * 120)->Arg(24 * 365)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);

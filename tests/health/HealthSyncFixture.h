@@ -38,6 +38,15 @@ protected:
         user = *server->accounts().userForToken(token);
     }
 
+    void TearDown() override
+    {
+        sync.reset();
+        // Sleeps that were cancelled end from the event loop; let them end before the test does.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        StandInFixture::TearDown();
+    }
+
     // The account connected on its phone, and this device holding that connection.
     QUuid connectHere(const QString& zone = QStringLiteral("UTC"), int records = 20)
     {
