@@ -554,3 +554,40 @@ TEST_F(HealthSync, ALockedDeviceWaitsWithTheTypesItWasAskedFor)
 
 } // namespace
 } // namespace tessary::test
+
+namespace tessary::test {
+namespace {
+
+TEST_F(HealthSync, OversizedAndLateAnswersNeverReachTheScreens)
+{
+    connectHere();
+    runTask(sync->requestSync());
+    // A hundred thousand points is far past what a metrics answer may be: refused as it arrives.
+    QByteArray huge = "{\"points\":[";
+    const QByteArray point = R"({"date":"2024-05-10","timezone":"UTC","resolution":"hourly","bucket_start":"2024-05-10T00:00:00Z","bucket_end":"2024-05-10T01:00:00Z","unit":"count","value":1,"partial":false})";
+    for (int i = 0; i < 100000; ++i) {
+        if (i)
+            huge += ',';
+        huge += point;
+    }
+    huge += "]}";
+    server->script("GET", QStringLiteral("/api/v1/health/metrics"), {200, huge, {{"Content-Type", "application/json"}}, 0, false, 1});
+    try {
+        runTask(sync->metricPoints(steps, QStringLiteral("hourly")));
+        ADD_FAILURE() << "a 100,000-point answer was taken";
+    } catch (const APIError& error) {
+        EXPECT_EQ(error.kind(), APIError::Kind::networkError);
+    }
+
+    // An answer that arrives after the account changed is refused, not shown.
+    health->held().holdNext("GET");
+    auto late = sync->metricPoints(steps, QStringLiteral("daily"));
+    ASSERT_TRUE(settle([&] { return health->held().heldCount() == 1; }));
+    const QString other = server->accounts().signIn(QStringLiteral("+15551230009"));
+    sync->configure(other, *server->accounts().userForToken(other));
+    health->held().release();
+    EXPECT_THROW(runTask(std::move(late)), AppleHealthCancelled);
+}
+
+} // namespace
+} // namespace tessary::test
