@@ -206,7 +206,7 @@ TEST_F(HealthSync, ARequestDuringAPassRerunsWithTheTypesAskedFor)
     EXPECT_TRUE(sync->refreshPending());
     EXPECT_EQ(sync->pendingTypes(), (std::set<QString>{steps, sleepType}));
     health->held().release();
-    ASSERT_TRUE(settle([&] { return !sync->busy() && !sync->working() && requestsTo("GET", "/api/v1/health").size() == 2; }));
+    ASSERT_TRUE(settle([&] { return first.isReady() && requestsTo("GET", "/api/v1/health").size() == 2; }));
     ASSERT_TRUE(settle([&] { return !sync->busy() && !sync->working(); }));
     EXPECT_FALSE(sync->refreshPending());
     EXPECT_TRUE(sync->pendingTypes().empty());
@@ -237,7 +237,7 @@ TEST_F(HealthSync, RebindingFinishesWhatTheOldAccountHeldAndDropsItsLateAnswers)
     EXPECT_FALSE(sync->observing());
 
     health->held().release();
-    ASSERT_TRUE(settle([&] { return !sync->working(); }));
+    ASSERT_TRUE(settle([&] { return pending.isReady(); }));
     clock.advance(std::chrono::seconds(3));
     QCoreApplication::processEvents();
     EXPECT_FALSE(sync->status()) << "the old account's status reached the new binding";
