@@ -15,6 +15,7 @@
 #include "StandInBackend/modules/GoogleModule.h"
 #include "StandInBackend/modules/GitHubModule.h"
 #include "StandInBackend/modules/GranolaModule.h"
+#include "StandInBackend/modules/HealthModule.h"
 #include "StandInBackend/modules/LinearModule.h"
 #include "StandInBackend/modules/LinkModule.h"
 #include "StandInBackend/modules/MondayModule.h"
@@ -60,6 +61,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<GoogleFilesModule>());
     server.addModule(std::make_unique<NaturalModule>());
     server.addModule(std::make_unique<LinkModule>());
+    server.addModule(std::make_unique<HealthModule>());
     server.addModule(std::make_unique<ConnectionsModule>());
     server.addModule(std::make_unique<SupportModule>());
     server.addModule(std::make_unique<UpdatesModule>());
