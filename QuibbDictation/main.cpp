@@ -4,9 +4,12 @@
 #include "QuibbDictation/platform/SessionWatch.h"
 #include "QuibbDictation/shortcut/X11KeyboardHook.h"
 #include "Tessary/platform/TrustedCertificates.h"
+#include "TessaryCore/base/InstallLayout.h"
+#include "TessaryCore/base/ProgramOptions.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -19,6 +22,14 @@
 int main(int argc, char** argv)
 {
     qSetMessagePattern(QStringLiteral("%{message}"));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    if (const auto answered = tessary::ProgramOptions::answerHelpOrVersion(
+            parser, arguments, QStringLiteral("quibb-dictation"),
+            QStringLiteral("Quibb Dictation: system-wide dictation, started by Tessary.")))
+        return *answered;
     // The browser window's web view shares contexts with the window; root gets no sandbox.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -40,7 +51,7 @@ int main(int argc, char** argv)
     QSettings defaults;
     tessary::HelperEnvironment env;
     env.socketPath = tessary::DictationSocket::path();
-    env.expectedPeer = QCoreApplication::applicationDirPath() + QStringLiteral("/Tessary");
+    env.expectedPeer = tessary::InstallLayout::program(QStringLiteral("Tessary"));
     env.recordingFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     env.defaults = &defaults;
     env.keyboard = std::make_shared<tessary::X11KeyboardHook>();

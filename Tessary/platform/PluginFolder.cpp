@@ -1,5 +1,7 @@
 #include "Tessary/platform/PluginFolder.h"
 
+#include "TessaryCore/base/InstallLayout.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +22,7 @@ std::optional<QString> PluginFolder::builtInPlugIns()
     if (folder.isEmpty())
         folder = qEnvironmentVariable("TESSARY_PLUGIN_DIR");
     if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/plugins");
+        folder = InstallLayout::pluginFolder();
     if (!QFileInfo(folder).isDir())
         return std::nullopt;
     return folder;
