@@ -355,7 +355,10 @@ double QuibbAvatarView::nextChange(QuibbAvatarReaction reaction, bool connecting
     return blinkPeriod - phase + from + margin;
 }
 
-void QuibbAvatarView::draw(QPainter& p, double width, const QuibbAvatarPose& pose, double t, const QuibbAvatarArt& art)
+bool QuibbAvatarView::onlyEyesMove(const QuibbAvatarPose& pose) { return !hasMotion(pose.reaction, pose.connecting); }
+
+void QuibbAvatarView::draw(QPainter& p, double width, const QuibbAvatarPose& pose, double t, const QuibbAvatarArt& art,
+                           Layers layers)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -384,10 +387,11 @@ void QuibbAvatarView::draw(QPainter& p, double width, const QuibbAvatarPose& pos
     body.cubicTo(QPointF(1, 20), QPointF(8, 4), QPointF(24, 3));
     body.closeSubpath();
     body.setFillRule(Qt::WindingFill);
-    p.fillPath(body, pose.color);
+    if (layers != Layers::eyes)
+        p.fillPath(body, pose.color);
 
     const QColor inkColour = QColor::fromRgba(ink);
-    if (pose.reaction != R::scan) {
+    if (pose.reaction != R::scan && layers != Layers::withoutEyes) {
         p.save();
         if (looksAtProp(pose.reaction)) {
             const double d = 3 + f.S(4);
@@ -401,6 +405,10 @@ void QuibbAvatarView::draw(QPainter& p, double width, const QuibbAvatarPose& pos
         p.restore();
     }
 
+    if (layers == Layers::eyes) {
+        p.restore();
+        return;
+    }
     QPainterPath mouth(QPointF(20, 29));
     mouth.quadTo(QPointF(24, 33), QPointF(28, 29));
     p.strokePath(mouth, QPen(inkColour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -417,6 +425,24 @@ void QuibbAvatarView::restart()
     update();
 }
 
+const QImage& QuibbAvatarView::still(double w)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const bool samePose = stillPose_.reaction == pose_.reaction && stillPose_.reconnecting == pose_.reconnecting
+                          && stillPose_.color == pose_.color;
+    if (still_.size() != pixels || still_.devicePixelRatio() != ratio || !samePose) {
+        still_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        still_.setDevicePixelRatio(ratio);
+        still_.fill(Qt::transparent);
+        stillPose_ = pose_;
+        QPainter p(&still_);
+        p.translate((width() - w) / 2, (height() - designHeight * scale_) / 2);
+        draw(p, w, pose_, 0, QuibbAvatarArt::builtIn(), Layers::withoutEyes);
+    }
+    return still_;
+}
+
 void QuibbAvatarView::showEvent(QShowEvent* event)
 {
     // Timed from the first time it appears.
@@ -431,8 +457,16 @@ void QuibbAvatarView::paintEvent(QPaintEvent*)
     // Centred in whatever room the widget was given.
     const double w = designWidth * scale_;
     const double h = designHeight * scale_;
-    p.translate((width() - w) / 2, (height() - h) / 2);
-    draw(p, w, pose_, time());
+    const QPointF origin((width() - w) / 2, (height() - h) / 2);
+    if (onlyEyesMove(pose_)) {
+        // The eyes touch nothing else of a face that only blinks: drawn over the rest, they look the same.
+        p.drawImage(QPointF(0, 0), still(w));
+        p.translate(origin);
+        draw(p, w, pose_, time(), QuibbAvatarArt::builtIn(), Layers::eyes);
+    } else {
+        p.translate(origin);
+        draw(p, w, pose_, time());
+    }
     p.end();
     frames_->painted();
 }

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QRectF>
 #include <QSizeF>
 #include <QWidget>
@@ -81,10 +82,14 @@ public:
     // Seconds from `t` to the next moment the pose changes. Frames follow each other while a prop or
     // the bob moves; otherwise the next wake is the blink.
     static double nextChange(QuibbAvatarReaction reaction, bool connecting, double t);
+    // What of the character a draw paints: all of it, all but the eyes, or the eyes alone.
+    enum class Layers { all, withoutEyes, eyes };
     // Draws the character at `t` seconds into a canvas `width` points wide whose top left is the
     // painter's origin.
     static void draw(QPainter& painter, double width, const QuibbAvatarPose& pose, double t,
-                     const QuibbAvatarArt& art = QuibbAvatarArt::builtIn());
+                     const QuibbAvatarArt& art = QuibbAvatarArt::builtIn(), Layers layers = Layers::all);
+    // Whether a frame of this pose differs from the next only by its eyes (a face that only blinks).
+    static bool onlyEyesMove(const QuibbAvatarPose& pose);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -92,12 +97,18 @@ protected:
 
 private:
     void restart();
+    const QImage& still(double width);
 
     QuibbAvatarPose pose_;
     bool moving_;
     double scale_;
     QElapsedTimer started_;
     QuibbFrameTimer* frames_;
+    // The face that only blinks, drawn without its eyes once per pose, size and pixel ratio: a blink
+    // frame then paints one image and two small eyes, which the painter does on the window's thread
+    // alone (a shape this size filled on every frame is split across Qt's pool threads).
+    QImage still_;
+    QuibbAvatarPose stillPose_;
 };
 
 } // namespace tessary

@@ -19,6 +19,15 @@
 #include <unistd.h>
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+// In a sanitized build: the browser engine (Chromium) frees some of its own objects through a base type of
+// another size; that is its code, not ours, and would end the program on the first page it shows.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     qSetMessagePattern(QStringLiteral("%{message}"));
@@ -30,10 +39,6 @@ int main(int argc, char** argv)
             parser, arguments, QStringLiteral("quibb-dictation"),
             QStringLiteral("Quibb Dictation: system-wide dictation, started by Tessary.")))
         return *answered;
-    // The browser window's web view shares contexts with the window; root gets no sandbox.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The helper exposes its own windows to the accessibility bus like any program.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuibbDictation"));

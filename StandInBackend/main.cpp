@@ -10,7 +10,7 @@
 #include "TessaryCore/base/ProgramOptions.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -32,7 +32,10 @@ void consoleMessage(QtMsgType, const QMessageLogContext&, const QString& message
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(consoleMessage);
-    QCoreApplication app(argc, argv);
+    // The connectors' drawings are painted with text, which needs the font machinery of a GUI
+    // application; there is never a window, so no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessary-standin"));
 
     QCommandLineParser parser;

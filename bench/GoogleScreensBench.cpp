@@ -226,24 +226,20 @@ std::unique_ptr<ShownInbox> shownInbox(int size)
     s->view->resize(500, 800);
     s->view->show();
     QCoreApplication::processEvents();
-    s->view->list()->doItemsLayout();
     return s;
 }
 
-// The page through the shown screen: its rows announced and the list laid out again. (Drawing a
-// screenful costs the same at any length; left out, it would only hide a cost that grows.)
+// The page through the shown screen: its rows announced, measured and the list placed, as the painted
+// list does on the announcement. (Drawing a screenful costs the same at any length; left out, it would
+// only hide a cost that grows.)
 void BM_InboxNextPageShown(benchmark::State& state)
 {
     application();
     tessary::bench::ratioOf(
         state, 100, 10000, shownInbox,
-        [](auto& s) {
-            s->view->model().load(true);
-            s->view->list()->doItemsLayout();
-        },
+        [](auto& s) { s->view->model().load(true); },
         [](auto& s) {
             s->view->model().load(false);
-            s->view->list()->doItemsLayout();
             QCoreApplication::processEvents();
         });
 }

@@ -44,7 +44,10 @@ ShownPicker shownPicker(int size)
     const QByteArray body = chatList(size);
     ShownPicker s;
     s.model = std::make_unique<ShareModel>(ShareModel::Services{
-        .loadSession = [session] { return std::optional(session); },
+        .loadSession = [session]() -> QCoro::Task<std::optional<QuibbWidgetSession>> {
+            std::optional<QuibbWidgetSession> copy = session; // the promise moves from what it is given
+            co_return copy;
+        },
         .transport = [body](HTTPRequest) -> QCoro::Task<ShareClient::Response> { co_return ShareClient::Response{200, body}; }});
     s.model->start({ShareAttachment::ofText(QStringLiteral("shared"))});
     s.picker = std::make_unique<ShareChatPicker>(s.model.get());

@@ -69,13 +69,17 @@ void decodeBench(benchmark::State& state, QByteArray (*make)(int))
 {
     const int count = int(state.range(0));
     const QByteArray bytes = make(count);
+    // The heap once, outside the timing: reading malloc's books walks its free lists, which a
+    // large decoded page just freed makes long.
+    const std::size_t before = heapInUse();
     double heap = 0;
+    {
+        const auto decoded = json::decode<Record>(bytes);
+        heap = double(heapInUse() - before) / count;
+    }
     for (auto _ : state) {
-        const std::size_t before = heapInUse();
         auto decoded = json::decode<Record>(bytes);
-        const std::size_t after = heapInUse();
         benchmark::DoNotOptimize(decoded);
-        heap = double(after - before) / count;
     }
     state.counters["heap_per_item"] = heap;
     state.counters["items_per_second"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);

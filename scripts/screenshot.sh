@@ -44,19 +44,10 @@ dbus-run-session -- bash -c '
   api="$TESSARY_LOCAL_API_BASE_URL"
   # The stand-in answers once it listens.
   for _ in $(seq 50); do curl -s -o /dev/null "$api/auth/profile" && break; sleep 0.1; done
-  code=$(curl -s -X POST "$api/auth/send-code" -H "Content-Type: application/json" -d "{\"phone\":\"+15550142\"}" \
-    | sed -n "s/.*\"dev_code\":\"\([0-9]*\)\".*/\1/p")
-  answer=$(curl -s -X POST "$api/auth/verify" -H "Content-Type: application/json" \
-    -d "{\"phone\":\"+15550142\",\"code\":\"$code\"}")
-  token=$(echo "$answer" | sed -n "s/.*\"token\":\"\([^\"]*\)\".*/\1/p")
-  user=$(echo "$answer" | sed -n "s/.*\"user_id\":\"\([^\"]*\)\".*/\1/p")
-  [ -n "$token" ] || { echo "sign-in through the stand-in failed" >&2; exit 1; }
-  # The session items as the application stores them (service com.tessary.app).
-  for item in "authToken:$token" "authUserID:$user"; do
-    printf %s "${item#*:}" | secret-tool store --label="Tessary ${item%%:*}" \
-      xdg:schema org.qt.keychain user "${item%%:*}" server com.tessary.app type plaintext
-  done
-  printf "[General]\nhasCompletedOnboarding=true\n" > "$XDG_CONFIG_HOME/Tessary/Tessary.conf"
+  . scripts/standin-session.sh
+  standin_sign_in "$api" +15550142
+  store_session
+  token="$SESSION_TOKEN"
 
   xvfb-run -a -s "-screen 0 ${SCREEN}x24" bash -c "
     \"\$@\" & app=\$!

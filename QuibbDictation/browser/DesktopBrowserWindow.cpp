@@ -1,20 +1,14 @@
 #include "QuibbDictation/browser/DesktopBrowserWindow.h"
+#include "QuibbDictation/ui/WindowPlacement.h"
+
+#include "Tessary/platform/WebEnginePart.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QNetworkRequest>
 #include <QScreen>
-#include <QSslCertificate>
-#include <QSslError>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineCertificateError>
-#include <QWebEngineCookieStore>
-#include <QWebEngineHttpRequest>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 namespace tessary {
 
@@ -22,22 +16,10 @@ namespace {
 
 const QString closedText = QStringLiteral("Browser was closed.");
 
-// The window: the web view as its content, reporting its closing once. The page goes before
-// its profile.
+// The window: the page as its content, reporting its closing once.
 class BrowserWindowWidget : public QWidget {
 public:
     std::function<void()> willClose;
-    QWebEngineProfile* profile = nullptr;
-    QWebEngineView* view = nullptr;
-
-    ~BrowserWindowWidget() override
-    {
-        if (view) {
-            delete view->page();
-            delete view;
-        }
-        delete profile;
-    }
 
 protected:
     void closeEvent(QCloseEvent* event) override
@@ -56,37 +38,6 @@ bool browserNavigationAllowed(const QUrl& url, const QString& host)
            && url.userName().isEmpty() && url.password().isEmpty();
 }
 
-BrowserPage::BrowserPage(QString host, QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent), m_host(std::move(host))
-{
-    connect(this, &QWebEnginePage::certificateError, this, [](QWebEngineCertificateError error) {
-        if (browserCertificateTrusted(error.type(), error.certificateChain(), error.url().host()))
-            error.acceptCertificate();
-        else
-            error.rejectCertificate();
-    });
-}
-
-bool browserCertificateTrusted(QWebEngineCertificateError::Type type, const QList<QSslCertificate>& chain,
-                               const QString& host)
-{
-    // Only an authority the browser doesn't know may be vouched for, and only by the trusted
-    // roots of the default TLS settings, with the name checked again: nothing else is waved through.
-    if (type != QWebEngineCertificateError::CertificateAuthorityInvalid || chain.isEmpty() || host.isEmpty())
-        return false;
-    return QSslCertificate::verify(chain, host).isEmpty();
-}
-
-bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
-{
-    return !isMainFrame || browserNavigationAllowed(url, m_host);
-}
-
-QWebEnginePage* BrowserPage::createWindow(WebWindowType)
-{
-    return nullptr; // new windows are refused
-}
-
 DesktopBrowserWindow::DesktopBrowserWindow(LoadPage loadPage, QObject* parent)
     : QObject(parent), m_loadPage(std::move(loadPage))
 {
@@ -96,16 +47,16 @@ DesktopBrowserWindow::~DesktopBrowserWindow()
 {
     if (m_window) {
         static_cast<BrowserWindowWidget*>(m_window.data())->willClose = {};
+        if (m_page)
+            m_page->setEvents({});
         delete m_window.data();
     }
 }
 
 DesktopBrowserWindow::LoadPage DesktopBrowserWindow::standardLoad()
 {
-    return [](QWebEngineView* view, const QUrl& url) {
-        // The profile's own cache rules; the view gives up on its own after Chromium's timeouts.
-        view->load(QWebEngineHttpRequest(url));
-    };
+    // The profile's own cache rules; the page gives up on its own after Chromium's timeouts.
+    return [](WebPage& page, const QUrl& url) { page.load(url); };
 }
 
 void DesktopBrowserWindow::open(const DesktopBrowserRequestWire& request, const QString& id,
@@ -116,59 +67,66 @@ void DesktopBrowserWindow::open(const DesktopBrowserRequestWire& request, const 
         completion(QStringLiteral("Browser address is invalid."));
         return;
     }
+    // The engine is loaded with the first window asked for.
+    WebEnginePart* engine = WebEnginePart::shared();
+    if (!engine) {
+        completion(QStringLiteral("Browser unavailable"));
+        return;
+    }
     close();
 
     auto* window = new BrowserWindowWidget;
     window->setWindowTitle(QStringLiteral("Quibb Browser"));
     window->setMinimumSize(640, 480);
     window->resize(1100, 760);
-    window->profile = new QWebEngineProfile; // no storage name: off the record, nothing on disk
-    window->profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    window->profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    window->view = new QWebEngineView(window);
     const QString host = request.pageURL.host();
-    auto* page = new BrowserPage(host, window->profile);
-    window->view->setPage(page);
+    WebPage* page = engine->createPage({.allowMainFrame = [host](const QUrl& url) { return browserNavigationAllowed(url, host); }},
+                                       window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(window->view);
+    layout->addWidget(page->widget());
     window->willClose = [this] { closing(); };
 
     QPointer<DesktopBrowserWindow> self(this);
-    connect(page, &QWebEnginePage::loadingChanged, this, [self, window](const QWebEngineLoadingInfo& info) {
+    const QPointer<QWidget> guard(window);
+    page->setEvents({
+        .started = [self, guard] {
+            if (self && self->m_window == guard)
+                self->m_loaded = false;
+        },
+        .succeeded = [self, guard] {
+            if (self && self->m_window == guard)
+                self->m_loaded = true;
+        },
         // A stopped load (a refused or replaced navigation) is no failure.
-        if (self && self->m_window == window && info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-            self->showFailure();
-    });
-    connect(page, &QWebEnginePage::renderProcessTerminated, this, [self, window] {
-        if (self && self->m_window == window)
-            self->showFailure();
+        .failed = [self, guard] {
+            if (self && self->m_window == guard)
+                self->showFailure();
+        },
     });
 
     m_window = window;
-    m_view = window->view;
+    m_page = page;
     m_id = id;
     m_closed = std::move(closed);
     m_host = host;
     m_showingError = false;
+    m_loaded = false;
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
+    centreOnScreen(window);
     window->show();
     window->raise();
     window->activateWindow();
 
-    window->profile->cookieStore()->setCookie(*cookie, QUrl(QStringLiteral("https://") + request.apiHost));
+    page->setCookie(*cookie, QUrl(QStringLiteral("https://") + request.apiHost));
     // The cookie is set on the profile's own sequence; the page is asked for after it.
-    const QPointer<QWidget> guard(window);
-    const QPointer<QWebEngineView> view(window->view);
     const QUrl pageURL = request.pageURL;
-    QTimer::singleShot(0, this, [self, guard, view, pageURL, completion = std::move(completion)] {
-        if (!self || !guard || !view || self->m_window != guard || !guard->isVisible()) {
+    QTimer::singleShot(0, this, [self, guard, pageURL, completion = std::move(completion)] {
+        if (!self || !guard || self->m_window != guard || !guard->isVisible()) {
             completion(closedText);
             return;
         }
-        self->m_loadPage(view, pageURL);
+        self->m_loadPage(*self->m_page, pageURL);
         completion(std::nullopt);
     });
 }
@@ -202,15 +160,15 @@ void DesktopBrowserWindow::close()
 void DesktopBrowserWindow::closing()
 {
     QWidget* window = m_window;
-    if (m_view) {
-        m_view->page()->disconnect(this);
-        m_view->stop();
-        m_view->setHtml(QString());
+    if (m_page && window) {
+        m_page->setEvents({});
+        m_page->blank();
     }
-    m_view = nullptr;
+    m_page = nullptr;
     m_window = nullptr;
     m_id.reset();
     m_host.reset();
+    m_loaded = false;
     if (window)
         window->deleteLater();
     if (auto closed = std::exchange(m_closed, {}))

@@ -3,51 +3,28 @@
 #include "TessaryCore/dictation/DictationMessage.h"
 
 #include <QPointer>
-#include <QSslCertificate>
 #include <QUrl>
-#include <QWebEngineCertificateError>
-#include <QWebEnginePage>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QWebEngineProfile;
-#include <QWebEngineView>
-
 namespace tessary {
+
+class WebPage;
 
 // Whether the page's main frame may go to `url`: https on exactly the page's host, with no port,
 // user name or password. Nothing else is opened, here or elsewhere.
 bool browserNavigationAllowed(const QUrl& url, const QString& host);
 
-// Whether a certificate the browser refused for `host` may still be accepted: only when the one
-// complaint is an unknown authority and the chain verifies, name included, against the trusted roots
-// of the default TLS settings (the system's and those of TESSARY_CA_CERTIFICATES).
-bool browserCertificateTrusted(QWebEngineCertificateError::Type type, const QList<QSslCertificate>& chain,
-                               const QString& host);
-
-// A page that keeps its main frame on one host and opens no new windows; a certificate is accepted
-// only as above.
-class BrowserPage : public QWebEnginePage {
-    Q_OBJECT
-public:
-    BrowserPage(QString host, QWebEngineProfile* profile, QObject* parent = nullptr);
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-    QWebEnginePage* createWindow(WebWindowType type) override;
-
-private:
-    QString m_host;
-};
-
 // The helper's browser window: one page of the web application, signed in through a session
 // cookie held in an off-the-record profile that dies with the window. At most one window is open.
+// The browser engine is loaded with the first window: the helper at rest holds none of it.
+// A certificate is accepted only as WebPage says (an unknown authority that the trusted roots vouch for).
 class DesktopBrowserWindow : public QObject {
     Q_OBJECT
 public:
-    using LoadPage = std::function<void(QWebEngineView*, const QUrl&)>;
+    using LoadPage = std::function<void(WebPage&, const QUrl&)>;
 
     explicit DesktopBrowserWindow(LoadPage loadPage = standardLoad(), QObject* parent = nullptr);
     ~DesktopBrowserWindow() override;
@@ -60,8 +37,10 @@ public:
 
     std::optional<QString> id() const { return m_id; }
     QWidget* window() const { return m_window; }
-    QWebEngineView* webView() const { return m_view; }
+    WebPage* page() const { return m_window ? m_page : nullptr; }
     bool showingError() const { return m_showingError; }
+    // The page's last load succeeded.
+    bool loaded() const { return m_loaded; }
     // The failure sheet (a navigation error or a crashed page).
     void showFailure();
 
@@ -72,11 +51,12 @@ private:
 
     LoadPage m_loadPage;
     QPointer<QWidget> m_window;
-    QPointer<QWebEngineView> m_view;
+    WebPage* m_page = nullptr;
     std::optional<QString> m_id;
     std::function<void()> m_closed;
     std::optional<QString> m_host;
     bool m_showingError = false;
+    bool m_loaded = false;
 };
 
 } // namespace tessary

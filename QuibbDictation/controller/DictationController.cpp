@@ -1,5 +1,6 @@
 // The helper's start-up, its one peer and the application's requests.
 #include "QuibbDictation/controller/DictationController.h"
+#include "QuibbDictation/ui/WindowPlacement.h"
 
 #include "QuibbDictation/browser/DesktopBrowserWindow.h"
 #include "QuibbDictation/ui/DictationSetup.h"
@@ -365,6 +366,7 @@ void DictationController::openSettings()
         m_settings = new QWidget;
         m_settings->setWindowTitle(QStringLiteral("Dictation"));
         m_settings->setFixedSize(480, 600);
+        centreOnScreen(m_settings);
     }
     const bool complete = m_env.defaults && m_env.defaults->value(QStringLiteral("dictationSetupComplete")).toBool();
     const bool started = m_env.defaults && m_env.defaults->value(QStringLiteral("dictationSetupStarted")).toBool();

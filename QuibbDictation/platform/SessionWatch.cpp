@@ -1,9 +1,9 @@
 #include "QuibbDictation/platform/SessionWatch.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
 
 #include <unistd.h>
 
@@ -22,18 +22,26 @@ SessionWatch::SessionWatch(QObject* parent) : QObject(parent)
         return;
     bus.connect(service, QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
                 QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
-    QDBusInterface manager(service, QStringLiteral("/org/freedesktop/login1"),
-                           QStringLiteral("org.freedesktop.login1.Manager"), bus);
-    manager.setTimeout(1000);
-    const QDBusReply<QDBusObjectPath> session =
-        manager.call(QStringLiteral("GetSessionByPID"), static_cast<quint32>(::getpid()));
-    if (!session.isValid())
-        return;
-    const QString path = session.value().path();
-    bus.connect(service, path, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"), this,
-                SLOT(locked()));
-    bus.connect(service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
-                this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    // Asked without waiting: the session's own signals are watched once logind has named it.
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/login1"),
+                                                      QStringLiteral("org.freedesktop.login1.Manager"),
+                                                      QStringLiteral("GetSessionByPID"));
+    call << static_cast<quint32>(::getpid());
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answered) {
+        answered->deleteLater();
+        const QDBusMessage reply = answered->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return;
+        const QString path = qvariant_cast<QDBusObjectPath>(reply.arguments().constFirst()).path();
+        if (path.isEmpty())
+            return;
+        QDBusConnection bus = QDBusConnection::systemBus();
+        bus.connect(service, path, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"), this,
+                    SLOT(locked()));
+        bus.connect(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                    QStringLiteral("PropertiesChanged"), this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    });
 }
 
 void SessionWatch::prepareForSleep(bool start)

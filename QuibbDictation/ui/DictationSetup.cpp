@@ -3,8 +3,10 @@
 #include <QEvent>
 
 #include "QuibbDictation/ui/QuilletLogo.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
 #include "TessaryCore/dictation/DictationTrigger.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -121,8 +123,7 @@ QString DictationSetup::triggerTitle() const
 
 QLabel* DictationSetup::text(const QString& value, int pixelSize, bool secondary)
 {
-    auto* label = new QLabel(value, m_page);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new QLabel(m_page);
     label->setWordWrap(true);
     if (pixelSize > 0 || secondary) {
         QFont font = label->font();
@@ -132,7 +133,38 @@ QLabel* DictationSetup::text(const QString& value, int pixelSize, bool secondary
     }
     if (secondary)
         label->setForegroundRole(QPalette::PlaceholderText);
+    setShownText(label, value);
     return label;
+}
+
+void DictationSetup::setShownText(QLabel* label, const QString& value)
+{
+    // The globe key's sign is drawn, not taken from a font that may lack it; the label still reads
+    // as the plain text.
+    static const QString globe = QStringLiteral("🌐");
+    if (!value.contains(globe)) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(value);
+        return;
+    }
+    label->setAccessibleName(value);
+    const int side = QFontMetrics(label->font()).height();
+    const qreal ratio = label->devicePixelRatioF();
+    QPixmap drawn = SystemSymbol::icon(QStringLiteral("globe"), label->palette().color(label->foregroundRole()), side / 1.15)
+                        .pixmap(QSize(side, side), ratio);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    drawn.toImage().save(&buffer, "PNG");
+    const QString image = QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"%2\" height=\"%2\" "
+                                         "style=\"vertical-align: middle\">")
+                              .arg(QString::fromLatin1(png.toBase64()))
+                              .arg(side);
+    QStringList parts = value.split(globe);
+    for (QString& part : parts)
+        part = part.toHtmlEscaped();
+    label->setTextFormat(Qt::RichText);
+    label->setText(parts.join(image));
 }
 
 QWidget* DictationSetup::permissionRow(const QString& title, const QString& detail, QPushButton*& button,
@@ -424,9 +456,11 @@ void DictationSetup::sync()
 QStringList DictationSetup::texts() const
 {
     QStringList out;
-    for (const QLabel* label : m_page->findChildren<QLabel*>())
-        if (label->isVisibleTo(this) && !label->text().isEmpty())
-            out << label->text();
+    for (const QLabel* label : m_page->findChildren<QLabel*>()) {
+        const QString shown = label->textFormat() == Qt::RichText ? label->accessibleName() : label->text();
+        if (label->isVisibleTo(this) && !shown.isEmpty())
+            out << shown;
+    }
     return out;
 }
 

@@ -78,6 +78,7 @@ protected:
 private:
     void build();
     void sync();
+    static void setShownText(QLabel* label, const QString& value);
     QLabel* text(const QString& value, int pixelSize = 0, bool secondary = false);
     QWidget* permissionRow(const QString& title, const QString& detail, QPushButton*& button, QLabel*& allowed);
     QWidget* footer(const QString& back, const QString& next, QPushButton*& nextButton, std::function<void()> action);

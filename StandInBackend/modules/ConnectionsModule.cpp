@@ -447,18 +447,19 @@ Response ConnectionsModule::decide(const Request& request)
 void ConnectionsModule::artwork(const Request& request, std::shared_ptr<StreamWriter> writer)
 {
     const QString name = request.params.value(QStringLiteral("name"));
-    if (name == endlessArtwork) {
-        // Sends for as long as the client reads.
+    if (name == endlessArtwork || name == tricklingArtwork) {
+        // Sends for as long as the client reads: large pieces fast, or a byte now and then.
+        const bool trickles = name == tricklingArtwork;
         writer->begin(200, {qMakePair(QByteArray("Content-Type"), QByteArray("image/png"))});
         auto* timer = new QTimer(m_server);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, writer] {
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, writer, trickles] {
             if (!writer->isOpen()) {
                 timer->deleteLater();
                 return;
             }
-            writer->write(QByteArray(64 * 1024, '\x89'));
+            writer->write(trickles ? QByteArray(1, '\x89') : QByteArray(64 * 1024, '\x89'));
         });
-        timer->start(5);
+        timer->start(trickles ? trickleIntervalMs : 5);
         return;
     }
     auto found = m_artwork.constFind(name);

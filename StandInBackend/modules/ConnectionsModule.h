@@ -29,6 +29,10 @@ public:
     void putArtwork(const QString& name, const QByteArray& contentType, QByteArray bytes);
     // This artwork name answers with a body that never ends.
     QString endlessArtwork = QStringLiteral("endless.png");
+    // This artwork name sends one byte of its body at a time, `trickleIntervalMs` apart, for as long as
+    // the client stays.
+    QString tricklingArtwork = QStringLiteral("trickling.png");
+    int trickleIntervalMs = 20;
 
     // ---- state, for tests ----
     // A provider's connection as the account's summary reports it.

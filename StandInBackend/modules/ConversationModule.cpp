@@ -135,6 +135,15 @@ int ConversationModule::openStreamCount() const
     return open;
 }
 
+void ConversationModule::endStreams()
+{
+    for (Chat& chat : m_chats) {
+        for (const auto& stream : chat.streams)
+            stream.first->finish();
+        chat.streams.clear();
+    }
+}
+
 QString ConversationModule::chatKey(const QUuid& user, const Request& request)
 {
     return uuidUpper(user) + u'/' + request.query.queryItemValue(QStringLiteral("chat_id"));

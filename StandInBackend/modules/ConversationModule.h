@@ -30,6 +30,8 @@ public:
     std::vector<std::function<std::optional<QString>(const QUuid& user, const QString& text)>> replyHooks;
     // Number of open event streams, for tests that watch a client disconnect.
     int openStreamCount() const;
+    // Ends every open event stream cleanly, as a stream's idle time-out ends it.
+    void endStreams();
     // Stores a file of the user's conversation under "uploads" or "artifacts"; returns its URL.
     QString addFile(const QUuid& owner, const QString& folder, const QString& name, const QString& contentType,
                     const QByteArray& bytes);

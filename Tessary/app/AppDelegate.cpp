@@ -47,17 +47,17 @@ void AppDelegate::didFailToRegisterForRemoteNotifications(const QString& descrip
 
 QString AppDelegate::bindingAccount() const { return KeychainStore::pushBindingKey(services_.productionBaseURL); }
 
-std::optional<AppDelegate::Binding> AppDelegate::loadBinding() const
+QCoro::Task<std::optional<AppDelegate::Binding>> AppDelegate::loadBinding() const
 {
     if (!services_.readSecret)
-        return std::nullopt;
-    const auto text = services_.readSecret(bindingAccount());
+        co_return std::nullopt;
+    const auto text = co_await services_.readSecret(bindingAccount());
     if (!text)
-        return std::nullopt;
+        co_return std::nullopt;
     try {
-        return json::decode<Binding>(text->toUtf8());
+        co_return json::decode<Binding>(text->toUtf8());
     } catch (const json::DecodeError&) {
-        return std::nullopt;
+        co_return std::nullopt;
     }
 }
 
@@ -99,7 +99,9 @@ QCoro::Task<> AppDelegate::reconcile()
     const auto snapshot = session_.read ? session_.read() : std::nullopt;
     const std::optional<QString> token = snapshot ? snapshot->token : std::nullopt;
     const std::optional<QUuid> userID = snapshot ? snapshot->userID : std::nullopt;
-    const auto stored = loadBinding();
+    const auto stored = co_await loadBinding();
+    if (!self)
+        co_return;
 
     if (!stored) {
         if (token)
@@ -146,7 +148,9 @@ QCoro::Task<> AppDelegate::registerBinding(std::optional<QString> token, std::op
     const auto now = session_.read ? session_.read() : std::nullopt;
     if (!now || !now->token || now->token != token)
         co_return;
-    const auto stored = loadBinding();
+    const auto stored = co_await loadBinding();
+    if (!self)
+        co_return;
     const std::optional<QString> previous = stored ? std::optional<QString>(stored->bindingKey) : std::nullopt;
     const QString sentApns = *apnsToken();
     const auto response = co_await services_.registerDevice(previous, sentApns, *token);
@@ -162,14 +166,15 @@ QCoro::Task<> AppDelegate::registerBinding(std::optional<QString> token, std::op
         refreshPushRegistration();
 }
 
-bool AppDelegate::acceptsRecipient(const QuibbPushRecipient& recipient) const
+QCoro::Task<bool> AppDelegate::acceptsRecipient(QuibbPushRecipient recipient) const
 {
+    const auto stored = co_await loadBinding();
+    // The session as it is once the binding is known.
     const auto snapshot = session_.read ? session_.read() : std::nullopt;
     const std::optional<QUuid> userID = snapshot ? snapshot->userID : std::nullopt;
-    const auto stored = loadBinding();
     const std::optional<QUuid> bindingUser = stored ? std::optional<QUuid>(stored->userID) : std::nullopt;
     const bool current = snapshot && snapshot->token && bindingUser == userID;
-    return recipient.matches(userID, stored ? std::optional<QUuid>(stored->id) : std::nullopt, current);
+    co_return recipient.matches(userID, stored ? std::optional<QUuid>(stored->id) : std::nullopt, current);
 }
 
 std::optional<QUrl> AppDelegate::linkIn(const QJsonObject& userInfo)
@@ -187,7 +192,9 @@ QCoro::Task<AppDelegate::Presentation> AppDelegate::willPresent(QJsonObject user
     const auto link = linkIn(userInfo);
     if (!link)
         co_return recipient.isReply ? Presentation::none : Presentation::bannerListSound;
-    if (!acceptsRecipient(recipient))
+    QPointer<const AppDelegate> alive(this);
+    const bool accepted = co_await acceptsRecipient(recipient);
+    if (!alive || !accepted)
         co_return Presentation::none;
     const auto target = services_.chatTarget ? services_.chatTarget(*link) : std::nullopt;
     if (!target)
@@ -212,8 +219,13 @@ void AppDelegate::didReceive(const QJsonObject& userInfo)
     QMetaObject::invokeMethod(
         this,
         [self, recipient, url] {
-            if (self && self->acceptsRecipient(recipient) && self->session_.handleIncomingURL)
-                self->session_.handleIncomingURL(url);
+            if (!self)
+                return;
+            [](QPointer<AppDelegate> self, QuibbPushRecipient recipient, QUrl url) -> QCoro::Task<> {
+                const bool accepted = co_await self->acceptsRecipient(recipient);
+                if (self && accepted && self->session_.handleIncomingURL)
+                    self->session_.handleIncomingURL(url);
+            }(self, recipient, url);
         },
         Qt::QueuedConnection);
 }

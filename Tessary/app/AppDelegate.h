@@ -35,7 +35,7 @@ struct AppDelegateSession {
 // The delegate's outside services: secret storage of the binding, the backend, the notification centre.
 struct AppDelegateServices {
     enum class DeleteResult { ok, unauthorized, failed };
-    std::function<std::optional<QString>(const QString& account)> readSecret;
+    std::function<QCoro::Task<std::optional<QString>>(QString account)> readSecret;
     std::function<void(const QString& account, const QString& value)> writeSecret;
     std::function<void(const QString& account)> deleteSecret;
     std::function<QCoro::Task<DeleteResult>(QString path, QString bearer)> deleteDevice;
@@ -83,14 +83,14 @@ public:
     void didFailToRegisterForRemoteNotifications(const QString& description);
 
     QString bindingAccount() const;
-    std::optional<Binding> loadBinding() const;
+    QCoro::Task<std::optional<Binding>> loadBinding() const;
     void saveBinding(const std::optional<Binding>& binding);
 
     // Starts one reconciliation; they run one after another in the order they were asked for.
     void refreshPushRegistration();
     bool reconciling() const { return running_; }
 
-    bool acceptsRecipient(const QuibbPushRecipient& recipient) const;
+    QCoro::Task<bool> acceptsRecipient(QuibbPushRecipient recipient) const;
     // A notification arriving while the application is in front.
     QCoro::Task<Presentation> willPresent(QJsonObject userInfo);
     // A tapped notification.

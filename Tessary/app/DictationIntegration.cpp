@@ -8,7 +8,7 @@
 #include "Tessary/features/dictation/DesktopGlobalDictation.h"
 #include "Tessary/features/dictation/QuilletModel.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
-#include "Tessary/features/dictation/GstDictationCapture.h"
+#include "Tessary/platform/GstDictationCapture.h"
 #include "Tessary/features/dictation/NativeDictationRecorder.h"
 #include "Tessary/api/DictationAPI.h"
 #include "Tessary/platform/ApplicationFolders.h"

@@ -10,7 +10,8 @@ namespace tessary {
 
 // Which root screen the window shows, and what the chat root offers the menu.
 struct RootFlow {
-    enum class Root { onboarding, waitlist, content };
+    // `pending` while the stored session is still being read from the keychain.
+    enum class Root { pending, onboarding, waitlist, content };
 
     static Root rootFor(bool hasToken, std::optional<bool> accessAllowed, bool hasCompletedOnboarding);
     static DesktopMenuCommandSet contentCommands(bool liveVoiceIdle, bool launchpadOpen);

@@ -43,6 +43,7 @@
 #include "Tessary/ui/navigation/InteractiveLeadingDrawer.h"
 #include "Tessary/ui/style/Theme.h"
 #include "Tessary/app/TessaryWindow.h"
+#include "Tessary/ui/kit/CaretRest.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
 #include "Tessary/platform/UnixSignalQuit.h"
 #include "Tessary/api/AccountAPI.h"
@@ -142,15 +143,18 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     signals_ = new UnixSignalQuit(this);
 
     traits_ = new ThemeTraitsSource(QDBusConnection::sessionBus(), this);
+    // The text cursor rests after the desktop's blink timeout, as the portal gives it.
+    auto* caret = new CaretRest(Clock::system(), this);
+    connect(traits_, &ThemeTraitsSource::cursorBlinkChanged, caret, &CaretRest::setBlink);
     traits_->start();
 
     notifications_ = new DesktopNotificationCenter(QDBusConnection::sessionBus(), this);
     AppDelegateServices services;
     services.removeAllDeliveredNotifications = [n = notifications_] { n->removeAllDelivered(); };
     services.productionBaseURL = QString::fromLatin1(AppEnvironment::productionBaseURL);
-    services.readSecret = [](const QString& account) { return KeychainStore().string(account); };
+    services.readSecret = [](QString account) { return KeychainStore().string(std::move(account)); };
     // A refused write leaves the earlier binding; the next reconciliation deals with it.
-    services.writeSecret = [](const QString& account, const QString& value) { (void)KeychainStore().set(value, account); };
+    services.writeSecret = [](const QString& account, const QString& value) { KeychainStore().set(value, account); };
     services.deleteSecret = [](const QString& account) { KeychainStore().deleteKey(account); };
     services.chatTarget = [](const QUrl& url) -> std::optional<std::optional<QUuid>> {
         const auto link = DeepLinkRouter::parse(url);
@@ -318,6 +322,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
             tokenChanged();
         else if (field == AppState::Field::userID)
             ConversationLiveVoice::shared().end(false);
+        else if (field == AppState::Field::sessionLoaded)
+            appState_->configureAnalyticsIdentity(); // the stored session is known only now
         sourcesChanged();
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
@@ -516,6 +522,7 @@ void TessaryApp::sourcesChanged()
 void TessaryApp::updateWindow()
 {
     TessaryWindow::Inputs in;
+    in.sessionLoaded = appState_->sessionLoaded();
     in.token = appState_->token();
     in.accessAllowed = appState_->accessAllowed();
     in.accessError = appState_->accessError();

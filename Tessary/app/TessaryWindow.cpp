@@ -17,6 +17,9 @@ TessaryWindow::TessaryWindow(Actions actions, QWidget* parent) : QMainWindow(par
 
     waitlist_ = new AccessWaitlistView({actions_.checkAccess, actions_.signOut}, stack_);
     stack_->addWidget(waitlist_);
+    // What shows for the moment the keychain takes to say whether a session is stored.
+    pending_ = new QWidget(stack_);
+    stack_->addWidget(pending_);
 
     startup_ = new QuibbStartupPresentation({}, this);
     cover_ = new StartupCoverView(startup_, actions_.signOut, centralWidget());
@@ -54,7 +57,9 @@ void discardRoot(QPointer<QWidget>& root, QStackedWidget* stack)
 void TessaryWindow::setInputs(const Inputs& inputs)
 {
     inputs_ = inputs;
-    root_ = RootFlow::rootFor(inputs.token.has_value(), inputs.accessAllowed, inputs.hasCompletedOnboarding);
+    root_ = inputs.sessionLoaded
+                ? RootFlow::rootFor(inputs.token.has_value(), inputs.accessAllowed, inputs.hasCompletedOnboarding)
+                : RootFlow::Root::pending;
     // The chat root and its mini apps, and the onboarding flow, exist only while their conditions hold.
     if (root_ == RootFlow::Root::content && !content_)
         content_ = buildRoot(actions_.makeContent, stack_);
@@ -62,6 +67,7 @@ void TessaryWindow::setInputs(const Inputs& inputs)
         onboarding_ = buildRoot(actions_.makeOnboarding, stack_);
     stack_->setCurrentWidget(root_ == RootFlow::Root::onboarding ? onboarding_.data()
                              : root_ == RootFlow::Root::waitlist ? static_cast<QWidget*>(waitlist_)
+                             : root_ == RootFlow::Root::pending  ? pending_
                                                                  : content_.data());
     if (root_ != RootFlow::Root::content)
         discardRoot(content_, stack_);

@@ -25,6 +25,7 @@ public:
     // What decides the root and the cover, and the colour the cover's avatar takes.
     struct Inputs : QuibbStartupPresentation::Inputs {
         QColor assistantTint;  // the avatar's colour once the appearance is known
+        bool sessionLoaded = true; // the keychain has answered
         friend bool operator==(const Inputs&, const Inputs&) = default;
     };
     struct Actions {
@@ -59,6 +60,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QPointer<QWidget> onboarding_;
     AccessWaitlistView* waitlist_ = nullptr;
+    QWidget* pending_ = nullptr;
     QPointer<QWidget> content_;
     QuibbStartupPresentation* startup_ = nullptr;
     StartupCoverView* cover_ = nullptr;

@@ -1,7 +1,6 @@
 // Tessary: the main application.
 #include "Tessary/app/IncomingLinks.h"
 #include "Tessary/app/TessaryApp.h"
-#include "Tessary/platform/EmbeddedWeb.h"
 #include "Tessary/platform/InstanceChannel.h"
 #include "Tessary/platform/TrustedCertificates.h"
 #include "Tessary/ui/kit/KitStyle.h"
@@ -13,6 +12,15 @@
 #include <QLocale>
 
 #include <cstdio>
+
+#if defined(__SANITIZE_ADDRESS__)
+// In a sanitized build: the browser engine (Chromium) frees some of its own objects through a base type of
+// another size; that is its code, not ours, and would end the program on the first page it shows.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
 
 int main(int argc, char** argv)
 {
@@ -41,7 +49,6 @@ int main(int argc, char** argv)
     // from the desktop's usual theme, which the portal theme falls back to. A theme the user chose stays.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"))
         qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
-    tessary::EmbeddedWeb::prepareBeforeApplication();
     QApplication app(argc, argv);
     QApplication::setStyle(new tessary::KitStyle);
     // A session without a language (the C locale) names days with digits: US English reads better.

@@ -1,13 +1,12 @@
 #include "Tessary/platform/ConversationWebRTC.h"
 
 #include "Tessary/platform/GstWebRTC.h"
+#include "Tessary/platform/MediaPart.h"
 #include "Tessary/platform/VoiceAudioSession.h"
 #include "TessaryCore/net/CodedError.h"
 
-#include <QAudioDevice>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMediaDevices>
 #include <QNetworkInformation>
 
 #include <algorithm>
@@ -284,7 +283,8 @@ QCoro::Task<bool> ConversationWebRTC::requestMicrophonePermission()
 {
     if (options_.microphonePermission)
         co_return options_.microphonePermission();
-    co_return !QMediaDevices::audioInputs().isEmpty();
+    MediaPart* media = MediaPart::shared();
+    co_return media && !media->audioInputs().empty();
 }
 
 QCoro::Task<QString> ConversationWebRTC::start()

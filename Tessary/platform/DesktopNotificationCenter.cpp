@@ -1,6 +1,8 @@
 #include "Tessary/platform/DesktopNotificationCenter.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QPointer>
 #include <QVariantMap>
 
 namespace tessary {
@@ -22,21 +24,31 @@ DesktopNotificationCenter::DesktopNotificationCenter(QDBusConnection bus, QObjec
                  SLOT(notificationClosed(uint, uint)));
 }
 
-uint DesktopNotificationCenter::show(const QString& title, const QString& body, const QJsonObject& userInfo)
+void DesktopNotificationCenter::show(const QString& title, const QString& body, const QJsonObject& userInfo,
+                                     std::function<void(uint)> shown)
 {
-    if (!bus_.isConnected())
-        return 0;
+    if (!bus_.isConnected()) {
+        if (shown)
+            shown(0);
+        return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     // The body is plain text from the backend; the service may read markup, so escape it.
     call << QStringLiteral("Tessary") << uint(0) << QString() << title << body.toHtmlEscaped()
          << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << QVariantMap{} << int(-1);
-    const QDBusMessage reply = bus_.call(call, QDBus::Block, kTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return 0;
-    const uint id = reply.arguments().constFirst().toUInt();
-    if (id != 0)
-        delivered_.insert(id, userInfo);
-    return id;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, userInfo, shown = std::move(shown)](QDBusPendingCallWatcher* answered) {
+                answered->deleteLater();
+                const QDBusMessage reply = answered->reply();
+                const uint id = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                                    ? reply.arguments().constFirst().toUInt()
+                                    : 0;
+                if (id != 0)
+                    delivered_.insert(id, userInfo);
+                if (shown)
+                    shown(id);
+            });
 }
 
 void DesktopNotificationCenter::removeAllDelivered()

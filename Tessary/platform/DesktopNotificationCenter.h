@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QObject>
 
+#include <functional>
+
 namespace tessary {
 
 // Shows notifications through the desktop's notification service (org.freedesktop.Notifications)
@@ -13,8 +15,10 @@ class DesktopNotificationCenter : public QObject {
 public:
     explicit DesktopNotificationCenter(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
 
-    // Returns the service's id for the notification, or 0 when the service did not answer.
-    uint show(const QString& title, const QString& body, const QJsonObject& userInfo);
+    // Asks the service without waiting for it; `shown` gets the service's id for the notification,
+    // or 0 when the service did not answer.
+    void show(const QString& title, const QString& body, const QJsonObject& userInfo,
+              std::function<void(uint id)> shown = {});
     void removeAllDelivered();
 
 signals:

@@ -2,7 +2,7 @@
 
 namespace tessary {
 
-Keychain::ReadResult InMemoryKeychain::read(const QString& service, const QString& account)
+Keychain::ReadResult InMemoryKeychain::readNow(const QString& service, const QString& account) const
 {
     QMutexLocker lock(&m_mutex);
     const auto it = m_items.constFind({service, account});
@@ -12,7 +12,7 @@ Keychain::ReadResult InMemoryKeychain::read(const QString& service, const QStrin
     return ReadResult{Status::success, *it};
 }
 
-Keychain::Status InMemoryKeychain::write(const QString& service, const QString& account, const QByteArray& data)
+Keychain::Status InMemoryKeychain::writeNow(const QString& service, const QString& account, const QByteArray& data)
 {
     QMutexLocker lock(&m_mutex);
     if (m_failWrites) {
@@ -22,10 +22,25 @@ Keychain::Status InMemoryKeychain::write(const QString& service, const QString& 
     return Status::success;
 }
 
-Keychain::Status InMemoryKeychain::remove(const QString& service, const QString& account)
+Keychain::Status InMemoryKeychain::removeNow(const QString& service, const QString& account)
 {
     QMutexLocker lock(&m_mutex);
     return m_items.remove({service, account}) ? Status::success : Status::notFound;
+}
+
+QCoro::Task<Keychain::ReadResult> InMemoryKeychain::read(QString service, QString account)
+{
+    co_return readNow(service, account);
+}
+
+QCoro::Task<Keychain::Status> InMemoryKeychain::write(QString service, QString account, QByteArray data)
+{
+    co_return writeNow(service, account, data);
+}
+
+QCoro::Task<Keychain::Status> InMemoryKeychain::remove(QString service, QString account)
+{
+    co_return removeNow(service, account);
 }
 
 void InMemoryKeychain::setFailWrites(bool fail)

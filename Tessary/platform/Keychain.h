@@ -3,10 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 namespace tessary {
 
-// Generic-password items addressed by service and account. Every call is synchronous.
-// Implementations never fall back to storing secrets in plain files.
+// Generic-password items addressed by service and account. Every call is awaited: nothing waits on
+// the keyring's service, which may take its time while the desktop asks the user to unlock it.
+// Calls on one keychain are carried out in the order they were made. Implementations never fall
+// back to storing secrets in plain files.
 class Keychain {
 public:
     enum class Status { success, notFound, failure };
@@ -18,11 +22,11 @@ public:
 
     virtual ~Keychain() = default;
 
-    virtual ReadResult read(const QString& service, const QString& account) = 0;
+    virtual QCoro::Task<ReadResult> read(QString service, QString account) = 0;
     // Creates the item or replaces its data in one step; an existing item is never removed first.
-    virtual Status write(const QString& service, const QString& account, const QByteArray& data) = 0;
+    virtual QCoro::Task<Status> write(QString service, QString account, QByteArray data) = 0;
     // Removing an absent item is not a failure (success or notFound, as the backend reports it).
-    virtual Status remove(const QString& service, const QString& account) = 0;
+    virtual QCoro::Task<Status> remove(QString service, QString account) = 0;
 
     // The desktop's Secret Service.
     static Keychain& system();

@@ -4,28 +4,32 @@
 
 namespace tessary {
 
-std::optional<QString> KeychainStore::string(const QString& key) const
+QCoro::Task<std::optional<QString>> KeychainStore::string(QString key) const
 {
-    const auto result = m_keychain.read(QString::fromLatin1(service), key);
+    // The store may be a temporary: only the keychain is kept across the wait.
+    Keychain& keychain = m_keychain;
+    const auto result = co_await keychain.read(QString::fromLatin1(service), key);
     if (result.status != Keychain::Status::success) {
-        return std::nullopt;
+        co_return std::nullopt;
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(result.data);
     if (decoder.hasError()) {
-        return std::nullopt;
+        co_return std::nullopt;
     }
-    return text;
+    co_return text;
 }
 
-bool KeychainStore::set(const QString& value, const QString& key) const
+QCoro::Task<bool> KeychainStore::set(QString value, QString key) const
 {
-    return m_keychain.write(QString::fromLatin1(service), key, value.toUtf8()) == Keychain::Status::success;
+    Keychain& keychain = m_keychain;
+    co_return co_await keychain.write(QString::fromLatin1(service), key, value.toUtf8()) == Keychain::Status::success;
 }
 
-void KeychainStore::deleteKey(const QString& key) const
+QCoro::Task<> KeychainStore::deleteKey(QString key) const
 {
-    m_keychain.remove(QString::fromLatin1(service), key);
+    Keychain& keychain = m_keychain;
+    co_await keychain.remove(QString::fromLatin1(service), key);
 }
 
 QString KeychainStore::pushBindingKey(const QString& apiBaseURL)

@@ -8,7 +8,8 @@
 
 namespace tessary {
 
-// The session's keychain items: service "com.tessary.app", one item per account name.
+// The session's keychain items: service "com.tessary.app", one item per account name. Each call is
+// awaited; the store only names the keychain, which must outlive the calls.
 class KeychainStore {
 public:
     static constexpr const char* service = "com.tessary.app";
@@ -18,11 +19,11 @@ public:
     explicit KeychainStore(Keychain& keychain = Keychain::system()) : m_keychain(keychain) {}
 
     // The stored text; none when absent, unreadable or not UTF-8.
-    std::optional<QString> string(const QString& key) const;
+    QCoro::Task<std::optional<QString>> string(QString key) const;
     // Replaces the value in one step. False when the keychain refused the write; the previous
     // value, if any, is then still stored.
-    [[nodiscard]] bool set(const QString& value, const QString& key) const;
-    void deleteKey(const QString& key) const;
+    QCoro::Task<bool> set(QString value, QString key) const;
+    QCoro::Task<> deleteKey(QString key) const;
 
     // The account name of the push binding for a backend.
     static QString pushBindingKey(const QString& apiBaseURL);

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QDebug>
+#include <QHash>
 
 namespace tessary {
 
@@ -39,6 +41,31 @@ std::optional<QString> PluginFolder::bundleLibrary(const QString& folder, const 
     if (!QFileInfo(library).isFile())
         return std::nullopt;
     return library;
+}
+
+QObject* PluginFolder::part(const QString& name)
+{
+    // Main thread only, like every screen that asks.
+    static QHash<QString, QObject*> loaded;
+    if (const auto it = loaded.constFind(name); it != loaded.constEnd())
+        return *it;
+    std::optional<QString> library = bundleLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"), name);
+#ifdef TESSARY_BUILT_PARTS
+    if (!library)
+        library = bundleLibrary(QStringLiteral(TESSARY_BUILT_PARTS), name);
+#endif
+    QObject* instance = nullptr;
+    if (library) {
+        // The loader is never unloaded: the part's code stays mapped for the life of the process.
+        auto* loader = new QPluginLoader(*library);
+        instance = loader->instance();
+        if (!instance)
+            qWarning().noquote() << QStringLiteral("[Parts] %1 could not be loaded: %2").arg(name, loader->errorString());
+    } else {
+        qWarning().noquote() << QStringLiteral("[Parts] %1 is not installed.").arg(name);
+    }
+    loaded.insert(name, instance);
+    return instance;
 }
 
 } // namespace tessary

@@ -17,6 +17,11 @@ struct PluginFolder {
 
     // The library inside the bundle, when the bundle exists.
     static std::optional<QString> bundleLibrary(const QString& folder, const QString& name);
+
+    // One of the application's own heavy parts ("<Name>.bundle" in the plug-in folder beside the
+    // executable, else where the build put it): loaded the first time it is asked for and kept for
+    // the life of the process. Null, said once on the console, when it cannot be loaded.
+    static QObject* part(const QString& name);
 };
 
 } // namespace tessary

@@ -2,15 +2,26 @@
 
 #include "Tessary/platform/Keychain.h"
 
+#include <memory>
+
 namespace tessary {
 
 // Keychain items in the freedesktop Secret Service (through QtKeychain). Without a running
-// service every call fails; there is no plain-text fallback.
+// service every call fails; there is no plain-text fallback. Each call awaits its job's end and
+// the jobs run one after another, in the order they were asked for.
 class SecretServiceKeychain final : public Keychain {
 public:
-    ReadResult read(const QString& service, const QString& account) override;
-    Status write(const QString& service, const QString& account, const QByteArray& data) override;
-    Status remove(const QString& service, const QString& account) override;
+    SecretServiceKeychain();
+    ~SecretServiceKeychain() override;
+
+    QCoro::Task<ReadResult> read(QString service, QString account) override;
+    QCoro::Task<Status> write(QString service, QString account, QByteArray data) override;
+    QCoro::Task<Status> remove(QString service, QString account) override;
+
+    struct Turns;
+
+private:
+    std::shared_ptr<Turns> m_turns;
 };
 
 } // namespace tessary

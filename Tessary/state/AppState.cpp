@@ -44,12 +44,28 @@ AppState::AppState(Services services, QObject* parent)
     m_email = m_defaults.value(QString::fromLatin1(userEmailKey)).toString();
     m_hasCompletedOnboarding = m_defaults.value(QString::fromLatin1(onboardingKey), false).toBool();
 
+    loadSession();
+}
+
+QCoro::Task<> AppState::loadSession()
+{
+    QPointer<AppState> self(this);
+    const std::optional<QString> before = m_token;
     const KeychainStore store(m_keychain);
-    setToken(store.string(QString::fromLatin1(KeychainStore::authTokenKey)));
-    const auto storedUser = store.string(QString::fromLatin1(KeychainStore::authUserIDKey));
-    setUserID(storedUser ? parseUuid(*storedUser) : std::nullopt);
-    publishWidgetSession();
-    restoreCachedAssistantAppearance();
+    const std::optional<QString> token = co_await store.string(QString::fromLatin1(KeychainStore::authTokenKey));
+    if (!self)
+        co_return;
+    const std::optional<QString> user = co_await store.string(QString::fromLatin1(KeychainStore::authUserIDKey));
+    if (!self)
+        co_return;
+    // A session begun or ended while the keychain answered is newer than what it stored.
+    if (m_token == before) {
+        setToken(token);
+        setUserID(user ? parseUuid(*user) : std::nullopt);
+        publishWidgetSession();
+        restoreCachedAssistantAppearance();
+    }
+    setSessionLoaded(true);
 }
 
 AppState::~AppState() = default;
@@ -180,10 +196,20 @@ void AppState::updateToken(const QString& token)
     }
     setToken(token);
     // A refused keychain write keeps the session for this run only; the secret is never logged.
-    if (!KeychainStore(m_keychain).set(token, QString::fromLatin1(KeychainStore::authTokenKey))) {
-        qWarning("[Session] Could not save the session in the keychain");
-    }
+    [](Keychain& keychain, QString token) -> QCoro::Task<> {
+        if (!co_await KeychainStore(keychain).set(token, QString::fromLatin1(KeychainStore::authTokenKey)))
+            qWarning("[Session] Could not save the session in the keychain");
+    }(m_keychain, token);
     registerSuperProperty(QStringLiteral("authenticated"), AnalyticsJSONValue::fromBool(true));
+}
+
+void AppState::storeUserID(const QUuid& userID)
+{
+    setUserID(userID);
+    [](Keychain& keychain, QString user) -> QCoro::Task<> {
+        if (!co_await KeychainStore(keychain).set(user, QString::fromLatin1(KeychainStore::authUserIDKey)))
+            qWarning("[Session] Could not save the account in the keychain");
+    }(m_keychain, uuidLower(userID));
 }
 
 void AppState::completeSignIn(const QString& token, std::optional<AppTab> tab)
@@ -212,6 +238,7 @@ void AppState::storeEmail(const QString& email)
 void AppState::signOut()
 {
     call(m_services.stopCallPlayback);
+    // Removed in the order asked, after any write asked for before.
     const KeychainStore store(m_keychain);
     store.deleteKey(QString::fromLatin1(KeychainStore::authTokenKey));
     store.deleteKey(QString::fromLatin1(KeychainStore::authUserIDKey));
@@ -387,16 +414,18 @@ void AppState::publishWidgetSession()
     Keychain& keychain = m_services.widgetKeychain ? *m_services.widgetKeychain : m_keychain;
     // Without a widget keychain group there is no widget to share the session with: nothing to publish or report.
     const bool widgetConfigured = QuibbWidgetSession::baseQuery(m_services.bundle).has_value();
-    try {
-        std::optional<QuibbWidgetSession> session;
-        if (m_token) {
-            session = QuibbWidgetSession{*m_token, m_services.productionBaseURL, QUuid::createUuid()};
-        }
-        if (widgetConfigured) {
-            QuibbWidgetSession::save(session, keychain, m_services.bundle);
-        }
-    } catch (const std::exception&) {
-        qWarning("[Widget] Could not publish active session");
+    std::optional<QuibbWidgetSession> session;
+    if (m_token) {
+        session = QuibbWidgetSession{*m_token, m_services.productionBaseURL, QUuid::createUuid()};
+    }
+    if (widgetConfigured) {
+        [](std::optional<QuibbWidgetSession> session, Keychain& keychain, AppBundle bundle) -> QCoro::Task<> {
+            try {
+                co_await QuibbWidgetSession::save(std::move(session), keychain, std::move(bundle));
+            } catch (const std::exception&) {
+                qWarning("[Widget] Could not publish active session");
+            }
+        }(std::move(session), keychain, m_services.bundle);
     }
     if (m_services.reloadWidgetTimelines) {
         m_services.reloadWidgetTimelines(QStringLiteral("QuibbHome"));

@@ -64,7 +64,7 @@ public:
         assistantAppearanceKnown, token, userID, accessAllowed, accessError, hasCompletedOnboarding, selectedTab,
         currentAnalyticsScreen, pendingDeepLink, liveVoiceRequestToken, chatFocusRequest, pendingQuibbHandoff,
         connectorReturnVersion, isConversationVisible, selectedChatID, chatNavigationPending, chatBackgroundedAt,
-        conversationReloadVersion, conversationResetVersion
+        conversationReloadVersion, conversationResetVersion, sessionLoaded
     };
     Q_ENUM(Field)
 
@@ -106,6 +106,9 @@ public:
     TESSARY_APPSTATE_FIELD(std::optional<QDateTime>, chatBackgroundedAt, ChatBackgroundedAt)
     TESSARY_APPSTATE_FIELD(qint64, conversationReloadVersion, ConversationReloadVersion)
     TESSARY_APPSTATE_FIELD(qint64, conversationResetVersion, ConversationResetVersion)
+    // The stored session has been read from the keychain (found or not); until then the window
+    // cannot tell a signed-in launch from a new one.
+    TESSARY_APPSTATE_FIELD(bool, sessionLoaded, SessionLoaded)
 #undef TESSARY_APPSTATE_FIELD
 
     // Fields whose assignment runs a rule, changed or not.
@@ -127,6 +130,8 @@ public:
     // Where the session items are kept.
     Keychain& keychain() const { return m_keychain; }
     void updateToken(const QString& token);
+    // The signed-in account, kept in the keychain for the next launch.
+    void storeUserID(const QUuid& userID);
     void completeSignIn(const QString& token, std::optional<AppTab> tab = std::nullopt);
     void setPendingAuthIdentifier(AuthIdentifierType type, const QString& identifier);
     // The account's e-mail address as the backend reports it, kept for the next launch.
@@ -170,6 +175,7 @@ private:
         emit didChange(field);
     }
 
+    QCoro::Task<> loadSession();
     void tokenDidChange(const std::optional<QString>& previous);
     void userIDDidChange(const std::optional<QUuid>& previous);
     void accessDidChange();
@@ -211,6 +217,7 @@ private:
     std::optional<QDateTime> m_chatBackgroundedAt;
     qint64 m_conversationReloadVersion = 0;
     qint64 m_conversationResetVersion = 0;
+    bool m_sessionLoaded = false;
 };
 
 } // namespace tessary

@@ -60,39 +60,38 @@ QuibbWidgetSession QuibbWidgetSession::fromJson(const QByteArray& bytes)
     return QuibbWidgetSession{wire.token, url, wire.revision};
 }
 
-std::optional<QuibbWidgetSession> QuibbWidgetSession::load(Keychain& keychain, const AppBundle& bundle)
+QCoro::Task<std::optional<QuibbWidgetSession>> QuibbWidgetSession::load(Keychain& keychain, AppBundle bundle)
 {
     const auto query = baseQuery(bundle);
     if (!query) {
         throw KeychainError(statusMissingEntitlement);
     }
     // Linux has no access groups: the service and account name the one shared item.
-    const auto read = keychain.read(query->service, query->account);
+    const auto read = co_await keychain.read(query->service, query->account);
     switch (read.status) {
     case Keychain::Status::notFound:
-        return std::nullopt;
+        co_return std::nullopt;
     case Keychain::Status::failure:
         throw KeychainError(statusUnavailable);
     case Keychain::Status::success:
         break;
     }
-    return fromJson(read.data);
+    co_return fromJson(read.data);
 }
 
-void QuibbWidgetSession::save(const std::optional<QuibbWidgetSession>& session, Keychain& keychain,
-                              const AppBundle& bundle)
+QCoro::Task<> QuibbWidgetSession::save(std::optional<QuibbWidgetSession> session, Keychain& keychain, AppBundle bundle)
 {
     const auto query = baseQuery(bundle);
     if (!query) {
         throw KeychainError(statusMissingEntitlement);
     }
     if (!session) {
-        if (keychain.remove(query->service, query->account) == Keychain::Status::failure) {
+        if (co_await keychain.remove(query->service, query->account) == Keychain::Status::failure) {
             throw KeychainError(statusUnavailable);
         }
-        return;
+        co_return;
     }
-    if (keychain.write(query->service, query->account, session->toJson()) != Keychain::Status::success) {
+    if (co_await keychain.write(query->service, query->account, session->toJson()) != Keychain::Status::success) {
         throw KeychainError(statusUnavailable);
     }
 }

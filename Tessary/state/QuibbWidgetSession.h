@@ -44,11 +44,11 @@ struct QuibbWidgetSession {
     // The item's identity, or none when the bundle names no usable access group.
     static std::optional<Query> baseQuery(const AppBundle& bundle = AppBundle::main());
     // The stored record or none; throws KeychainError, or json::DecodeError for bad data.
-    static std::optional<QuibbWidgetSession> load(Keychain& keychain = Keychain::system(),
-                                                  const AppBundle& bundle = AppBundle::main());
+    static QCoro::Task<std::optional<QuibbWidgetSession>> load(Keychain& keychain = Keychain::system(),
+                                                               AppBundle bundle = AppBundle::main());
     // Stores the record in one step, or removes the item for none. Throws KeychainError.
-    static void save(const std::optional<QuibbWidgetSession>& session, Keychain& keychain = Keychain::system(),
-                     const AppBundle& bundle = AppBundle::main());
+    static QCoro::Task<> save(std::optional<QuibbWidgetSession> session, Keychain& keychain = Keychain::system(),
+                              AppBundle bundle = AppBundle::main());
 
     QByteArray toJson() const;
     static QuibbWidgetSession fromJson(const QByteArray& json);

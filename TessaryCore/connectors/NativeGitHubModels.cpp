@@ -4,6 +4,8 @@
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/worktools/WorkToolRules.h"
 
+#include <QVarLengthArray>
+
 namespace tessary {
 
 namespace {
@@ -158,11 +160,57 @@ std::optional<NativeGitHubReference> NativeGitHubItem::reference(NativeGitHubKin
     return ref;
 }
 
+namespace {
+
+bool asciiOnly(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool NativeGitHubItem::matches(QStringView query) const
 {
     const QStringView trimmed = trimmedWhitespaceAndNewlines(query);
     if (trimmed.isEmpty())
         return false;
+    // Every keystroke searches the whole list, so plain ASCII fields are searched with no text
+    // made for them on the heap: ASCII has nothing to fold but letter case, and no marks.
+    if (asciiOnly(trimmed)) {
+        const QStringView first = title ? QStringView(*title) : full_name ? QStringView(*full_name) : QStringView(u"Untitled");
+        bool ascii = asciiOnly(first) && (!repository || asciiOnly(*repository)) && (!author || asciiOnly(*author));
+        if (labels)
+            for (const QString& label : *labels)
+                ascii = ascii && asciiOnly(label);
+        if (ascii && !trimmed.contains(u' ')) {
+            // No space: the query cannot span two fields (the joined text has a space between each).
+            const auto found = [trimmed](QStringView field) { return field.contains(trimmed, Qt::CaseInsensitive); };
+            if (found(first) || (repository && found(*repository)) || (author && found(*author)))
+                return true;
+            if (labels)
+                for (const QString& label : *labels)
+                    if (found(label))
+                        return true;
+            return false;
+        }
+        if (ascii) {
+            QVarLengthArray<QChar, 256> joined;
+            const auto add = [&joined](QStringView field) {
+                joined.append(u' ');
+                joined.append(field.data(), field.size());
+            };
+            add(first);
+            add(repository ? QStringView(*repository) : QStringView());
+            add(author ? QStringView(*author) : QStringView());
+            if (labels)
+                for (const QString& label : *labels)
+                    add(label);
+            return QStringView(joined.data() + 1, joined.size() - 1).contains(trimmed, Qt::CaseInsensitive);
+        }
+    }
     QString text = name() + u' ' + repository.value_or(QString()) + u' ' + author.value_or(QString());
     if (labels)
         for (const QString& label : *labels)

@@ -45,26 +45,39 @@ std::vector<ConversationMessage> ConversationTimeline::mergeMessages(const std::
         newestIDs.insert(message.id);
     }
 
+    // Each id is looked up once in each set: at 100,000 messages the hashing is the merge's cost.
     std::vector<const ConversationMessage*> replaced;
+    std::vector<bool> putBack;
+    std::vector<bool> inNewest;
     replaced.reserve(existing.size());
+    putBack.reserve(existing.size());
+    inNewest.reserve(existing.size());
+    bool anyPutBack = false;
+    QHash<QString, const ConversationMessage*> oldVersions;
+    oldVersions.reserve(newest.size());
     for (const ConversationMessage& message : existing) {
         const ConversationMessage* backend
             = message.clientTurnID ? byClientTurn.value(*message.clientTurnID, nullptr) : nullptr;
-        replaced.push_back(backend ? backend : &message);
+        const ConversationMessage* kept = backend ? backend : &message;
+        replaced.push_back(kept);
+        const bool fromNewest = newestIDs.contains(kept->id);
+        inNewest.push_back(fromNewest);
+        if (fromNewest)
+            oldVersions.insert(kept->id, kept);
+        putBack.push_back(!fromNewest && liveIDs.contains(kept->id));
+        anyPutBack = anyPutBack || putBack.back();
     }
-
-    QHash<QString, const ConversationMessage*> oldVersions;
-    for (const ConversationMessage* message : replaced)
-        oldVersions.insert(message->id, message);
 
     std::vector<ConversationMessage> result;
     result.reserve(existing.size() + newest.size());
-    for (const ConversationMessage* message : replaced) {
-        if (!newestIDs.contains(message->id) && !liveIDs.contains(message->id))
-            result.push_back(*message);
+    for (std::size_t i = 0; i < replaced.size(); ++i) {
+        if (!inNewest[i] && !putBack[i])
+            result.push_back(*replaced[i]);
     }
     for (auto it = newest.rbegin(); it != newest.rend(); ++it)
         result.push_back(chooseVersion(*it, oldVersions.value(it->id, nullptr)));
+    if (!anyPutBack)
+        return result;
 
     // Live messages that the page lacks go back before the message that followed them.
     std::vector<QStringView> baseKeys;
@@ -72,17 +85,9 @@ std::vector<ConversationMessage> ConversationTimeline::mergeMessages(const std::
     for (const ConversationMessage& message : result)
         baseKeys.push_back(message.id);
     std::vector<QStringView> oldKeys;
-    std::vector<bool> putBack;
     oldKeys.reserve(replaced.size());
-    putBack.reserve(replaced.size());
-    bool anyPutBack = false;
-    for (const ConversationMessage* message : replaced) {
+    for (const ConversationMessage* message : replaced)
         oldKeys.push_back(message->id);
-        putBack.push_back(liveIDs.contains(message->id) && !newestIDs.contains(message->id));
-        anyPutBack = anyPutBack || putBack.back();
-    }
-    if (!anyPutBack)
-        return result;
 
     const auto baseCount = static_cast<qsizetype>(result.size());
     std::vector<ConversationMessage> ordered;
@@ -103,17 +108,19 @@ std::vector<qsizetype> ConversationTimeline::successorOrder(const std::vector<QS
     const auto baseCount = static_cast<qsizetype>(base.size());
     const auto oldCount = static_cast<qsizetype>(old.size());
 
-    QHash<QStringView, qsizetype> firstInBase;
+    // One table for both: a key's first place in `base` (below baseCount), or baseCount plus its
+    // index in `old` for a picked key, which then is in `base` nowhere.
+    QHash<QStringView, qsizetype> place;
+    place.reserve(baseCount + oldCount);
     for (qsizetype i = baseCount - 1; i >= 0; --i)
-        firstInBase.insert(base[std::size_t(i)], i); // the first occurrence is inserted last
-    QHash<QStringView, qsizetype> picked; // key -> index in old
+        place.insert(base[std::size_t(i)], i); // the first occurrence is inserted last
     bool keysOwn = true;
     for (qsizetype j = 0; j < oldCount && keysOwn; ++j) {
         if (!putBack[std::size_t(j)])
             continue;
-        const QStringView key = old[std::size_t(j)];
-        keysOwn = !firstInBase.contains(key) && !picked.contains(key);
-        picked.insert(key, j);
+        const qsizetype before = place.size();
+        place.emplace(old[std::size_t(j)], baseCount + j);
+        keysOwn = place.size() > before;
     }
 
     if (!keysOwn) {
@@ -151,13 +158,13 @@ std::vector<qsizetype> ConversationTimeline::successorOrder(const std::vector<QS
         if (!putBack[std::size_t(j)])
             continue;
         qsizetype anchor = -1;
-        if (j + 1 < oldCount) {
-            const QStringView follower = old[std::size_t(j + 1)];
-            // A picked follower is in place once the walk has passed it.
-            if (const auto p = picked.constFind(follower); p != picked.constEnd() && *p > j)
-                anchor = baseCount + *p;
-            else if (const auto b = firstInBase.constFind(follower); b != firstInBase.constEnd())
-                anchor = *b;
+        if (j + 1 < oldCount && putBack[std::size_t(j + 1)]) {
+            anchor = baseCount + j + 1; // a picked follower, in place: the walk has passed it
+        } else if (j + 1 < oldCount) {
+            // A picked follower is in place once the walk has passed it; one of the base always is.
+            const auto p = place.constFind(old[std::size_t(j + 1)]);
+            if (p != place.constEnd() && (*p < baseCount || *p > baseCount + j))
+                anchor = *p;
         }
         const qsizetype node = baseCount + j;
         if (anchor < 0) {

@@ -53,7 +53,7 @@ BridgeStore::Transaction::Transaction(const BridgeStore& store) : m_store(store)
 {
     if (!PrivateFiles::makeFolder(store.m_directory))
         failIO("folder cannot be made");
-    m_fd = ::open(path(store.m_directory, "state.lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_fd = ::open(path(store.m_directory, "state.lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0)
         throw BridgeFailure(BridgeError::unavailable);
     for (int attempt = 0; attempt < lockAttempts; ++attempt) {

@@ -148,7 +148,7 @@ void DictationChannel::watchPartialFrame()
 
 void DictationChannel::send(const DictationMessage& message, Reply reply)
 {
-    if (false && m_closed) {
+    if (m_closed) {
         if (reply)
             reply(DictationMessage::failure(disconnectedText));
         return;

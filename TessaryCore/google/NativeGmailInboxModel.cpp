@@ -78,7 +78,7 @@ QCoro::Task<> NativeGmailInboxModel::load(bool more, CancellationToken cancel)
     }
     if (!guard.ownerAlive())
         co_return;
-    if (sessionHolds() && key() == requestKey && !cancel.isCancelled()) {
+    if (sessionHolds() && guard.isCurrent() && key() == requestKey && !cancel.isCancelled()) {
         if (!page) {
             m_error = true;
         } else {

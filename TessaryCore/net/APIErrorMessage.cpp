@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextBoundaryFinder>
 
 namespace tessary {
 
@@ -20,7 +21,19 @@ QString APIErrorMessage::text(const QString& description)
     const QJsonValue detail = doc.object().value(QStringLiteral("detail"));
     if (!detail.isString() || detail.toString().trimmed().isEmpty())
         return fallback;
-    return detail.toString();
+    return shortened(detail.toString());
+}
+
+QString APIErrorMessage::shortened(const QString& text)
+{
+    if (text.size() <= maxShownCharacters)
+        return text;
+    // Cut where a character the user sees ends, never inside one.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(maxShownCharacters);
+    if (!graphemes.isAtBoundary())
+        graphemes.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(graphemes.position(), 0)).trimmed() + QChar(0x2026);
 }
 
 } // namespace tessary

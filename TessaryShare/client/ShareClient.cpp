@@ -42,9 +42,13 @@ ShareClient::~ShareClient()
         abortReplies(*network_);
 }
 
-void ShareClient::checkAccount() const
+QCoro::Task<> ShareClient::checkAccount() const
 {
-    const std::optional<QuibbWidgetSession> published = loadSession_ ? loadSession_() : std::nullopt;
+    std::optional<QuibbWidgetSession> published;
+    if (loadSession_) {
+        auto loading = loadSession_();
+        published = co_await std::move(loading);
+    }
     // The revision is not compared: the application republishes the same session with a new one.
     if (!published || published->token != account_.token || published->baseURL != account_.baseURL)
         throw ShareError(Kind::accountChanged);
@@ -73,7 +77,8 @@ QCoro::Task<ShareClient::Response> ShareClient::perform(HTTPRequest request)
 QCoro::Task<QByteArray> ShareClient::send(QString path, std::optional<QByteArray> body, QString contentType,
                                           std::optional<QUuid> chatID)
 {
-    checkAccount();
+    auto checking = checkAccount();
+    co_await std::move(checking);
     QString base = account_.baseURL.toString();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
@@ -104,7 +109,8 @@ QCoro::Task<QByteArray> ShareClient::send(QString path, std::optional<QByteArray
     auto performing = perform(std::move(request));
     const Response response = co_await std::move(performing);
     // Signed out or into another account meanwhile: the answer is not this sheet's any more.
-    checkAccount();
+    auto checkingAgain = checkAccount();
+    co_await std::move(checkingAgain);
     if (response.status == 401)
         throw ShareError(Kind::signIn);
     if (response.status < 200 || response.status > 299)

@@ -36,7 +36,8 @@ public:
     };
     // Performs one request; throws for a transfer that fails (no connection, time-out, cut short).
     using Transport = std::function<QCoro::Task<Response>(HTTPRequest)>;
-    using SessionLoader = std::function<std::optional<QuibbWidgetSession>()>;
+    // Reads the published session (the keychain, awaited).
+    using SessionLoader = std::function<QCoro::Task<std::optional<QuibbWidgetSession>>()>;
 
     static constexpr std::chrono::milliseconds timeout{120000};
     static constexpr qint64 largestAnswer = 4 * 1024 * 1024;
@@ -49,7 +50,7 @@ public:
 
     // Throws ShareError(accountChanged) when the published session is gone or another; the loader's own
     // failure passes through.
-    void checkAccount() const;
+    QCoro::Task<> checkAccount() const;
     // One request relative to the account's base URL; the answer's bytes for a status 200 to 299.
     QCoro::Task<QByteArray> send(QString path, std::optional<QByteArray> body, QString contentType,
                                  std::optional<QUuid> chatID);

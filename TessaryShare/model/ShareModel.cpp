@@ -51,10 +51,15 @@ QCoro::Task<> ShareModel::start(std::vector<ShareAttachment> attachments, Cancel
     QPointer<ShareModel> self(this);
     std::optional<QuibbWidgetSession> session;
     try {
-        session = services_.loadSession ? services_.loadSession() : std::nullopt;
+        if (services_.loadSession) {
+            auto loading = services_.loadSession();
+            session = co_await std::move(loading);
+        }
     } catch (const std::exception&) {
         // The read's own failure is not shown: the user can only sign in again.
     }
+    if (!self)
+        co_return;
     if (!session) {
         set(error_, std::optional<QString>(ShareError::text(Kind::signIn)));
         set(loadingChats_, false);
@@ -125,11 +130,15 @@ QCoro::Task<bool> ShareModel::send()
         set(busy_, false);
     };
     try {
-        client_->checkAccount();
+        auto checking = client_->checkAccount();
+        co_await std::move(checking);
     } catch (const std::exception& error) {
-        fail(sendFailure(error));
+        if (self)
+            fail(sendFailure(error));
         co_return false;
     }
+    if (!self)
+        co_return false;
     if (!submission_) {
         if (destination_.kind == Destination::Kind::newChat) {
             std::optional<ConversationChat> created;

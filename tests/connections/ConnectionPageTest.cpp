@@ -8,6 +8,7 @@
 #include "TessaryCore/base/UuidText.h"
 #include "tests/connections/ConnectionsFixture.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -318,6 +319,65 @@ TEST_F(ConnectionPage, ACallbackResolvesOnlyTheNewestSignInAndADestroyedOneEndsC
     older.cancel();
     ASSERT_TRUE(waitUntil([&] { return olderStatus.has_value(); }));
     EXPECT_EQ(olderStatus, QStringLiteral("canceled"));
+}
+
+// The browser opens only for the account and the page that asked: an authorize answer that comes
+// back after the account changed, or after the page was hidden or closed, opens nothing.
+TEST_F(ConnectionPage, ALateAuthorizeAnswerOpensNoBrowser)
+{
+    runTask(store->refresh(token));
+    const CustomMCPConnection docs = runTask(custom->create(QStringLiteral("https://docs.example/mcp"), QStringLiteral("Docs"), token));
+    runTask(store->customMCP().refresh(token));
+    TestBrowser browser;
+    browser.follows = false;
+    enum class Meanwhile { accountChanges, pageHidden, pageClosed };
+    constexpr int delayMs = 250;
+    for (const Meanwhile meanwhile : {Meanwhile::accountChanges, Meanwhile::pageHidden, Meanwhile::pageClosed}) {
+        for (const bool customServer : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "meanwhile " << int(meanwhile) << (customServer ? ", custom server" : ", Notion"));
+            current = token;
+            presented = true;
+            browser.opened.clear();
+            std::unique_ptr<NativeConnectionDetailModel> notion;
+            std::unique_ptr<NativeCustomMCPModel> mcp;
+            QString path;
+            if (customServer) {
+                CustomMCPScreenServices services{&store->customMCP(), [this] { return current; },
+                                                 [this] { return presented; }, {}};
+                mcp = std::make_unique<NativeCustomMCPModel>(docs.id, false, services);
+                runTask(mcp->autoSignIn());
+                path = QStringLiteral("/api/v1/custom-mcp/") + customMCPPathID(docs.id) + QStringLiteral("/authorize");
+            } else {
+                notion = page("notion");
+                path = QStringLiteral("/api/v1/connections/notion/authorize");
+            }
+            server->script("POST", path, standin::Scripted{.delayMs = delayMs});
+            const auto asked = requestsTo("POST", path.toLatin1()).size();
+            if (mcp)
+                mcp->signIn();
+            else
+                notion->connectPlain();
+            ASSERT_TRUE(waitUntil([&] { return requestsTo("POST", path.toLatin1()).size() > asked; }));
+            QElapsedTimer sinceAsked;
+            sinceAsked.start();
+            switch (meanwhile) {
+            case Meanwhile::accountChanges: current = QStringLiteral("another-account"); break;
+            case Meanwhile::pageHidden: presented = false; break;
+            case Meanwhile::pageClosed:
+                notion.reset();
+                mcp.reset();
+                break;
+            }
+            // The answer has come and gone once the page is idle again (a page left to another account
+            // stays busy until its screen resets it), or, for a closed page, after its delay.
+            EXPECT_TRUE(waitUntil([&] {
+                const bool idle = meanwhile == Meanwhile::accountChanges || ((!notion || !notion->busy()) && (!mcp || !mcp->busy()));
+                return idle && sinceAsked.elapsed() > delayMs + 150;
+            }, 10000));
+            EXPECT_TRUE(browser.opened.isEmpty());
+            EXPECT_FALSE(notion && notion->auth().pending());
+        }
+    }
 }
 
 // Each kind of connect page, drawn offscreen and pressed through its own widgets while it rebuilds

@@ -2,10 +2,15 @@
 #include "Tessary/features/connections/NativeConnectionsListModel.h"
 #include "Tessary/features/connections/ui/NativeConnectionDetailView.h"
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
+#include "Tessary/features/connections/NativeCustomMCPModel.h"
+#include "Tessary/features/connections/ui/NativeCustomMCPView.h"
 #include "tests/connections/ConnectionsFixture.h"
 
 #include <QJsonArray>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 namespace tessary::test {
 namespace {
@@ -97,6 +102,55 @@ TEST_F(ConnectionsList, TheScreenOpensAProvidersPageAndTheWelcomeNamesTheAssista
     }
     ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Continue with Google")) || shows(QStringLiteral("Services")); }));
     EXPECT_TRUE(shows(QStringLiteral("Google")));
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Google")) << "the bar names the opened page";
+    view.closeOpened();
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Connections"));
+}
+
+// "Add custom MCP" and each server of the section open the custom MCP screen in place, for a new
+// server or for that one; the Connected tab offers no "Add custom MCP".
+TEST_F(ConnectionsList, CustomConnectionsOpenTheirScreenInPlace)
+{
+    const CustomMCPConnection docs = runTask(custom->create(QStringLiteral("https://docs.example/mcp"), QStringLiteral("Docs"), token));
+    runTask(custom->remove(docs.id, token));
+    runTask(store->refresh(token));
+    std::vector<std::optional<QUuid>> asked;
+    NativeConnectionsView view(
+        sources(), [this]() -> std::optional<QString> { return token; },
+        [](const ConnectionService&, QWidget* parent) { return new QWidget(parent); },
+        [&](const std::optional<QUuid>& server, QWidget* parent) {
+            asked.push_back(server);
+            CustomMCPScreenServices services{&store->customMCP(), [this] { return std::optional(token); }, {}, {}};
+            return new NativeCustomMCPView(new NativeCustomMCPModel(server, false, services), parent);
+        });
+    view.resize(800, 900);
+    view.show();
+    const auto button = [&view](const QString& name) -> QAbstractButton* {
+        for (QAbstractButton* b : view.findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(&view) && b->accessibleName() == name)
+                return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !view.model().present(true).loading; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(button(QStringLiteral("Add custom MCP")));
+    view.setConnectedTab(false);
+    QAbstractButton* add = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (add = button(QStringLiteral("Add custom MCP"))) != nullptr; }));
+    QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+    ASSERT_EQ(asked, (std::vector<std::optional<QUuid>>{std::nullopt}));
+    ASSERT_TRUE(view.openedPage());
+    EXPECT_TRUE(waitUntil([&] { return view.openedPage()->findChild<QLineEdit*>(QStringLiteral("custom-mcp-url")); }))
+        << "the page for a new server asks for its address";
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Custom MCP"));
+
+    view.closeOpened();
+    QAbstractButton* server = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (server = button(QStringLiteral("Docs"))) != nullptr; }));
+    QTest::mouseClick(server, Qt::LeftButton, {}, server->rect().center());
+    EXPECT_EQ(asked.back(), std::optional<QUuid>(docs.id));
+    EXPECT_TRUE(view.openedPage());
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Docs"));
 }
 
 } // namespace

@@ -142,6 +142,40 @@ TEST_F(ConnectionStoreOverHTTP, ALocalDisconnectDuringARefreshDropsTheOlderAnswe
     EXPECT_EQ(store->summary(QStringLiteral("health"))->status, QStringLiteral("disconnected"));
 }
 
+// No screen may show one account's connections to the next, not even while its answer is on the way
+// or after it failed.
+TEST_F(ConnectionStoreOverHTTP, ARefreshForAnotherAccountClearsTheOldStatusesAtOnce)
+{
+    const struct {
+        const char* name;
+        Scripted answer;
+    } cases[] = {
+        {"held", Scripted{.delayMs = 300}},
+        {"failed", Scripted{.status = 503, .body = "{}", .delayMs = 100}},
+    };
+    int phone = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        module().setConnection(user, QStringLiteral("google"), googleWith({"gmail"}));
+        runTask(store->refresh(token));
+        ASSERT_EQ(store->summary(QStringLiteral("google"))->status, QStringLiteral("connected"));
+        int fingerprints = 0;
+        const auto counting = QObject::connect(store.get(), &NativeConnectionStore::statusesChanged, [&] { ++fingerprints; });
+
+        const QString other = server->accounts().signIn(QStringLiteral("+1555019%1").arg(phone++));
+        server->script("GET", summaryPath, c.answer);
+        auto refresh = store->refresh(other);
+        EXPECT_TRUE(store->summaries().empty());
+        EXPECT_TRUE(store->connectorStatuses().empty());
+        EXPECT_TRUE(store->launcherConnectorIDs().empty());
+        EXPECT_TRUE(store->loading());
+        EXPECT_EQ(fingerprints, 1) << "the screens heard of it before the answer";
+        runTask(std::move(refresh));
+        EXPECT_FALSE(store->summary(QStringLiteral("google")) && store->summary(QStringLiteral("google"))->status == u"connected");
+        QObject::disconnect(counting);
+    }
+}
+
 TEST_F(ConnectionStoreOverHTTP, WarningsNameTheGoogleAppsOnTheLauncher)
 {
     const ConnectionService google = httpServiceNamed("gmail");
@@ -308,6 +342,27 @@ TEST_F(CustomMCPOverHTTP, RequestsCarryLowerCaseIdsAndTheCredentialOnlyInTheBody
         ADD_FAILURE() << "an address on another host was handed out";
     } catch (const CodedError& error) {
         EXPECT_EQ(error.code(), CustomMCPAPI::badServerResponse);
+    }
+}
+
+// A null id names no server: each call fails as an unusable address before anything is sent.
+TEST_F(CustomMCPOverHTTP, ACallForANullIdSendsNothing)
+{
+    const std::vector<std::pair<const char*, std::function<QCoro::Task<>()>>> calls{
+        {"authorize", [&]() -> QCoro::Task<> { co_await custom->authorize(QUuid(), token); }},
+        {"credential", [&]() -> QCoro::Task<> { co_await custom->saveCredential(QUuid(), QStringLiteral("Authorization"), QStringLiteral("s3cret"), token); }},
+        {"remove", [&]() -> QCoro::Task<> { co_await custom->remove(QUuid(), token); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        server->clearRequests();
+        try {
+            runTask(call());
+            ADD_FAILURE() << "a call without an id went through";
+        } catch (const APIError& error) {
+            EXPECT_EQ(error.kind(), APIError::Kind::invalidURL);
+        }
+        EXPECT_TRUE(server->requests().isEmpty());
     }
 }
 

@@ -69,5 +69,15 @@ TEST_F(ConnectorArtwork, HostileArtworkFailsWithinItsBudget)
     EXPECT_TRUE(ConnectorArtworkCache::isSelfContainedSVG(R"svg(<svg><use href="#a"/><rect fill="url(#g)"/></svg>)svg"));
 }
 
+// Bytes that keep coming, a few at a time, never push the whole transfer's deadline back.
+TEST_F(ConnectorArtwork, ATricklingPictureFailsAtItsWholeTransferDeadline)
+{
+    ConnectorArtworkCache cache(ConnectorArtworkCache::Limits{.deadline = std::chrono::milliseconds(400)});
+    const QUrl url = artwork(module().tricklingArtwork);
+    cache.image(url, 72);
+    EXPECT_TRUE(waitUntil([&] { return cache.state(url, 72) != ConnectorArtworkCache::State::loading; }, 4000));
+    EXPECT_EQ(cache.state(url, 72), ConnectorArtworkCache::State::failed);
+}
+
 } // namespace
 } // namespace tessary::test

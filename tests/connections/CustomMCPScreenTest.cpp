@@ -89,6 +89,24 @@ TEST_F(CustomMCPScreen, AddsATrimmedAddressOnceAndGivesItAHeaderCredential)
     EXPECT_EQ(page->middle(), NativeCustomMCPModel::Middle::reconnect);
 }
 
+// A refused address shows the backend's sentence, not the answer it came in; a body without one
+// shows the fixed sentence.
+TEST_F(CustomMCPScreen, ARefusedAddressShowsTheBackendsSentence)
+{
+    auto page = screen();
+    runTask(page->autoSignIn());
+    page->setURL(QStringLiteral("http://plain.example/mcp"));
+    page->connect(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !page->busy(); }));
+    EXPECT_EQ(page->error(), QStringLiteral("The server address must be an HTTPS address."));
+
+    server->script("POST", QStringLiteral("/api/v1/custom-mcp"), standin::Scripted{.status = 500, .body = "<html>down</html>"});
+    page->setURL(QStringLiteral("https://docs.example/mcp"));
+    page->connect(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !page->busy(); }));
+    EXPECT_EQ(page->error(), QStringLiteral("Something went wrong. Please try again."));
+}
+
 TEST_F(CustomMCPScreen, ATokenCredentialThatIsRefusedAndAnAccountSwitchMidRequest)
 {
     const CustomMCPConnection added = runTask(custom->create(QStringLiteral("https://docs.example/mcp"),

@@ -1,15 +1,16 @@
 #include "QuibbDictation/browser/DesktopBrowserWindow.h"
 #include "StandInBackend/StandInServer.h"
 #include "Tessary/platform/TrustedCertificates.h"
+#include "tests/support/MappedLibraries.h"
 #include "tests/support/TestCertificate.h"
 #include "tests/support/Wait.h"
+
+#include "Tessary/platform/WebEnginePart.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST(BrowserWindowTest, MainFrameStaysOnThePageHost)
 
 TEST(BrowserWindowTest, InvalidRequestOpensNothingAndClosingReportsOnce)
 {
-    DesktopBrowserWindow browser([](QWebEngineView*, const QUrl&) {});
+    DesktopBrowserWindow browser([](WebPage&, const QUrl&) {});
     std::optional<QString> answer;
     bool answered = false;
     browser.open(request(QStringLiteral("https://evil.example/")), QStringLiteral("w1"), [] {},
@@ -94,6 +95,7 @@ TEST(BrowserWindowTest, InvalidRequestOpensNothingAndClosingReportsOnce)
     EXPECT_TRUE(answered);
     EXPECT_EQ(answer, QStringLiteral("Browser address is invalid."));
     EXPECT_FALSE(browser.window());
+    EXPECT_FALSE(mappedLibrary("libQt6WebEngineCore")) << "the engine waits for a browser request it can open";
 }
 
 // The browser in a process of its own, started by the test below with Chromium's host rules on its
@@ -104,31 +106,27 @@ TEST(BrowserWindowTest, TlsPageRole)
     if (qEnvironmentVariable("QUIBB_BROWSER_ROLE") != u"tls")
         GTEST_SKIP() << "a role of the TLS smoke test";
     const QString page = QStringLiteral("https://app.tessary.app/browser/") + uuid + QStringLiteral("?embedded=1");
-    bool finished = false;
     const auto load = [&](DesktopBrowserWindow& browser) {
         bool opened = false;
-        finished = false;
         browser.open(request(page, QStringLiteral("api.tessary.app"), QStringLiteral("session-secret")),
                      QStringLiteral("w1"), [] {}, [&](std::optional<QString> error) {
                          EXPECT_FALSE(error);
                          opened = true;
                      });
         // The page is asked for on the next turn; the load ends once its picture from the API host is in.
-        if (browser.webView())
-            QObject::connect(browser.webView(), &QWebEngineView::loadFinished, [&](bool ok) { finished = ok; });
         EXPECT_TRUE(waitUntil([&] { return opened; }));
     };
     {
         DesktopBrowserWindow browser;
         load(browser);
         ASSERT_TRUE(waitUntil([&] { return browser.showingError(); })) << "an unknown authority shows the failure";
-        EXPECT_NE(browser.webView()->title(), u"Quibb browser page");
+        EXPECT_NE(browser.page()->title(), u"Quibb browser page");
     }
     ASSERT_TRUE(TrustedCertificates::installFromEnvironment());
     DesktopBrowserWindow browser;
     load(browser);
-    ASSERT_TRUE(waitUntil([&] { return finished; }));
-    EXPECT_EQ(browser.webView()->title(), u"Quibb browser page");
+    ASSERT_TRUE(waitUntil([&] { return browser.loaded(); }));
+    EXPECT_EQ(browser.page()->title(), u"Quibb browser page");
     EXPECT_FALSE(browser.showingError());
     std::printf("trusted page loaded\n");
     std::fflush(stdout);
@@ -155,11 +153,8 @@ TEST(BrowserWindowTest, ThePageLoadsOverTLSOnlyFromATrustedAuthorityAndTheCookie
                                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>"};
     });
     QTemporaryDir dir;
-    const QString pem = dir.filePath(QStringLiteral("ca.pem"));
-    QFile out(pem);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(certificate->certificate.toPem());
-    out.close();
+    const QString pem = certificate->writePem(dir);
+    ASSERT_FALSE(pem.isEmpty());
 
     QProcess browser;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -194,24 +189,20 @@ TEST(BrowserWindowTest, ThePageLoadsOverTLSOnlyFromATrustedAuthorityAndTheCookie
     EXPECT_EQ(pings, 1);
 }
 
-TEST(BrowserWindowTest, OnlyAnUnknownAuthorityIsVouchedForAndOnlyByTheTrustedRootsWithTheName)
+TEST(BrowserWindowTest, OnlyTheTrustedRootsVouchForAnUnknownAuthorityAndOnlyWithTheName)
 {
     const auto certificate = TestCertificate::make({QStringLiteral("app.tessary.app")});
     ASSERT_TRUE(certificate);
-    using E = QWebEngineCertificateError;
     const QList<QSslCertificate> chain{certificate->certificate};
-    EXPECT_FALSE(browserCertificateTrusted(E::CertificateAuthorityInvalid, chain, QStringLiteral("app.tessary.app")))
-        << "nobody trusts it yet";
+    EXPECT_FALSE(TrustedCertificates::vouchesFor(chain, QStringLiteral("app.tessary.app"))) << "nobody trusts it yet";
     const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
     QSslConfiguration trusting = saved;
     trusting.addCaCertificate(certificate->certificate);
     QSslConfiguration::setDefaultConfiguration(trusting);
-    EXPECT_TRUE(browserCertificateTrusted(E::CertificateAuthorityInvalid, chain, QStringLiteral("app.tessary.app")));
-    EXPECT_FALSE(browserCertificateTrusted(E::CertificateAuthorityInvalid, chain, QStringLiteral("evil.example")));
-    EXPECT_FALSE(browserCertificateTrusted(E::CertificateAuthorityInvalid, {}, QStringLiteral("app.tessary.app")));
-    for (const E::Type other : {E::CertificateCommonNameInvalid, E::CertificateDateInvalid, E::CertificateRevoked,
-                                E::CertificateWeakKey})
-        EXPECT_FALSE(browserCertificateTrusted(other, chain, QStringLiteral("app.tessary.app"))) << int(other);
+    EXPECT_TRUE(TrustedCertificates::vouchesFor(chain, QStringLiteral("app.tessary.app")));
+    EXPECT_FALSE(TrustedCertificates::vouchesFor(chain, QStringLiteral("evil.example")));
+    EXPECT_FALSE(TrustedCertificates::vouchesFor({}, QStringLiteral("app.tessary.app")));
+    EXPECT_FALSE(TrustedCertificates::vouchesFor(chain, QString()));
     QSslConfiguration::setDefaultConfiguration(saved);
 }
 

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -521,6 +523,17 @@ TEST_F(DictationControllerTest, MenuIsRebuiltForTheState)
             titles << a->text();
     EXPECT_EQ(titles, (QStringList{"Dictation is off", "Turn On Dictation", "Recent Dictations…",
                                    "Dictation Settings…", "Open Quibb", "Quit Quibb"}));
+}
+
+// With no window manager to place it, the setup window opens in the middle of its screen, not in a corner.
+TEST_F(DictationControllerTest, TheSetupWindowOpensCentredOnItsScreen)
+{
+    controller().openSettings();
+    QWidget* window = controller().settingsWindow();
+    ASSERT_TRUE(window);
+    const QRect available = window->screen()->availableGeometry();
+    EXPECT_LE((window->geometry().center() - available.center()).manhattanLength(), 2)
+        << window->geometry().x() << "," << window->geometry().y();
 }
 
 } // namespace

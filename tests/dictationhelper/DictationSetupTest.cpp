@@ -1,6 +1,7 @@
 #include "QuibbDictation/ui/DictationSetup.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,6 +37,16 @@ TEST_F(DictationSetupTest, IntroductionStartsSetupOnlyWhenAsked)
     DictationSetup& s = open(0);
     EXPECT_TRUE(s.texts().contains(QStringLiteral("Your voice. Anywhere.")));
     EXPECT_TRUE(s.texts().contains(QStringLiteral("Let’s catch up tomorrow.")));
+    // The globe key is drawn, whatever the fonts; the line still reads as its text.
+    const QString hint = QStringLiteral("Hold Fn / 🌐 to talk. Release to insert. Add Space for hands-free. Text is "
+                                        "inserted, never sent.");
+    EXPECT_TRUE(s.texts().contains(hint));
+    for (const QLabel* label : s.findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains(QStringLiteral("🌐"))) << label->text().toStdString();
+        if (label->accessibleName() == hint) {
+            EXPECT_TRUE(label->text().contains(QStringLiteral("<img src=\"data:image/png;base64,")));
+        }
+    }
     s.button(QStringLiteral("▶ Watch how it works"))->click();
     EXPECT_TRUE(s.texts().contains(QStringLiteral("Holding Fn · Recording")));
     EXPECT_FALSE(settings.contains(QStringLiteral("dictationSetupStarted")));

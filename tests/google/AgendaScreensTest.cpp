@@ -5,7 +5,7 @@
 #include "tests/support/Wait.h"
 
 #include <QAbstractItemModel>
-#include <QListView>
+#include "Tessary/ui/kit/PaintedListView.h"
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -103,9 +103,11 @@ TEST(OutlookScreen, PagesWhileTheEndOfTheListIsOnScreenAndStopsOnARepeatedCursor
     ASSERT_EQ(view.rows()->progressRow(), 2) << "the progress row follows the events";
     EXPECT_EQ(view.rows()->index(2).data().toString(), QStringLiteral("Loading more events…"));
 
-    // The next page's events go into their days; a new day brings its header. Nothing is redrawn.
+    // The next page's events go into their days; a new day brings its header. Only what came is
+    // measured, not the rows already shown.
     QSignalSpy resets(view.rows(), &QAbstractItemModel::modelReset);
     QSignalSpy inserted(view.rows(), &QAbstractItemModel::rowsInserted);
+    const quint64 measured = view.list()->rowMeasures();
     NativeOutlookEvent early = outlookEvent("3", "Early");
     early.start.dateTime = QStringLiteral("2024-03-06T14:00:00");
     client.agendas[1].answer({{outlookEvent("2", "Lunch"), early}, QStringLiteral("c1")});
@@ -114,6 +116,14 @@ TEST(OutlookScreen, PagesWhileTheEndOfTheListIsOnScreenAndStopsOnARepeatedCursor
     EXPECT_EQ(client.agendas.size(), 2u) << "a repeated cursor ends the paging";
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(view.list()->rowMeasures() - measured, 3u) << "two events and a day's header";
+    // The text wraps: another width measures the rows again, and the first row stays where it is.
+    const int before = view.list()->viewport()->width();
+    view.resize(700, 900);
+    QCoreApplication::processEvents();
+    ASSERT_NE(view.list()->viewport()->width(), before);
+    EXPECT_EQ(view.list()->rowMeasures() - measured, 3u + 5u);
+    EXPECT_EQ(view.list()->rowAt(0), 0);
     QStringList shown;
     for (int row = 0; row < view.rows()->rowCount(); ++row)
         shown << view.rows()->index(row).data().toString().section(u'\n', 0, 0);

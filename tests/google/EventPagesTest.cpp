@@ -11,7 +11,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QAbstractItemModel>
-#include <QListView>
+#include "Tessary/ui/kit/PaintedListView.h"
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>

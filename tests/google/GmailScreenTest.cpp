@@ -17,7 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QAbstractItemModel>
-#include <QListView>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -203,16 +203,17 @@ TEST(GmailScreen, ANextPageAddsOnlyItsRowsAndRowsShowUnreadAndMissingSubjects)
     QCoreApplication::processEvents();
     const QImage shot = inbox->list()->viewport()->grab().toImage();
     const auto dotPixel = [&](int row) {
-        const QRect rect = inbox->list()->visualRect(inbox->rows()->index(row));
+        const QRect rect = inbox->list()->visualRect(row);
         return shot.pixelColor(rect.right() - 16 - 3, rect.top() + 11 + 3);
     };
     EXPECT_EQ(dotPixel(0), Palette::systemBlue().current());
     EXPECT_NE(dotPixel(1), Palette::systemBlue().current());
 
-    // The end of the list on screen asks for the next page; its rows are added, nothing is redrawn.
+    // The end of the list on screen asks for the next page; its rows are added and measured alone.
     QSignalSpy resets(inbox->rows(), &QAbstractItemModel::modelReset);
     QSignalSpy inserted(inbox->rows(), &QAbstractItemModel::rowsInserted);
-    inbox->list()->scrollToBottom();
+    const quint64 measured = inbox->list()->rowMeasures();
+    inbox->list()->verticalScrollBar()->setValue(inbox->list()->verticalScrollBar()->maximum());
     ASSERT_TRUE(waitUntil([&] { return s.google.searches.size() == 2; }));
     EXPECT_EQ(s.google.searches[1].get<1>(), QStringLiteral("p2"));
     std::vector<NativeGmailMessage> next;
@@ -223,6 +224,7 @@ TEST(GmailScreen, ANextPageAddsOnlyItsRowsAndRowsShowUnreadAndMissingSubjects)
     EXPECT_EQ(resets.count(), 0);
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted[0][1].toInt(), 30);
+    EXPECT_EQ(inbox->list()->rowMeasures() - measured, 50u) << "the rows already shown are not measured again";
     EXPECT_EQ(inserted[0][2].toInt(), 79);
 
     // A new filter is a new listing.

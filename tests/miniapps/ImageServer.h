@@ -4,6 +4,7 @@
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 
@@ -15,6 +16,8 @@ class ImageServer : public QTcpServer {
 public:
     // The answer written for a request head; empty writes nothing and leaves the connection open.
     std::function<QByteArray(const QByteArray& head)> answer;
+    // A request whose head contains this answers with a picture that comes one byte every 20 ms, for ever.
+    QByteArray trickles;
     QList<QByteArray> heads;
 
     ImageServer()
@@ -29,6 +32,13 @@ public:
                     if (!head.contains("\r\n\r\n"))
                         return;
                     heads.append(head);
+                    if (!trickles.isEmpty() && head.contains(trickles)) {
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
+                        auto* drip = new QTimer(socket);
+                        connect(drip, &QTimer::timeout, socket, [socket] { socket->write("\x89", 1); });
+                        drip->start(20);
+                        return;
+                    }
                     const QByteArray reply = answer ? answer(head) : QByteArray();
                     if (!reply.isEmpty()) {
                         socket->write(reply);

@@ -197,6 +197,7 @@ TEST(MiniAppImageLoader, CutOversizedAndEndlessTransfersAreFailures)
             return ImageServer::ok("not a picture");
         return {}; // /slow: never answers
     };
+    server.trickles = "/trickle";
     MiniAppImageLoader::Limits limits;
     limits.maxBytes = 32 * 1024;
     limits.timeout = std::chrono::milliseconds(400);
@@ -205,12 +206,13 @@ TEST(MiniAppImageLoader, CutOversizedAndEndlessTransfersAreFailures)
     QList<QUrl> loaded;
     QObject::connect(&loader, &MiniAppImageLoader::failed, [&](const QUrl& url) { failed.append(url); });
     QObject::connect(&loader, &MiniAppImageLoader::loaded, [&](const QUrl& url, const QImage&) { loaded.append(url); });
+    // "/trickle" sends a byte every 20 ms: only the deadline of the whole transfer ends it.
     const QStringList paths{QStringLiteral("/big"), QStringLiteral("/cut"), QStringLiteral("/slow"),
-                            QStringLiteral("/redirect-file"), QStringLiteral("/redirect-cred"),
-                            QStringLiteral("/notpicture")};
+                            QStringLiteral("/trickle"), QStringLiteral("/redirect-file"),
+                            QStringLiteral("/redirect-cred"), QStringLiteral("/notpicture")};
     for (const QString& path : paths)
         loader.load(QUrl(server.base() + path));
-    ASSERT_TRUE(waitUntil([&] { return failed.size() + loaded.size() == paths.size(); }));
+    ASSERT_TRUE(waitUntil([&] { return failed.size() + loaded.size() == paths.size(); }, 4000));
     EXPECT_TRUE(loaded.isEmpty());
 }
 

@@ -83,8 +83,9 @@ TEST_F(Fixture, TheSessionIsCheckedBeforeAndAfterEveryRequest)
     EXPECT_EQ(shareFailure([&] { test::runTask(racing.chats()); }), Kind::accountChanged);
 
     // A session that cannot be read fails as the reader does.
-    ShareClient unreadable(QuibbWidgetSession{token, baseUrl, QUuid::createUuid()}, [] () -> std::optional<QuibbWidgetSession> {
+    ShareClient unreadable(QuibbWidgetSession{token, baseUrl, QUuid::createUuid()}, []() -> QCoro::Task<std::optional<QuibbWidgetSession>> {
         throw QuibbWidgetSession::KeychainError(QuibbWidgetSession::statusUnavailable);
+        co_return std::nullopt;
     });
     EXPECT_THROW(test::runTask(unreadable.chats()), QuibbWidgetSession::KeychainError);
 }

@@ -24,9 +24,11 @@ struct ShareFixture : StandInFixture {
     }
     ShareClient::SessionLoader loader()
     {
-        return [this] {
+        return [this]() -> QCoro::Task<std::optional<QuibbWidgetSession>> {
             ++sessionReads;
-            return published;
+            // A copy: the task's promise moves from what it is given.
+            std::optional<QuibbWidgetSession> copy = published;
+            co_return copy;
         };
     }
     QList<standin::RecordedRequest> sent(const QByteArray& prefix) const

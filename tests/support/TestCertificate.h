@@ -61,6 +61,17 @@ struct TestCertificate {
         return tls;
     }
 
+    // The certificate as a PEM file in `folder`, as TESSARY_CA_CERTIFICATES names one; empty when it
+    // could not be written.
+    QString writePem(const QTemporaryDir& folder) const
+    {
+        const QString path = folder.filePath(QStringLiteral("ca.pem"));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(certificate.toPem()) < 0)
+            return {};
+        return path;
+    }
+
     // Verification stays on: only the trusted roots change.
     QSslConfiguration client() const
     {

@@ -1,7 +1,5 @@
 // Test entry point: a QApplication exists for every test, widgets render offscreen,
 // and locale and time zone are pinned so texts and dates are deterministic.
-#include "Tessary/platform/EmbeddedWeb.h"
-
 #include <QApplication>
 #include <QLocale>
 
@@ -22,7 +20,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     setenv("TZ", "UTC", 1);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    tessary::EmbeddedWeb::prepareBeforeApplication();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -267,6 +267,7 @@ TEST_F(VaultForms, TheFormCoversItselfAndWipesSecretsInTheBackground)
     auto* username = qobject_cast<QLineEdit*>(view.presetFields()->input(view.screen().draft().fields[1].id));
     ASSERT_TRUE(username);
     QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     QTest::mouseClick(username, Qt::LeftButton);
     EXPECT_TRUE(username->hasFocus());
     QTest::keyClicks(username, QStringLiteral("ada"));

@@ -3,10 +3,8 @@
 #include "Tessary/api/HTTPRequest.h"
 #include "Tessary/api/ReplyWait.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QMediaDevices>
-#include <QMediaPlayer>
+#include "Tessary/platform/MediaPart.h"
+
 #include <QNetworkAccessManager>
 
 #include <cmath>
@@ -16,44 +14,23 @@ namespace tessary {
 QtCallRecordingMedia::QtCallRecordingMedia(const QUrl& url, std::shared_ptr<QNetworkAccessManager> network,
                                            Options options)
     : m_network(std::move(network))
-    , m_player(new QMediaPlayer(this))
-    , m_output(new QAudioOutput(this))
-    , m_devices(new QMediaDevices(this))
 {
-    m_player->setAudioOutput(m_output);
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus media) {
-        switch (media) {
-        case QMediaPlayer::LoadedMedia:
-        case QMediaPlayer::BufferingMedia:
-        case QMediaPlayer::BufferedMedia:
-            setStatus(Status::ready);
-            break;
-        case QMediaPlayer::InvalidMedia:
-            setStatus(Status::failed);
-            break;
-        case QMediaPlayer::EndOfMedia:
-            reportPosition(m_player->duration(), true);
-            emit ended();
-            break;
-        default:
-            break;
-        }
-    });
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        if (error != QMediaPlayer::NoError)
-            setStatus(Status::failed);
-    });
-    connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) { reportPosition(ms, false); });
-    // The output in use going away pauses playback, as unplugging headphones does.
-    connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this] {
-        const QAudioDevice current = m_output->device();
-        if (current.isNull())
-            return;
-        for (const QAudioDevice& device : QMediaDevices::audioOutputs())
-            if (device.id() == current.id())
-                return;
-        emit outputLost();
-    });
+    // The media part loads with the first recording played.
+    if (MediaPart* media = MediaPart::shared())
+        m_player = media->playback();
+    if (m_player) {
+        m_player->setEvents({
+            .ready = [this] { setStatus(Status::ready); },
+            .failed = [this] { setStatus(Status::failed); },
+            .position = [this](qint64 ms) { reportPosition(ms, false); },
+            .ended =
+                [this] {
+                    reportPosition(m_player->duration(), true);
+                    emit ended();
+                },
+            .outputLost = [this] { emit outputLost(); },
+        });
+    }
     fetch(url, options);
 }
 
@@ -62,7 +39,8 @@ QtCallRecordingMedia::~QtCallRecordingMedia()
     *m_alive = false;
     if (m_reply)
         m_reply->abort();
-    m_player->stop();
+    if (m_player)
+        m_player->setEvents({});
 }
 
 CallRecordingMediaFactory QtCallRecordingMedia::factory(Options options)
@@ -76,6 +54,11 @@ CallRecordingMediaFactory QtCallRecordingMedia::factory(Options options)
 
 void QtCallRecordingMedia::fetch(const QUrl& url, const Options& options)
 {
+    if (!m_player) {
+        // Nothing to play with: said on the next turn, once the caller listens.
+        QMetaObject::invokeMethod(this, [this] { setStatus(Status::failed); }, Qt::QueuedConnection);
+        return;
+    }
     HTTPRequest request;
     request.url = url;
     request.timeout = options.deadline;
@@ -102,9 +85,7 @@ void QtCallRecordingMedia::fetch(const QUrl& url, const Options& options)
             self->setStatus(Status::failed);
             co_return;
         }
-        self->m_buffer.setData(*body);
-        self->m_buffer.open(QIODevice::ReadOnly);
-        self->m_player->setSourceDevice(&self->m_buffer, url);
+        self->m_player->open(*body, url);
     }(this, m_alive, reply, url, ReadLimits{options.maxBytes, options.deadline});
 }
 
@@ -128,31 +109,34 @@ void QtCallRecordingMedia::reportPosition(qint64 milliseconds, bool always)
 
 void QtCallRecordingMedia::play(float rate)
 {
-    m_player->setPlaybackRate(rate);
-    m_player->play();
+    if (m_player)
+        m_player->play(rate);
 }
 
 void QtCallRecordingMedia::pause()
 {
-    if (m_player->playbackState() == QMediaPlayer::PlayingState)
+    if (m_player)
         m_player->pause();
 }
 
 void QtCallRecordingMedia::setRate(float rate)
 {
-    m_player->setPlaybackRate(rate);
+    if (m_player)
+        m_player->setRate(rate);
 }
 
 void QtCallRecordingMedia::seek(double seconds)
 {
+    if (!m_player)
+        return;
     const auto milliseconds = qint64(std::llround(seconds * 1000.0));
-    m_player->setPosition(milliseconds);
+    m_player->seek(milliseconds);
     reportPosition(milliseconds, true);
 }
 
 std::optional<double> QtCallRecordingMedia::duration() const
 {
-    const qint64 milliseconds = m_player->duration();
+    const qint64 milliseconds = m_player ? m_player->duration() : 0;
     if (milliseconds <= 0)
         return std::nullopt;
     return double(milliseconds) / 1000.0;

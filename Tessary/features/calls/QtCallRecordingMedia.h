@@ -2,20 +2,18 @@
 
 #include "TessaryCore/calls/CallRecordingMedia.h"
 
-#include <QBuffer>
 #include <QPointer>
 #include <QSslConfiguration>
 
 #include <chrono>
 #include <memory>
 
-class QAudioOutput;
-class QMediaDevices;
-class QMediaPlayer;
 class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace tessary {
+
+class MediaPlayback;
 
 // Where a recording may come from and how much of it may be read.
 struct QtCallRecordingMediaOptions {
@@ -25,7 +23,7 @@ struct QtCallRecordingMediaOptions {
     std::chrono::milliseconds deadline{300000};
 };
 
-// A call recording played by Qt Multimedia. The recording is first fetched whole over https,
+// A call recording played by the media part (Qt Multimedia). The recording is first fetched whole over https,
 // within a size and time limit and with nothing of the user's session on the request, then
 // played from memory.
 class QtCallRecordingMedia : public CallRecordingMedia {
@@ -57,10 +55,7 @@ private:
     std::shared_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QPointer<QNetworkReply> m_reply;
-    QBuffer m_buffer;
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_output = nullptr;
-    QMediaDevices* m_devices = nullptr;
+    std::unique_ptr<MediaPlayback> m_player;
     Status m_status = Status::unknown;
     double m_lastTick = -1;
 };

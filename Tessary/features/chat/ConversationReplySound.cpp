@@ -1,10 +1,7 @@
 #include "Tessary/features/chat/ConversationReplySound.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
+#include "Tessary/platform/MediaPart.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -15,10 +12,7 @@ namespace tessary {
 
 ConversationReplySound::ConversationReplySound(QObject* parent) : QObject(parent), pcm_(samples()) {}
 
-ConversationReplySound::~ConversationReplySound()
-{
-    finish();
-}
+ConversationReplySound::~ConversationReplySound() = default;
 
 QByteArray ConversationReplySound::samples()
 {
@@ -50,39 +44,21 @@ QByteArray ConversationReplySound::samples()
 
 void ConversationReplySound::play()
 {
-    if (sink_)
+    if (output_)
         return; // one sound at a time
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
+    // The first sound loads the media part.
+    MediaPart* media = MediaPart::shared();
+    if (!media)
         return;
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format))
+    output_ = media->pcmOutput(QString(), sampleRate, 1, 1.0);
+    if (!output_)
         return;
-    sink_ = new QAudioSink(device, format, this);
-    buffer_ = new QBuffer(&pcm_, this);
-    buffer_->open(QIODevice::ReadOnly);
-    connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-        if (state == QAudio::IdleState || state == QAudio::StoppedState)
-            finish();
+    const bool started = output_->start(pcm_, false, [this] {
+        // Dropped on the next turn: the output is still reporting its end.
+        QMetaObject::invokeMethod(this, [this] { output_.reset(); }, Qt::QueuedConnection);
     });
-    sink_->start(buffer_);
-}
-
-void ConversationReplySound::finish()
-{
-    if (!sink_)
-        return;
-    QAudioSink* sink = sink_;
-    QBuffer* buffer = buffer_;
-    sink_ = nullptr;
-    buffer_ = nullptr;
-    sink->disconnect(this);
-    sink->stop();
-    sink->deleteLater();
-    buffer->deleteLater();
+    if (!started)
+        output_.reset();
 }
 
 } // namespace tessary

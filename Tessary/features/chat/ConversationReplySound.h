@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <QObject>
 
-class QAudioSink;
-class QBuffer;
+#include <memory>
 
 namespace tessary {
+
+class MediaPcmOutput;
 
 // The short sound of a reply arriving in the visible chat, played on the default output.
 // Without an output device it does nothing.
@@ -17,17 +18,14 @@ public:
     ~ConversationReplySound() override;
 
     void play();
-    bool playing() const { return sink_ != nullptr; }
+    bool playing() const { return output_ != nullptr; }
 
     // The sound itself: a soft double tick, 16-bit mono PCM at 44.1 kHz, under a tenth of a second.
     static QByteArray samples();
     static constexpr int sampleRate = 44100;
 
 private:
-    void finish();
-
-    QAudioSink* sink_ = nullptr;
-    QBuffer* buffer_ = nullptr;
+    std::unique_ptr<MediaPcmOutput> output_;
     QByteArray pcm_;
 };
 

@@ -41,9 +41,11 @@ ConversationTimelineModel::ConversationTimelineModel(ConversationScreenStore& st
     const auto& messages = store_.messages();
     shown_.reserve(messages.size());
     revisions_.reserve(messages.size());
+    ids_.reserve(messages.size());
     for (const ConversationMessage& message : messages) {
         shown_.push_back(ShownMessage::of(message));
         revisions_.push_back(nextRevision_++);
+        ids_.push_back(qHash(message.id));
     }
     if (!messages.empty())
         lastShown_ = messages.back();
@@ -299,6 +301,7 @@ void ConversationTimelineModel::apply(const std::vector<ConversationTimelineRowC
             revisions_.insert(revisions_.begin() + c.first, size_t(c.count), 0);
             for (qsizetype i = c.first; i < c.first + c.count; ++i)
                 revisions_[size_t(i)] = nextRevision_++;
+            ids_.insert(ids_.begin() + c.first, size_t(c.count), 0);
             endInsertRows();
             idsChanged = true;
             // The message after the new ones may gain or lose its day header.
@@ -307,6 +310,7 @@ void ConversationTimelineModel::apply(const std::vector<ConversationTimelineRowC
         case Change::Kind::removed:
             beginRemoveRows({}, first, last);
             revisions_.erase(revisions_.begin() + c.first, revisions_.begin() + c.first + c.count);
+            ids_.erase(ids_.begin() + c.first, ids_.begin() + c.first + c.count);
             endRemoveRows();
             idsChanged = true;
             touchRows(first, first);
@@ -320,6 +324,7 @@ void ConversationTimelineModel::apply(const std::vector<ConversationTimelineRowC
             revisions_.clear();
             for (qsizetype i = 0; i < c.count; ++i)
                 revisions_.push_back(nextRevision_++);
+            ids_.assign(size_t(c.count), 0);
             endResetModel();
             idsChanged = true;
             break;
@@ -330,13 +335,24 @@ void ConversationTimelineModel::apply(const std::vector<ConversationTimelineRowC
         idsChanged = false;
         const auto& messages = store_.messages();
         for (qsizetype i = changes.front().first; i < changes.front().first + changes.front().count; ++i) {
-            if (ids_[size_t(i)] != messages[size_t(i)].id) {
+            if (ids_[size_t(i)] != qHash(messages[size_t(i)].id)) {
                 idsChanged = true;
                 break;
             }
         }
     }
     if (idsChanged) {
+        // The ids of the rows that came or changed; the others stay as they were.
+        const auto& messages = store_.messages();
+        ids_.resize(messages.size());
+        for (const Change& c : changes) {
+            const qsizetype from = c.kind == Change::Kind::reset ? 0 : c.first;
+            const qsizetype to = c.kind == Change::Kind::reset ? qsizetype(messages.size())
+                                 : c.kind == Change::Kind::removed ? c.first
+                                                                  : c.first + c.count;
+            for (qsizetype i = from; i < to && i < qsizetype(messages.size()); ++i)
+                ids_[size_t(i)] = qHash(messages[size_t(i)].id);
+        }
         rebuildAnchors();
         rebuildHead();
     }
@@ -352,9 +368,6 @@ void ConversationTimelineModel::apply(const std::vector<ConversationTimelineRowC
 void ConversationTimelineModel::rebuildAnchors()
 {
     const auto& messages = store_.messages();
-    ids_.resize(messages.size());
-    for (size_t i = 0; i < messages.size(); ++i)
-        ids_[i] = messages[i].id;
     auto calls = ConversationTimeline::anchors(store_.voiceCalls(), messages);
     auto browsers = ConversationBrowser::anchors(store_.browsers(), messages, store_.itemOrder());
     if (calls == callAnchors_ && browsers == browserAnchors_)

@@ -104,7 +104,7 @@ private:
     std::map<QString, std::vector<ConversationVoiceTranscript>> callAnchors_;
     std::map<QString, std::vector<ConversationBrowser>> browserAnchors_;
     std::vector<quint64> revisions_; // per message
-    std::vector<QString> ids_;       // per message, the anchors' keys
+    std::vector<size_t> ids_;        // per message, a digest of its id: whether a change gave it another
     std::optional<ConversationMessage> lastShown_;
     qsizetype markedFirst_ = -1; // message rows whose cards changed, announced with the head
     qsizetype markedLast_ = -1;

@@ -129,24 +129,6 @@ QWidget* connectionSetup(const NativeSetupLink& link, AppState* appState, std::f
     return new NativeConnectionSetupView(link, appState, store(), std::move(pages), parent);
 }
 
-QWidget* connectionsList(QWidget* parent)
-{
-    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
-    QPointer<AppState> state(env ? env->appState() : nullptr);
-    NativeConnectionsListModel::Sources sources{
-        &store(), [state] { return state ? state->assistantPreferences().name : QString(); }, {}, {}};
-    auto* view = new NativeConnectionsView(
-        sources, tokenOf(parent),
-        [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); }, parent);
-    if (state) {
-        QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
-            if (field == AppState::Field::token)
-                view->refresh();
-        });
-    }
-    return view;
-}
-
 QWidget* customMCPScreen(const std::optional<QUuid>& activeID, bool startSignIn, QWidget* parent)
 {
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
@@ -162,6 +144,25 @@ QWidget* customMCPScreen(const std::optional<QUuid>& activeID, bool startSignIn,
                 view->model().tokenChanged();
                 view->model().autoSignIn();
             }
+        });
+    }
+    return view;
+}
+
+QWidget* connectionsList(QWidget* parent)
+{
+    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+    QPointer<AppState> state(env ? env->appState() : nullptr);
+    NativeConnectionsListModel::Sources sources{
+        &store(), [state] { return state ? state->assistantPreferences().name : QString(); }, {}, {}};
+    auto* view = new NativeConnectionsView(
+        sources, tokenOf(parent),
+        [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); },
+        [](const std::optional<QUuid>& server, QWidget* holder) { return customMCPScreen(server, false, holder); }, parent);
+    if (state) {
+        QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
+            if (field == AppState::Field::token)
+                view->refresh();
         });
     }
     return view;

@@ -1,6 +1,7 @@
 #include "Tessary/features/connections/NativeCustomMCPModel.h"
 
 #include "TessaryCore/net/APIError.h"
+#include "TessaryCore/net/APIErrorMessage.h"
 #include "TessaryCore/net/CodedError.h"
 
 namespace tessary {
@@ -13,7 +14,8 @@ QString describe(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const APIError& e) {
-        return e.errorDescription();
+        // The backend's own sentence, not its answer's body.
+        return APIErrorMessage::text(e.errorDescription());
     } catch (const CodedError& e) {
         return e.value().localizedDescription;
     } catch (const std::exception& e) {
@@ -202,7 +204,8 @@ void NativeCustomMCPModel::signIn()
 QCoro::Task<> NativeCustomMCPModel::signInWork(AccountGuard guard, QUuid id)
 {
     const QUrl launch = co_await store().client().authorize(id, guard.token());
-    if (!guard.holds())
+    // No browser opens for a page the user no longer sees.
+    if (!guard.holds() || (m_services.presented && !m_services.presented()))
         co_return;
     const QString status = co_await m_auth->signIn(launch, QStringLiteral("custom-mcp"), std::nullopt, id);
     if (!guard.holds())

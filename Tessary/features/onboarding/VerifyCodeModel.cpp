@@ -2,7 +2,6 @@
 
 #include "Tessary/features/onboarding/OnboardingPath.h"
 #include "Tessary/platform/DesktopNotificationPermission.h"
-#include "Tessary/platform/KeychainStore.h"
 #include "Tessary/state/AppState.h"
 #include "TessaryCore/account/OneTimeCode.h"
 #include "TessaryCore/analytics/Analytics.h"
@@ -103,9 +102,7 @@ QCoro::Task<> VerifyCodeModel::verify(QPointer<VerifyCodeModel> self, AccountScr
     // The sign-in is stored whether or not this screen is still there: storing the token sends the window
     // to the access check, which takes the flow away.
     if (AppState* state = services.appState) {
-        state->setUserID(answer.user_id);
-        if (!KeychainStore(state->keychain()).set(uuidLower(answer.user_id), QString::fromLatin1(KeychainStore::authUserIDKey)))
-            qWarning("[Session] Could not save the account in the keychain");
+        state->storeUserID(answer.user_id);
         state->updateToken(answer.token);
     }
     Analytics::identify(answer.user_id);

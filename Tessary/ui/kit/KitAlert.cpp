@@ -1,18 +1,17 @@
 #include "Tessary/ui/kit/KitAlert.h"
 
 #include "Tessary/ui/kit/BoxedFieldLook.h"
+#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QHBoxLayout>
-#include <QShowEvent>
 
 #include <algorithm>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -26,6 +25,8 @@ KitAlert::KitAlert(const QString& title, const QString& message, QWidget* parent
 {
     setWindowTitle(title);
     setModal(true);
+    // The window behind dims while the alert asks.
+    scrim_ = new KitScrim(this);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(inset, inset, inset, inset - 4);
     column_->setSpacing(Metrics::groupSpacing);
@@ -86,37 +87,14 @@ QAbstractButton* KitAlert::addButton(const QString& title, Role role)
     return button;
 }
 
+QWidget* KitAlert::scrim() const
+{
+    return scrim_->widget();
+}
+
 bool KitAlert::actionsStacked() const
 {
     return actions_->direction() == QBoxLayout::BottomToTop;
-}
-
-void KitAlert::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    // The window behind dims while the alert asks.
-    QWidget* behind = parentWidget() ? parentWidget()->window() : nullptr;
-    if (behind && !scrim_) {
-        auto* scrim = new QWidget(behind);
-        scrim->setObjectName(QStringLiteral("alert-scrim"));
-        scrim->setAttribute(Qt::WA_StyledBackground);
-        QPalette palette = scrim->palette();
-        palette.setColor(QPalette::Window, QColor(0, 0, 0, 96));
-        scrim->setPalette(palette);
-        scrim->setAutoFillBackground(true);
-        scrim->setGeometry(behind->rect());
-        scrim->show();
-        scrim->raise();
-        scrim_ = scrim;
-    }
-}
-
-void KitAlert::hideEvent(QHideEvent* event)
-{
-    if (scrim_)
-        scrim_->deleteLater();
-    scrim_ = nullptr;
-    QDialog::hideEvent(event);
 }
 
 QLineEdit* KitAlert::addField(const QString& placeholder)

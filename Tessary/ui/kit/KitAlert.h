@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QList>
-#include <QPointer>
 
 class QAbstractButton;
 class QHBoxLayout;
@@ -11,6 +10,7 @@ class QVBoxLayout;
 
 namespace tessary {
 
+class KitScrim;
 class MiniDesignLabel;
 
 // The kit's alert: a title, an optional message and field, and a row of actions, drawn on the
@@ -33,15 +33,13 @@ public:
     // Whether the actions stand one above the other (a title that would not fit on one line beside the others).
     bool actionsStacked() const;
     // The dimming laid over the window behind while the alert shows.
-    QWidget* scrim() const { return scrim_; }
+    QWidget* scrim() const;
 
 signals:
     void buttonClicked(QAbstractButton* button);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     MiniDesignLabel* title_ = nullptr;
@@ -50,7 +48,7 @@ private:
     QHBoxLayout* actions_ = nullptr;
     QList<QAbstractButton*> buttons_;
     QAbstractButton* clicked_ = nullptr;
-    QPointer<QWidget> scrim_;
+    KitScrim* scrim_ = nullptr;
 };
 
 } // namespace tessary

@@ -1,13 +1,21 @@
 #include "Tessary/ui/kit/KitStyle.h"
 
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleOption>
+#include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 
 namespace tessary {
 
@@ -30,6 +38,128 @@ QRect sliderRect(const QStyleOptionSlider& bar)
                       : QRect(groove.x(), groove.y() + start, groove.width(), thumb);
 }
 
+constexpr int menuItemHeight = 30;
+constexpr int menuPadding = 6;
+constexpr int menuIconSide = 16;
+
+QColor dimmed(QColor colour, bool enabled)
+{
+    if (!enabled)
+        colour.setAlphaF(colour.alphaF() * Metrics::disabledOpacity);
+    return colour;
+}
+
+// The kit's button look for a push button's state: a default button prominent, a flat one bare
+// until pointed at, any other on the surface with a hairline.
+struct ButtonLook {
+    std::optional<QColor> fill;
+    std::optional<QColor> outline;
+    QColor ink;
+};
+
+ButtonLook buttonLook(const QStyleOptionButton& button)
+{
+    const bool enabled = button.state & QStyle::State_Enabled;
+    const bool down = button.state & (QStyle::State_Sunken | QStyle::State_On);
+    const bool hovered = button.state & QStyle::State_MouseOver;
+    ButtonLook look;
+    if (button.features & QStyleOptionButton::Flat) {
+        if (enabled && (down || hovered))
+            look.fill = Palette::softFill().current();
+        look.ink = dimmed(Palette::label().current(), enabled);
+    } else if (button.features & QStyleOptionButton::DefaultButton) {
+        look.fill = dimmed(Palette::accent().current(), enabled);
+        look.ink = dimmed(Palette::onAccent().current(), enabled);
+    } else {
+        look.fill = (enabled && down) ? Palette::softFill().current() : Palette::surface().current();
+        look.outline = dimmed(Palette::controlOutline().current(), enabled);
+        look.ink = dimmed(Palette::label().current(), enabled);
+    }
+    if (down && look.fill && !(button.features & QStyleOptionButton::Flat))
+        look.fill = look.fill->darker(108);
+    return look;
+}
+
+void fillRounded(QPainter* painter, const QRectF& box, double radius, const std::optional<QColor>& fill,
+                 const std::optional<QColor>& outline)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(outline ? QPen(*outline, 1) : QPen(Qt::NoPen));
+    painter->setBrush(fill ? QBrush(*fill) : QBrush(Qt::NoBrush));
+    painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter->restore();
+}
+
+// A check box as the kit's switch: a track in the accent when on, a white knob at its end.
+void drawSwitch(QPainter* painter, const QStyleOption& option)
+{
+    const bool enabled = option.state & QStyle::State_Enabled;
+    const bool on = option.state & QStyle::State_On;
+    const bool partly = option.state & QStyle::State_NoChange;
+    const QSizeF size(KitStyle::switchSize);
+    const QRectF track(QPointF(option.rect.x(), option.rect.center().y() - size.height() / 2 + 0.5), size);
+    const double radius = track.height() / 2;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(dimmed(on || partly ? Palette::accent().current() : Palette::controlOutline().current(), enabled));
+    painter->drawRoundedRect(track, radius, radius);
+    const double knob = track.height() - 4;
+    const double x = on ? track.right() - 2 - knob : partly ? track.center().x() - knob / 2 : track.left() + 2;
+    painter->setBrush(dimmed(QColor(Qt::white), enabled));
+    painter->drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (option.state & QStyle::State_HasFocus && option.state & QStyle::State_KeyboardFocusChange) {
+        painter->setPen(QPen(Palette::accent().current(), 1.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(track.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
+    }
+    painter->restore();
+}
+
+void drawMenuItem(QPainter* painter, const QStyleOptionMenuItem& item)
+{
+    if (item.menuItemType == QStyleOptionMenuItem::Separator) {
+        const int y = item.rect.center().y();
+        painter->fillRect(QRect(item.rect.left() + menuPadding, y, item.rect.width() - 2 * menuPadding, 1),
+                          Palette::separator().current());
+        return;
+    }
+    const bool enabled = item.state & QStyle::State_Enabled;
+    const bool selected = enabled && (item.state & QStyle::State_Selected);
+    if (selected)
+        fillRounded(painter, QRectF(item.rect).adjusted(2, 1, -2, -1), 7, Palette::softFill().current(), std::nullopt);
+    const QColor ink = dimmed(Palette::label().current(), enabled);
+    QRect text = item.rect.adjusted(menuPadding + 4, 0, -(menuPadding + 4), 0);
+    if (item.maxIconWidth > 0 || item.checkType != QStyleOptionMenuItem::NotCheckable) {
+        const QRect mark(text.left(), item.rect.center().y() - menuIconSide / 2, menuIconSide, menuIconSide);
+        if (item.checkType != QStyleOptionMenuItem::NotCheckable && item.checked)
+            SystemSymbol::paint(*painter, mark, QStringLiteral("checkmark"), ink, SystemSymbol::points(menuIconSide));
+        else if (!item.icon.isNull())
+            item.icon.paint(painter, mark, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+        text.setLeft(mark.right() + 9);
+    }
+    QString label = item.text;
+    QString shortcut;
+    if (const qsizetype tab = label.indexOf(u'\t'); tab >= 0) {
+        shortcut = label.mid(tab + 1);
+        label.truncate(tab);
+    }
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(ink);
+    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic | Qt::TextSingleLine, label);
+    if (!shortcut.isEmpty()) {
+        painter->setPen(dimmed(Palette::secondaryLabel().current(), enabled));
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, shortcut);
+    }
+    painter->restore();
+    if (item.menuItemType == QStyleOptionMenuItem::SubMenu) {
+        const QRect arrow(item.rect.right() - menuPadding - 12, item.rect.center().y() - 6, 12, 12);
+        SystemSymbol::paint(*painter, arrow, QStringLiteral("chevron.right"), ink, SystemSymbol::points(12));
+    }
+}
+
 } // namespace
 
 int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
@@ -38,6 +168,13 @@ int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
     case PM_ScrollBarExtent: return scrollBarExtent;
     case PM_ScrollBarSliderMin: return sliderMinimum;
     case PM_ScrollView_ScrollBarOverlap: return 0;
+    case PM_IndicatorWidth: return switchSize.width();
+    case PM_IndicatorHeight: return switchSize.height();
+    case PM_CheckBoxLabelSpacing: return 10;
+    case PM_MenuPanelWidth: return 1;
+    case PM_MenuHMargin:
+    case PM_MenuVMargin: return menuPadding - 1;
+    case PM_SubMenuOverlap: return 0;
     default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }
@@ -129,15 +266,117 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     }
     if (element == PE_FrameLineEdit)
         return; // drawn with the panel above
+    if (element == PE_IndicatorCheckBox && option) {
+        drawSwitch(painter, *option);
+        return;
+    }
+    if (element == PE_PanelButtonTool && option) {
+        // A tool button is a bare symbol until it is pointed at, pressed or on.
+        const bool enabled = option->state & State_Enabled;
+        if (enabled && (option->state & (State_MouseOver | State_Sunken | State_On)))
+            fillRounded(painter, option->rect, 8, Palette::softFill().current(), std::nullopt);
+        return;
+    }
+    if ((element == PE_PanelMenu || element == PE_FrameMenu) && option) {
+        // Square: a menu is a window of its own, and without a compositor its corners could not be clear.
+        painter->save();
+        if (element == PE_PanelMenu)
+            painter->fillRect(option->rect, Palette::elevatedSurface().current());
+        painter->setPen(Palette::border().current());
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+        return;
+    }
+    if (element == PE_FrameFocusRect && qobject_cast<const QAbstractButton*>(widget))
+        return; // the kit's buttons and switches show their own focus
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void KitStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const
+{
+    if (element == CE_PushButtonBevel) {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            const ButtonLook look = buttonLook(*button);
+            const double radius = std::min(option->rect.height() / 2.0, 12.0);
+            fillRounded(painter, option->rect, radius, look.fill, look.outline);
+            if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
+                fillRounded(painter, QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5), radius - 1.5, std::nullopt,
+                            Palette::accent().current());
+            return;
+        }
+    }
+    if (element == CE_PushButtonLabel) {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            QStyleOptionButton inked = *button;
+            const QColor ink = buttonLook(*button).ink;
+            inked.palette.setColor(QPalette::ButtonText, ink);
+            inked.palette.setColor(QPalette::Disabled, QPalette::ButtonText, ink);
+            QProxyStyle::drawControl(element, &inked, painter, widget);
+            return;
+        }
+    }
+    if (element == CE_MenuItem) {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            drawMenuItem(painter, *item);
+            return;
+        }
+    }
+    if (element == CE_MenuEmptyArea || element == CE_MenuHMargin || element == CE_MenuVMargin)
+        return; // the panel is drawn whole
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+QSize KitStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                 const QWidget* widget) const
+{
+    if (type == CT_MenuItem) {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            if (item->menuItemType == QStyleOptionMenuItem::Separator)
+                return {size.width(), 2 * menuPadding + 1};
+            const QFontMetrics metrics(item->font);
+            // The shortcut's column is added by the menu itself.
+            const QString label = item->text.left(item->text.indexOf(u'\t')).remove(u'&');
+            int width = metrics.horizontalAdvance(label) + 2 * (menuPadding + 4) + 16;
+            if (item->maxIconWidth > 0 || item->checkType != QStyleOptionMenuItem::NotCheckable)
+                width += menuIconSide + 9;
+            if (item->menuItemType == QStyleOptionMenuItem::SubMenu)
+                width += 16;
+            return {std::max(width, 160), std::max(menuItemHeight, metrics.height() + 10)};
+        }
+    }
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    // Buttons take the kit's height at least, so they are easy to hit.
+    if (type == CT_PushButton)
+        result.setHeight(std::max(result.height(), 32));
+    if (type == CT_LineEdit) {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (frame && frame->lineWidth > 0)
+            result = QSize(result.width() + 2 * fieldPadding, std::max(result.height(), fieldHeight));
+    }
+    return result;
+}
+
+QRect KitStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const
+{
+    // The text of a framed field keeps clear of its rounded outline.
+    if (element == SE_LineEditContents) {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (frame && frame->lineWidth > 0)
+            return option->rect.adjusted(fieldPadding, 1, -fieldPadding, -1);
+    }
+    return QProxyStyle::subElementRect(element, option, widget);
 }
 
 void KitStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
-    // The thumb brightens under the pointer.
-    if (qobject_cast<QScrollBar*>(widget))
+    // The thumb brightens under the pointer; so do buttons and switches.
+    if (qobject_cast<QScrollBar*>(widget) || qobject_cast<QAbstractButton*>(widget))
         widget->setAttribute(Qt::WA_Hover);
+    if (qobject_cast<QMenu*>(widget))
+        widget->setFont(MiniDesignText::font(TextStyle::subheadline));
 }
 
 } // namespace tessary

@@ -1,17 +1,23 @@
 #pragma once
 
 #include <QProxyStyle>
+#include <QSize>
 
 namespace tessary {
 
-// The application's style over the platform's: scroll bars and framed text fields are drawn with the kit
-// (a thin rounded thumb that follows the scroll, no arrows; a rounded field with one outline), everything
-// else as the platform draws it.
+// The application's style over the platform's: scroll bars, framed text fields, push and tool buttons,
+// check boxes and menus are drawn with the kit (a thin rounded thumb that follows the scroll, no arrows;
+// a rounded field with one outline; buttons as the kit's actions, a default one prominent; check boxes as
+// switches; menus as a rounded list on the surface), everything else as the platform draws it.
 class KitStyle : public QProxyStyle {
     Q_OBJECT
 public:
     static constexpr int scrollBarExtent = 12;
     static constexpr int sliderMinimum = 32;
+    static constexpr QSize switchSize{36, 20};
+    // Between a framed field's outline and its text, and its least height.
+    static constexpr int fieldPadding = 10;
+    static constexpr int fieldHeight = 36;
 
     using QProxyStyle::QProxyStyle;
 
@@ -26,6 +32,11 @@ public:
                             const QWidget* widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget = nullptr) const override;
+    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget = nullptr) const override;
     void polish(QWidget* widget) override;
     using QProxyStyle::polish;
 };

@@ -68,6 +68,9 @@ MiniDesignLabel::MiniDesignLabel(const QString& text, const QFont& font, const D
 
 void MiniDesignLabel::setColour(const DynamicColour& colour, double opacity)
 {
+    // Screens set their labels' colours on every change of their state: only a new one repaints.
+    if (colour == colour_ && opacity == opacity_)
+        return;
     colour_ = colour;
     opacity_ = opacity;
     update();

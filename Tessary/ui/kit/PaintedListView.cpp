@@ -175,6 +175,7 @@ QStyleOptionViewItem PaintedListView::rowOption() const
 int PaintedListView::measure(int row)
 {
     ++measures_;
+    measuredWidth_ = viewport()->width();
     return std::max(0, delegate_->sizeHint(rowOption(), model_->index(row, 0)).height());
 }
 
@@ -346,6 +347,11 @@ int PaintedListView::rowAt(int y) const
     return row < rowCount() ? row : -1;
 }
 
+bool PaintedListView::rowOnScreen(int row) const
+{
+    return isVisible() && visualRect(row).intersects(viewport()->rect());
+}
+
 void PaintedListView::scrollToRow(int row)
 {
     const QRect rect = visualRect(row);
@@ -389,6 +395,18 @@ void PaintedListView::paintEvent(QPaintEvent* event)
 void PaintedListView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    if (heightsFollowWidth_ && measuredWidth_ >= 0 && viewport()->width() != measuredWidth_ && rowCount() > 0) {
+        // The row at the top stays at the top, as far into it as it was.
+        const int offset = verticalScrollBar()->value();
+        const int top = rowBelow(offset);
+        const int into = top < rowCount() ? offset - prefix(top) : 0;
+        const int current = current_;
+        remeasureAll();
+        current_ = current < rowCount() ? current : -1;
+        if (top < rowCount())
+            verticalScrollBar()->setValue(prefix(top) + std::min(into, heights_[size_t(top)]));
+        return;
+    }
     syncScrollBar();
 }
 

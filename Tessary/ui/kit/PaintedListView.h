@@ -19,7 +19,8 @@ namespace tessary {
 // tree, so a changed row, the row under a point and the content height each cost a logarithm of the
 // row count, and only the rows in view are painted. Rows appended at the end are measured alone;
 // rows inserted or removed elsewhere shift the kept heights without measuring them again. A row's
-// height must not depend on the width. Rows of height 0 are skipped. Assistive technologies read a
+// height does not depend on the width unless the list is told so (wrapping text): then a new width
+// measures every row again, keeping the first row in view where it was. Rows of height 0 are skipped. Assistive technologies read a
 // list whose items are the rows, named by their Qt::AccessibleTextRole (or Qt::DisplayRole); a row
 // whose Qt::CheckStateRole is Qt::Checked reads as selected.
 class PaintedListView : public QAbstractScrollArea {
@@ -32,12 +33,16 @@ public:
     QAbstractItemModel* model() const { return model_; }
     // The view takes the delegate.
     void setItemDelegate(QAbstractItemDelegate* delegate);
+    // Rows whose height follows the width: a resize to another width measures them all again.
+    void setHeightsFollowWidth(bool follow) { heightsFollowWidth_ = follow; }
 
     int rowCount() const { return int(heights_.size()); }
     // The row's rectangle in the viewport.
     QRect visualRect(int row) const;
     // The row under a viewport point, or -1.
     int rowAt(int y) const;
+    // Whether any of the row stands in the visible area of a shown list.
+    bool rowOnScreen(int row) const;
     int contentHeight() const { return prefix(rowCount()); }
     void scrollToRow(int row);
     int currentRow() const { return current_; }
@@ -89,6 +94,8 @@ private:
     quint64 measures_ = 0;
     quint64 paints_ = 0;
     QHash<int, QAccessible::Id> accessibleRows_;
+    bool heightsFollowWidth_ = false;
+    int measuredWidth_ = -1;
 };
 
 } // namespace tessary

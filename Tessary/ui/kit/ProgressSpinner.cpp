@@ -8,13 +8,28 @@ namespace tessary {
 
 namespace {
 constexpr int kSpokes = 8;
+constexpr int kTurnMs = 900;
 }
 
 ProgressSpinner::ProgressSpinner(int side, const DynamicColour& colour, QWidget* parent)
     : QWidget(parent), colour_(colour)
 {
     setFixedSize(side, side);
-    attach(spin_, this);
+    tick_.setSingleShot(true);
+    connect(&tick_, &QTimer::timeout, this, &ProgressSpinner::advance);
+}
+
+void ProgressSpinner::advance()
+{
+    tick_.stop();
+    update();
+}
+
+void ProgressSpinner::ask()
+{
+    // Until the lead spoke moves on.
+    const qint64 step = kTurnMs / kSpokes;
+    tick_.start(int(step - started_.elapsed() % step) + 1);
 }
 
 void ProgressSpinner::attach(QVariantAnimation& animation, QWidget* target)
@@ -37,13 +52,15 @@ void ProgressSpinner::run(QVariantAnimation& animation, bool spinning)
 void ProgressSpinner::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    run(spin_, true);
+    if (!started_.isValid())
+        started_.start();
+    ask();
 }
 
 void ProgressSpinner::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    run(spin_, false);
+    tick_.stop();
 }
 
 void ProgressSpinner::paint(QPainter& painter, const QRectF& box, const QColor& colour, double phase)
@@ -68,7 +85,11 @@ void ProgressSpinner::paint(QPainter& painter, const QRectF& box, const QColor& 
 void ProgressSpinner::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paint(p, rect(), colour_.current(), spin_.currentValue().toDouble());
+    const double phase = started_.isValid() ? double(started_.elapsed() % kTurnMs) / kTurnMs : 0;
+    paint(p, rect(), colour_.current(), phase);
+    p.end();
+    if (isVisible() && !tick_.isActive())
+        ask();
 }
 
 } // namespace tessary

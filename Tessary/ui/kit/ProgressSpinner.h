@@ -2,6 +2,8 @@
 
 #include "Tessary/ui/style/Theme.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -20,7 +22,11 @@ public:
     // it is on screen, so a hidden one keeps no timer alive.
     static void attach(QVariantAnimation& animation, QWidget* target);
     static void run(QVariantAnimation& animation, bool spinning);
-    bool spinning() const { return spin_.state() == QAbstractAnimation::Running; }
+    // Whether its next frame is asked for. It asks again only once a frame was drawn, so one out of
+    // view (scrolled away, covered) stops until it is drawn again, and only as often as a spoke moves.
+    bool spinning() const { return tick_.isActive(); }
+    // The next spoke: what the timer calls.
+    void advance();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,8 +34,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void ask();
+
     DynamicColour colour_;
-    QVariantAnimation spin_;
+    QElapsedTimer started_;
+    QTimer tick_;
 };
 
 } // namespace tessary

@@ -800,6 +800,11 @@ QHash<QString, Glyph> drawings()
         polyline(g.cut, {{0.3, 0.52}, {0.45, 0.66}, {0.7, 0.36}});
     }
     {
+        Glyph& g = add("plus.circle");
+        circle(g.body, 0.5, 0.5, 0.42);
+        plusMark(g.cut, 0.5, 0.5, 0.2);
+    }
+    {
         Glyph& g = add("qrcode");
         for (const auto& [x, y] : {std::pair{0.1, 0.1}, std::pair{0.62, 0.1}, std::pair{0.1, 0.62}}) {
             roundedBox(g.detail, x, y, 0.28, 0.28, 0.03);

@@ -12,6 +12,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessary {
 
 namespace {
@@ -57,10 +59,21 @@ NavigationStack::NavigationStack(QWidget* root, PageFactory pages, Bar bar, QWid
     QFont titleFont = title_->font();
     titleFont.setWeight(QFont::DemiBold);
     title_->setFont(titleFont);
-    row->addWidget(back_);
+    // The leading and trailing items stand in boxes of one width, so the title stays centred.
+    leading_ = new QWidget(bar_);
+    auto* leadingRow = new QHBoxLayout(leading_);
+    leadingRow->setContentsMargins(0, 0, 0, 0);
+    back_->setParent(leading_);
+    leadingRow->addWidget(back_);
+    leadingRow->addStretch(1);
+    row->addWidget(leading_);
     row->addWidget(title_, 1);
-    // Balances the leading controls so the title stays centred.
-    row->addSpacing(back_->sizeHint().width());
+    trailing_ = new QWidget(bar_);
+    auto* trailingRow = new QHBoxLayout(trailing_);
+    // As far in from the edge as the back control's chevron: a text item has no padding of its own.
+    trailingRow->setContentsMargins(0, 0, 8, 0);
+    trailingRow->addStretch(1);
+    row->addWidget(trailing_);
     column->addWidget(bar_);
 
     stack_ = new QStackedWidget(this);
@@ -78,8 +91,16 @@ QString NavigationStack::title() const { return topPage()->windowTitle(); }
 void NavigationStack::setRootLeadingItem(QWidget* item)
 {
     rootLeading_ = item;
-    item->setParent(bar_);
-    static_cast<QHBoxLayout*>(bar_->layout())->insertWidget(0, item);
+    item->setParent(leading_);
+    static_cast<QHBoxLayout*>(leading_->layout())->insertWidget(0, item);
+    syncBar();
+}
+
+void NavigationStack::setRootTrailingItem(QWidget* item)
+{
+    rootTrailing_ = item;
+    item->setParent(trailing_);
+    static_cast<QHBoxLayout*>(trailing_->layout())->addWidget(item);
     syncBar();
 }
 
@@ -112,6 +133,11 @@ void NavigationStack::pop()
 
 void NavigationStack::goBack()
 {
+    if (const InnerPage* inner = innerPage()) {
+        if (!inner->backHidden && inner->back)
+            inner->back();
+        return;
+    }
     QWidget* top = topPage();
     for (const auto& [widget, allowsBack] : std::as_const(backGuards_))
         if (widget && (widget == top || top->isAncestorOf(widget)) && allowsBack && !allowsBack())
@@ -124,6 +150,43 @@ void NavigationStack::setBackGuard(QWidget* page, std::function<bool()> allowsBa
     backGuards_.removeIf([page](const auto& guard) { return !guard.first || guard.first == page; });
     backGuards_.append({QPointer<QWidget>(page), std::move(allowsBack)});
 }
+
+void NavigationStack::setInnerPage(QWidget* owner, InnerPage page)
+{
+    if (innerOwner_ && innerOwner_ != owner)
+        clearInnerPage(innerOwner_);
+    if (inner_.trailing && inner_.trailing != page.trailing)
+        inner_.trailing->hide();
+    if (page.trailing && page.trailing->parent() != trailing_) {
+        page.trailing->setParent(trailing_);
+        static_cast<QHBoxLayout*>(trailing_->layout())->addWidget(page.trailing);
+        connect(owner, &QObject::destroyed, page.trailing, &QObject::deleteLater);
+    }
+    innerOwner_ = owner;
+    inner_ = std::move(page);
+    syncBar();
+}
+
+void NavigationStack::clearInnerPage(QWidget* owner)
+{
+    if (!owner || innerOwner_ != owner)
+        return;
+    if (inner_.trailing)
+        inner_.trailing->hide();
+    innerOwner_ = nullptr;
+    inner_ = InnerPage{};
+    syncBar();
+}
+
+const NavigationStack::InnerPage* NavigationStack::innerPage() const
+{
+    QWidget* top = topPage();
+    if (!innerOwner_ || !(innerOwner_ == top || top->isAncestorOf(innerOwner_)))
+        return nullptr;
+    return &inner_;
+}
+
+bool NavigationStack::canGoBack() const { return !path_.empty() || innerPage(); }
 
 void NavigationStack::truncate(qsizetype depth)
 {
@@ -149,11 +212,19 @@ void NavigationStack::append(const NavigationEntry& entry)
 void NavigationStack::syncBar()
 {
     stack_->setCurrentWidget(topPage());
-    const bool pushed = !path_.empty();
+    const InnerPage* inner = innerPage();
+    const bool pushed = !path_.empty() || inner;
     bar_->setVisible(barMode_ == Bar::always || pushed);
-    back_->setVisible(pushed);
+    back_->setVisible(pushed && !(inner && inner->backHidden));
     if (rootLeading_)
         rootLeading_->setVisible(!pushed);
+    if (rootTrailing_)
+        rootTrailing_->setVisible(!pushed);
+    if (inner_.trailing)
+        inner_.trailing->setVisible(inner != nullptr);
+    const int side = std::max({leading_->sizeHint().width(), trailing_->sizeHint().width(), back_->sizeHint().width()});
+    leading_->setFixedWidth(side);
+    trailing_->setFixedWidth(side);
     title_->setText(title());
 }
 

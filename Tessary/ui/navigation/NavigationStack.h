@@ -37,6 +37,20 @@ public:
     // false keeps it. The guard goes with the widget.
     void setBackGuard(QWidget* page, std::function<bool()> allowsBack);
 
+    // A page of a screen's own shown in place over it (an invite form over the list of invites). While
+    // the screen is on top, the bar's back control (shown even on the root page, unless `backHidden`)
+    // and the back action run `back` instead of popping, and `trailing` stands at the bar's trailing
+    // edge. Ends with `owner`, or with clearInnerPage.
+    struct InnerPage {
+        std::function<void()> back;
+        bool backHidden = false;
+        QPointer<QWidget> trailing; // the bar takes it; it goes with `owner`
+    };
+    void setInnerPage(QWidget* owner, InnerPage page);
+    void clearInnerPage(QWidget* owner);
+    // Whether the back action would do anything: a page pushed or an inner page shown.
+    bool canGoBack() const;
+
     QWidget* rootPage() const { return root_; }
     QWidget* topPage() const;
     QWidget* bar() const { return bar_; }
@@ -44,6 +58,8 @@ public:
     QString title() const;
     // An item at the bar's leading edge while the root page is on top (a close button, say).
     void setRootLeadingItem(QWidget* item);
+    // An item at the bar's trailing edge while the root page is on top ("Done" of a sheet).
+    void setRootTrailingItem(QWidget* item);
 
     // The nearest stack a widget sits in, where it pushes its pages.
     static NavigationStack* of(const QObject* widget);
@@ -62,6 +78,8 @@ private:
     void truncate(qsizetype depth);
     void append(const NavigationEntry& entry);
     void syncBar();
+    // The inner page of the top page, if one is shown.
+    const InnerPage* innerPage() const;
 
     PageFactory pages_;
     Bar barMode_;
@@ -73,6 +91,11 @@ private:
     QPushButton* back_ = nullptr;
     QLabel* title_ = nullptr;
     QWidget* rootLeading_ = nullptr;
+    QWidget* leading_ = nullptr;
+    QWidget* trailing_ = nullptr;
+    QWidget* rootTrailing_ = nullptr;
+    QPointer<QWidget> innerOwner_;
+    InnerPage inner_;
     // Weak: a guard ends with its widget.
     QList<std::pair<QPointer<QWidget>, std::function<bool()>>> backGuards_;
 };

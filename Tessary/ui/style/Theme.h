@@ -27,6 +27,8 @@ struct DynamicColour {
     QColor resolved(const ThemeTraits& traits) const;
     // The variant for the traits the desktop reports now.
     QColor current() const;
+
+    bool operator==(const DynamicColour&) const = default;
 };
 
 struct Theme {

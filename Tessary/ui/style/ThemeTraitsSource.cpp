@@ -3,9 +3,10 @@
 
 #include <QApplication>
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QEvent>
 
 namespace tessary {
@@ -17,7 +18,10 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
 const QString kGnomeInterface = QStringLiteral("org.gnome.desktop.interface");
-constexpr int kPortalTimeoutMs = 300;
+// Asynchronous: a portal that is slow to start only delays the answer, it never holds the window.
+constexpr int kPortalTimeoutMs = 5000;
+
+using Namespaces = QMap<QString, QVariantMap>;
 
 // Portal values arrive as variants, sometimes nested (the older Read method wraps twice).
 QVariant unwrap(QVariant v)
@@ -42,9 +46,34 @@ std::optional<uint> asUInt(const QVariant& v)
     return ok ? std::optional<uint>(value) : std::nullopt;
 }
 
+std::optional<int> asInt(const QVariant& v)
+{
+    if (v.typeId() != QMetaType::Int && v.typeId() != QMetaType::UInt && v.typeId() != QMetaType::LongLong)
+        return std::nullopt;
+    bool ok = false;
+    const int value = v.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
 } // namespace
 
-ThemeTraitsSource::ThemeTraitsSource(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {}
+CursorBlink CursorBlink::from(const PortalAppearance& portal)
+{
+    CursorBlink blink;
+    if (portal.cursorBlink == false)
+        blink.periodMs = 0;
+    else if (portal.cursorBlinkTime && *portal.cursorBlinkTime >= 100)
+        blink.periodMs = *portal.cursorBlinkTime;
+    // GNOME's own range is 1 s and up; anything else is no timeout we can honour.
+    if (portal.cursorBlinkTimeout && *portal.cursorBlinkTimeout >= 1)
+        blink.timeoutSeconds = *portal.cursorBlinkTimeout;
+    return blink;
+}
+
+ThemeTraitsSource::ThemeTraitsSource(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus))
+{
+    qDBusRegisterMetaType<Namespaces>();
+}
 
 ThemeTraits ThemeTraitsSource::traitsFrom(const PortalAppearance& portal, const QPalette& palette)
 {
@@ -58,51 +87,76 @@ ThemeTraits ThemeTraitsSource::traitsFrom(const PortalAppearance& portal, const 
     return traits;
 }
 
-std::optional<QVariant> ThemeTraitsSource::readOne(const QString& ns, const QString& key)
+bool ThemeTraitsSource::take(PortalAppearance& into, const QString& ns, const QString& key, const QVariant& raw)
 {
-    for (const QString& method : {QStringLiteral("ReadOne"), QStringLiteral("Read")}) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
-        call << ns << key;
-        const QDBusMessage reply = bus_.call(call, QDBus::Block, kPortalTimeoutMs);
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-            return unwrap(reply.arguments().constFirst());
-        if (reply.errorName() != QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"))
-            return std::nullopt;
-    }
-    return std::nullopt;
+    const QVariant v = unwrap(raw);
+    if (ns == kAppearance && key == u"color-scheme")
+        into.colorScheme = asUInt(v);
+    else if (ns == kAppearance && key == u"contrast")
+        into.contrast = asUInt(v);
+    else if (ns == kGnomeInterface && key == u"enable-animations" && v.typeId() == QMetaType::Bool)
+        into.enableAnimations = v.toBool();
+    else if (ns == kGnomeInterface && key == u"cursor-blink" && v.typeId() == QMetaType::Bool)
+        into.cursorBlink = v.toBool();
+    else if (ns == kGnomeInterface && key == u"cursor-blink-time")
+        into.cursorBlinkTime = asInt(v);
+    else if (ns == kGnomeInterface && key == u"cursor-blink-timeout")
+        into.cursorBlinkTimeout = asInt(v);
+    else
+        return false;
+    return true;
+}
+
+PortalAppearance ThemeTraitsSource::appearanceFrom(const QVariant& answer)
+{
+    Namespaces namespaces;
+    if (answer.userType() == qMetaTypeId<QDBusArgument>())
+        qvariant_cast<QDBusArgument>(answer) >> namespaces;
+    else
+        namespaces = qvariant_cast<Namespaces>(answer);
+    PortalAppearance appearance;
+    for (auto ns = namespaces.cbegin(); ns != namespaces.cend(); ++ns)
+        for (auto setting = ns->cbegin(); setting != ns->cend(); ++setting)
+            take(appearance, ns.key(), setting.key(), setting.value());
+    return appearance;
 }
 
 void ThemeTraitsSource::start()
 {
-    if (bus_.isConnected()) {
-        if (auto v = readOne(kAppearance, QStringLiteral("color-scheme")))
-            portal_.colorScheme = asUInt(*v);
-        if (portal_.colorScheme || bus_.interface()->isServiceRegistered(kService)) {
-            if (auto v = readOne(kAppearance, QStringLiteral("contrast")))
-                portal_.contrast = asUInt(*v);
-            if (auto v = readOne(kGnomeInterface, QStringLiteral("enable-animations")); v && v->typeId() == QMetaType::Bool)
-                portal_.enableAnimations = v->toBool();
-        }
-        bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                     SLOT(settingChanged(QString, QString, QDBusVariant)));
-    }
     if (qApp)
         qApp->installEventFilter(this);
     apply();
+    if (!bus_.isConnected()) {
+        settled_ = true;
+        emit settledChanged();
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("ReadAll"));
+    call << QStringList{kAppearance, kGnomeInterface};
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kPortalTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, &ThemeTraitsSource::answered);
+}
+
+void ThemeTraitsSource::answered(QDBusPendingCallWatcher* watcher)
+{
+    watcher->deleteLater();
+    const QDBusMessage reply = watcher->reply();
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        // Later changes come from the process that answered, named by its unique name: nothing to
+        // look up, and no other sender is heard.
+        bus_.connect(reply.service(), kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                     SLOT(settingChanged(QString, QString, QDBusVariant)));
+        portal_ = appearanceFrom(reply.arguments().constFirst());
+    }
+    settled_ = true;
+    apply();
+    emit settledChanged();
 }
 
 void ThemeTraitsSource::settingChanged(const QString& ns, const QString& key, const QDBusVariant& value)
 {
-    const QVariant v = unwrap(value.variant());
-    if (ns == kAppearance && key == QStringLiteral("color-scheme"))
-        portal_.colorScheme = asUInt(v);
-    else if (ns == kAppearance && key == QStringLiteral("contrast"))
-        portal_.contrast = asUInt(v);
-    else if (ns == kGnomeInterface && key == QStringLiteral("enable-animations") && v.typeId() == QMetaType::Bool)
-        portal_.enableAnimations = v.toBool();
-    else
-        return;
-    apply();
+    if (take(portal_, ns, key, value.variant()))
+        apply();
 }
 
 bool ThemeTraitsSource::eventFilter(QObject* watched, QEvent* event)
@@ -114,6 +168,11 @@ bool ThemeTraitsSource::eventFilter(QObject* watched, QEvent* event)
 
 void ThemeTraitsSource::apply()
 {
+    const CursorBlink blink = CursorBlink::from(portal_);
+    if (!(blink == blink_)) {
+        blink_ = blink;
+        emit cursorBlinkChanged(blink);
+    }
     const ThemeTraits traits = traitsFrom(portal_, QApplication::palette());
     if (traits == Theme::traits())
         return;

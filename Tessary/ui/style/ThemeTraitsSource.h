@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QDBusPendingCallWatcher;
+
 namespace tessary {
 
 // What the desktop settings portal answered; an unanswered key stays empty.
@@ -16,34 +18,62 @@ struct PortalAppearance {
     std::optional<uint> colorScheme;      // org.freedesktop.appearance color-scheme: 1 prefers dark, 2 light
     std::optional<uint> contrast;         // org.freedesktop.appearance contrast: 1 is high
     std::optional<bool> enableAnimations; // org.gnome.desktop.interface enable-animations
+    std::optional<bool> cursorBlink;      // org.gnome.desktop.interface cursor-blink
+    std::optional<int> cursorBlinkTime;   // org.gnome.desktop.interface cursor-blink-time, milliseconds
+    std::optional<int> cursorBlinkTimeout; // org.gnome.desktop.interface cursor-blink-timeout, seconds
+};
+
+// How the text cursor blinks on this desktop: its period (0 when it doesn't blink) and how long
+// after the last input it goes on blinking.
+struct CursorBlink {
+    static constexpr int desktopDefaultTimeoutSeconds = 10; // GNOME's own
+
+    // Empty: the period the platform theme gave.
+    std::optional<int> periodMs;
+    int timeoutSeconds = desktopDefaultTimeoutSeconds;
+
+    bool operator==(const CursorBlink&) const = default;
+    static CursorBlink from(const PortalAppearance& portal);
 };
 
 // Keeps Theme's traits current: from the settings portal over D-Bus where it answers,
-// otherwise from the application palette.
+// otherwise from the application palette. The portal is read once, in one asynchronous ReadAll:
+// nothing waits on the bus.
 class ThemeTraitsSource : public QObject {
     Q_OBJECT
 public:
     explicit ThemeTraitsSource(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
 
     static ThemeTraits traitsFrom(const PortalAppearance& portal, const QPalette& palette);
+    // The settings of the namespaces read, from a ReadAll answer (a{sa{sv}}).
+    static PortalAppearance appearanceFrom(const QVariant& readAllAnswer);
 
-    // Asks the portal once and installs the result in Theme; listens for later changes.
+    // Installs the palette's traits at once, asks the portal and listens for later changes; the
+    // portal's answer, when it comes, replaces them.
     void start();
     const PortalAppearance& portal() const { return portal_; }
+    // True once the portal answered or failed to.
+    bool settled() const { return settled_; }
+    CursorBlink cursorBlink() const { return CursorBlink::from(portal_); }
 
 signals:
     void traitsChanged(const tessary::ThemeTraits& traits);
+    void cursorBlinkChanged(const tessary::CursorBlink& blink);
+    void settledChanged();
 
 private slots:
     void settingChanged(const QString& ns, const QString& key, const QDBusVariant& value);
 
 private:
-    std::optional<QVariant> readOne(const QString& ns, const QString& key);
+    void answered(QDBusPendingCallWatcher* watcher);
+    static bool take(PortalAppearance& into, const QString& ns, const QString& key, const QVariant& value);
     void apply();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QDBusConnection bus_;
     PortalAppearance portal_;
+    CursorBlink blink_;
+    bool settled_ = false;
 };
 
 } // namespace tessary

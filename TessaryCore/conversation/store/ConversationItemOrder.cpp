@@ -29,8 +29,8 @@ std::vector<ConversationRowChange> ConversationItemOrder::place(const QString& i
     auto at = qsizetype(m_ids.size());
     if (const auto own = m_indices.constFind(id); own != m_indices.constEnd()) {
         for (const QString& other : m_turnItems.value(own->turn)) {
-            const auto position = m_positions.constFind(other);
-            if (position != m_positions.constEnd() && *position < at && m_indices.value(other).index > own->index)
+            const auto position = this->position(other);
+            if (position && *position < at && m_indices.value(other).index > own->index)
                 at = *position;
         }
     }
@@ -38,10 +38,10 @@ std::vector<ConversationRowChange> ConversationItemOrder::place(const QString& i
     // Items after it move down one; each keeps the position of its first occurrence.
     for (auto row = qsizetype(m_ids.size()) - 1; row > at; --row) {
         qsizetype& position = m_positions[m_ids[std::size_t(row)]];
-        if (position == row - 1)
-            position = row;
+        if (position + m_base == row - 1)
+            position = row - m_base;
     }
-    m_positions.insert(id, at);
+    m_positions.insert(id, at - m_base);
     return {ConversationRowChange{ConversationRowChange::Kind::inserted, at, 1}};
 }
 
@@ -50,14 +50,20 @@ std::vector<ConversationRowChange> ConversationItemOrder::mergePage(const std::v
     const auto count = qsizetype(m_ids.size());
     qsizetype start = count; // the first item the page holds
     for (const QString& id : pageOrder) {
-        if (const auto position = m_positions.constFind(id); position != m_positions.constEnd())
+        if (const auto position = this->position(id))
             start = std::min(start, *position);
     }
     if (start == count) {
         if (older) {
-            std::vector<QString> ids = pageOrder;
-            ids.insert(ids.end(), m_ids.cbegin(), m_ids.cend());
-            return assign(std::move(ids));
+            // In front: the kept ids move down without being touched; only the page's are stored.
+            const auto added = qsizetype(pageOrder.size());
+            if (added == 0)
+                return {};
+            m_ids.insert(m_ids.begin(), pageOrder.cbegin(), pageOrder.cend());
+            m_base += added;
+            for (auto row = added - 1; row >= 0; --row)
+                m_positions.insert(m_ids[std::size_t(row)], row - m_base); // the first occurrence is inserted last
+            return {ConversationRowChange{ConversationRowChange::Kind::inserted, 0, added}};
         }
         std::vector<QString> tail = pageOrder;
         return replaceFrom(count, std::move(tail));
@@ -116,7 +122,7 @@ std::vector<ConversationRowChange> ConversationItemOrder::replaceFrom(qsizetype 
     m_ids.erase(m_ids.begin() + start, m_ids.end());
     for (QString& id : ids) {
         if (!m_positions.contains(id))
-            m_positions.insert(id, qsizetype(m_ids.size()));
+            m_positions.insert(id, qsizetype(m_ids.size()) - m_base);
         m_ids.push_back(std::move(id));
     }
     return changes;
@@ -124,6 +130,7 @@ std::vector<ConversationRowChange> ConversationItemOrder::replaceFrom(qsizetype 
 
 void ConversationItemOrder::rebuildPositions()
 {
+    m_base = 0;
     m_positions.clear();
     m_positions.reserve(qsizetype(m_ids.size()));
     for (auto row = qsizetype(m_ids.size()) - 1; row >= 0; --row)

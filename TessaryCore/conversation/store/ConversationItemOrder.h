@@ -28,7 +28,7 @@ public:
     std::optional<qsizetype> position(const QString& id) const
     {
         const auto found = m_positions.constFind(id);
-        return found == m_positions.constEnd() ? std::nullopt : std::optional<qsizetype>(*found);
+        return found == m_positions.constEnd() ? std::nullopt : std::optional<qsizetype>(*found + m_base);
     }
 
     // Records the turn and output index of an item, placed or not.
@@ -48,7 +48,10 @@ private:
     void rebuildPositions();
 
     std::vector<QString> m_ids;
-    QHash<QString, qsizetype> m_positions; // first occurrence
+    // First occurrences, each less m_base, the number of ids put in front since the positions were last
+    // rebuilt: an older page going in front stores its own ids only.
+    QHash<QString, qsizetype> m_positions;
+    qsizetype m_base = 0;
     QHash<QString, ConversationItemIndex> m_indices;
     QHash<QString, QSet<QString>> m_turnItems; // ids by the turn of their index
 };

@@ -1,6 +1,7 @@
 #include "TessaryCore/conversation/store/ConversationMessageList.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tessary {
 
@@ -22,11 +23,14 @@ void removePosition(QHash<Key, MessagePositions>& index, const Key& key, qsizety
         index.erase(found);
 }
 
+// Stored positions may be negative (see m_base): absence has a value of its own.
+constexpr qsizetype absent = std::numeric_limits<qsizetype>::min();
+
 template <typename Key>
 qsizetype firstPosition(const QHash<Key, MessagePositions>& index, const Key& key)
 {
     const auto found = index.constFind(key);
-    return found == index.constEnd() ? -1 : found->first();
+    return found == index.constEnd() ? absent : found->first();
 }
 
 bool isStreamingReply(const ConversationMessage& message)
@@ -42,34 +46,45 @@ void MessagePositions::insert(qsizetype position)
 {
     if (position < m_first)
         std::swap(position, m_first);
-    m_more.insert(std::upper_bound(m_more.begin(), m_more.end(), position), position);
+    if (!m_more)
+        m_more = std::make_unique<std::vector<qsizetype>>();
+    m_more->insert(std::upper_bound(m_more->begin(), m_more->end(), position), position);
 }
 
 bool MessagePositions::remove(qsizetype position)
 {
     if (position == m_first) {
-        if (m_more.empty())
+        if (!m_more || m_more->empty())
             return true;
-        m_first = m_more.front();
-        m_more.erase(m_more.begin());
+        m_first = m_more->front();
+        m_more->erase(m_more->begin());
         return false;
     }
-    if (const auto at = std::lower_bound(m_more.begin(), m_more.end(), position); at != m_more.end() && *at == position)
-        m_more.erase(at);
+    if (!m_more)
+        return false;
+    if (const auto at = std::lower_bound(m_more->begin(), m_more->end(), position); at != m_more->end() && *at == position)
+        m_more->erase(at);
+    if (m_more->empty())
+        m_more.reset();
     return false;
 }
 
-qsizetype ConversationMessageList::firstWithID(const QString& id) const { return firstPosition(m_byID, id); }
+qsizetype ConversationMessageList::firstWithID(const QString& id) const
+{
+    const qsizetype stored = firstPosition(m_byID, id);
+    return stored == absent ? -1 : stored + m_base;
+}
 
 qsizetype ConversationMessageList::firstWithClientTurn(const QUuid& clientTurnID) const
 {
-    return firstPosition(m_byClientTurn, clientTurnID);
+    const qsizetype stored = firstPosition(m_byClientTurn, clientTurnID);
+    return stored == absent ? -1 : stored + m_base;
 }
 
 qsizetype ConversationMessageList::lastInTurn(const QString& turnID) const
 {
     const auto found = m_byTurn.constFind(turnID);
-    return found == m_byTurn.constEnd() ? -1 : found->last();
+    return found == m_byTurn.constEnd() ? -1 : found->last() + m_base;
 }
 
 bool ConversationMessageList::hasStreamingReply(const std::optional<QString>& turnID) const
@@ -116,7 +131,10 @@ std::vector<ConversationRowChange> ConversationMessageList::prepend(std::vector<
     for (ConversationMessage& message : messages)
         message.revision = ConversationRevision::next();
     m_items.insert(m_items.begin(), std::make_move_iterator(messages.begin()), std::make_move_iterator(messages.end()));
-    rebuild();
+    // Every kept position moves down by the count without being touched; only the new ones are indexed.
+    m_base += count;
+    for (qsizetype position = 0; position < count; ++position)
+        index(position);
     return {ConversationRowChange{ConversationRowChange::Kind::inserted, 0, count}};
 }
 
@@ -180,6 +198,7 @@ void ConversationMessageList::rebuild()
     m_streamingWithoutTurn = 0;
     m_fileKeys.clear();
     ++m_fileKeysRevision;
+    m_base = 0;
     m_byID.reserve(size());
     for (qsizetype position = 0; position < size(); ++position)
         index(position);
@@ -188,11 +207,12 @@ void ConversationMessageList::rebuild()
 void ConversationMessageList::index(qsizetype position)
 {
     const ConversationMessage& message = at(position);
-    addPosition(m_byID, message.id, position);
+    const qsizetype stored = position - m_base;
+    addPosition(m_byID, message.id, stored);
     if (message.clientTurnID)
-        addPosition(m_byClientTurn, *message.clientTurnID, position);
+        addPosition(m_byClientTurn, *message.clientTurnID, stored);
     if (message.turnID)
-        addPosition(m_byTurn, *message.turnID, position);
+        addPosition(m_byTurn, *message.turnID, stored);
     if (message.delivery == ConversationDeliveryState::uncertain)
         ++m_uncertain;
     if (isStreamingReply(message))
@@ -206,11 +226,12 @@ void ConversationMessageList::index(qsizetype position)
 void ConversationMessageList::unindex(qsizetype position)
 {
     const ConversationMessage& message = at(position);
-    removePosition(m_byID, message.id, position);
+    const qsizetype stored = position - m_base;
+    removePosition(m_byID, message.id, stored);
     if (message.clientTurnID)
-        removePosition(m_byClientTurn, *message.clientTurnID, position);
+        removePosition(m_byClientTurn, *message.clientTurnID, stored);
     if (message.turnID)
-        removePosition(m_byTurn, *message.turnID, position);
+        removePosition(m_byTurn, *message.turnID, stored);
     if (message.delivery == ConversationDeliveryState::uncertain)
         --m_uncertain;
     if (isStreamingReply(message)) {

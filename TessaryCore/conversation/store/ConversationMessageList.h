@@ -8,18 +8,34 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace tessary {
 
-// The positions of the messages that share one key, smallest first; one position needs no heap.
+// The positions of the messages that share one key, smallest first; one position needs no heap, and
+// the room for more is a single pointer until a second one comes (most keys have one).
 class MessagePositions {
 public:
     explicit MessagePositions(qsizetype position) : m_first(position) {}
+    MessagePositions(const MessagePositions& other)
+        : m_first(other.m_first), m_more(other.m_more ? std::make_unique<std::vector<qsizetype>>(*other.m_more) : nullptr)
+    {
+    }
+    MessagePositions& operator=(const MessagePositions& other)
+    {
+        if (this != &other) {
+            m_first = other.m_first;
+            m_more = other.m_more ? std::make_unique<std::vector<qsizetype>>(*other.m_more) : nullptr;
+        }
+        return *this;
+    }
+    MessagePositions(MessagePositions&&) noexcept = default;
+    MessagePositions& operator=(MessagePositions&&) noexcept = default;
 
     qsizetype first() const { return m_first; }
-    qsizetype last() const { return m_more.empty() ? m_first : m_more.back(); }
+    qsizetype last() const { return m_more && !m_more->empty() ? m_more->back() : m_first; }
     void insert(qsizetype position);
     // Whether no position is left.
     bool remove(qsizetype position);
@@ -28,13 +44,14 @@ public:
     void forEach(F&& f) const
     {
         f(m_first);
-        for (const qsizetype position : m_more)
-            f(position);
+        if (m_more)
+            for (const qsizetype position : *m_more)
+                f(position);
     }
 
 private:
     qsizetype m_first;
-    std::vector<qsizetype> m_more; // sorted
+    std::unique_ptr<std::vector<qsizetype>> m_more; // sorted; none until a second position
 };
 
 // The chat's messages in timeline order, with what the store looks up on every event kept up
@@ -55,13 +72,13 @@ public:
     void forEachWithID(const QString& id, F&& f) const
     {
         if (const auto found = m_byID.constFind(id); found != m_byID.constEnd())
-            found->forEach(f);
+            found->forEach([&](qsizetype stored) { f(stored + m_base); });
     }
     template <typename F>
     void forEachWithClientTurn(const QUuid& clientTurnID, F&& f) const
     {
         if (const auto found = m_byClientTurn.constFind(clientTurnID); found != m_byClientTurn.constEnd())
-            found->forEach(f);
+            found->forEach([&](qsizetype stored) { f(stored + m_base); });
     }
 
     bool hasUncertainDelivery() const { return m_uncertain > 0; }
@@ -90,6 +107,9 @@ private:
     void rebuild();
 
     std::vector<ConversationMessage> m_items;
+    // The indexes keep each position less m_base, the number of messages put in front since they were
+    // last rebuilt: an older page going in front indexes its own messages only.
+    qsizetype m_base = 0;
     QHash<QString, MessagePositions> m_byID;
     QHash<QUuid, MessagePositions> m_byClientTurn;
     QHash<QString, MessagePositions> m_byTurn;

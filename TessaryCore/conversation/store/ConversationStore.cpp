@@ -17,6 +17,9 @@ using std::chrono::seconds;
 
 constexpr seconds kConnectCheckDelay{2};
 constexpr seconds kLongestReconnectWait{15};
+// A connected stream with nothing to say for this long that then ends was closed by its own idle
+// time-out (120 s of silence), not broken: it opens again at once, without a reconnecting state.
+constexpr seconds kQuietStreamSpell{100};
 
 } // namespace
 
@@ -113,6 +116,8 @@ QCoro::Task<> ConversationStore::runStream(QString token, qint64 G, qint64 S, St
 
         ConversationEventReader reader(*m_client, token, task);
         ConversationEventReader::Outcome outcome = ConversationEventReader::Outcome::ended;
+        bool ready = false;
+        auto lastEvent = m_clock.monotonic();
         for (;;) {
             std::optional<ConversationEvent> event;
             outcome = co_await reader.next(event);
@@ -122,13 +127,19 @@ QCoro::Task<> ConversationStore::runStream(QString token, qint64 G, qint64 S, St
                 check->cancel();
                 co_return;
             }
+            lastEvent = m_clock.monotonic();
             receive(*event);
-            if (event->type == u"ready")
+            if (event->type == u"ready") {
                 delay = seconds{1};
+                ready = true;
+            }
         }
         check->cancel();
         if (!self)
             co_return;
+        // Quiet all along: open it again now; a reopening that fails goes through the waits.
+        const bool quiet = ready && m_clock.monotonic() - lastEvent >= kQuietStreamSpell;
+        reopening = !quiet;
 
         switch (outcome) {
         case ConversationEventReader::Outcome::unauthorized:

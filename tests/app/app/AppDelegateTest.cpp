@@ -49,8 +49,8 @@ struct PushFixture : ::testing::Test {
             .handleIncomingURL = [this](const QUrl& u) { routed << u; },
         };
         AppDelegateServices services{
-            .readSecret = [this](const QString& a) -> std::optional<QString> {
-                return secrets.contains(a) ? std::optional(secrets.value(a)) : std::nullopt;
+            .readSecret = [this](QString a) -> QCoro::Task<std::optional<QString>> {
+                co_return secrets.contains(a) ? std::optional(secrets.value(a)) : std::nullopt;
             },
             .writeSecret = [this](const QString& a, const QString& v) { secrets[a] = v; },
             .deleteSecret = [this](const QString& a) { secrets.remove(a); },
@@ -110,9 +110,9 @@ TEST_F(PushFixture, BindingRoundTripsThroughTheSecretStoreAndUnreadableCountsAsN
     const QString account = QStringLiteral("quibbPushBinding-https://api.example.test");
     ASSERT_TRUE(secrets.contains(account));
     EXPECT_TRUE(secrets.value(account).contains(QStringLiteral("AAAAAAAA-BBBB")));
-    EXPECT_EQ(delegate->loadBinding()->bindingKey, QStringLiteral("key-1"));
+    EXPECT_EQ(test::runTask(delegate->loadBinding())->bindingKey, QStringLiteral("key-1"));
     secrets[account] = QStringLiteral("{\"id\":1}");
-    EXPECT_FALSE(delegate->loadBinding());
+    EXPECT_FALSE(test::runTask(delegate->loadBinding()));
     delegate->saveBinding(std::nullopt);
     EXPECT_FALSE(secrets.contains(account));
 }
@@ -122,7 +122,7 @@ TEST_F(PushFixture, WithoutADeviceTokenAStaleBindingIsOnlyRemoved)
     storeBinding("tok-1", "ab");
     reconcile();
     EXPECT_EQ(calls, (QStringList{"DELETE devices/AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE tok-1", "CLEAR"}));
-    EXPECT_FALSE(delegate->loadBinding());
+    EXPECT_FALSE(test::runTask(delegate->loadBinding()));
 
     // Nothing stored and no device token: nothing to do.
     calls.clear();
@@ -136,7 +136,7 @@ TEST_F(PushFixture, SameSessionAndDeviceTokenReRegistersWithThePreviousKey)
     storeBinding("tok-1", "ab");
     reconcile();
     EXPECT_EQ(calls, QStringList{"REGISTER key-1 ab tok-1"});
-    EXPECT_EQ(delegate->loadBinding()->bindingKey, QStringLiteral("key-2"));
+    EXPECT_EQ(test::runTask(delegate->loadBinding())->bindingKey, QStringLiteral("key-2"));
 }
 
 TEST_F(PushFixture, SignOutDeletesWithTheBindingsOwnToken)
@@ -156,14 +156,14 @@ TEST_F(PushFixture, DeleteFailuresKeepTheBinding)
     // The old session is gone but a new one exists: register, handing over the old key.
     EXPECT_EQ(calls, (QStringList{"DELETE devices/AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE old", "CLEAR",
                                   "REGISTER key-1 ab tok-1"}));
-    EXPECT_EQ(delegate->loadBinding()->userID, kUser);
+    EXPECT_EQ(test::runTask(delegate->loadBinding())->userID, kUser);
 
     calls.clear();
     storeBinding("old", "ab", kOther);
     deleteAnswer = DeleteResult::failed;
     reconcile();
     EXPECT_EQ(calls.size(), 1);
-    EXPECT_EQ(delegate->loadBinding()->token, QStringLiteral("old"));
+    EXPECT_EQ(test::runTask(delegate->loadBinding())->token, QStringLiteral("old"));
     EXPECT_EQ(log, QStringList{"[AppDelegate] Push registration reconciliation failed"});
 }
 
@@ -177,7 +177,7 @@ TEST_F(PushFixture, ASessionChangeDuringRegistrationReconcilesAgain)
     reconcile();
     EXPECT_EQ(calls, (QStringList{"REGISTER - ab tok-1", "DELETE devices/CCCCCCCC-BBBB-CCCC-DDDD-EEEEEEEEEEEE tok-2",
                                   "CLEAR", "REGISTER - ab tok-2"}));
-    EXPECT_EQ(delegate->loadBinding()->token, QStringLiteral("tok-2"));
+    EXPECT_EQ(test::runTask(delegate->loadBinding())->token, QStringLiteral("tok-2"));
 }
 
 TEST_F(PushFixture, ForegroundPresentationAndTapRouting)

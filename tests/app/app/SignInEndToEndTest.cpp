@@ -43,7 +43,9 @@
 #include "TessaryCore/net/AppEnvironment.h"
 #include "tests/app/api/APIClientFixture.h"
 #include "tests/app/features/settings/QRDecode.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MappedLibraries.h"
 
 #include <QFile>
 #include <QAbstractButton>
@@ -53,6 +55,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace tessary::test {
@@ -116,14 +120,16 @@ protected:
     void forgetSession()
     {
         const KeychainStore store(sessionKeychain());
-        store.deleteKey(QString::fromLatin1(KeychainStore::authTokenKey));
-        store.deleteKey(QString::fromLatin1(KeychainStore::authUserIDKey));
+        runTask(store.deleteKey(QString::fromLatin1(KeychainStore::authTokenKey)));
+        runTask(store.deleteKey(QString::fromLatin1(KeychainStore::authUserIDKey)));
     }
     void launch(Keychain* keychain)
     {
         app = std::make_unique<TessaryApp>(nullptr, TessaryApp::Services{keychain, settings.get()});
         app->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window()));
+        // The window shows before the keychain has answered; the flow starts once it has.
+        ASSERT_TRUE(processEventsUntil([&] { return app->appState()->sessionLoaded(); }));
     }
     TessaryWindow& window() { return *app->window(); }
     // The analytics events of the run: still queued, or received by the stand-in's ingestion.
@@ -185,6 +191,9 @@ TEST_F(SignInEndToEnd, ANewcomerSignsUpAndTheNextLaunchIsStillSignedIn)
     ASSERT_TRUE(processEventsUntil([&] { return window().root() == Root::content; }));
     EXPECT_EQ(app->appState()->notificationStatus(), NotificationStatus::authorized);
     EXPECT_EQ(app->appState()->selectedTab(), AppTab::chat);
+    // The chat shown, nothing heavy is loaded: the browser engine and Qt Multimedia wait for a screen that needs them.
+    for (const char* heavy : {"libQt6WebEngineCore", "libQt6Quick", "libQt6Qml", "libQt6Multimedia"})
+        EXPECT_FALSE(mappedLibrary(heavy)) << heavy;
     const QString token = app->appState()->token().value_or(QString());
     ASSERT_FALSE(token.isEmpty());
 
@@ -236,6 +245,13 @@ TEST_F(SignInEndToEnd, ANewUserRenamesTheAssistantReadsTheFAQInvitesAFriendAndSi
         hub = window().findChild<SettingsSheetView*>();
         return hub && hub->isVisible() && miniAppReady(hub);
     }));
+    // The hub opens at its top, however tall it is and whatever takes the keyboard focus.
+    window().resize(800, 600);
+    QCoreApplication::processEvents();
+    auto* hubPage = hub->findChild<MiniAppDetailPage*>();
+    ASSERT_TRUE(hubPage);
+    EXPECT_GT(hubPage->scrollArea()->verticalScrollBar()->maximum(), 0) << "taller than its window";
+    EXPECT_EQ(hubPage->scrollArea()->verticalScrollBar()->value(), 0);
     const auto sections = hub->findChildren<MiniDesignSection*>();
     ASSERT_FALSE(sections.isEmpty());
     EXPECT_EQ(sections.first()->titleView()->text().toLower(), QStringLiteral("account & preferences"));
@@ -312,7 +328,7 @@ TEST_F(SignInEndToEnd, ANewUserRenamesTheAssistantReadsTheFAQInvitesAFriendAndSi
     }));
     hub->signOutButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return flowPage<WelcomeSignUpView>() != nullptr; }));
-    EXPECT_FALSE(KeychainStore(memoryKeychain).string(QString::fromLatin1(KeychainStore::authTokenKey)));
+    EXPECT_FALSE(runTask(KeychainStore(memoryKeychain).string(QString::fromLatin1(KeychainStore::authTokenKey))));
 
     qunsetenv("TESSARY_FAQ_URL");
 }

@@ -2,6 +2,7 @@
 #include "Tessary/platform/DesktopNotificationCenter.h"
 
 #include "tests/support/PrivateSessionBus.h"
+#include "tests/support/Wait.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -51,7 +52,11 @@ TEST(DesktopNotificationCenter, ShowsThroughTheServiceAndReportsClicks)
 
         DesktopNotificationCenter center(QDBusConnection::connectToBus(bus.address, QStringLiteral("notify-client")));
         const QJsonObject payload{{"deep_link_url", "tessaryhq://chat"}};
-        EXPECT_EQ(center.show(QStringLiteral("Quibb"), QStringLiteral("a <b>reply</b>"), payload), 7u);
+        std::optional<uint> shownID;
+        center.show(QStringLiteral("Quibb"), QStringLiteral("a <b>reply</b>"), payload, [&](uint id) { shownID = id; });
+        EXPECT_FALSE(shownID) << "the window's thread does not wait for the service";
+        ASSERT_TRUE(test::waitUntil([&] { return shownID.has_value(); }, 10000));
+        EXPECT_EQ(shownID, 7u);
 
         QJsonObject clicked;
         QEventLoop loop;

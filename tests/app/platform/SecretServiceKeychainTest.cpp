@@ -1,5 +1,6 @@
 #include "Tessary/platform/KeychainStore.h"
 #include "Tessary/platform/SecretServiceKeychain.h"
+#include "tests/support/RunTask.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +20,48 @@ TEST(SecretServiceKeychain, StoresReplacesAndRemovesItemsInTheRealKeyring)
     const QString service = QStringLiteral("com.tessary.test.") + QUuid::createUuid().toString(QUuid::Id128);
     const QString account = QStringLiteral("authToken");
 
-    EXPECT_EQ(keychain.read(service, account).status, Keychain::Status::notFound);
-    ASSERT_EQ(keychain.write(service, account, "first"), Keychain::Status::success);
-    ASSERT_EQ(keychain.write(service, account, "second\xc3\xa9"), Keychain::Status::success);
-    const auto read = keychain.read(service, account);
+    using test::runTask;
+    EXPECT_EQ(runTask(keychain.read(service, account)).status, Keychain::Status::notFound);
+    ASSERT_EQ(runTask(keychain.write(service, account, "first")), Keychain::Status::success);
+    ASSERT_EQ(runTask(keychain.write(service, account, "second\xc3\xa9")), Keychain::Status::success);
+    const auto read = runTask(keychain.read(service, account));
     EXPECT_EQ(read.status, Keychain::Status::success);
     EXPECT_EQ(read.data, QByteArray("second\xc3\xa9"));
-    EXPECT_EQ(keychain.read(service, QStringLiteral("other")).status, Keychain::Status::notFound);
+    EXPECT_EQ(runTask(keychain.read(service, QStringLiteral("other"))).status, Keychain::Status::notFound);
 
-    EXPECT_EQ(keychain.remove(service, account), Keychain::Status::success);
-    EXPECT_EQ(keychain.read(service, account).status, Keychain::Status::notFound);
-    EXPECT_NE(keychain.remove(service, account), Keychain::Status::failure);
+    EXPECT_EQ(runTask(keychain.remove(service, account)), Keychain::Status::success);
+    EXPECT_EQ(runTask(keychain.read(service, account)).status, Keychain::Status::notFound);
+    EXPECT_NE(runTask(keychain.remove(service, account)), Keychain::Status::failure);
+
+    // Calls asked for at once, none awaited before the next: carried out in the order asked, so the
+    // write that came last is what is stored, and a read asked after a removal finds nothing.
+    QList<Keychain::Status> statuses;
+    QList<QByteArray> reads;
+    const auto note = [&](QCoro::Task<Keychain::Status> task) -> QCoro::Task<> { statuses << co_await std::move(task); };
+    const auto noteRead = [&](QCoro::Task<Keychain::ReadResult> task) -> QCoro::Task<> {
+        reads << (co_await std::move(task)).data;
+    };
+    note(keychain.write(service, account, "one"));
+    note(keychain.write(service, account, "two"));
+    noteRead(keychain.read(service, account));
+    note(keychain.remove(service, account));
+    noteRead(keychain.read(service, account));
+    note(keychain.write(service, account, "three"));
+    auto last = keychain.read(service, account);
+    EXPECT_TRUE(reads.isEmpty()) << "nothing waited for the keyring";
+    EXPECT_EQ(runTask(std::move(last)).data, QByteArray("three"));
+    EXPECT_EQ(reads, (QList<QByteArray>{"two", QByteArray()}));
+    EXPECT_EQ(statuses.size(), 4);
+    EXPECT_FALSE(statuses.contains(Keychain::Status::failure));
+    runTask(keychain.remove(service, account));
 
     // The session store on the real keyring.
     KeychainStore store(keychain);
-    ASSERT_TRUE(store.set(QStringLiteral("token-1"), QStringLiteral("integrationProbe")));
-    ASSERT_TRUE(store.set(QStringLiteral("token-2"), QStringLiteral("integrationProbe")));
-    EXPECT_EQ(store.string(QStringLiteral("integrationProbe")), QStringLiteral("token-2"));
-    store.deleteKey(QStringLiteral("integrationProbe"));
-    EXPECT_EQ(store.string(QStringLiteral("integrationProbe")), std::nullopt);
+    ASSERT_TRUE(runTask(store.set(QStringLiteral("token-1"), QStringLiteral("integrationProbe"))));
+    ASSERT_TRUE(runTask(store.set(QStringLiteral("token-2"), QStringLiteral("integrationProbe"))));
+    EXPECT_EQ(runTask(store.string(QStringLiteral("integrationProbe"))), QStringLiteral("token-2"));
+    runTask(store.deleteKey(QStringLiteral("integrationProbe")));
+    EXPECT_EQ(runTask(store.string(QStringLiteral("integrationProbe"))), std::nullopt);
 }
 
 } // namespace

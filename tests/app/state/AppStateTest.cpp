@@ -1,12 +1,16 @@
 #include "Tessary/platform/InMemoryKeychain.h"
 #include "Tessary/platform/KeychainStore.h"
+#include "tests/support/RunTask.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/QuibbWidgetSession.h"
+#include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/base/UuidText.h"
 #include "tests/app/api/APIClientFixture.h"
 
 #include "StandInBackend/modules/AccountModule.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -28,7 +32,7 @@ public:
     std::unique_ptr<AppState> make()
     {
         AppStateServices services;
-        services.keychain = &keychain;
+        services.keychain = keychainOverride ? keychainOverride : &keychain;
         services.defaults = &defaults;
         services.bundle = bundle;
         services.productionBaseURL = QUrl(QStringLiteral("https://api.tessary.app"));
@@ -47,13 +51,14 @@ public:
         return state;
     }
 
-    std::optional<QuibbWidgetSession> widgetSession() { return QuibbWidgetSession::load(keychain, bundle); }
+    std::optional<QuibbWidgetSession> widgetSession() { return test::runTask(QuibbWidgetSession::load(keychain, bundle)); }
     int count(Field f) const { return static_cast<int>(std::count(changes.begin(), changes.end(), f)); }
-    void store(const char* key, const QString& value) { ASSERT_TRUE(KeychainStore(keychain).set(value, QString::fromLatin1(key))); }
+    void store(const char* key, const QString& value) { ASSERT_TRUE(test::runTask(KeychainStore(keychain).set(value, QString::fromLatin1(key)))); }
 
     QTemporaryDir dir;
     QSettings defaults;
     InMemoryKeychain keychain;
+    Keychain* keychainOverride = nullptr;
     AppBundle bundle;
     std::vector<QString> registered;
     std::vector<QUuid> identified;
@@ -67,7 +72,7 @@ const QUuid user = QUuid::fromString(QStringLiteral("{6F1C2B6E-0D2A-4E55-9C4B-1D
 TEST(AppStateLaunch, FirstLaunchStartsSignedOutAndClearsTheWidgetSession)
 {
     AppStateHarness h;
-    QuibbWidgetSession::save(QuibbWidgetSession{"stale", QUrl("https://x.example"), QUuid::createUuid()}, h.keychain, h.bundle);
+    test::runTask(QuibbWidgetSession::save(QuibbWidgetSession{"stale", QUrl("https://x.example"), QUuid::createUuid()}, h.keychain, h.bundle));
     const auto state = h.make();
     EXPECT_EQ(state->token(), std::nullopt);
     EXPECT_EQ(state->userID(), std::nullopt);
@@ -100,7 +105,7 @@ TEST(AppStateLaunch, WithoutAWidgetGroupNothingIsPublishedAndNothingSaid)
     consoleLines = nullptr;
 
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("[Widget]"); }), 0);
-    const auto item = h.keychain.read(QString::fromLatin1(QuibbWidgetSession::service),
+    const auto item = h.keychain.readNow(QString::fromLatin1(QuibbWidgetSession::service),
                                       QString::fromLatin1(QuibbWidgetSession::account));
     EXPECT_EQ(item.status, Keychain::Status::notFound);
     // The widget centre is still asked, as on every publication.
@@ -132,6 +137,58 @@ TEST(AppStateLaunch, StoredSessionRestoresTokenUserAndCachedAppearance)
     const auto other = bad.make();
     EXPECT_EQ(other->userID(), std::nullopt);
     EXPECT_FALSE(other->assistantAppearanceKnown());
+}
+
+// A keychain whose reads wait until the clock moves, as a keyring waiting to be unlocked does.
+class HeldKeychain final : public Keychain {
+public:
+    QCoro::Task<ReadResult> read(QString service, QString account) override
+    {
+        co_await clock.sleep(std::chrono::hours(1));
+        co_return items.readNow(service, account);
+    }
+    QCoro::Task<Status> write(QString service, QString account, QByteArray data) override
+    {
+        co_return items.writeNow(service, account, data);
+    }
+    QCoro::Task<Status> remove(QString service, QString account) override { co_return items.removeNow(service, account); }
+
+    InMemoryKeychain items;
+    ManualClock clock;
+};
+
+TEST(AppStateLaunch, TheStoredSessionArrivesWhenTheKeychainAnswersAndASessionBegunMeanwhileWins)
+{
+    const QString service = QString::fromLatin1(KeychainStore::service);
+    HeldKeychain held;
+    held.items.writeNow(service, QString::fromLatin1(KeychainStore::authTokenKey), "stored");
+    held.items.writeNow(service, QString::fromLatin1(KeychainStore::authUserIDKey), uuidLower(user).toUtf8());
+    AppStateHarness h;
+    h.keychainOverride = &held;
+
+    const auto state = h.make();
+    EXPECT_FALSE(state->sessionLoaded()) << "nothing waited for the keychain";
+    EXPECT_FALSE(state->token());
+    held.clock.advance(std::chrono::hours(1));
+    held.clock.advance(std::chrono::hours(1));
+    EXPECT_TRUE(state->sessionLoaded());
+    EXPECT_EQ(state->token(), QStringLiteral("stored"));
+    EXPECT_EQ(state->userID(), user);
+    EXPECT_EQ(h.count(Field::sessionLoaded), 1);
+
+    // Signed in while the keychain still answered: the stored session is older than this one.
+    const auto second = h.make();
+    second->updateToken(QStringLiteral("fresh"));
+    held.clock.advance(std::chrono::hours(1));
+    held.clock.advance(std::chrono::hours(1));
+    EXPECT_TRUE(second->sessionLoaded());
+    EXPECT_EQ(second->token(), QStringLiteral("fresh"));
+
+    // A state that goes before its answer takes nothing from it.
+    auto gone = h.make();
+    gone.reset();
+    held.clock.advance(std::chrono::hours(1));
+    EXPECT_EQ(held.clock.pendingSleepers(), 0);
 }
 
 TEST(AppStateRules, TokenAndUserRulesClearAccountBoundStateOnlyOnChange)
@@ -193,7 +250,7 @@ TEST(AppStateSession, SignInKeepsTheSessionWhenTheKeychainRefusesAndSignOutForge
     state->setPendingDeepLink(DeepLinkRoute::chat);
     state->completeSignIn(QStringLiteral("tok"), AppTab::settings);
     EXPECT_EQ(state->token(), QStringLiteral("tok"));
-    EXPECT_EQ(KeychainStore(h.keychain).string(QStringLiteral("authToken")), std::nullopt);
+    EXPECT_EQ(test::runTask(KeychainStore(h.keychain).string(QStringLiteral("authToken"))), std::nullopt);
     EXPECT_EQ(state->selectedTab(), AppTab::chat);
     EXPECT_EQ(state->conversationReloadVersion(), 1);
     EXPECT_EQ(state->pendingDeepLink(), DeepLinkRoute::chat);
@@ -203,7 +260,7 @@ TEST(AppStateSession, SignInKeepsTheSessionWhenTheKeychainRefusesAndSignOutForge
     h.keychain.setFailWrites(false);
     state->updateToken(QStringLiteral("tok"));
     EXPECT_EQ(h.playbackStops, 1);
-    EXPECT_EQ(KeychainStore(h.keychain).string(QStringLiteral("authToken")), QStringLiteral("tok"));
+    EXPECT_EQ(test::runTask(KeychainStore(h.keychain).string(QStringLiteral("authToken"))), QStringLiteral("tok"));
     // The widget copy was refused along with the token; the same token again publishes nothing.
     EXPECT_EQ(h.widgetSession(), std::nullopt);
 
@@ -213,7 +270,7 @@ TEST(AppStateSession, SignInKeepsTheSessionWhenTheKeychainRefusesAndSignOutForge
     EXPECT_EQ(state->email(), QString());
     EXPECT_FALSE(state->hasCompletedOnboarding());
     EXPECT_EQ(state->conversationReloadVersion(), 0);
-    EXPECT_EQ(KeychainStore(h.keychain).string(QStringLiteral("authToken")), std::nullopt);
+    EXPECT_EQ(test::runTask(KeychainStore(h.keychain).string(QStringLiteral("authToken"))), std::nullopt);
     EXPECT_FALSE(h.defaults.contains("hasCompletedOnboarding"));
     EXPECT_EQ(h.widgetSession(), std::nullopt);
     EXPECT_EQ(h.analyticsResets, 2);
@@ -373,6 +430,26 @@ TEST_F(AppStateAccess, TheAssistantsPreferencesApplyOnlyToTheSessionAndValueThey
         runTask(std::move(pending));
         EXPECT_EQ(state->assistantPreferences().name, expected) << c.what;
     }
+
+    // Two new accounts, both still on the default look: only the session tells the first one's answer
+    // from the second's.
+    state->setUserID(QUuid::createUuid());
+    state->setToken(server->accounts().signIn(QStringLiteral("+15550103")));
+    ASSERT_EQ(state->assistantPreferences(), AssistantPreferences{});
+    server->script("GET", QStringLiteral("/auth/assistant-preferences"),
+                   standin::Scripted{.status = 200, .body = R"({"name":"Juniper","color":"blue","voice_id":"v"})",
+                                     .delayMs = 50});
+    auto late = state->refreshAssistantPreferences(load);
+    const QUuid second = QUuid::createUuid();
+    state->setUserID(second);
+    state->setToken(server->accounts().signIn(QStringLiteral("+15550104")));
+    runTask(std::move(late));
+    EXPECT_EQ(state->assistantPreferences(), AssistantPreferences{});
+    EXPECT_FALSE(state->assistantAppearanceKnown());
+    state->setToken(std::nullopt);
+    state->setUserID(second);
+    state->setToken(QStringLiteral("again"));
+    EXPECT_EQ(state->assistantPreferences().name, QStringLiteral("Quibb")) << "nothing was cached for the second account";
 }
 
 TEST(QuibbWidgetSessionItem, NeedsAnAccessGroupAndRoundTripsItsRecord)
@@ -380,25 +457,25 @@ TEST(QuibbWidgetSessionItem, NeedsAnAccessGroupAndRoundTripsItsRecord)
     InMemoryKeychain keychain;
     AppBundle unexpanded{QVariantMap{{QStringLiteral("QuibbWidgetKeychainGroup"), QStringLiteral("$(TEAM).group")}}};
     try {
-        QuibbWidgetSession::load(keychain, unexpanded);
+        test::runTask(QuibbWidgetSession::load(keychain, unexpanded));
         ADD_FAILURE();
     } catch (const QuibbWidgetSession::KeychainError& e) {
         EXPECT_EQ(e.status, -34018);
     }
-    EXPECT_THROW(QuibbWidgetSession::save(std::nullopt, keychain, unexpanded), QuibbWidgetSession::KeychainError);
+    EXPECT_THROW(test::runTask(QuibbWidgetSession::save(std::nullopt, keychain, unexpanded)), QuibbWidgetSession::KeychainError);
 
     AppBundle bundle{QVariantMap{{QStringLiteral("QuibbWidgetKeychainGroup"), QStringLiteral("TEAM.group")}}};
-    EXPECT_EQ(QuibbWidgetSession::load(keychain, bundle), std::nullopt);
-    QuibbWidgetSession::save(std::nullopt, keychain, bundle);
+    EXPECT_EQ(test::runTask(QuibbWidgetSession::load(keychain, bundle)), std::nullopt);
+    test::runTask(QuibbWidgetSession::save(std::nullopt, keychain, bundle));
 
-    keychain.write(QStringLiteral("com.tessaryhq.quibb.widget"), QStringLiteral("active-session"), "not json");
-    EXPECT_THROW(QuibbWidgetSession::load(keychain, bundle), json::DecodeError);
+    keychain.writeNow(QStringLiteral("com.tessaryhq.quibb.widget"), QStringLiteral("active-session"), "not json");
+    EXPECT_THROW(test::runTask(QuibbWidgetSession::load(keychain, bundle)), json::DecodeError);
 
     const QuibbWidgetSession first{QStringLiteral("t1"), QUrl(QStringLiteral("https://api.tessary.app")), QUuid::createUuid()};
     const QuibbWidgetSession second{QStringLiteral("t2"), QUrl(QStringLiteral("https://api.tessary.app")), QUuid::createUuid()};
-    QuibbWidgetSession::save(first, keychain, bundle);
-    QuibbWidgetSession::save(second, keychain, bundle);
-    EXPECT_EQ(QuibbWidgetSession::load(keychain, bundle), second);
+    test::runTask(QuibbWidgetSession::save(first, keychain, bundle));
+    test::runTask(QuibbWidgetSession::save(second, keychain, bundle));
+    EXPECT_EQ(test::runTask(QuibbWidgetSession::load(keychain, bundle)), second);
     EXPECT_EQ(keychain.itemCount(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(second.toJson()).object(),
               (QJsonObject{{"token", "t2"}, {"baseURL", "https://api.tessary.app"}, {"revision", uuidUpper(second.revision)}}));

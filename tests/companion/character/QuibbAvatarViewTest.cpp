@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <vector>
 
 using namespace tessary;
 using R = QuibbAvatarReaction;
@@ -200,4 +202,53 @@ TEST(QuibbAvatarView, EveryPropHasItsArtwork)
         EXPECT_GT(size.height(), 0) << name;
     }
     EXPECT_TRUE(art.size(QStringLiteral("QuibbNothing")).isEmpty());
+}
+
+// A face that only blinks paints its body from a picture kept between frames and its eyes over it:
+// what shows is what a whole draw gives, also after the colour, the pose or the size changed.
+TEST(QuibbAvatarView, AStillFacePaintsAsAWholeDrawAfterEveryChange)
+{
+    QuibbAvatarView view(R::blink, false, false, QColor(0x72, 0xEB, 0x64), 1.0, false);
+    view.show();
+    const auto whole = [&] {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.translate((view.width() - QuibbAvatarView::designWidth * view.scale()) / 2,
+                    (view.height() - QuibbAvatarView::designHeight * view.scale()) / 2);
+        QuibbAvatarView::draw(p, QuibbAvatarView::designWidth * view.scale(), view.pose(), 0);
+        return image;
+    };
+    const auto differs = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return true;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (qAbs(qRed(p) - qRed(q)) > 2 || qAbs(qGreen(p) - qGreen(q)) > 2 || qAbs(qBlue(p) - qBlue(q)) > 2
+                    || qAbs(qAlpha(p) - qAlpha(q)) > 2)
+                    return true;
+            }
+        return false;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"first paint", [] {}},
+        {"another colour", [&] { view.setColor(QColor(0xF0, 0x80, 0x30)); }},
+        {"still, reconnecting", [&] {
+             view.setReaction(R::still);
+             view.setReconnecting(true);
+         }},
+        {"back to blinking", [&] { view.setReaction(R::blink); }},
+        {"three times the size", [&] { view.setScale(3); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        ASSERT_TRUE(QuibbAvatarView::onlyEyesMove(view.pose())) << name;
+        QImage shown(view.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        view.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_FALSE(differs(shown, whole())) << name;
+    }
+    view.setReaction(R::write);
+    EXPECT_FALSE(QuibbAvatarView::onlyEyesMove(view.pose())) << "a pen that writes moves more than its eyes";
 }

@@ -175,6 +175,38 @@ TEST_F(BridgeStoreTest, AWriteKilledHalfWayLeavesNothingTheNextStartKeeps)
     EXPECT_TRUE(QFileInfo::exists(other));
 }
 
+// A link at the lock could make the store create, or lock, a file elsewhere: the transaction fails
+// and the link's target is left as it was, or never made.
+TEST_F(BridgeStoreTest, ALinkInPlaceOfTheLockFailsTheTransactionAndLeavesItsTargetAlone)
+{
+    QTemporaryDir elsewhere;
+    const QString existing = elsewhere.path() + QStringLiteral("/existing");
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+    file.close();
+    const QString absent = elsewhere.path() + QStringLiteral("/absent");
+    for (const QString& target : {existing, absent}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString lock = folder + QStringLiteral("/state.lock");
+        QFile::remove(lock);
+        store.read(); // the private folder and lock, as the store makes them
+        ASSERT_TRUE(QFile::remove(lock));
+        ASSERT_TRUE(QFile::link(target, lock));
+        EXPECT_ANY_THROW(store.change([&](BridgeState& s) { s.accountID = accountA; }));
+        EXPECT_ANY_THROW(store.read());
+        EXPECT_FALSE(QFileInfo::exists(statePath()));
+        QFile after(target);
+        if (target == absent) {
+            EXPECT_FALSE(after.exists());
+        } else {
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), "keep");
+        }
+    }
+    EXPECT_EQ(posts, 0);
+}
+
 TEST_F(BridgeStoreTest, OwnWritesAreToldApartFromTheKeyboards)
 {
     store.change([&](BridgeState& s) { s.accountID = accountA; });

@@ -187,6 +187,41 @@ TEST_F(DictationChannelTest, AStrangerAtTheOtherEndGetsNothing)
     EXPECT_EQ(received, 0);
 }
 
+// Once a channel is closed, by its owner or by the other end, a request is answered before send()
+// returns and nothing reaches the other end.
+TEST_F(DictationChannelTest, SendOnAClosedChannelAnswersDisconnectedAtOnce)
+{
+    for (const bool peerCloses : {false, true}) {
+        SCOPED_TRACE(peerCloses ? "closed by the other end" : "closed here");
+        auto [app, helper] = pair(self, self);
+        int received = 0;
+        helper->receive = [&](const DictationMessage&, DictationChannel::Reply reply) {
+            ++received;
+            reply(DictationMessage{});
+        };
+        DictationMessage begin;
+        begin.operation = DictationMessage::Operation::begin;
+        std::optional<DictationMessage> first;
+        app->send(begin, [&](const DictationMessage& a) { first = a; });
+        ASSERT_TRUE(waitUntil([&] { return first.has_value(); })) << "the channel works before it closes";
+        int disconnects = 0;
+        app->disconnected = [&] { ++disconnects; };
+        if (peerCloses) {
+            helper->close();
+            ASSERT_TRUE(waitUntil([&] { return disconnects > 0; }));
+        } else {
+            app->close();
+        }
+        std::vector<DictationMessage> answers;
+        app->send(begin, [&](const DictationMessage& a) { answers.push_back(a); });
+        ASSERT_EQ(answers.size(), 1u) << "answered before send() returned";
+        EXPECT_EQ(answers[0].error, QStringLiteral("Dictation disconnected."));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(answers.size(), 1u);
+        EXPECT_EQ(received, 1);
+    }
+}
+
 TEST_F(DictationChannelTest, AFrameThatBreaksTheFormatEndsTheConnection)
 {
     auto* socket = new QLocalSocket;

@@ -192,5 +192,34 @@ TEST(GmailInbox, LateAnswersForAnOlderRequestKeyOrSessionAreDropped)
     EXPECT_EQ(f.client.searches.size(), 4u);
 }
 
+TEST(GmailInbox, AnOlderFiltersLateAnswerNeverReplacesTheRows)
+{
+    InboxFixture f;
+    // Inbox, Unread and back to Inbox, each asked for in turn: the first Inbox answer, arriving last,
+    // has the visible key but is not the newest request.
+    auto firstInbox = f.inbox.load(false);
+    f.inbox.setFilter(NativeGmailInboxModel::unreadFilter);
+    auto unread = f.inbox.load(false);
+    f.inbox.setFilter(NativeGmailInboxModel::inboxFilter);
+    auto secondInbox = f.inbox.load(false);
+    ASSERT_EQ(f.client.searches.size(), 3u);
+    EXPECT_EQ(f.client.searches[1].get<0>(), QStringLiteral("in:inbox is:unread"));
+    f.client.searches[2].answer(page("new/tn"));
+    runTask(std::move(secondInbox));
+    f.client.searches[1].answer(page("unread/tu"));
+    runTask(std::move(unread));
+    f.client.searches[0].answer(page("old/to"));
+    runTask(std::move(firstInbox));
+    EXPECT_EQ(ids(f.inbox), QStringLiteral("new"));
+    EXPECT_FALSE(f.inbox.loading());
+    // An Unread answer that lands after the filter went back to Inbox is never shown under Inbox.
+    f.inbox.setFilter(NativeGmailInboxModel::unreadFilter);
+    auto late = f.inbox.load(false);
+    f.inbox.setFilter(NativeGmailInboxModel::inboxFilter);
+    f.client.searches[3].answer(page("u2/tu2"));
+    runTask(std::move(late));
+    EXPECT_EQ(ids(f.inbox), QStringLiteral("new"));
+}
+
 } // namespace
 } // namespace tessary::test

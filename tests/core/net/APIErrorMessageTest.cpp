@@ -27,3 +27,16 @@ TEST(APIErrorMessage, DetailOrTheFixedSentenceOrTheDescription)
     for (const auto& c : cases)
         EXPECT_EQ(APIErrorMessage::text(c.in), c.out) << c.in.toStdString();
 }
+
+// A backend's sentence of any length shows as a few lines at most, cut between characters.
+TEST(APIErrorMessage, ALongDetailIsCutBetweenCharacters)
+{
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const QString longDetail = QString(APIErrorMessage::maxShownCharacters - 2, u'a') + family + QString(5000, u'b');
+    const QString shown = APIErrorMessage::text(QStringLiteral("HTTP 422: {\"detail\":\"%1\"}").arg(longDetail));
+    EXPECT_LE(shown.size(), APIErrorMessage::maxShownCharacters + 1);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_EQ(shown, QString(APIErrorMessage::maxShownCharacters - 2, u'a') + QChar(0x2026)) << "the family is kept whole or left out";
+    const QString exact(APIErrorMessage::maxShownCharacters, u'c');
+    EXPECT_EQ(APIErrorMessage::shortened(exact), exact);
+}

@@ -98,6 +98,41 @@ TEST_F(ConversationStoreTest, ReconnectWaitsDoubleUpToFifteenSecondsAndReadyRese
     EXPECT_EQ(backoffWaits().back(), 1);
 }
 
+// A connected stream that said nothing for two minutes and then ends timed out on its own silence:
+// it opens again at once and the chat never shows itself reconnecting. A stream that ends soon after
+// an event, or before it was ever ready, is a break and waits its turn.
+TEST_F(ConversationStoreTest, AStreamThatEndsAfterAQuietSpellOpensAgainAtOnceWithoutReconnecting)
+{
+    connect();
+    std::vector<Field> fields;
+    QObject::connect(&store, &ConversationStore::changed, [&](Field f) { fields.push_back(f); });
+    const auto opened = client->streams.size();
+    clock.advance(101s);
+    lastStream().end();
+    ASSERT_TRUE(settle([&] { return client->streams.size() == opened + 1; }));
+    EXPECT_FALSE(access.interrupted());
+    EXPECT_TRUE(std::find(fields.begin(), fields.end(), Field::interrupted) == fields.end());
+    EXPECT_TRUE(store.isConnected()) << "connected until the new stream says otherwise";
+
+    // The reopened stream ends before it is ready: a break, after the reconnect wait.
+    const auto requested = clock.sleeps().size();
+    lastStream().end();
+    ASSERT_TRUE(settle([&] { return access.interrupted(); }));
+    EXPECT_GT(clock.sleeps().size(), requested);
+    clock.advance(15s);
+    ASSERT_TRUE(settle([&] { return client->streams.size() == opened + 2; }));
+
+    // Ready, an event a moment ago, then the end: a break as well.
+    lastStream().push(typed(QStringLiteral("ready")));
+    settle();
+    EXPECT_FALSE(access.interrupted());
+    clock.advance(101s);
+    lastStream().push(typed(QStringLiteral("environment_state")));
+    settle();
+    lastStream().end();
+    ASSERT_TRUE(settle([&] { return access.interrupted(); }));
+}
+
 TEST_F(ConversationStoreTest, UnauthorizedEndsTheStreamWithoutRetryUntilStartedAgain)
 {
     connect();

@@ -708,6 +708,8 @@ void ConversationHistoryView::setLoadingOlder(bool loading)
 
 void ConversationHistoryView::setReduceMotion(bool reduce)
 {
+    if (reduce == reduceMotion_)
+        return;
     reduceMotion_ = reduce;
     viewport()->update();
 }

@@ -37,6 +37,8 @@ ConversationHeaderControl::ConversationHeaderControl(Glyph glyph, QWidget* paren
 
 void ConversationHeaderControl::setSymbol(const QString& symbol)
 {
+    if (symbol == symbol_)
+        return;
     symbol_ = symbol;
     update();
 }
@@ -97,6 +99,9 @@ ConversationTopBarView::ConversationTopBarView(QuibbHeaderView* header, Actions 
 
 void ConversationTopBarView::setPresentation(const ConversationTopBar& bar, double contentWidth)
 {
+    // The chat sets its bar on every change of its state; an unchanged bar moves and repaints nothing.
+    if (bar == bar_ && contentWidth == contentWidth_ && headerButton_->accessibleName() == header_->accessibleName())
+        return;
     bar_ = bar;
     contentWidth_ = contentWidth;
     headerButton_->setVisible(bar.showsControls);
@@ -129,7 +134,10 @@ void ConversationTopBarView::place()
         if (!control->isHidden())
             region += control->geometry();
     }
-    setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+    // A new mask repaints the whole bar: set only when the controls moved.
+    const QRegion mask = region.isEmpty() ? QRegion(0, 0, 1, 1) : region;
+    if (mask != this->mask())
+        setMask(mask);
 }
 
 void ConversationTopBarView::resizeEvent(QResizeEvent* event)

@@ -361,10 +361,15 @@ void ConversationView::place()
     const int inset = int(page_->timelineTopInset());
     launchpad_->setGeometry(rect().adjusted(0, inset, 0, 0));
     topBar_->setGeometry(0, 0, width(), std::max(inset, header_->sizeHint().height() + 8));
-    topBar_->raise();
+    // Raising repaints what is raised even when it already lies above: only when it doesn't. The bar
+    // lies above the chat and the launchpad, the drop outline above everything.
+    const QObjectList& order = children();
+    if (order.indexOf(topBar_) < std::max(order.indexOf(main_), order.indexOf(launchpad_)))
+        topBar_->raise();
     if (QWidget* outline = findChild<QWidget*>(QStringLiteral("drop-outline"))) {
         outline->setGeometry(rect());
-        outline->raise();
+        if (order.constLast() != outline)
+            outline->raise();
     }
 }
 

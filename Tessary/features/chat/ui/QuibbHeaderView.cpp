@@ -75,6 +75,8 @@ QSize QuibbHeaderView::sizeHint() const
 
 void QuibbHeaderView::setFields(const Fields& fields)
 {
+    if (fields == fields_)
+        return;
     const QuibbHeaderDisplay before = display();
     fields_ = fields;
     apply();
@@ -115,7 +117,7 @@ void QuibbHeaderView::apply()
     avatar_->setReaction(d.reaction());
     avatar_->setReconnecting(d.prop() == u"pause");
     avatar_->setConnecting(fields_.connecting);
-    avatar_->setMoving(!reduceMotion_ && sceneActive_);
+    avatar_->setMoving(avatarAnimates());
     const bool known = fields_.appearanceKnown;
     avatar_->setVisible(known && !entranceVisible_);
     spinner_->setVisible(!known && !entranceVisible_);
@@ -175,6 +177,15 @@ void QuibbHeaderView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     place();
+}
+
+void QuibbHeaderView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && covered_ == isEnabled()) {
+        covered_ = !isEnabled();
+        apply();
+    }
 }
 
 } // namespace tessary

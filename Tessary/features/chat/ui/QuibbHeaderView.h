@@ -28,6 +28,8 @@ public:
         bool connecting = false;
         bool appearanceKnown = false;
         bool tracksDisplay = true;
+
+        bool operator==(const Fields&) const = default;
     };
     using Capture = std::function<void(AnalyticsEventName, const std::map<AnalyticsPropertyKey, AnalyticsValue>&)>;
 
@@ -38,6 +40,10 @@ public:
     void setSceneActive(bool active);
     // The startup cover's avatar is on screen: the header turns invisible but keeps its place.
     void setEntranceVisible(bool visible);
+    // Whether the avatar moves (its blink included): only while the window is active, motion isn't
+    // reduced and nothing covers the chat (a mini app or the settings over it leave the chat disabled
+    // beneath them). Whatever draws the avatar follows this one decision.
+    bool avatarAnimates() const { return !reduceMotion_ && sceneActive_ && !covered_; }
 
     QuibbHeaderDisplay display() const { return QuibbHeaderDisplay{fields_.activity, reduceMotion_}; }
     // The stack's spacing: the text block overlaps the avatar by 16 points, by 8 with a prop.
@@ -61,6 +67,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void apply();
@@ -73,6 +80,7 @@ private:
     bool reduceMotion_ = false;
     bool sceneActive_ = true;
     bool entranceVisible_ = false;
+    bool covered_ = false;
     QuibbAvatarView* avatar_;
     ProgressSpinner* spinner_;
     MiniDesignLabel* name_;

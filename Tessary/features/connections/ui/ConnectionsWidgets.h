@@ -2,6 +2,7 @@
 
 #include "Tessary/ui/kit/MiniDesignText.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +18,15 @@ inline MiniDesignLabel* label(const QString& text, TextStyle style, const Dynami
     auto* l = new MiniDesignLabel(text, MiniDesignText::font(style, weight), colour, parent);
     l->setWordWrap(true);
     return l;
+}
+
+// A page about to be replaced under the focus hands it to `view` first: keys (Escape) then still go
+// through the screens around the view, not to the window's own shortcuts.
+inline void keepFocusIn(QWidget* view, QWidget* replaced)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (replaced && focus && replaced->isAncestorOf(focus))
+        view->setFocus(Qt::OtherFocusReason);
 }
 
 // A callable that runs `work` once on the next turn of the event loop, however often it is called

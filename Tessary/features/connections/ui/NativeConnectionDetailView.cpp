@@ -55,7 +55,9 @@ void NativeConnectionDetailView::hideEvent(QHideEvent* event)
 
 void NativeConnectionDetailView::rebuild()
 {
+    setWindowTitle(model_->title());
     if (content_) {
+        ConnectionsWidgets::keepFocusIn(this, content_);
         layout()->removeWidget(content_);
         content_->deleteLater();
     }

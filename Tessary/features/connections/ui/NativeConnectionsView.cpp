@@ -10,10 +10,12 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -22,6 +24,8 @@
 namespace tessary {
 
 namespace {
+
+const QString listTitle = QStringLiteral("Connections");
 
 using ConnectionsWidgets::label;
 
@@ -51,19 +55,63 @@ QPushButton* serviceRow(const NativeConnectionsListModel::ServiceRow& row, QWidg
     return button;
 }
 
+// A user-added server: its mark, its name and the second line, opening its screen.
+QPushButton* customRow(const QString& name, const QString& secondLine, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(name);
+    button->setMinimumHeight(58);
+    auto* r = new QHBoxLayout(button);
+    r->setContentsMargins(4, 5, 4, 5);
+    r->setSpacing(12);
+    r->addWidget(new CustomMCPGlyph(48, button));
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    text->addWidget(label(name, TextStyle::body, Palette::primaryText(), button));
+    text->addWidget(label(secondLine, TextStyle::caption, Palette::secondaryText(), button));
+    r->addLayout(text, 1);
+    for (QWidget* child : button->findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return button;
+}
+
+// "Add custom MCP": the way to a new server's screen.
+QPushButton* addCustomRow(QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setObjectName(QStringLiteral("add-custom-mcp"));
+    button->setAccessibleName(QStringLiteral("Add custom MCP"));
+    button->setMinimumHeight(44);
+    auto* r = new QHBoxLayout(button);
+    r->setContentsMargins(4, 5, 4, 5);
+    r->setSpacing(12);
+    auto* symbol = new QLabel(button);
+    symbol->setPixmap(SystemSymbol::icon(QStringLiteral("plus.circle"), Palette::accent().current(), 20).pixmap(20, 20));
+    r->addWidget(symbol);
+    r->addWidget(label(QStringLiteral("Add custom MCP"), TextStyle::body, Palette::accent(), button), 1);
+    for (QWidget* child : button->findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return button;
+}
+
 } // namespace
 
 NativeConnectionsView::NativeConnectionsView(NativeConnectionsListModel::Sources sources,
                                              std::function<std::optional<QString>()> token, PageFactory page,
-                                             QWidget* parent)
+                                             CustomPageFactory customPage, QWidget* parent)
     : QWidget(parent)
     , model_(sources)
     , sources_(std::move(sources))
     , token_(std::move(token))
     , page_(std::move(page))
+    , customPage_(std::move(customPage))
     , stack_(new QStackedWidget(this))
 {
-    setWindowTitle(QStringLiteral("Connections"));
+    setWindowTitle(listTitle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
@@ -92,9 +140,23 @@ void NativeConnectionsView::open(const ConnectionService& service)
 {
     closeOpened();
     auto* holder = new QWidget(stack_);
+    showOpened(holder, page_(sources_.store->presentedService(service), holder));
+}
+
+void NativeConnectionsView::openCustom(const std::optional<QUuid>& server)
+{
+    if (!customPage_)
+        return;
+    closeOpened();
+    auto* holder = new QWidget(stack_);
+    showOpened(holder, customPage_(server, holder));
+}
+
+void NativeConnectionsView::showOpened(QWidget* holder, QWidget* content)
+{
     auto* l = new QVBoxLayout(holder);
     l->setContentsMargins(0, 0, 0, 0);
-    // Inside a navigation stack its back control leaves the connection page first: one back control.
+    // Inside a navigation stack its back control leaves the opened page first: one back control.
     if (NavigationStack* navigation = NavigationStack::of(this)) {
         navigation->setBackGuard(this, [this] {
             if (!opened_)
@@ -108,7 +170,11 @@ void NativeConnectionsView::open(const ConnectionService& service)
         l->addWidget(back, 0, Qt::AlignLeft);
         connect(back, &QPushButton::clicked, this, &NativeConnectionsView::closeOpened);
     }
-    l->addWidget(page_(sources_.store->presentedService(service), holder), 1);
+    if (content) {
+        l->addWidget(content, 1);
+        // The bar names the opened page while it shows.
+        NavigationStack::adoptTitle(this, content);
+    }
     opened_ = holder;
     stack_->addWidget(holder);
     stack_->setCurrentWidget(holder);
@@ -122,6 +188,7 @@ void NativeConnectionsView::closeOpened()
     stack_->removeWidget(opened_);
     opened_->deleteLater();
     opened_ = nullptr;
+    setWindowTitle(listTitle);
 }
 
 void NativeConnectionsView::rebuild()
@@ -182,15 +249,15 @@ void NativeConnectionsView::rebuild()
         auto* r = new QVBoxLayout(rows);
         r->setContentsMargins(0, 0, 0, 0);
         for (const auto& row : p.customRows) {
-            auto* line = new QWidget(rows);
-            auto* l = new QVBoxLayout(line);
-            l->setContentsMargins(0, 4, 0, 4);
-            l->addWidget(label(row.connection.name, TextStyle::body, Palette::primaryText(), line));
-            l->addWidget(label(row.secondLine, TextStyle::caption, Palette::secondaryText(), line));
-            r->addWidget(line);
+            QPushButton* link = customRow(row.connection.name, row.secondLine, rows);
+            connect(link, &QPushButton::clicked, this, [this, id = row.connection.id] { openCustom(id); });
+            r->addWidget(link);
         }
-        if (p.addCustom)
-            r->addWidget(label(QStringLiteral("Add custom MCP"), TextStyle::body, Palette::success(), rows));
+        if (p.addCustom) {
+            QPushButton* add = addCustomRow(rows);
+            connect(add, &QPushButton::clicked, this, [this] { openCustom(std::nullopt); });
+            r->addWidget(add);
+        }
         column->addWidget(new MiniDesignSection(QStringLiteral("Custom connections"), rows, page));
     }
     if (p.refreshNotice) {

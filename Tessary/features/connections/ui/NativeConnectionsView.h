@@ -17,9 +17,11 @@ class NativeConnectionsView : public QWidget {
     Q_OBJECT
 public:
     using PageFactory = std::function<QWidget*(const ConnectionService&, QWidget* parent)>;
+    // The custom MCP screen of a server, or of a new one (no id), without automatic sign-in.
+    using CustomPageFactory = std::function<QWidget*(const std::optional<QUuid>& server, QWidget* parent)>;
 
     NativeConnectionsView(NativeConnectionsListModel::Sources sources, std::function<std::optional<QString>()> token,
-                          PageFactory page, QWidget* parent = nullptr);
+                          PageFactory page, CustomPageFactory customPage = {}, QWidget* parent = nullptr);
 
     const NativeConnectionsListModel& model() const { return model_; }
     bool connectedTab() const { return connectedTab_; }
@@ -28,17 +30,21 @@ public:
     void refresh();
     // The connection page of a service, opened over the list; back returns to the list.
     void open(const ConnectionService& service);
+    // The custom MCP screen of a server (none: a new one), opened over the list the same way.
+    void openCustom(const std::optional<QUuid>& server);
     // Back to the list from an opened connection page.
     void closeOpened();
     QWidget* openedPage() const { return opened_; }
 
 private:
     void rebuild();
+    void showOpened(QWidget* holder, QWidget* content);
 
     NativeConnectionsListModel model_;
     NativeConnectionsListModel::Sources sources_;
     std::function<std::optional<QString>()> token_;
     PageFactory page_;
+    CustomPageFactory customPage_;
     QStackedWidget* stack_;
     QWidget* list_ = nullptr;
     QPointer<QWidget> opened_;

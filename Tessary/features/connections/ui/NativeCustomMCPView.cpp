@@ -65,6 +65,7 @@ QString NativeCustomMCPView::signature() const
 void NativeCustomMCPView::changed()
 {
     // A field being typed in keeps its focus: the page is rebuilt only when the state around it changed.
+    setWindowTitle(model_->navigationTitle());
     const QString now = signature();
     if (now != signature_) {
         signature_ = now;
@@ -79,6 +80,7 @@ void NativeCustomMCPView::changed()
 void NativeCustomMCPView::rebuild()
 {
     if (content_) {
+        ConnectionsWidgets::keepFocusIn(this, content_);
         layout()->removeWidget(content_);
         content_->deleteLater();
     }

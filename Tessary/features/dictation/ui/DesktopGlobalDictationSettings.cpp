@@ -4,6 +4,8 @@
 #include "Tessary/features/dictation/QuilletModel.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/ProgressSpinner.h"
+#include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 
 #include <QAbstractButton>
@@ -12,7 +14,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -116,11 +117,9 @@ void DesktopGlobalDictationSettings::refresh()
         m_column->addWidget(title);
         m_column->addWidget(secondary(
             QStringLiteral("Hold a key, speak naturally, and Quibb puts your words into the app you’re using."), false));
-        auto* button = new QPushButton(p.setupTitle);
-        button->setDefault(true);
+        auto* button = new MiniDesignAction(p.setupTitle, std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,
+                                            std::nullopt, setup);
         button->setEnabled(p.buttonsEnabled);
-        button->setMinimumHeight(button->sizeHint().height() + 16);
-        connect(button, &QPushButton::clicked, this, setup);
         m_column->addWidget(button);
         m_column->addWidget(secondary(
             QStringLiteral("We’ll guide you through microphone access, Accessibility, and a quick practice."), true));
@@ -135,9 +134,9 @@ void DesktopGlobalDictationSettings::refresh()
         });
         m_column->addWidget(toggle);
         for (const QString& title : {QStringLiteral("Change Shortcut…"), QStringLiteral("Permissions & Practice…")}) {
-            auto* button = new QPushButton(title);
+            auto* button = new MiniDesignAction(title, std::nullopt, MiniDesignActionKind::secondary, false, std::nullopt,
+                                                std::nullopt, setup);
             button->setEnabled(p.buttonsEnabled);
-            connect(button, &QPushButton::clicked, this, setup);
             m_column->addWidget(button);
         }
     }
@@ -145,10 +144,7 @@ void DesktopGlobalDictationSettings::refresh()
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* spinner = new QProgressBar;
-        spinner->setRange(0, 0);
-        spinner->setMaximumWidth(60);
-        layout->addWidget(spinner);
+        layout->addWidget(new ProgressSpinner(18, Palette::secondaryText()));
         layout->addWidget(new QLabel(QStringLiteral("Opening Dictation…")));
         layout->addStretch();
         m_column->addWidget(row);

@@ -71,11 +71,12 @@ void push(const QWidget* from, SettingsDestination destination)
         stack->push(destination);
 }
 
-KitRowButton* navigationRow(const QString& identifier, MiniDesignRow* label)
+// The row is found by its identifier and announced by what it says.
+KitRowButton* navigationRow(const QString& identifier, const QString& title, MiniDesignRow* label)
 {
     auto* row = new KitRowButton(label);
     row->setObjectName(identifier);
-    row->setAccessibleName(identifier);
+    row->setAccessibleName(title);
     return row;
 }
 
@@ -115,10 +116,11 @@ QuilletSettingsView::QuilletSettingsView(QuilletModel* model, DesktopGlobalDicta
         if (!first)
             rowsLayout->addWidget(kitDivider());
         first = false;
-        auto* label = new MiniDesignRow(QString::fromUtf8(r.title), r.subtitle, QString::fromLatin1(r.symbol));
+        const QString title = QString::fromUtf8(r.title);
+        auto* label = new MiniDesignRow(title, r.subtitle, QString::fromLatin1(r.symbol));
         if (r.destination == SettingsDestination::quilletWritingStyle)
             styleSubtitle_ = label->subtitleView();
-        KitRowButton* row = navigationRow(QString::fromLatin1(r.identifier), label);
+        KitRowButton* row = navigationRow(QString::fromLatin1(r.identifier), title, label);
         const SettingsDestination destination = r.destination;
         connect(row, &QAbstractButton::clicked, this, [this, destination] { push(this, destination); });
         rowsLayout->addWidget(row);
@@ -352,7 +354,7 @@ void QuilletWritingStyleView::rebuild()
     page_->column()->addWidget(add);
 
     KitRowButton* tryRow = navigationRow(
-        QStringLiteral("style.try"), new MiniDesignRow(QStringLiteral("Try Styles"),
+        QStringLiteral("style.try"), QStringLiteral("Try Styles"), new MiniDesignRow(QStringLiteral("Try Styles"),
                                                        QStringLiteral("Preview a style before choosing it"),
                                                        QStringLiteral("text.quote")));
     connect(tryRow, &QAbstractButton::clicked, this, [this] { push(this, SettingsDestination::quilletTryStyles); });

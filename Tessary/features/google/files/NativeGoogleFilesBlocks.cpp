@@ -1,5 +1,7 @@
 #include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
 
+#include "Tessary/ui/style/Palette.h"
+
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -36,9 +38,10 @@ QFont captionFont()
     return MiniDesignText::font(TextStyle::caption);
 }
 
-QColor secondary(const QPalette& palette)
+// The kit's secondary colour, as every painted row of the application has it.
+QColor secondary()
 {
-    return palette.color(QPalette::PlaceholderText);
+    return Palette::secondaryLabel().current();
 }
 
 } // namespace
@@ -267,7 +270,7 @@ void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionVie
                       nameMetrics.elidedText(Row::name(*f), Qt::ElideRight, width));
     y += nameMetrics.height() + 5;
     painter->setFont(captionFont());
-    painter->setPen(secondary(option.palette));
+    painter->setPen(secondary());
     if (single) {
         const QString line = date.isEmpty() ? type : type + QStringLiteral(" · ") + date;
         painter->drawText(QRect(x, y, width, captionMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine, line);

@@ -1,8 +1,9 @@
 #include "Tessary/features/google/ui/GoogleListRows.h"
 
-#include <QAbstractItemView>
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Palette.h"
+
 #include <QFontMetrics>
-#include <QListView>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -56,22 +57,43 @@ int GoogleListRows::draw(QPainter& painter, int x, int y, int width, const QFont
     return linesHeight(font, int(lines.size()));
 }
 
-QListView* GoogleListRows::list(QAbstractItemModel* model, QAbstractItemDelegate* delegate, QWidget* parent)
+void GoogleListRows::drawProgress(QPainter& painter, const QRect& rect, const QString& text)
 {
-    auto* view = new QListView(parent);
-    view->setModel(model);
-    delegate->setParent(view);
-    view->setItemDelegate(delegate);
-    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return view;
+    painter.save();
+    painter.setFont(MiniDesignText::font(TextStyle::footnote));
+    painter.setPen(Palette::secondaryLabel().current());
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.restore();
 }
 
-bool GoogleListRows::onScreen(const QAbstractItemView* view, const QModelIndex& index)
+int GoogleListRows::progressHeight()
 {
-    return index.isValid() && view->isVisible() && view->visualRect(index).intersects(view->viewport()->rect());
+    return 44;
+}
+
+void GoogleProgressListModel::setProgress(std::optional<QString> text, int rows)
+{
+    if (text == progress_)
+        return;
+    if (!progress_) {
+        beginInsertRows({}, rows, rows);
+        progress_ = std::move(text);
+        endInsertRows();
+    } else if (!text) {
+        beginRemoveRows({}, rows, rows);
+        progress_.reset();
+        endRemoveRows();
+    } else {
+        progress_ = std::move(text);
+        emit dataChanged(index(rows), index(rows));
+    }
+}
+
+QVariant GoogleProgressListModel::progressData(int role) const
+{
+    if (progress_ && (role == Qt::DisplayRole || role == Qt::AccessibleTextRole))
+        return *progress_;
+    return {};
 }
 
 } // namespace tessary

@@ -80,21 +80,7 @@ void NativeAgendaListModel::insert(const QString& key, const QString& title, Nat
 
 void NativeAgendaListModel::setProgress(const std::optional<QString>& text)
 {
-    if (text == progress_)
-        return;
-    const int row = int(rows_.size());
-    if (!progress_) {
-        beginInsertRows({}, row, row);
-        progress_ = text;
-        endInsertRows();
-    } else if (!text) {
-        beginRemoveRows({}, row, row);
-        progress_.reset();
-        endRemoveRows();
-    } else {
-        progress_ = text;
-        emit dataChanged(index(row), index(row));
-    }
+    GoogleProgressListModel::setProgress(text, int(rows_.size()));
 }
 
 NativeAgendaListModel::Kind NativeAgendaListModel::kind(int row) const
@@ -113,7 +99,7 @@ QString NativeAgendaListModel::id(int row) const
 
 int NativeAgendaListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size()) + (progress_ ? 1 : 0);
+    return parent.isValid() ? 0 : int(rows_.size()) + progressRows();
 }
 
 QVariant NativeAgendaListModel::data(const QModelIndex& index, int role) const
@@ -124,7 +110,7 @@ QVariant NativeAgendaListModel::data(const QModelIndex& index, int role) const
     if (role == kindRole)
         return int(k);
     if (k == Kind::progress)
-        return role == Qt::DisplayRole || role == Qt::AccessibleTextRole ? QVariant(*progress_) : QVariant();
+        return progressData(role);
     const Row& row = rows_[size_t(index.row())];
     if (k == Kind::header)
         return role == Qt::DisplayRole || role == Qt::AccessibleTextRole ? QVariant(row.title) : QVariant();
@@ -246,12 +232,12 @@ QSize NativeAgendaRowDelegate::sizeHint(const QStyleOptionViewItem& option, cons
     case NativeAgendaListModel::Kind::header:
         return QSize(0, QFontMetrics(headerFont()).height() + 20);
     case NativeAgendaListModel::Kind::progress:
-        return QSize(0, 44);
+        return QSize(0, GoogleListRows::progressHeight());
     case NativeAgendaListModel::Kind::event:
         break;
     }
-    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-    int width = view ? view->viewport()->width() : option.rect.width();
+    // The list hands in its viewport's width.
+    int width = option.rect.width();
     if (width <= 0)
         width = 400;
     return QSize(0, eventRow(nullptr, QRect(0, 0, width, 0), index, false));
@@ -274,16 +260,12 @@ void NativeAgendaRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->restore();
         return;
     }
-    case NativeAgendaListModel::Kind::progress: {
-        painter->save();
-        painter->setFont(MiniDesignText::font(TextStyle::footnote));
-        painter->setPen(secondary);
-        painter->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
-        painter->restore();
+    case NativeAgendaListModel::Kind::progress:
+        GoogleListRows::drawProgress(*painter, r, index.data(Qt::DisplayRole).toString());
         return;
-    }
     case NativeAgendaListModel::Kind::event:
-        eventRow(painter, r, index, option.state & QStyle::State_Selected);
+        // The keyboard's current row is the one marked.
+        eventRow(painter, r, index, option.state & (QStyle::State_Selected | QStyle::State_HasFocus));
         return;
     }
 }

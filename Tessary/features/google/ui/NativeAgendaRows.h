@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/features/google/ui/GoogleListRows.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Theme.h"
 
@@ -25,7 +26,7 @@ struct NativeAgendaEntry {
 
 // An agenda's list: a header row for each day, then its events, and an optional progress row at
 // the end. A week replaced resets it; an event added by a page goes into its day on its own.
-class NativeAgendaListModel : public QAbstractListModel {
+class NativeAgendaListModel : public GoogleProgressListModel {
     Q_OBJECT
 public:
     enum class Kind { header, event, progress };
@@ -36,7 +37,7 @@ public:
         std::vector<NativeAgendaEntry> entries;
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using GoogleProgressListModel::GoogleProgressListModel;
 
     // Days in key order, each with its events in order.
     void reset(std::vector<Day> days);
@@ -48,7 +49,7 @@ public:
     Kind kind(int row) const;
     // The event id of a row; empty for a header or the progress row.
     QString id(int row) const;
-    int progressRow() const { return progress_ ? int(rows_.size()) : -1; }
+    int progressRow() const { return progress() ? int(rows_.size()) : -1; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -66,7 +67,6 @@ private:
     std::vector<Row> rows_;
     // Each day's key and the row of its header, in key order.
     std::vector<std::pair<QString, int>> days_;
-    std::optional<QString> progress_;
 };
 
 // Paints the agenda's rows: a day header, an event (time column beside a tinted card with its

@@ -9,6 +9,7 @@
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
 #include "TessaryCore/google/GoogleCommunicationPresentation.h"
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -171,17 +171,19 @@ NativeAgendaView::NativeAgendaView(DeviceCalendar device, std::function<QDateTim
     titleFont.setWeight(QFont::DemiBold);
     empty_ = new MiniDesignEmpty(QStringLiteral("calendar"), QString(), QString(), std::nullopt, titleFont, this);
     rows_ = new NativeAgendaListModel(this);
-    list_ = GoogleListRows::list(rows_, new NativeAgendaRowDelegate(accent, cardOpacity), this);
+    list_ = new PaintedListView(this);
+    list_->setModel(rows_);
+    list_->setItemDelegate(new NativeAgendaRowDelegate(accent, cardOpacity));
     // Row heights follow the width: the text wraps.
-    list_->setResizeMode(QListView::Adjust);
+    list_->setHeightsFollowWidth(true);
     footer_ = new QLabel(this);
     for (QWidget* w : {static_cast<QWidget*>(loading_), static_cast<QWidget*>(notice_), static_cast<QWidget*>(retry_),
                        static_cast<QWidget*>(empty_)})
         layout->addWidget(w);
     layout->addWidget(list_, 1);
     layout->addWidget(footer_);
-    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
-    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
+    connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
+    connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(picker_, &NativeAgendaWeekPicker::dateChosen, this, [this](const QDateTime& day) { dayChanged(day); });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { queryChanged(text, false); });
     connect(search_, &QLineEdit::returnPressed, this, [this] { queryChanged(search_->text(), true); });
@@ -327,7 +329,7 @@ void NativeOutlookAgendaView::syncRows()
 void NativeOutlookAgendaView::loadMoreAtEnd()
 {
     if (model_.showsProgressRow() && !model_.loading()
-        && GoogleListRows::onScreen(list_, rows_->index(rows_->progressRow())))
+        && list_->rowOnScreen(rows_->progressRow()))
         model_.load(true);
 }
 

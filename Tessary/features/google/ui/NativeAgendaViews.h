@@ -24,11 +24,12 @@ class QDialog;
 class QToolButton;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QVBoxLayout;
 
 namespace tessary {
+
+class PaintedListView;
 
 class AppState;
 class MiniDesignAction;
@@ -82,7 +83,7 @@ private:
 class NativeAgendaView : public QWidget {
     Q_OBJECT
 public:
-    QListView* list() const { return list_; }
+    PaintedListView* list() const { return list_; }
     NativeAgendaListModel* rows() const { return rows_; }
     NativeAgendaWeekPicker* picker() const { return picker_; }
     MiniDesignNotice* notice() const { return notice_; }
@@ -112,7 +113,7 @@ protected:
     MiniDesignAction* retry_;
     MiniDesignEmpty* empty_;
     NativeAgendaListModel* rows_;
-    QListView* list_;
+    PaintedListView* list_;
     QLabel* footer_;
     // The events the rows were last drawn from.
     ShownRows shown_;

@@ -171,7 +171,8 @@ void NativeGmailMessageRow::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
-    if (option.state & QStyle::State_Selected)
+    // The keyboard's current row is the one marked.
+    if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
         painter->fillRect(r, Palette::softFill().current());
     const bool unread = index.data(NativeGmailListModel::unreadRole).toBool();
     const int top = r.top() + verticalPadding;

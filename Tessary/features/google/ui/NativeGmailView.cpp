@@ -1,6 +1,7 @@
 #include "Tessary/features/google/ui/NativeGmailView.h"
 
 #include "Tessary/features/google/ui/GoogleListRows.h"
+#include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/features/google/ui/NativeGmailRows.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/state/AppState.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -244,11 +244,12 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
     empty_ = new MiniDesignEmpty(QStringLiteral("envelope"), QString(), QStringLiteral("Try a different mailbox or search."),
                                  std::nullopt, emptyTitleFont(), inbox_);
     rows_ = new NativeGmailListModel(this);
-    list_ = GoogleListRows::list(rows_, new NativeGmailMessageRow, inbox_);
-    // One row height for all: a page appended is placed without measuring the rows before it.
-    list_->setUniformItemSizes(true);
-    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
-    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
+    // A page appended measures its own rows only; a change redraws its own row.
+    list_ = new PaintedListView(inbox_);
+    list_->setModel(rows_);
+    list_->setItemDelegate(new NativeGmailMessageRow);
+    connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
+    connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     // The next page loads when the end of the list comes into view.
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeGmailInboxView::loadMoreAtEnd);
     connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NativeGmailInboxView::loadMoreAtEnd);
@@ -292,7 +293,7 @@ void NativeGmailInboxView::loadMoreAtEnd()
         return;
     // The next-page row sits just past the last conversation.
     const int last = rows_->rowCount() - 1;
-    if (last < 0 || list_->visualRect(rows_->index(last)).bottom() < list_->viewport()->height())
+    if (last < 0 || list_->visualRect(last).bottom() < list_->viewport()->height())
         model_.load(true);
 }
 

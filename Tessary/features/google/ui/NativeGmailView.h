@@ -14,12 +14,13 @@
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace tessary {
+
+class PaintedListView;
 
 class AppState;
 class NativeGmailListModel;
@@ -73,7 +74,7 @@ public:
                          QWidget* parent = nullptr);
 
     NativeGmailInboxModel& model() { return model_; }
-    QListView* list() const { return list_; }
+    PaintedListView* list() const { return list_; }
     NativeGmailListModel* rows() const { return rows_; }
     QLineEdit* search() const { return search_; }
     QButtonGroup* filters() const { return filters_; }
@@ -105,7 +106,7 @@ private:
     MiniDesignAction* retry_;
     MiniDesignNotice* partial_;
     MiniDesignEmpty* empty_;
-    QListView* list_;
+    PaintedListView* list_;
     NativeGmailListModel* rows_;
     QPointer<NativeGmailThreadView> thread_;
     LoadOutcomeReport report_;

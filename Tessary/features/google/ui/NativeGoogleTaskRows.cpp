@@ -54,9 +54,10 @@ QColor blue()
     return Palette::systemBlue().current();
 }
 
-QColor secondary(const QPalette& palette)
+// The kit's secondary colour, as every painted row of the application has it.
+QColor secondary()
 {
-    return palette.color(QPalette::PlaceholderText);
+    return Palette::secondaryLabel().current();
 }
 
 QString untitled(const NativeGoogleTask& task)
@@ -68,24 +69,21 @@ QString untitled(const NativeGoogleTask& task)
 
 // ---- the rows ----
 
-void NativeGoogleProgressListModel::showProgress(bool shown, int rows)
+namespace {
+
+const QString moreTasks = QStringLiteral("Loading more tasks…");
+const QString moreLists = QStringLiteral("Loading more lists…");
+
+std::optional<QString> progressText(bool shown, const QString& text)
 {
-    if (shown == progress_)
-        return;
-    if (shown) {
-        beginInsertRows({}, rows, rows);
-        progress_ = true;
-        endInsertRows();
-    } else {
-        beginRemoveRows({}, rows, rows);
-        progress_ = false;
-        endRemoveRows();
-    }
+    return shown ? std::optional<QString>(text) : std::nullopt;
 }
+
+} // namespace
 
 NativeGoogleTaskRowsModel::NativeGoogleTaskRowsModel(NativeGoogleTaskCollectionModel& tasks, DeviceCalendar device,
                                                      QObject* parent)
-    : NativeGoogleProgressListModel(parent), tasks_(tasks), device_(std::move(device))
+    : GoogleProgressListModel(parent), tasks_(tasks), device_(std::move(device))
 {
     connect(&tasks_, &NativeGoogleTaskCollectionModel::tasksReset, this, &NativeGoogleTaskRowsModel::reset);
     connect(&tasks_, &NativeGoogleTaskCollectionModel::tasksAppended, this, &NativeGoogleTaskRowsModel::append);
@@ -99,7 +97,7 @@ int NativeGoogleTaskRowsModel::rowCount(const QModelIndex& parent) const
     if (parent.isValid())
         return 0;
     const int group = completed_.empty() ? 0 : 1 + shownCompleted();
-    return int(open_.size()) + group + (progress_ ? 1 : 0);
+    return int(open_.size()) + group + progressRows();
 }
 
 Kind NativeGoogleTaskRowsModel::kind(int row) const
@@ -149,8 +147,7 @@ QVariant NativeGoogleTaskRowsModel::data(const QModelIndex& index, int role) con
         return {};
     }
     if (k == Kind::progress)
-        return role == Qt::DisplayRole || role == Qt::AccessibleTextRole ? QStringLiteral("Loading more tasks…")
-                                                                           : QVariant();
+        return progressData(role);
     const Control c = control(index.row());
     const NativeGoogleTask& task = c->task();
     switch (role) {
@@ -211,7 +208,7 @@ void NativeGoogleTaskRowsModel::reset()
     order_.reserve(qsizetype(tasks_.ids().size()));
     take(0, open_, completed_);
     expanded_ = tasks_.showCompleted();
-    progress_ = tasks_.showsProgressRow();
+    resetProgress(progressText(tasks_.showsProgressRow(), moreTasks));
     endResetModel();
 }
 
@@ -343,13 +340,13 @@ void NativeGoogleTaskRowsModel::stateChanged()
             groupChanged();
         }
     }
-    showProgress(tasks_.showsProgressRow(), rowCount() - (progress_ ? 1 : 0));
+    setProgress(progressText(tasks_.showsProgressRow(), moreTasks), rowCount() - progressRows());
 }
 
 // ---- the chooser's rows ----
 
 NativeGoogleTaskListRowsModel::NativeGoogleTaskListRowsModel(NativeGoogleTaskListsModel& lists, QObject* parent)
-    : NativeGoogleProgressListModel(parent), lists_(lists)
+    : GoogleProgressListModel(parent), lists_(lists)
 {
     connect(&lists_, &NativeGoogleTaskListsModel::listsReset, this, &NativeGoogleTaskListRowsModel::reset);
     connect(&lists_, &NativeGoogleTaskListsModel::listsAppended, this, &NativeGoogleTaskListRowsModel::append);
@@ -359,7 +356,7 @@ NativeGoogleTaskListRowsModel::NativeGoogleTaskListRowsModel(NativeGoogleTaskLis
 
 int NativeGoogleTaskListRowsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : shown_ + (progress_ ? 1 : 0);
+    return parent.isValid() ? 0 : shown_ + progressRows();
 }
 
 NativeGoogleTaskRowKind NativeGoogleTaskListRowsModel::kind(int row) const
@@ -382,8 +379,7 @@ QVariant NativeGoogleTaskListRowsModel::data(const QModelIndex& index, int role)
     if (role == NativeGoogleTaskRowsModel::kindRole)
         return int(k);
     if (k == Kind::progress)
-        return role == Qt::DisplayRole || role == Qt::AccessibleTextRole ? QStringLiteral("Loading more lists…")
-                                                                           : QVariant();
+        return progressData(role);
     const NativeGoogleTaskList& list = lists_.lists()[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
@@ -409,7 +405,7 @@ void NativeGoogleTaskListRowsModel::reset()
     for (int i = 0; i < shown_; ++i)
         rows_.insert(lists_.lists()[size_t(i)].id, i);
     selected_ = lists_.selectedList();
-    progress_ = lists_.showsProgressRow();
+    resetProgress(progressText(lists_.showsProgressRow(), moreLists));
     endResetModel();
 }
 
@@ -441,7 +437,7 @@ void NativeGoogleTaskListRowsModel::stateChanged()
         redraw(before);
         redraw(selected_);
     }
-    showProgress(lists_.showsProgressRow(), shown_);
+    setProgress(progressText(lists_.showsProgressRow(), moreLists), shown_);
 }
 
 // ---- painting ----
@@ -451,7 +447,9 @@ QSize NativeGoogleTaskRowDelegate::sizeHint(const QStyleOptionViewItem& option, 
     const auto k = Kind(index.data(NativeGoogleTaskRowsModel::kindRole).toInt());
     if (k == Kind::group)
         return QSize(option.rect.width(), 2 * groupPadding + std::max(QFontMetrics(groupFont()).height(), markSide()));
-    if (k == Kind::progress || k == Kind::list)
+    if (k == Kind::progress)
+        return QSize(option.rect.width(), GoogleListRows::progressHeight());
+    if (k == Kind::list)
         return QSize(option.rect.width(), 2 * padding + QFontMetrics(MiniDesignText::font(TextStyle::body)).height());
     int height = 2 * padding + firstLineHeight();
     if (index.data(NativeGoogleTaskRowsModel::dueRole).isValid())
@@ -473,9 +471,7 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     const QString text = index.data(Qt::DisplayRole).toString();
 
     if (k == Kind::progress) {
-        painter->setFont(MiniDesignText::font(TextStyle::body));
-        painter->setPen(secondary(option.palette));
-        painter->drawText(r.adjusted(inset, 0, -inset, 0), Qt::AlignCenter | Qt::TextSingleLine, text);
+        GoogleListRows::drawProgress(*painter, r.adjusted(inset, 0, -inset, 0), text);
         painter->restore();
         return;
     }
@@ -515,7 +511,7 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     const int line = firstLineHeight();
     const QRectF mark(r.left() + inset, y + (line - markSide()) / 2.0, markSide(), markSide());
     SystemSymbol::paint(*painter, mark, done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                        done ? blue() : secondary(option.palette), markPoints());
+                        done ? blue() : secondary(), markPoints());
     const int textX = r.left() + inset + markSide() + spacing + 2;
     const QFont title = titleFont(done);
     const QFontMetrics titleMetrics(title);
@@ -539,7 +535,7 @@ void NativeGoogleTaskRowDelegate::paint(QPainter* painter, const QStyleOptionVie
         const int height = QFontMetrics(font).height();
         y += spacing;
         painter->setFont(font);
-        painter->setPen(secondary(option.palette));
+        painter->setPen(secondary());
         painter->drawText(QRect(r.left() + inset, y, width, height), Qt::AlignLeft | Qt::TextSingleLine,
                           QStringLiteral("Change unconfirmed · Check status"));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/features/google/ui/GoogleListRows.h"
 #include "TessaryCore/base/DeviceCalendar.h"
 #include "TessaryCore/google/NativeGoogleTasksModel.h"
 
@@ -15,21 +16,10 @@ namespace tessary {
 // What a row of the Tasks screen's lists shows.
 enum class NativeGoogleTaskRowKind { task, group, progress, list };
 
-// A list model whose last row may be a progress row ("Loading more …").
-class NativeGoogleProgressListModel : public QAbstractListModel {
-    Q_OBJECT
-protected:
-    using QAbstractListModel::QAbstractListModel;
-    // Adds or removes the progress row, which follows the other `rows`.
-    void showProgress(bool shown, int rows);
-
-    bool progress_ = false;
-};
-
 // The rows of a task list as a model: the open tasks, the "Completed (n)" group with its tasks when
 // expanded, and the "Loading more tasks…" row. A control's change touches its own row (or moves it
 // between the parts), a next page adds its rows, and only a first page or a new search rebuilds.
-class NativeGoogleTaskRowsModel : public NativeGoogleProgressListModel {
+class NativeGoogleTaskRowsModel : public GoogleProgressListModel {
     Q_OBJECT
 public:
     using Kind = NativeGoogleTaskRowKind;
@@ -79,7 +69,7 @@ private:
 
 // The chooser's rows: one per task list, the chosen one marked, and "Loading more lists…" while
 // another page can load. A next page adds its rows; a new choice redraws the two rows it concerns.
-class NativeGoogleTaskListRowsModel : public NativeGoogleProgressListModel {
+class NativeGoogleTaskListRowsModel : public GoogleProgressListModel {
     Q_OBJECT
 public:
     explicit NativeGoogleTaskListRowsModel(NativeGoogleTaskListsModel& lists, QObject* parent = nullptr);

@@ -128,7 +128,7 @@ void NativeMiniAppModalView::keyPressEvent(QKeyEvent* event)
     }
     // Escape goes back a page, and at the root page is its close button: not on the launch layer or
     // while saving.
-    if (modal_->navigationLayerVisible() && !stack_->path().isEmpty())
+    if (modal_->navigationLayerVisible() && stack_->canGoBack())
         stack_->goBack();
     else if (modal_->navigationLayerVisible() && close_->isVisibleTo(stack_) && close_->isEnabled())
         modal_->pressClose();

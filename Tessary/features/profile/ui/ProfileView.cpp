@@ -7,6 +7,7 @@
 #include "Tessary/state/AnalyticsScreenTracking.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/net/APIErrorMessage.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -140,7 +141,8 @@ void ProfileView::sync()
     showRow(phone_, model_->row(IdentifierType::phone));
     deletion_->setVisible(model_->deletionVisible());
     delete_->setEnabled(!model_->isDeletingAccount());
-    page_->setError(model_->errorMessage());
+    // A failed answer shows the backend's sentence, never its body.
+    page_->setError(APIErrorMessage::text(model_->errorMessage()));
 
     if (model_->showDeleteAccountConfirmation() && !alert_) {
         alert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete Account?"), QStringLiteral("Delete Account?"),

@@ -1,6 +1,7 @@
 #include "Tessary/features/settings/ui/ContactSupportView.h"
 
 #include "Tessary/platform/URLOpener.h"
+#include "Tessary/platform/WebEnginePart.h"
 #include "Tessary/state/AnalyticsScreenTracking.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitPanel.h"
@@ -13,14 +14,24 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 namespace tessary {
+
+namespace {
+
+// The failure view covers the page and whatever lies under the sheet.
+class OpaquePanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::background().current()); }
+};
+
+} // namespace
 
 FAQPageView::FAQPageView(QUrl address, Clock& clock, QWidget* parent)
     : QWidget(parent), address_(std::move(address)), model_(new FAQPageModel(clock, this))
@@ -35,7 +46,7 @@ FAQPageView::FAQPageView(QUrl address, Clock& clock, QWidget* parent)
     loading->setAccessibleName(QStringLiteral("Loading FAQ"));
     loading_ = loading;
 
-    failure_ = new QWidget(this);
+    failure_ = new OpaquePanel(this);
     auto* failure = new QVBoxLayout(failure_);
     failure->setAlignment(Qt::AlignCenter);
     failure->setSpacing(10);
@@ -75,41 +86,35 @@ FAQPageView::~FAQPageView()
 
 void FAQPageView::buildWebView()
 {
-    // A profile without a storage name is off the record: cookies, caches and storage live in
-    // memory and end with it.
-    profile_ = new QWebEngineProfile(this);
-    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    web_ = new QWebEngineView(this);
-    web_->setPage(new QWebEnginePage(profile_, web_));
-    web_->setObjectName(QStringLiteral("faq-web-content"));
-    web_->lower();
-    QWebEnginePage* page = web_->page();
-    connect(page, &QWebEnginePage::loadingChanged, model_, [this](const QWebEngineLoadingInfo& info) {
-        switch (info.status()) {
-        case QWebEngineLoadingInfo::LoadStartedStatus: model_->onLoading(); break;
-        case QWebEngineLoadingInfo::LoadSucceededStatus: model_->onFinished(); break;
-        case QWebEngineLoadingInfo::LoadFailedStatus: model_->onFailed(); break;
-        case QWebEngineLoadingInfo::LoadStoppedStatus: break; // cancelled, by another navigation for one
-        }
+    // The engine loads with the first FAQ shown; without it the page fails at once.
+    WebEnginePart* engine = WebEnginePart::shared();
+    if (!engine) {
+        QMetaObject::invokeMethod(model_, &FAQPageModel::onFailed, Qt::QueuedConnection);
+        return;
+    }
+    web_ = engine->createPage({}, this);
+    QWidget* widget = web_->widget();
+    widget->setObjectName(QStringLiteral("faq-web-content"));
+    widget->lower();
+    const QPointer<FAQPageModel> model(model_);
+    web_->setEvents({
+        .started = [model] { if (model) model->onLoading(); },
+        .succeeded = [model] { if (model) model->onFinished(); },
+        .failed = [model] { if (model) model->onFailed(); },
     });
-    connect(page, &QWebEnginePage::renderProcessTerminated, model_, [this] { model_->onFailed(); });
-    web_->setUrl(address_);
+    web_->load(address_);
     place();
-    web_->show();
+    widget->show();
 }
 
 void FAQPageView::dismantleWebView()
 {
     if (!web_)
         return;
-    web_->page()->disconnect(model_);
-    web_->stop();
-    // The page goes before its profile.
-    delete web_;
+    web_->setEvents({});
+    web_->blank();
+    delete web_->widget();
     web_ = nullptr;
-    delete profile_;
-    profile_ = nullptr;
 }
 
 void FAQPageView::resizeEvent(QResizeEvent* event)
@@ -121,7 +126,7 @@ void FAQPageView::resizeEvent(QResizeEvent* event)
 void FAQPageView::place()
 {
     if (web_)
-        web_->setGeometry(rect());
+        web_->widget()->setGeometry(rect());
     failure_->setGeometry(rect());
     const QSize hint = loading_->sizeHint();
     loading_->setGeometry(QRect(QPoint(0, 0), hint).translated(rect().center() - QRect(QPoint(0, 0), hint).center()));
@@ -132,13 +137,14 @@ void FAQPageView::sync()
     const bool failed = model_->failed();
     if (web_) {
         // Hidden by opacity, not by hiding, so a retry's page keeps loading where it is.
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(web_->graphicsEffect());
+        QWidget* widget = web_->widget();
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
         if (!effect) {
-            effect = new QGraphicsOpacityEffect(web_);
-            web_->setGraphicsEffect(effect);
+            effect = new QGraphicsOpacityEffect(widget);
+            widget->setGraphicsEffect(effect);
         }
         effect->setOpacity(failed ? 0.0 : 1.0);
-        web_->setAttribute(Qt::WA_TransparentForMouseEvents, failed);
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents, failed);
     }
     failure_->setVisible(failed);
     loading_->setVisible(!failed && model_->isLoading());

@@ -6,17 +6,16 @@
 #include <QWidget>
 
 class QPushButton;
-class QStackedLayout;
-class QWebEngineProfile;
-class QWebEngineView;
 
 namespace tessary {
 
 class AppState;
 class MiniDesignLabel;
+class WebPage;
 
-// The FAQ inside the application: a web view with a fresh, non-persistent data store, the "Loading
-// FAQ" indicator over it, and a failure view with "Try again" and "Open in browser".
+// The FAQ inside the application: a page of the browser engine (loaded with the first FAQ shown)
+// with a fresh, non-persistent data store, the "Loading FAQ" indicator over it, and an opaque failure
+// view with "Try again" and "Open in browser".
 class FAQPageView : public QWidget {
     Q_OBJECT
 public:
@@ -24,8 +23,8 @@ public:
     ~FAQPageView() override;
 
     FAQPageModel* model() const { return model_; }
-    QWebEngineView* webView() const { return web_; }
-    QWebEngineProfile* profile() const { return profile_; }
+    // The page; null while none could be made (the engine is missing).
+    WebPage* webPage() const { return web_; }
     QWidget* loadingIndicator() const { return loading_; }
     QWidget* failureView() const { return failure_; }
     QPushButton* retryButton() const { return retry_; }
@@ -43,8 +42,7 @@ private:
 
     QUrl address_;
     FAQPageModel* model_ = nullptr;
-    QWebEngineView* web_ = nullptr;
-    QWebEngineProfile* profile_ = nullptr;
+    WebPage* web_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* failure_ = nullptr;
     QPushButton* retry_ = nullptr;

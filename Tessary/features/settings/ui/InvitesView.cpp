@@ -2,6 +2,8 @@
 
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignField.h"
@@ -10,13 +12,13 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 
 #include <QApplication>
 #include <algorithm>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,21 +101,34 @@ MiniDesignLabel* label(const QString& text, const QFont& font, const DynamicColo
 InviteQRCode::InviteQRCode(const QString& link, QWidget* parent) : QDialog(parent), image_(InvitesModel::qrCode(link))
 {
     setWindowTitle(QStringLiteral("Get Quibb"));
+    scrim_ = new KitScrim(this);
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    QWidget* root = nullptr;
     if (image_) {
-        code_ = new QRCodeCanvas(*image_, this);
-        column->addWidget(code_, 1, Qt::AlignCenter);
+        root = new QWidget;
+        auto* centred = new QVBoxLayout(root);
+        code_ = new QRCodeCanvas(*image_, root);
+        centred->addWidget(code_, 1, Qt::AlignCenter);
     } else {
         auto* unavailable = label(QStringLiteral("QR code unavailable"), MiniDesignText::font(TextStyle::title2, QFont::DemiBold),
-                                  Palette::primaryText(), this);
+                                  Palette::primaryText(), nullptr);
         unavailable->setAlignment(Qt::AlignCenter);
-        column->addWidget(unavailable, 1);
+        root = unavailable;
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Done"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    column->addWidget(buttons);
-    resize(380, 420);
+    root->setWindowTitle(windowTitle());
+    auto* stack = new NavigationStack(root, {}, NavigationStack::Bar::always, this);
+    done_ = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), 44);
+    done_->setObjectName(QStringLiteral("invites.qr.done"));
+    connect(done_, &QAbstractButton::clicked, this, &QDialog::accept);
+    stack->setRootTrailingItem(done_);
+    column->addWidget(stack);
+    resize(380, 460);
+}
+
+QWidget* InviteQRCode::scrim() const
+{
+    return scrim_->widget();
 }
 
 InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* parent) : QWidget(parent)
@@ -149,27 +164,12 @@ InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* 
     list->column()->addWidget(listErrorBox_);
     pages_->addWidget(list);
 
-    // The invite page: its own bar, then the form or the result.
-    invitePage_ = new QWidget(pages_);
-    auto* inviteColumn = new QVBoxLayout(invitePage_);
-    inviteColumn->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QWidget(invitePage_);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 4, 8, 4);
-    back_ = new QPushButton(SystemSymbol::icon(QStringLiteral("chevron.left"), Palette::accent().current(), 17),
-                            QStringLiteral("Back"), bar);
-    back_->setFlat(true);
-    pageTitle_ = new QLabel(bar);
-    pageTitle_->setTextFormat(Qt::PlainText);
-    pageTitle_->setAlignment(Qt::AlignCenter);
-    done_ = new QPushButton(QStringLiteral("Done"), bar);
-    done_->setFlat(true);
-    barRow->addWidget(back_);
-    barRow->addWidget(pageTitle_, 1);
-    barRow->addWidget(done_);
-    inviteColumn->addWidget(bar);
-    auto* invite = new MiniAppDetailPage(MiniDesignPageLayout::form, invitePage_);
-    inviteColumn->addWidget(invite, 1);
+    // The invite page, shown over the list: the stack's bar takes its back control and "Done".
+    auto* invite = new MiniAppDetailPage(MiniDesignPageLayout::form, pages_);
+    invitePage_ = invite;
+    done_ = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), 44, 0, this);
+    done_->setObjectName(QStringLiteral("invites.done"));
+    done_->hide();
 
     form_ = new QWidget(invite);
     auto* formColumn = new QVBoxLayout(form_);
@@ -227,8 +227,7 @@ InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* 
 
     connect(name_, &QLineEdit::textEdited, model_, &InvitesModel::setName);
     connect(phone_, &QLineEdit::textEdited, model_, &InvitesModel::setPhone);
-    connect(back_, &QPushButton::clicked, model_, &InvitesModel::leaveInvitePage);
-    connect(done_, &QPushButton::clicked, model_, &InvitesModel::finish);
+    connect(done_, &QAbstractButton::clicked, model_, &InvitesModel::finish);
     connect(qr_, &QPushButton::clicked, this, &InvitesView::showQRCode);
     connect(model_, &InvitesModel::changed, this, &InvitesView::sync);
     if (appState) {
@@ -330,9 +329,13 @@ void InvitesView::sync()
     listErrorBox_->setVisible(m.error().has_value() && !m.editing());
     listError_->setText(m.error().value_or(QString()));
 
-    pageTitle_->setText(m.invitePageTitle());
-    back_->setVisible(!m.backHidden());
-    done_->setVisible(m.result().has_value());
+    if (NavigationStack* stack = NavigationStack::of(this)) {
+        if (m.editing())
+            stack->setInnerPage(this, {[this] { model_->leaveInvitePage(); }, m.backHidden(),
+                                       m.result() ? done_.data() : nullptr});
+        else
+            stack->clearInnerPage(this);
+    }
     form_->setVisible(!m.result());
     name_->setEnabled(!m.busy());
     phone_->setEnabled(!m.busy());

@@ -2,6 +2,7 @@
 
 #include "Tessary/features/settings/InvitesModel.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
@@ -15,6 +16,7 @@ class QVBoxLayout;
 namespace tessary {
 
 class KitAlert;
+class KitScrim;
 class MiniDesignAction;
 class MiniDesignLabel;
 
@@ -27,10 +29,15 @@ public:
     // None when no code could be made ("QR code unavailable" shows instead).
     const std::optional<QImage>& image() const { return image_; }
     QWidget* codeView() const { return code_; }
+    QAbstractButton* doneButton() const { return done_; }
+    // The dimming over the window behind while the code shows.
+    QWidget* scrim() const;
 
 private:
     std::optional<QImage> image_;
+    KitScrim* scrim_ = nullptr;
     QWidget* code_ = nullptr;
+    QAbstractButton* done_ = nullptr;
 };
 
 // "Invites": the count, "Invite a friend" and the people invited; the invite form over it, then the
@@ -50,8 +57,8 @@ public:
     QLabel* formError() const { return formError_; }
     QLabel* listError() const { return listError_; }
     QLabel* headlineLabel() const { return headline_; }
-    QPushButton* doneButton() const { return done_; }
-    QPushButton* backButton() const { return back_; }
+    // "Done" of the result; the navigation stack's bar shows it.
+    QAbstractButton* doneButton() const { return done_; }
     MiniDesignAction* textButton() const { return text_; }
     QPushButton* qrButton() const { return qr_; }
     // The open QR-code sheet and "Messages unavailable" alert, else nullptr.
@@ -81,9 +88,7 @@ private:
     QWidget* spinner_ = nullptr;
     QWidget* listErrorBox_ = nullptr;
     QLabel* listError_ = nullptr;
-    QPushButton* back_ = nullptr;
-    QPushButton* done_ = nullptr;
-    QLabel* pageTitle_ = nullptr;
+    QPointer<QAbstractButton> done_;
     QWidget* form_ = nullptr;
     QLineEdit* name_ = nullptr;
     QLineEdit* phone_ = nullptr;

@@ -16,6 +16,7 @@
 #include "Tessary/features/chat/ui/QuibbHeaderView.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "TessaryCore/base/ManualClock.h"
 #include "TessaryCore/base/PrivateFiles.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 
@@ -50,7 +51,8 @@ protected:
         appState->setHasCompletedOnboarding(true);
         appState->setToken(server->accounts().signIn(QStringLiteral("+15550142")));
         store = std::make_unique<ConversationStore>(
-            std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), conversation.get()), [](const QString&) {});
+            std::shared_ptr<ConversationClient>(std::shared_ptr<void>(), conversation.get()), [](const QString&) {},
+            storeClock ? *storeClock : Clock::system());
         ConversationView::Inputs in;
         in.appState = appState.get();
         in.store = store.get();
@@ -79,6 +81,16 @@ protected:
     FakeVoice voice;
     int captured = 0;
     std::unique_ptr<ConversationView> view;
+    Clock* storeClock = nullptr; // the store's clock; the system's unless a test sets one first
+
+    // The assistant's name and look are known: the header shows the avatar, not the placeholder.
+    void knowTheAssistant()
+    {
+        AssistantPreferences preferences = appState->assistantPreferences();
+        preferences.name = QStringLiteral("Quibb");
+        appState->setAssistantPreferences(preferences);
+        appState->setAssistantAppearanceKnown(true);
+    }
 };
 
 TEST_F(ChatView, AMessageTypedInTheComposerShowsAtOnceAndItsReplyStreamsIn)
@@ -308,10 +320,7 @@ TEST_F(ChatView, TheOutlineShowsOnlyWhileADragTheChatWouldTakeHovers)
 
 TEST_F(ChatView, TheHeaderNamesTheAssistantAndItsActivity)
 {
-    AssistantPreferences preferences = appState->assistantPreferences();
-    preferences.name = QStringLiteral("Quibb");
-    appState->setAssistantPreferences(preferences);
-    appState->setAssistantAppearanceKnown(true);
+    knowTheAssistant();
     view->sync();
     QuibbHeaderView* header = view->header();
     EXPECT_EQ(header->objectName(), QStringLiteral("quibb-activity-header"));
@@ -332,6 +341,7 @@ public:
     int paints = 0;
     QStringList woken;
     QRegion painted; // in global coordinates
+    QStringList paintedBy;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -344,6 +354,11 @@ protected:
             if (widget == window_ || window_->isAncestorOf(widget)) {
                 ++paints;
                 painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapToGlobal(QPoint(0, 0)));
+                const QRect r = static_cast<QPaintEvent*>(event)->region().boundingRect();
+                paintedBy << QStringLiteral("%1 %2x%3")
+                                 .arg(QString::fromLatin1(widget->metaObject()->className()))
+                                 .arg(r.width())
+                                 .arg(r.height());
             }
         }
         return false;
@@ -367,10 +382,7 @@ private:
 // square and nothing else; the rows beneath it are not drawn again.
 TEST_F(ChatView, AtRestTheShownChatWakesOnlyForTheAvatarsBlink)
 {
-    AssistantPreferences preferences = appState->assistantPreferences();
-    preferences.name = QStringLiteral("Quibb");
-    appState->setAssistantPreferences(preferences);
-    appState->setAssistantAppearanceKnown(true);
+    knowTheAssistant();
     ASSERT_TRUE(processEventsUntil([&] { return store->canSend(); }));
     ComposerTextEdit* field = view->composer()->textEdit();
     for (int i = 0; i < 6; ++i) {
@@ -412,6 +424,72 @@ TEST_F(ChatView, AtRestTheShownChatWakesOnlyForTheAvatarsBlink)
         << "painted beyond the avatar";
     EXPECT_LE(history->rowPaints() - rowsPainted, std::size_t(2) * std::size_t(counter.timers))
         << "at most the rows under the avatar, once per frame";
+}
+
+// The store on a clock of the test's, so that two minutes of silence pass at once.
+class QuietChatView : public ChatView {
+protected:
+    void SetUp() override
+    {
+        storeClock = &clock;
+        ChatView::SetUp();
+    }
+    int requests(const char* path) const
+    {
+        int count = 0;
+        for (const auto& r : server->requests())
+            count += r.method == "GET" && (r.target == path || r.target.startsWith(QByteArray(path) + '?')) ? 1 : 0;
+        return count;
+    }
+    ManualClock clock;
+};
+
+// A stream closed by its own idle time-out after two quiet minutes opens again at once: the chat never
+// says "Reconnecting…", and the newest page read again, with nothing new in it, draws nothing.
+TEST_F(QuietChatView, AStreamReopenedAfterItsQuietSpellThatBringsNothingNewRepaintsNothing)
+{
+    knowTheAssistant();
+    ASSERT_TRUE(processEventsUntil([&] { return store->canSend(); }));
+    ComposerTextEdit* field = view->composer()->textEdit();
+    QTest::keyClicks(field, QStringLiteral("hello"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return store->messages().size() == 2 && store->messages().back().status == u"completed" && !store->showsTyping();
+    }));
+    field->clearFocus();
+    view->sync();
+    // Whatever the reply left to draw is drawn now, before the counting starts.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    view->repaint();
+    auto& module = server->module<standin::ConversationModule>();
+    ASSERT_EQ(module.openStreamCount(), 1);
+
+    ConversationHistoryView* history = view->history();
+    const quint64 rowsPainted = history->rowPaints();
+    const QString status = view->header()->statusLabel()->text();
+    std::vector<ConversationStore::Field> fields;
+    QObject::connect(store.get(), &ConversationStore::changed, view.get(),
+                     [&](ConversationStore::Field f) { fields.push_back(f); });
+    const int streamsBefore = requests("/api/v1/conversations/events");
+    const int pagesBefore = requests("/api/v1/conversations");
+    WakeCounter counter(view.get());
+
+    clock.advance(std::chrono::seconds(101));
+    module.endStreams();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return requests("/api/v1/conversations/events") == streamsBefore + 1 && store->isConnected()
+               && requests("/api/v1/conversations") == pagesBefore + 1 && !store->isLoadingOlder();
+    }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(std::count(fields.begin(), fields.end(), ConversationStore::Field::interrupted), 0)
+        << "a quiet stream's end is no break";
+    EXPECT_EQ(view->header()->statusLabel()->text(), status);
+    EXPECT_EQ(history->rowPaints(), rowsPainted) << "no row drawn again";
+    const QRect avatar(view->header()->avatar()->mapToGlobal(QPoint(0, 0)), view->header()->avatar()->size());
+    EXPECT_TRUE(counter.painted.subtracted(avatar).isEmpty())
+        << "painted beyond the avatar's blink: " << counter.paintedBy.join(u' ').toStdString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "QuibbCharacter/QuibbAvatarView.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,37 @@ TEST(QuibbHeaderView, ReducedMotionStillsTheAvatarAndDropsItsProp)
     EXPECT_EQ(events.sent.size(), 2u) << "nothing while the window is away";
     header.setSceneActive(true);
     EXPECT_EQ(events.sent.size(), 3u) << "the display in force when it comes back";
+}
+
+// The one decision whether the avatar moves, blink included: a chat covered by a mini app (left
+// disabled beneath it), a window in the background or reduced motion each stop it; each uncovering
+// gives it back.
+TEST(QuibbHeaderView, TheAvatarMovesOnlyWhileTheChatIsUncoveredInTheActiveWindow)
+{
+    QWidget chat;
+    auto fieldsAtRest = fields(true, QString());
+    fieldsAtRest.activity.reaction = QuibbAvatarReaction::blink;
+    auto* header = new QuibbHeaderView(fieldsAtRest, {}, &chat);
+    chat.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chat));
+    QCoreApplication::processEvents(); // the frames start once the window is in view
+    EXPECT_TRUE(header->avatarAnimates());
+    EXPECT_TRUE(header->avatar()->scheduled()) << "a face at rest waits for its blink";
+
+    chat.setEnabled(false); // a mini app or the settings cover the chat
+    EXPECT_FALSE(header->avatarAnimates());
+    EXPECT_FALSE(header->avatar()->scheduled()) << "no blink behind a cover";
+    chat.setEnabled(true);
+    EXPECT_TRUE(header->avatar()->scheduled());
+
+    header->setSceneActive(false);
+    EXPECT_FALSE(header->avatar()->scheduled());
+    header->setSceneActive(true);
+    header->setReduceMotion(true);
+    EXPECT_FALSE(header->avatar()->scheduled());
+    header->setReduceMotion(false);
+    chat.hide();
+    EXPECT_FALSE(header->avatar()->scheduled()) << "nothing for a hidden window";
 }
 
 TEST(QuibbHeaderView, AnEmptyStatusHasNoLineAndTheEntranceHidesTheHeaderInPlace)

@@ -206,6 +206,96 @@ TEST_F(DesktopGlobalDictationTest, HelperRequestsAreRefusedUnlessTheTakeIsTheirs
     EXPECT_EQ(transcribe(take, "a").error, QStringLiteral("No transcript available. Try again."));
 }
 
+// A take that stops being the account's own while its audio uploads gives no text and leaves
+// nothing in the recents: the check after the upload answers "Dictation cancelled.". When the
+// application rebinds for the new account, as it does, the helper hears no text either.
+TEST_F(DesktopGlobalDictationTest, AnUploadDuringWhichTheAccountOrConsentGoesEndsCancelled)
+{
+    const QString uploads = QStringLiteral("/api/v1/quillet/dictations");
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool rebinds;
+    };
+    const Case cases[] = {
+        {"another account", [&] { app->setToken(server->accounts().signIn(QStringLiteral("+15550198"))); }, false},
+        {"signed out", [&] { app->setToken(std::nullopt); }, false},
+        {"consent withdrawn", [&] { runTask(model->revokeVoiceConsent()); }, false},
+        {"another account, rebound", [&] { app->setToken(server->accounts().signIn(QStringLiteral("+15550197"))); }, true},
+    };
+    // The job is done when the upload answers, or after one more read.
+    for (const int polls : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", done after " << polls << " reads");
+            app->setToken(token);
+            app->setAccessAllowed(true);
+            bind(user);
+            client->bind(app.get());
+            connectReady();
+            const QUuid take = QUuid::createUuid();
+            ASSERT_TRUE(begin(take).allowed);
+            server->script("POST", uploads, standin::Scripted{.delayMs = 200});
+            server->module<QuilletModule>().scriptNextJob({.pollsBeforeDone = polls});
+            const auto asked = server->requests().size();
+            DictationMessage m;
+            m.operation = Op::transcribe;
+            m.id = take.toString(QUuid::WithoutBraces).toUpper();
+            m.audio = QByteArray(4096, 'm');
+            std::optional<DictationMessage> answer;
+            helper.channel->send(m, [&](const DictationMessage& a) { answer = a; });
+            ASSERT_TRUE(waitUntil([&] { return server->requests().size() > asked; }));
+            c.change();
+            if (c.rebinds)
+                client->bind(app.get());
+            ASSERT_TRUE(waitUntil([&] {
+                if (clock.pendingSleepers() > 0)
+                    clock.advance(std::chrono::seconds(1));
+                return answer.has_value();
+            }, 20000));
+            EXPECT_FALSE(answer->text);
+            if (!c.rebinds) {
+                EXPECT_EQ(answer->error, QStringLiteral("Dictation cancelled."));
+            }
+            EXPECT_TRUE(model->history().empty());
+            EXPECT_TRUE(model->files()->loadHistory(user).empty());
+            if (helper.channel) {
+                DictationMessage finished;
+                finished.operation = Op::finished;
+                finished.id = m.id;
+                helper.ask(finished);
+            }
+        }
+    }
+}
+
+// A job the service never finishes is read until the polling deadline, then answered, and never read again.
+TEST_F(DesktopGlobalDictationTest, AJobStuckInProcessingEndsAtThePollingDeadline)
+{
+    connectReady();
+    const QUuid take = QUuid::createUuid();
+    ASSERT_TRUE(begin(take).allowed);
+    server->module<QuilletModule>().scriptNextJob({.outcome = QuilletModule::JobScript::Outcome::stuck});
+    const auto reads = [&] {
+        return std::count_if(server->requests().cbegin(), server->requests().cend(), [](const standin::RecordedRequest& r) {
+            return r.method == "GET" && r.target.startsWith("/api/v1/quillet/dictations/");
+        });
+    };
+    const auto started = clock.monotonic();
+    const DictationMessage answer = transcribe(take, QByteArray(4096, 'm'));
+    EXPECT_EQ(answer.error, QStringLiteral("No transcript available. Try again."));
+    EXPECT_GE(clock.monotonic() - started, DesktopGlobalDictation::pollingDeadline);
+    EXPECT_LE(clock.monotonic() - started, DesktopGlobalDictation::pollingDeadline + std::chrono::seconds(6));
+    const auto atTheEnd = reads();
+    EXPECT_GE(atTheEnd, 20) << "read while it ran";
+    EXPECT_LE(atTheEnd, 121) << "at most once a second";
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(std::chrono::seconds(5));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(reads(), atTheEnd);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+}
+
 TEST_F(DesktopGlobalDictationTest, ARogueAtTheSocketNeverGetsTheToken)
 {
     // Another program squats the socket first.

@@ -15,6 +15,8 @@
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/FilesModule.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>

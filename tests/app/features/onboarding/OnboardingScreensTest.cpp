@@ -7,6 +7,7 @@
 #include "Tessary/features/onboarding/ui/VerifyCodeView.h"
 #include "Tessary/features/onboarding/ui/WelcomeSignUpView.h"
 #include "Tessary/platform/KeychainStore.h"
+#include "Tessary/platform/SecretServiceKeychain.h"
 #include "Tessary/ui/kit/KeyboardSwitchingTextField.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -127,8 +128,9 @@ TEST_F(Onboarding, VerifyingSignsInAndPushesTheNotificationStep)
     view->codeField()->input()->insert(code.left(3) + QStringLiteral(" - ") + code.mid(3));
     ASSERT_TRUE(processEventsUntil([&] { return state->token().has_value() && !view->model()->isLoading(); }));
     const QUuid user = *state->userID();
-    EXPECT_EQ(KeychainStore(keychain).string(QStringLiteral("authUserID")), user.toString(QUuid::WithoutBraces).toLower());
-    EXPECT_EQ(KeychainStore(keychain).string(QStringLiteral("authToken")), state->token());
+    EXPECT_EQ(test::runTask(KeychainStore(keychain).string(QStringLiteral("authUserID"))),
+              user.toString(QUuid::WithoutBraces).toLower());
+    EXPECT_EQ(test::runTask(KeychainStore(keychain).string(QStringLiteral("authToken"))), state->token());
     EXPECT_FALSE(state->accessAllowed()) << "a new session is checked again";
     EXPECT_TRUE(analytics.sink().calls.contains(QStringLiteral("identify ") + user.toString(QUuid::WithoutBraces).toLower()));
     EXPECT_EQ(path.routes(), (QList<OnboardingRoute>{OnboardingRoute::verify, OnboardingRoute::notifications}));

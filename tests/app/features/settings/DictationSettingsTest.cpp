@@ -110,8 +110,16 @@ TEST_F(DictationSettings, SettingsDictationVocabularyAddsAWordOnceTheBackendSave
     auto* settingsView = top<QuilletSettingsView>();
     ASSERT_TRUE(settingsView);
     EXPECT_EQ(stack->title(), QStringLiteral("Dictation"));
-    for (const char* id : {"quillet.recents", "quillet.styles", "quillet.vocabulary", "quillet.help"})
-        EXPECT_TRUE(settingsView->row(QString::fromLatin1(id))) << id;
+    // Found by identifier, announced by what the row says.
+    const std::pair<const char*, const char*> rows[] = {{"quillet.recents", "Recent Dictations"},
+                                                        {"quillet.styles", "Writing Style"},
+                                                        {"quillet.vocabulary", "Vocabulary"},
+                                                        {"quillet.help", "Privacy & Help"}};
+    for (const auto& [id, name] : rows) {
+        QAbstractButton* row = settingsView->row(QString::fromLatin1(id));
+        ASSERT_TRUE(row) << id;
+        EXPECT_EQ(row->accessibleName(), QString::fromUtf8(name)) << id;
+    }
     const QStringList texts = shownTexts(settingsView);
     for (const char* text : {"Recent Dictations", "Saved on this device", "Writing Style", "Original", "Vocabulary",
                              "Names and words you use", "Privacy & Help"})

@@ -106,7 +106,9 @@ TEST_F(SettingsHubScreen, SignOutRecordsTheTapThenEndsTheSessionAfterTheWaitEven
     EXPECT_TRUE(state->token());
     clock.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(processEventsUntil([&] { return !state->token(); }));
-    EXPECT_TRUE(KeychainStore(keychain).string(QString::fromLatin1(KeychainStore::authTokenKey)).value_or(QString()).isEmpty());
+    EXPECT_TRUE(test::runTask(KeychainStore(keychain).string(QString::fromLatin1(KeychainStore::authTokenKey)))
+                    .value_or(QString())
+                    .isEmpty());
 }
 
 TEST_F(SettingsHubScreen, LegalLinksGoThroughTheURLOpener)

@@ -3,13 +3,19 @@
 #include "Tessary/features/settings/InvitesModel.h"
 #include "Tessary/features/settings/ui/ContactSupportView.h"
 #include "Tessary/features/settings/ui/InvitesView.h"
+#include "Tessary/platform/TrustedCertificates.h"
 #include "Tessary/platform/URLOpener.h"
+#include "Tessary/platform/WebEnginePart.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "StandInBackend/modules/InvitesModule.h"
+#include "StandInBackend/modules/SupportModule.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/app/features/settings/QRDecode.h"
 #include "tests/app/features/settings/SettingsFixture.h"
+#include "tests/support/MappedLibraries.h"
+#include "tests/support/TestCertificate.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,10 +25,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
+#include <QSslConfiguration>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 
 namespace tessary::test {
@@ -84,10 +88,12 @@ TEST_F(SupportScreen, ShowsTheStandInsFAQAndFailsOnAnErrorPage)
     view.resize(600, 500);
     view.show();
     FAQPageView* page = view.page();
-    EXPECT_TRUE(page->profile()->isOffTheRecord());
+    ASSERT_TRUE(page->webPage()) << "the browser engine's part loads with the first FAQ";
+    EXPECT_TRUE(mappedLibrary("libQt6WebEngineCore"));
+    EXPECT_TRUE(page->webPage()->offTheRecord());
     ASSERT_TRUE(processEventsUntil([&] { return !page->model()->isLoading(); }, 30000));
     EXPECT_FALSE(page->model()->failed());
-    EXPECT_EQ(page->webView()->objectName(), QStringLiteral("faq-web-content"));
+    EXPECT_EQ(page->webPage()->widget()->objectName(), QStringLiteral("faq-web-content"));
 
     view.emailButton()->click();
     view.openInBrowserButton()->click();
@@ -100,12 +106,45 @@ TEST_F(SupportScreen, ShowsTheStandInsFAQAndFailsOnAnErrorPage)
 
     // An error page, then "Try again" with a fresh web view and a fresh store.
     server->script("GET", QStringLiteral("/faq/"), {.status = 500});
-    QWebEngineProfile* firstProfile = page->profile();
+    const WebPage* firstPage = page->webPage();
     page->model()->retry();
-    EXPECT_NE(page->profile(), firstProfile);
+    EXPECT_NE(page->webPage(), firstPage);
     ASSERT_TRUE(processEventsUntil([&] { return !page->model()->isLoading(); }, 30000));
     EXPECT_TRUE(page->model()->failed());
     EXPECT_FALSE(page->failureView()->isHidden());
+    // The failure covers the page and what lies under the sheet: every pixel of it is painted.
+    const QImage shot = page->failureView()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(2, 2).alpha(), 255);
+    EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() - 3).alpha(), 255);
+}
+
+// Over TLS with the stand-in's own certificate: refused while nothing vouches for it, shown once
+// TESSARY_CA_CERTIFICATES' roots are trusted.
+TEST(FAQPageOverTLS, LoadsOnlyWhenTheTrustedRootsVouchForTheServer)
+{
+    const auto certificate = TestCertificate::make();
+    ASSERT_TRUE(certificate) << "openssl could not make a certificate";
+    standin::StandInServer server;
+    standin::SupportModule().install(server);
+    const quint16 port = server.listenLoopbackTls(certificate->server());
+    ASSERT_NE(port, 0);
+    const QUrl faq(QStringLiteral("https://127.0.0.1:%1/faq/").arg(port));
+    const auto loadOnce = [&] {
+        FAQPageView page(faq);
+        page.resize(500, 400);
+        page.show();
+        EXPECT_TRUE(processEventsUntil([&] { return !page.model()->isLoading(); }, 30000));
+        return !page.model()->failed() && page.webPage() && page.webPage()->title() == u"Quibb FAQ";
+    };
+    EXPECT_FALSE(loadOnce()) << "an authority nobody trusts";
+
+    QTemporaryDir dir;
+    const QString pem = certificate->writePem(dir);
+    ASSERT_FALSE(pem.isEmpty());
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    ASSERT_TRUE(TrustedCertificates::install(pem));
+    EXPECT_TRUE(loadOnce());
+    QSslConfiguration::setDefaultConfiguration(saved);
 }
 
 class InvitesScreen : public SettingsFixture {
@@ -121,13 +160,29 @@ protected:
 TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
 {
     signIn();
-    InvitesView view(state.get(), api.get(), host.get());
-    view.resize(600, 700);
+    // In the stack that hosts it, whose one bar the invite page shares.
+    auto* stack = new NavigationStack(new InvitesView(state.get(), api.get()), {}, NavigationStack::Bar::always, host.get());
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    stack->setRootLeadingItem(close);
+    InvitesView& view = *qobject_cast<InvitesView*>(stack->rootPage());
+    stack->resize(600, 700);
     host->show();
     ASSERT_TRUE(processEventsUntil([&] { return view.model()->summary().has_value() && !view.model()->busy(); }));
     EXPECT_EQ(view.countLine()->text(), QStringLiteral("5 available"));
     EXPECT_EQ(view.model()->outcome(), MiniAppLoadVisit::Outcome::empty);
 
+    EXPECT_EQ(stack->title(), QStringLiteral("Invites"));
+    EXPECT_FALSE(stack->backButton()->isVisibleTo(stack));
+    view.inviteFriendButton()->click();
+    ASSERT_TRUE(view.showingInvitePage());
+    EXPECT_EQ(stack->title(), QStringLiteral("Invite a friend"));
+    EXPECT_TRUE(stack->backButton()->isVisibleTo(stack)) << "the bar goes back to the list";
+    EXPECT_FALSE(close->isVisibleTo(stack));
+    for (const QAbstractButton* b : view.findChildren<QAbstractButton*>())
+        EXPECT_FALSE(b->isVisibleTo(&view) && (b->text() == u"Back" || b->text() == u"Done")) << "one bar, the stack's";
+    stack->goBack(); // Escape, or the bar's back control
+    EXPECT_FALSE(view.showingInvitePage());
+    EXPECT_TRUE(close->isVisibleTo(stack));
     view.inviteFriendButton()->click();
     ASSERT_TRUE(view.showingInvitePage());
     EXPECT_FALSE(view.inviteButton()->isEnabled());
@@ -139,7 +194,11 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
     ASSERT_TRUE(processEventsUntil([&] { return view.model()->result().has_value(); }));
     EXPECT_EQ(view.headlineLabel()->text(), QStringLiteral("Ada is in."));
     EXPECT_EQ(view.textButton()->text(), QStringLiteral("Text Ada"));
-    EXPECT_TRUE(view.backButton()->isHidden());
+    EXPECT_EQ(stack->title(), QStringLiteral("Invites"));
+    EXPECT_FALSE(stack->backButton()->isVisibleTo(stack));
+    EXPECT_TRUE(view.doneButton()->isVisibleTo(stack->bar()));
+    stack->goBack();
+    EXPECT_TRUE(view.showingInvitePage()) << "only Done leaves the result";
     EXPECT_EQ(QJsonDocument::fromJson(lastBody("POST", "/api/v1/invites")).object(),
               QJsonObject({{"phone", "+14155550123"}, {"name", "Ada Byron King"}}));
 
@@ -148,7 +207,18 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
     ASSERT_TRUE(view.qrSheet()->image());
     const QString link = server->module<standin::InvitesModule>().installationLink;
     EXPECT_EQ(decodeQR(*view.qrSheet()->image()), link.toStdString());
-    view.qrSheet()->accept();
+    // The sheet's one bar: its title and "Done".
+    const auto* sheetStack = view.qrSheet()->findChild<NavigationStack*>();
+    ASSERT_TRUE(sheetStack);
+    EXPECT_EQ(sheetStack->title(), QStringLiteral("Get Quibb"));
+    // The window behind dims, so the sheet stands out where nothing frames it.
+    const QPointer<QWidget> scrim = view.qrSheet()->scrim();
+    ASSERT_TRUE(scrim);
+    EXPECT_TRUE(scrim->isVisible());
+    EXPECT_EQ(scrim->geometry(), view.window()->rect());
+    view.qrSheet()->doneButton()->click();
+    EXPECT_FALSE(view.qrSheet());
+    EXPECT_TRUE(processEventsUntil([&] { return scrim.isNull(); }));
     view.textButton()->click();
     ASSERT_TRUE(view.messagesAlert());
     EXPECT_EQ(view.messagesAlert()->text(), QStringLiteral("Messages unavailable"));
@@ -156,6 +226,7 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
 
     view.doneButton()->click();
     EXPECT_FALSE(view.showingInvitePage());
+    EXPECT_FALSE(view.doneButton()->isVisibleTo(stack->bar()));
     ASSERT_TRUE(processEventsUntil([&] { return !view.model()->busy(); }));
     EXPECT_EQ(view.countLine()->text(), QStringLiteral("4 available"));
     EXPECT_EQ(view.rowsColumn()->count(), 1);

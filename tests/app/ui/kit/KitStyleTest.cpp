@@ -1,10 +1,15 @@
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/KitStyle.h"
 #include "Tessary/ui/kit/MiniDesignField.h"
+#include "Tessary/ui/style/Palette.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QTest>
 
@@ -76,4 +81,76 @@ TEST(MiniDesignField, ALineEditInsideTheBoxDrawsNoBorderOfItsOwn)
     auto* edit = new QLineEdit;
     MiniDesignField field(QStringLiteral("Name"), Qt::AlignBaseline, edit);
     EXPECT_FALSE(edit->hasFrame());
+}
+
+namespace {
+
+QImage drawn(QWidget& widget)
+{
+    widget.ensurePolished();
+    return widget.grab().toImage();
+}
+
+int pixelsNear(const QImage& image, const QColor& colour, int tolerance = 12)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue())
+                <= tolerance)
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+// Buttons, check boxes and menus the screens make with Qt's own classes come out in the kit's look:
+// a default button as a prominent action, a check box as a switch that shows its state, a menu as a
+// list with rows the height of the kit's.
+TEST(KitStyle, StockButtonsSwitchesAndMenusTakeTheKitsLook)
+{
+    KitStyle style;
+    QPushButton prominent(QStringLiteral("Set Up"));
+    prominent.setStyle(&style);
+    prominent.setDefault(true);
+    prominent.resize(200, 40);
+    QPushButton flat(QStringLiteral("Copy"));
+    flat.setStyle(&style);
+    flat.setFlat(true);
+    flat.resize(200, 40);
+    const QColor accent = Palette::accent().current();
+    EXPECT_GT(pixelsNear(drawn(prominent), accent), 200 * 40 / 2) << "filled with the accent";
+    EXPECT_EQ(pixelsNear(drawn(flat), accent), 0) << "a flat button is bare until pointed at";
+    EXPECT_GE(prominent.sizeHint().height(), 32);
+
+    QCheckBox toggle(QStringLiteral("Launch at login"));
+    toggle.setStyle(&style);
+    toggle.resize(toggle.sizeHint());
+    const QImage off = drawn(toggle);
+    toggle.setChecked(true);
+    const QImage on = drawn(toggle);
+    EXPECT_GE(toggle.sizeHint().height(), KitStyle::switchSize.height());
+    EXPECT_EQ(pixelsNear(off, accent), 0);
+    EXPECT_GT(pixelsNear(on, accent), KitStyle::switchSize.width() * KitStyle::switchSize.height() / 3) << "an accent track when on";
+
+    QMenu menu;
+    menu.setStyle(&style);
+    menu.addAction(QStringLiteral("Rename"));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Delete"));
+    menu.ensurePolished();
+    EXPECT_GE(menu.actionGeometry(menu.actions().first()).height(), 30);
+    EXPECT_LT(menu.actionGeometry(menu.actions().at(1)).height(), 20) << "a separator is a thin line";
+
+    // A framed field's text keeps clear of its rounded outline.
+    QLineEdit field;
+    field.setStyle(&style);
+    field.resize(240, field.sizeHint().height());
+    QStyleOptionFrame frame;
+    frame.initFrom(&field);
+    frame.lineWidth = 1;
+    EXPECT_GE(field.sizeHint().height(), KitStyle::fieldHeight);
+    EXPECT_GE(style.subElementRect(QStyle::SE_LineEditContents, &frame, &field).left(), KitStyle::fieldPadding);
 }

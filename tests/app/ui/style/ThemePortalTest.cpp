@@ -6,8 +6,11 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QEventLoop>
+
+#include <atomic>
 #include <QThread>
 #include <QTimer>
 
@@ -22,16 +25,21 @@ class FakePortal : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
     QMap<QString, QVariant> values;
+    std::atomic<int> calls = 0;
 
 public slots:
-    QDBusVariant ReadOne(const QString& ns, const QString& key)
+    // One answer for every namespace asked for; nothing else is offered, so a reader that asks
+    // key by key gets nothing.
+    QMap<QString, QVariantMap> ReadAll(const QStringList& namespaces)
     {
-        const auto it = values.constFind(ns + '/' + key);
-        if (it == values.constEnd()) {
-            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("no such key"));
-            return {};
+        ++calls;
+        QMap<QString, QVariantMap> answer;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const QString ns = it.key().section(u'/', 0, 0);
+            if (namespaces.contains(ns))
+                answer[ns].insert(it.key().section(u'/', 1), it.value());
         }
-        return QDBusVariant(it.value());
+        return answer;
     }
 };
 
@@ -47,10 +55,13 @@ struct PortalBus : ::testing::Test {
         bus.start();
         address = bus.address;
 
+        qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
         portal = new FakePortal;
         portal->values.insert("org.freedesktop.appearance/color-scheme", uint(1));
         portal->values.insert("org.freedesktop.appearance/contrast", uint(1));
         portal->values.insert("org.gnome.desktop.interface/enable-animations", false);
+        portal->values.insert("org.gnome.desktop.interface/cursor-blink-time", 900);
+        portal->values.insert("org.gnome.desktop.interface/cursor-blink-timeout", 4);
         portal->moveToThread(&thread);
         thread.start();
         QDBusConnection service = QDBusConnection::connectToBus(address, QStringLiteral("fake-portal"));
@@ -72,12 +83,27 @@ struct PortalBus : ::testing::Test {
 
 } // namespace
 
-TEST_F(PortalBus, TraitsComeFromThePortalAndFollowItsChanges)
+TEST_F(PortalBus, TraitsComeFromOneAnswerOfThePortalAndFollowItsChanges)
 {
     ThemeTraitsSource source(QDBusConnection::connectToBus(address, QStringLiteral("theme-client")));
+    std::vector<CursorBlink> blinks;
+    QObject::connect(&source, &ThemeTraitsSource::cursorBlinkChanged, [&](const CursorBlink& b) { blinks.push_back(b); });
     source.start();
+    // Nothing waited on the bus: the palette's traits hold until the answer comes.
+    EXPECT_FALSE(source.settled());
+    EXPECT_FALSE(source.portal().colorScheme);
+    {
+        QEventLoop settle;
+        QObject::connect(&source, &ThemeTraitsSource::settledChanged, &settle, &QEventLoop::quit);
+        QTimer::singleShot(10000, &settle, &QEventLoop::quit); // guard only
+        settle.exec();
+    }
+    ASSERT_TRUE(source.settled());
+    EXPECT_EQ(portal->calls.load(), 1) << "one ReadAll for every setting";
     EXPECT_EQ(source.portal().colorScheme, 1u);
     EXPECT_EQ(Theme::traits(), (ThemeTraits{.dark = true, .highContrast = true, .reduceMotion = true}));
+    ASSERT_FALSE(blinks.empty());
+    EXPECT_EQ(blinks.back(), (CursorBlink{.periodMs = 900, .timeoutSeconds = 4}));
 
     QEventLoop loop;
     QObject::connect(&source, &ThemeTraitsSource::traitsChanged, &loop, &QEventLoop::quit);

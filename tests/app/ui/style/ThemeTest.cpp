@@ -74,6 +74,25 @@ TEST(ThemeTraitsSource, WithoutABusTheTraitsComeFromThePalette)
     EXPECT_EQ(Theme::traits(), ThemeTraitsSource::traitsFrom({}, QApplication::palette()));
 }
 
+TEST(ThemeTraitsSource, TheCursorBlinksAsTheDesktopSays)
+{
+    struct Case {
+        const char* what;
+        PortalAppearance portal;
+        CursorBlink expected;
+    };
+    const Case cases[] = {
+        {"no portal: the platform's period, GNOME's 10 s", {}, {.periodMs = std::nullopt, .timeoutSeconds = 10}},
+        {"the desktop's period and timeout", {.cursorBlinkTime = 1200, .cursorBlinkTimeout = 25}, {1200, 25}},
+        {"blinking off", {.cursorBlink = false, .cursorBlinkTime = 1200}, {0, 10}},
+        {"blinking on", {.cursorBlink = true}, {std::nullopt, 10}},
+        {"a period too short to be one", {.cursorBlinkTime = 20}, {std::nullopt, 10}},
+        {"a timeout of none", {.cursorBlinkTimeout = 0}, {std::nullopt, 10}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CursorBlink::from(c.portal), c.expected) << c.what;
+}
+
 TEST(WatercolorCanvas, WashOpacityAndBox)
 {
     EXPECT_EQ(WatercolorCanvas::washOpacity(false, {.highContrast = true}), 0);

@@ -22,7 +22,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QMediaDevices>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -135,8 +134,14 @@ ComposerView::ComposerView(ComposerState* state, ComposerDelegate* delegate, Con
     photosAction_ = menu_->addAction(
         SystemSymbol::icon(QStringLiteral("photo.on.rectangle"), Palette::primaryText().current(), 14),
         QStringLiteral("Photo Library"), this, &ComposerView::chooseFromPictures);
-    connect(attach_, &QAbstractButton::clicked, this,
-            [this] { menu_->popup(attach_->mapToGlobal(QPoint(0, -menu_->sizeHint().height()))); });
+    connect(attach_, &QAbstractButton::clicked, this, [this] {
+        // A camera plugged in or out since the last look counts now, before the menu shows.
+        if (const bool camera = ConversationCameraPicker::isAvailable(); camera != cameraAvailable_) {
+            cameraAvailable_ = camera;
+            refresh();
+        }
+        menu_->popup(attach_->mapToGlobal(QPoint(0, -menu_->sizeHint().height())));
+    });
 
     text_ = new ComposerTextEdit(controls_);
     text_->setAccessibleName(QStringLiteral("Message"));
@@ -203,10 +208,6 @@ ComposerView::ComposerView(ComposerState* state, ComposerDelegate* delegate, Con
     connect(attachments_, &ComposerAttachments::changed, this, &ComposerView::refresh);
     if (dictation_)
         connect(dictation_, &ConversationDictation::changed, this, &ComposerView::dictationChanged);
-    connect(new QMediaDevices(this), &QMediaDevices::videoInputsChanged, this, [this] {
-        cameraAvailable_ = ConversationCameraPicker::isAvailable();
-        refresh();
-    });
     lastDictationState_ = dictationState();
     syncText();
     refresh();
@@ -488,13 +489,12 @@ void ComposerView::pasteImages()
 void ComposerView::openCamera()
 {
     QPointer<ComposerAttachments> attachments(attachments_);
-    auto* camera = new ConversationCameraPicker(
+    ConversationCameraPicker::open(
         [attachments](std::optional<QByteArray> photo) {
             if (attachments)
                 attachments->addCapturedPhoto(std::move(photo));
         },
         this);
-    camera->open();
 }
 
 bool ComposerView::eventFilter(QObject* watched, QEvent* event)

@@ -1,21 +1,17 @@
 #include "Tessary/features/chat/composer/ui/ConversationCameraPicker.h"
 
+#include "Tessary/platform/CameraPresence.h"
+#include "Tessary/platform/MediaPart.h"
+
 #include <QBuffer>
-#include <QCamera>
-#include <QHBoxLayout>
-#include <QImageCapture>
+#include <QDialog>
 #include <QImageWriter>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QVideoWidget>
 
 namespace tessary {
 
 bool ConversationCameraPicker::isAvailable()
 {
-    return !QMediaDevices::videoInputs().isEmpty();
+    return CameraPresence::available();
 }
 
 std::optional<QByteArray> ConversationCameraPicker::jpeg(const QImage& photo)
@@ -32,62 +28,19 @@ std::optional<QByteArray> ConversationCameraPicker::jpeg(const QImage& photo)
     return bytes;
 }
 
-ConversationCameraPicker::ConversationCameraPicker(std::function<void(std::optional<QByteArray>)> onCapture,
-                                                   QWidget* parent)
-    : QDialog(parent), onCapture_(std::move(onCapture))
+QDialog* ConversationCameraPicker::open(std::function<void(std::optional<QByteArray>)> onCapture, QWidget* parent)
 {
-    setWindowTitle(QStringLiteral("Camera"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto* column = new QVBoxLayout(this);
-    preview_ = new QVideoWidget(this);
-    preview_->setMinimumSize(480, 360);
-    column->addWidget(preview_, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* take = new QPushButton(QStringLiteral("Take Photo"), this);
-    take->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(take);
-    column->addLayout(buttons);
-
-    session_ = new QMediaCaptureSession(this);
-    if (isAvailable()) {
-        camera_ = new QCamera(QMediaDevices::defaultVideoInput(), this);
-        imageCapture_ = new QImageCapture(this);
-        session_->setCamera(camera_);
-        session_->setImageCapture(imageCapture_);
-        session_->setVideoOutput(preview_);
-        connect(imageCapture_, &QImageCapture::imageCaptured, this,
-                [this](int, const QImage& photo) { finish(jpeg(photo)); });
-        connect(imageCapture_, &QImageCapture::errorOccurred, this, [this] { finish(std::nullopt); });
-        camera_->start();
-    }
-    take->setEnabled(imageCapture_ != nullptr);
-    connect(take, &QPushButton::clicked, this, &ConversationCameraPicker::capture);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-ConversationCameraPicker::~ConversationCameraPicker()
-{
-    if (camera_)
-        camera_->stop();
-}
-
-void ConversationCameraPicker::capture()
-{
-    if (imageCapture_ && imageCapture_->isReadyForCapture())
-        imageCapture_->capture();
-}
-
-void ConversationCameraPicker::finish(std::optional<QByteArray> photo)
-{
-    if (done_)
-        return;
-    done_ = true;
-    if (onCapture_)
-        onCapture_(std::move(photo));
-    accept();
+    MediaPart* media = MediaPart::shared();
+    if (!media)
+        return nullptr;
+    QDialog* sheet = media->cameraSheet(
+        [onCapture = std::move(onCapture)](std::optional<QImage> photo) {
+            if (onCapture)
+                onCapture(photo ? jpeg(*photo) : std::nullopt);
+        },
+        parent);
+    sheet->open();
+    return sheet;
 }
 
 } // namespace tessary

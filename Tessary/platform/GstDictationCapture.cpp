@@ -1,4 +1,4 @@
-#include "Tessary/features/dictation/GstDictationCapture.h"
+#include "Tessary/platform/GstDictationCapture.h"
 
 #include "TessaryCore/dictation/QuilletService.h"
 

@@ -1,0 +1,53 @@
+// Settings as a newcomer walks it with the keyboard and the pointer: a custom server added from
+// Connections, a refused address told in the backend's own sentence, Dictation's rows by their
+// names, and Escape back a page at a time until Settings closes.
+#include "tests/e2e/support/E2ERoad.h"
+
+#include "StandInBackend/modules/ConnectionsModule.h"
+
+namespace tessary::e2e {
+namespace {
+
+class SettingsRoads : public Road {};
+
+TEST_F(SettingsRoads, AddCustomMCPTellsARefusedAddressPlainlyDictationNamesItsRowsAndEscapeGoesBack)
+{
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    desktop->key(QStringLiteral("ctrl+comma"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connections")))) << app.dump().toStdString();
+    const Match available = Match::named(QStringLiteral("Available"), QStringLiteral("check box"));
+    ASSERT_TRUE(app.click(available));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add custom MCP")))) << app.dump().toStdString();
+    // The bar names the page it opened.
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Custom MCP"), QStringLiteral("label")))) << app.dump().toStdString();
+
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Server URL"), QStringLiteral("text")),
+                             QStringLiteral("http://plain.tools.test/mcp")));
+    ASSERT_TRUE(app.typeInto(Match::named(QString(), QStringLiteral("text")).nth(1), QStringLiteral("Plain tools")));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect server"))));
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("The server address must be an HTTPS address."))))
+        << app.dump().toStdString();
+    const QString shown = app.shownText();
+    EXPECT_FALSE(shown.contains(QStringLiteral("HTTP 422"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("\"detail\""))) << shown.toStdString();
+    const QUuid user = server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid());
+    EXPECT_TRUE(server->module<standin::ConnectionsModule>().servers(user).isEmpty());
+
+    // Escape leaves the custom server's page, then Connections.
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitFor(available)) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    // Dictation's rows are announced by what they say.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Dictation")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Recent Dictations")))) << app.dump().toStdString();
+    EXPECT_FALSE(app.shownText().contains(QStringLiteral("quillet."))) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Connections")))) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    EXPECT_TRUE(app.waitGone(Match::button(QStringLiteral("Dictation")))) << app.dump().toStdString();
+    EXPECT_TRUE(app.running());
+}
+
+} // namespace
+} // namespace tessary::e2e
