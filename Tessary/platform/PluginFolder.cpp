@@ -49,7 +49,7 @@ QObject* PluginFolder::part(const QString& name)
     static QHash<QString, QObject*> loaded;
     if (const auto it = loaded.constFind(name); it != loaded.constEnd())
         return *it;
-    std::optional<QString> library = bundleLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"), name);
+    std::optional<QString> library = bundleLibrary(InstallLayout::pluginFolder(), name);
 #ifdef TESSARY_BUILT_PARTS
     if (!library)
         library = bundleLibrary(QStringLiteral(TESSARY_BUILT_PARTS), name);

@@ -31,6 +31,8 @@ TEST_F(InstalledRoads, TheInstalledApplicationStartsAndItsDictationHelperAnswers
                                 plugins + QStringLiteral("/QuibbFennick.bundle/libQuibbFennick.so"),
                                 plugins + QStringLiteral("/QuibbUpdater.bundle/libQuibbUpdater.so"),
                                 plugins + QStringLiteral("/CardScanCamera.bundle/libCardScanCamera.so"),
+                                plugins + QStringLiteral("/TessaryWebEngine.bundle/libTessaryWebEngine.so"),
+                                plugins + QStringLiteral("/TessaryMedia.bundle/libTessaryMedia.so"),
                                 share + QStringLiteral("/applications/com.tessaryhq.Tessary.desktop"),
                                 share + QStringLiteral("/icons/hicolor/scalable/apps/com.tessaryhq.Tessary.svg"),
                                 share + QStringLiteral("/metainfo/com.tessaryhq.Tessary.metainfo.xml")})
