@@ -100,8 +100,9 @@ TEST(HelperWaylandEndToEndTest, DictatedWordsReachAGtkFieldThroughAtspi)
 
     // This process and the field meet on a bus of their own (nothing here has used the session bus yet).
     PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    bus.start();
+    ASSERT_FALSE(bus.address.isEmpty());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8());
     AtspiAccessibility::requestTrust();
     auto accessibility = std::make_shared<AtspiAccessibility>();
     // The registry answers (it starts on demand) before the field asks it which events to send.

@@ -190,6 +190,10 @@ public:
 
     bool startServer()
     {
+        // The window and the helper share an accessibility bus that no other test's programs use.
+        bus.start();
+        if (bus.address.isEmpty())
+            return false;
         for (int n = 100 + static_cast<int>(::getpid() % 300); n < 500; ++n) {
             if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
@@ -215,8 +219,7 @@ public:
         env.insert(QStringLiteral("QUIBB_E2E_ROLE"), roleName);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), name);
-        // The window and the helper share an accessibility bus that no other test's programs use.
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         // libxcb's own reads past a string's end trip the sanitizer's strndup check; not our code.
