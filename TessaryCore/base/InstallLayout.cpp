@@ -14,6 +14,12 @@
 #ifndef TESSARY_HELPERS_TO_BIN
 #define TESSARY_HELPERS_TO_BIN "../../bin"
 #endif
+#ifndef TESSARY_HELPERS_TO_PLUGINS
+#define TESSARY_HELPERS_TO_PLUGINS "../../lib/tessary"
+#endif
+#ifndef TESSARY_HELPERS_FOLDER
+#define TESSARY_HELPERS_FOLDER "libexec/tessary"
+#endif
 
 namespace tessary::InstallLayout {
 
@@ -42,7 +48,12 @@ QString besideOrElse(const QString& name, const QString& elsewhere)
 
 QString installedHelpers(const QString& programFolder) { return joined(programFolder, TESSARY_BIN_TO_HELPERS); }
 QString installedPrograms(const QString& programFolder) { return joined(programFolder, TESSARY_HELPERS_TO_BIN); }
-QString installedPlugins(const QString& programFolder) { return joined(programFolder, TESSARY_BIN_TO_PLUGINS); }
+QString installedPlugins(const QString& programFolder)
+{
+    // A helper (the dictation program loads the browser engine) sees the plug-ins from its own folder.
+    const bool helper = QDir::cleanPath(programFolder).endsWith(u'/' + QLatin1String(TESSARY_HELPERS_FOLDER));
+    return joined(programFolder, helper ? TESSARY_HELPERS_TO_PLUGINS : TESSARY_BIN_TO_PLUGINS);
+}
 
 QString helper(const QString& name) { return besideOrElse(name, installedHelpers(runningFolder())); }
 

@@ -19,7 +19,7 @@ QString program(const QString& name);
 // The folder of the plug-in bundles: "plugins" beside the running program, else the installed one.
 QString pluginFolder();
 
-// The three folders of an installed tree, as seen from a program in `programFolder`.
+// The three folders of an installed tree, as seen from a program in `programFolder` (bin or the helpers' folder).
 QString installedHelpers(const QString& programFolder);
 QString installedPrograms(const QString& programFolder);
 QString installedPlugins(const QString& programFolder);
