@@ -2,6 +2,7 @@
 #include "QuibbDictation/controller/DictationController.h"
 #include "QuibbDictation/insertion/DesktopInsertionBackends.h"
 #include "QuibbDictation/platform/SessionWatch.h"
+#include "QuibbDictation/shortcut/PortalShortcutHook.h"
 #include "QuibbDictation/shortcut/X11KeyboardHook.h"
 #include "Tessary/platform/TrustedCertificates.h"
 #include "TessaryCore/base/InstallLayout.h"
@@ -59,7 +60,14 @@ int main(int argc, char** argv)
     env.expectedPeer = tessary::InstallLayout::program(QStringLiteral("Tessary"));
     env.recordingFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     env.defaults = &defaults;
-    env.keyboard = std::make_shared<tessary::X11KeyboardHook>();
+    // X11 lets the helper watch the trigger itself; elsewhere the desktop's portal binds it, where it has one.
+    if (tessary::X11KeyboardHook::available() || !tessary::PortalShortcutHook::available())
+        env.keyboard = std::make_shared<tessary::X11KeyboardHook>();
+    else
+        env.keyboard = std::make_shared<tessary::PortalShortcutHook>(QDBusConnection::sessionBus(), [&defaults] {
+            return tessary::DictationTrigger::fromRawValue(defaults.value(QStringLiteral("trigger")).toString())
+                .value_or(tessary::DictationTrigger::globe);
+        });
     env.accessibility = std::make_shared<tessary::AtspiAccessibility>();
     env.paste = std::make_shared<tessary::QtPaste>();
     auto microphone = std::make_shared<tessary::GstTakeRecorder>();

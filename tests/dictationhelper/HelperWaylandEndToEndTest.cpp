@@ -99,7 +99,12 @@ TEST(HelperWaylandEndToEndTest, DictatedWordsReachAGtkFieldThroughAtspi)
         GTEST_SKIP() << "needs weston, GTK 3 for Python, at-spi2-core and a session bus";
 
     // This process and the field meet on a bus of their own (nothing here has used the session bus yet).
+    // Its accessibility bus keeps its socket in a runtime folder of its own, not in the shared home.
+    QTemporaryDir busRuntime;
+    QProcessEnvironment busEnv = QProcessEnvironment::systemEnvironment();
+    busEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), busRuntime.path());
     PrivateSessionBus bus;
+    bus.daemon.setProcessEnvironment(busEnv);
     bus.start();
     ASSERT_FALSE(bus.address.isEmpty());
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8());
@@ -121,7 +126,8 @@ TEST(HelperWaylandEndToEndTest, DictatedWordsReachAGtkFieldThroughAtspi)
             return false;
         captured = FocusedInsertion::capture(accessibility, std::make_shared<QtPaste>());
         return captured.has_value();
-    }, 30'000)) << "the GTK field never showed as focused on the accessibility bus";
+    }, 30'000)) << "the GTK field never showed as focused on the accessibility bus: "
+                 << session.field.readAllStandardError().toStdString();
     EXPECT_EQ(captured->value, QStringLiteral("Note:"));
     EXPECT_EQ(captured->selection.location, 5);
     EXPECT_TRUE(accessibility->editable(captured->element));

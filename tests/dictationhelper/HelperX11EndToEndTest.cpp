@@ -190,7 +190,11 @@ public:
 
     bool startServer()
     {
-        // The window and the helper share an accessibility bus that no other test's programs use.
+        // The window and the helper share an accessibility bus that no other test's programs use,
+        // its socket in a runtime folder of its own.
+        QProcessEnvironment busEnv = QProcessEnvironment::systemEnvironment();
+        busEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), busRuntime.path());
+        bus.daemon.setProcessEnvironment(busEnv);
         bus.start();
         if (bus.address.isEmpty())
             return false;
@@ -253,6 +257,7 @@ public:
         XFlush(display);
     }
 
+    QTemporaryDir busRuntime;
     PrivateSessionBus bus;
     QString name;
     QProcess xvfb;
