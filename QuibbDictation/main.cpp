@@ -2,12 +2,16 @@
 #include "QuibbDictation/controller/DictationController.h"
 #include "QuibbDictation/insertion/DesktopInsertionBackends.h"
 #include "QuibbDictation/platform/SessionWatch.h"
+#include "QuibbDictation/shortcut/PortalShortcutHook.h"
 #include "QuibbDictation/shortcut/X11KeyboardHook.h"
 #include "Tessary/platform/TrustedCertificates.h"
 #include "Tessary/ui/kit/KitStyle.h"
+#include "TessaryCore/base/InstallLayout.h"
+#include "TessaryCore/base/ProgramOptions.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -29,6 +33,14 @@ extern "C" const char* __asan_default_options()
 int main(int argc, char** argv)
 {
     qSetMessagePattern(QStringLiteral("%{message}"));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    if (const auto answered = tessary::ProgramOptions::answerHelpOrVersion(
+            parser, arguments, QStringLiteral("quibb-dictation"),
+            QStringLiteral("Quibb Dictation: system-wide dictation, started by Tessary.")))
+        return *answered;
     // The helper exposes its own windows to the accessibility bus like any program.
     QApplication app(argc, argv);
     // Its windows look like the application's: the same kit draws their buttons, fields and menus.
@@ -48,10 +60,17 @@ int main(int argc, char** argv)
     QSettings defaults;
     tessary::HelperEnvironment env;
     env.socketPath = tessary::DictationSocket::path();
-    env.expectedPeer = QCoreApplication::applicationDirPath() + QStringLiteral("/Tessary");
+    env.expectedPeer = tessary::InstallLayout::program(QStringLiteral("Tessary"));
     env.recordingFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     env.defaults = &defaults;
-    env.keyboard = std::make_shared<tessary::X11KeyboardHook>();
+    // X11 lets the helper watch the trigger itself; elsewhere the desktop's portal binds it, where it has one.
+    if (tessary::X11KeyboardHook::available() || !tessary::PortalShortcutHook::available())
+        env.keyboard = std::make_shared<tessary::X11KeyboardHook>();
+    else
+        env.keyboard = std::make_shared<tessary::PortalShortcutHook>(QDBusConnection::sessionBus(), [&defaults] {
+            return tessary::DictationTrigger::fromRawValue(defaults.value(QStringLiteral("trigger")).toString())
+                .value_or(tessary::DictationTrigger::globe);
+        });
     env.accessibility = std::make_shared<tessary::AtspiAccessibility>();
     env.paste = std::make_shared<tessary::QtPaste>();
     auto microphone = std::make_shared<tessary::GstTakeRecorder>();

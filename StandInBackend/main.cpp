@@ -8,6 +8,7 @@
 #include "StandInBackend/modules/AssistantEmailModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/UpdatesModule.h"
+#include "TessaryCore/base/ProgramOptions.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -41,6 +42,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local stand-in backend for Tessary (loopback only)."));
     parser.addHelpOption();
+    const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Displays version information."));
+    parser.addOption(versionOption);
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0 picks one)."),
                                         QStringLiteral("port"), QStringLiteral("8000"));
     const QCommandLineOption waitlistOption(QStringLiteral("waitlist"), QStringLiteral("New accounts start on the waitlist."));
@@ -65,6 +69,10 @@ int main(int argc, char** argv)
     parser.addOption(waitlistOption);
     parser.addOption(databaseOption);
     parser.process(app);
+    if (parser.isSet(versionOption)) {
+        StandInConsole::out().writeLine(tessary::ProgramOptions::versionLine(QStringLiteral("tessary-standin")));
+        return 0;
+    }
 
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);

@@ -20,6 +20,7 @@ packages=(
   fonts-dejavu-core fonts-noto-color-emoji
   libx11-dev libxi-dev libxtst-dev libatspi2.0-dev at-spi2-core
   libxcb1-dev libsodium-dev
+  qt6-wayland appstream weston gir1.2-gtk-3.0
 )
 
 missing=()

@@ -36,9 +36,9 @@ install_desktop_entry() {
     update-desktop-database -q "$dir" || true
   fi
 }
-install_desktop_entry tessary.desktop Tessary
+install_desktop_entry com.tessaryhq.Tessary.desktop Tessary
 # "Share to Quibb" among the programs that open pictures, PDFs, text and links.
-install_desktop_entry tessary-share.desktop tessary-share
+install_desktop_entry com.tessaryhq.Tessary.Share.desktop tessary-share
 
 port="${TESSARY_STANDIN_PORT:-8000}"
 # The stand-in keeps its accounts, sessions and conversations here, so the next run is still signed in.

@@ -1,5 +1,7 @@
 #include "CardScanKit/CameraService/CardScanParts.h"
 
+#include "TessaryCore/base/InstallLayout.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
@@ -9,11 +11,20 @@ namespace tessary::CardScanParts {
 
 namespace {
 
-QString besideApplication(const QString& relative)
+// Beside the application in a build tree, in the installed helpers' or plug-ins' folder otherwise.
+QString installedHelper(const QString& name)
 {
     if (!QCoreApplication::instance())
         return {};
-    const QString path = QCoreApplication::applicationDirPath() + u'/' + relative;
+    const QString path = InstallLayout::helper(name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString installedPlugin(const QString& relative)
+{
+    if (!QCoreApplication::instance())
+        return {};
+    const QString path = InstallLayout::pluginFolder() + u'/' + relative;
     return QFileInfo(path).isFile() ? path : QString();
 }
 
@@ -21,7 +32,7 @@ QString besideApplication(const QString& relative)
 
 QString recognizerProgram()
 {
-    const QString beside = besideApplication(QStringLiteral("cardscan-ocr"));
+    const QString beside = installedHelper(QStringLiteral("cardscan-ocr"));
     if (!beside.isEmpty())
         return beside;
 #ifdef CARDSCAN_BUILT_OCR
@@ -35,7 +46,7 @@ CameraSourceFactory* cameraFactory()
 {
     // Main thread only, like the scanner.
     static CameraSourceFactory* factory = [] () -> CameraSourceFactory* {
-        QString library = besideApplication(QStringLiteral("plugins/CardScanCamera.bundle/libCardScanCamera.so"));
+        QString library = installedPlugin(QStringLiteral("CardScanCamera.bundle/libCardScanCamera.so"));
 #ifdef CARDSCAN_BUILT_CAMERA
         if (library.isEmpty() && QFileInfo(QStringLiteral(CARDSCAN_BUILT_CAMERA)).isFile())
             library = QStringLiteral(CARDSCAN_BUILT_CAMERA);

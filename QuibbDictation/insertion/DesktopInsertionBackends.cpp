@@ -17,6 +17,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace tessary {
@@ -93,14 +95,43 @@ AtspiAccessibility::AtspiAccessibility()
 {
     const int result = atspi_init();
     m_ready = result == 0 || result == 1;
-    if (m_ready)
-        atspi_set_timeout(callTimeoutMS, callTimeoutMS);
+    if (!m_ready)
+        return;
+    atspi_set_timeout(callTimeoutMS, callTimeoutMS);
+    // The focus as the session announces it: no walk of every program's tree on each take.
+    m_listener = atspi_event_listener_new(
+        [](AtspiEvent* event, void* self) {
+            if (event->source && event->detail1 == 1)
+                static_cast<AtspiAccessibility*>(self)->focused(event->source);
+            g_boxed_free(ATSPI_TYPE_EVENT, event);
+        },
+        this, nullptr);
+    GError* error = nullptr;
+    if (!atspi_event_listener_register(m_listener, "object:state-changed:focused", &error)) {
+        g_clear_error(&error);
+        g_object_unref(m_listener);
+        m_listener = nullptr;
+    }
 }
 
 AtspiAccessibility::~AtspiAccessibility()
 {
+    if (m_listener) {
+        atspi_event_listener_deregister(m_listener, "object:state-changed:focused", nullptr);
+        g_object_unref(m_listener);
+    }
+    if (m_evented)
+        g_object_unref(m_evented);
     if (m_last)
         g_object_unref(m_last);
+}
+
+void AtspiAccessibility::focused(AtspiAccessible* element)
+{
+    g_object_ref(element);
+    if (m_evented)
+        g_object_unref(m_evented);
+    m_evented = element;
 }
 
 bool AtspiAccessibility::trusted()
@@ -147,6 +178,15 @@ std::optional<AccessibleFocus> AtspiAccessibility::focus()
 {
     if (!m_ready)
         return std::nullopt;
+    // The last focus event's element, while it keeps the focus and is not ours.
+    if (m_evented && hasState(m_evented, ATSPI_STATE_FOCUSED)) {
+        GError* pidError = nullptr;
+        const guint pid = atspi_accessible_get_process_id(m_evented, &pidError);
+        if (!pidError && pid != static_cast<guint>(::getpid()))
+            return describe(static_cast<AtspiAccessible*>(g_object_ref(m_evented)));
+        g_clear_error(&pidError);
+    }
+    // Before any event (the focus was set before we started): the active window's focused element.
     AtspiAccessible* desktop = atspi_get_desktop(0);
     if (!desktop)
         return std::nullopt;
@@ -190,6 +230,11 @@ std::optional<AccessibleFocus> AtspiAccessibility::focus()
     g_object_unref(desktop);
     if (!found)
         return std::nullopt;
+    return describe(found);
+}
+
+std::optional<AccessibleFocus> AtspiAccessibility::describe(AtspiAccessible* found)
+{
     AccessibleFocus focus;
     focus.bus = busName(found);
     focus.path = QString::fromUtf8(ATSPI_OBJECT(found)->path);
@@ -200,7 +245,9 @@ std::optional<AccessibleFocus> AtspiAccessibility::focus()
         focus.pid = 0;
     }
     GError* roleError = nullptr;
-    focus.secure = atspi_accessible_get_role(found, &roleError) == ATSPI_ROLE_PASSWORD_TEXT;
+    const AtspiRole role = atspi_accessible_get_role(found, &roleError);
+    focus.secure = role == ATSPI_ROLE_PASSWORD_TEXT;
+    focus.terminal = role == ATSPI_ROLE_TERMINAL;
     if (roleError) {
         g_error_free(roleError);
         focus.secure = true; // unknown counts as secret
@@ -232,6 +279,61 @@ std::optional<QString> AtspiAccessibility::text(const AccessibleFocus& element)
     const QString value = QString::fromUtf8(raw ? raw : "");
     g_free(raw);
     return value;
+}
+
+bool AtspiAccessibility::editable(const AccessibleFocus& element)
+{
+    AtspiAccessible* accessible = find(element);
+    AtspiEditableText* iface = accessible ? atspi_accessible_get_editable_text_iface(accessible) : nullptr;
+    if (!iface)
+        return false;
+    g_object_unref(iface);
+    // A read-only field keeps the interface but refuses it.
+    return hasState(accessible, ATSPI_STATE_EDITABLE);
+}
+
+bool AtspiAccessibility::replace(const AccessibleFocus& element, DictationInsertionPolicy::Range range,
+                                 const QString& text)
+{
+    AtspiAccessible* accessible = find(element);
+    AtspiEditableText* iface = accessible ? atspi_accessible_get_editable_text_iface(accessible) : nullptr;
+    const auto value = iface ? this->text(element) : std::nullopt;
+    if (!iface || !value) {
+        if (iface)
+            g_object_unref(iface);
+        return false;
+    }
+    GError* error = nullptr;
+    bool done = false;
+    // Toolkits read the length of inserted text in their own units (bytes, UTF-16 units or
+    // characters): for ASCII they agree. Anything else replaces the whole value.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const auto expected = DictationInsertionPolicy::expectedValue(*value, range, text);
+    if (ascii) {
+        const QString head = value->left(range.location);
+        const int from = static_cast<int>(head.toUcs4().size());
+        const int to = from + static_cast<int>(value->mid(range.location, range.length).toUcs4().size());
+        done = to == from || atspi_editable_text_delete_text(iface, from, to, &error);
+        if (done && !error) {
+            const QByteArray bytes = text.toUtf8();
+            done = atspi_editable_text_insert_text(iface, from, bytes.constData(), static_cast<int>(bytes.size()), &error);
+        }
+        if (done && !error)
+            if (AtspiText* caret = atspi_accessible_get_text_iface(accessible)) {
+                GError* caretError = nullptr;
+                atspi_text_set_caret_offset(caret, from + static_cast<int>(text.size()), &caretError);
+                g_clear_error(&caretError);
+                g_object_unref(caret);
+            }
+    } else if (expected) {
+        done = atspi_editable_text_set_text_contents(iface, expected->toUtf8().constData(), &error);
+    }
+    g_object_unref(iface);
+    if (error) {
+        g_error_free(error);
+        return false;
+    }
+    return done;
 }
 
 std::optional<DictationInsertionPolicy::Range> AtspiAccessibility::selection(const AccessibleFocus& element)
@@ -348,6 +450,11 @@ void QtPaste::key(unsigned long keysym, bool down)
 void QtPaste::control(bool down)
 {
     key(XK_Control_L, down);
+}
+
+void QtPaste::shift(bool down)
+{
+    key(XK_Shift_L, down);
 }
 
 void QtPaste::v(bool down)

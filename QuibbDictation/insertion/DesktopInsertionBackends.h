@@ -6,6 +6,7 @@
 
 typedef struct _XDisplay Display;
 typedef struct _AtspiAccessible AtspiAccessible;
+typedef struct _AtspiEventListener AtspiEventListener;
 
 namespace tessary {
 
@@ -20,15 +21,23 @@ public:
     std::optional<AccessibleFocus> focus() override;
     std::optional<DictationInsertionPolicy::Range> selection(const AccessibleFocus& element) override;
     std::optional<QString> text(const AccessibleFocus& element) override;
+    bool editable(const AccessibleFocus& element) override;
+    bool replace(const AccessibleFocus& element, DictationInsertionPolicy::Range range, const QString& text) override;
 
     // Asks the session to switch accessibility on (what "trust" means here).
     static void requestTrust();
 
+    // The element the session's focus events last named, taken when it still has the focus.
+    void focused(AtspiAccessible* element);
+
 private:
     AtspiAccessible* find(const AccessibleFocus& element) const;
     void remember(AtspiAccessible* element);
+    std::optional<AccessibleFocus> describe(AtspiAccessible* found);
 
     bool m_ready = false;
+    AtspiEventListener* m_listener = nullptr;
+    AtspiAccessible* m_evented = nullptr;
     AtspiAccessible* m_last = nullptr;
     AccessibleFocus m_lastFocus;
 };
@@ -45,6 +54,7 @@ public:
     quint64 changeCount() const override { return m_changes; }
     void restore(const ClipboardSnapshot& snapshot) override;
     void control(bool down) override;
+    void shift(bool down) override;
     void v(bool down) override;
 
 private:

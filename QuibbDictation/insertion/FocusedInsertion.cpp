@@ -60,6 +60,14 @@ QCoro::Task<DictationMetric> FocusedInsertion::insert(QString text, std::functio
     if (!valid() || !isCurrent() || selection.location < 0 || selection.length < 0 || !expected)
         co_return DictationMetric::insertionBlocked;
 
+    // A field that takes text itself needs no clipboard and no keys.
+    if (accessibility->editable(element)) {
+        beforePaste();
+        if (accessibility->replace(element, selection, text))
+            co_return co_await readBack(*expected, std::move(valid), [] {});
+        co_return DictationMetric::insertionUnverified;
+    }
+
     const auto saved = paste->save(clipboardLimit);
     if (!saved || !valid() || !isCurrent())
         co_return DictationMetric::insertionBlocked;
@@ -80,9 +88,14 @@ QCoro::Task<DictationMetric> FocusedInsertion::insert(QString text, std::functio
         restore();
         co_return DictationMetric::insertionBlocked;
     }
+    const bool terminal = element.terminal;
     paste->control(true);
+    if (terminal)
+        paste->shift(true);
     co_await QCoro::sleepFor(10ms);
     if (!stillFine()) {
+        if (terminal)
+            paste->shift(false);
         paste->control(false);
         restore();
         co_return DictationMetric::insertionBlocked;
@@ -91,8 +104,18 @@ QCoro::Task<DictationMetric> FocusedInsertion::insert(QString text, std::functio
     paste->v(true);
     co_await QCoro::sleepFor(10ms);
     paste->v(false);
+    if (terminal)
+        paste->shift(false);
     paste->control(false);
+    co_return co_await readBack(*expected, std::move(valid), restore);
+}
 
+QCoro::Task<DictationMetric> FocusedInsertion::readBack(QString expected, std::function<bool()> valid,
+                                                        std::function<void()> restore)
+{
+    const auto accessibility = m_accessibility;
+    const AccessibleFocus element = this->element;
+    const QString before = value;
     for (int round = 0; round < 30; ++round) {
         co_await QCoro::sleepFor(50ms);
         if (!valid()) {
@@ -109,7 +132,7 @@ QCoro::Task<DictationMetric> FocusedInsertion::insert(QString text, std::functio
             co_return DictationMetric::insertionUnverified;
         }
         const auto now = accessibility->text(*focus);
-        if (now && *now == *expected && *expected != value) {
+        if (now && *now == expected && expected != before) {
             // The application may still be reading the clipboard.
             co_await QCoro::sleepFor(300ms);
             const DictationMetric result =

@@ -22,6 +22,7 @@ struct AccessibleFocus {
     QString path;
     qint64 pid = 0;
     bool secure = false; // a password field
+    bool terminal = false; // pastes with Shift as well
     bool operator==(const AccessibleFocus& other) const { return bus == other.bus && path == other.path; }
 };
 
@@ -36,6 +37,10 @@ public:
     // The selection in UTF-16 units; a caret is an empty selection.
     virtual std::optional<DictationInsertionPolicy::Range> selection(const AccessibleFocus& element) = 0;
     virtual std::optional<QString> text(const AccessibleFocus& element) = 0;
+    // Whether the element takes text through the bus itself (an editable text interface).
+    virtual bool editable(const AccessibleFocus& element) = 0;
+    // Puts `text` in place of `range` (UTF-16 units) through the bus; false when the element refused.
+    virtual bool replace(const AccessibleFocus& element, DictationInsertionPolicy::Range range, const QString& text) = 0;
 };
 
 // The clipboard as it was, every format's bytes.
@@ -53,6 +58,7 @@ public:
     virtual quint64 changeCount() const = 0;
     virtual void restore(const ClipboardSnapshot& snapshot) = 0;
     virtual void control(bool down) = 0;
+    virtual void shift(bool down) = 0;
     virtual void v(bool down) = 0;
 };
 
@@ -70,7 +76,8 @@ public:
 
     bool isCurrent() const;
 
-    // Pastes `text` in place of the captured selection and reads the field back. `valid` must keep
+    // Puts `text` in place of the captured selection, through the field's editable text where it has
+    // one, else with the clipboard and the paste keys (Ctrl+Shift+V in a terminal), and reads the field back. `valid` must keep
     // answering true; `beforePaste` runs once right before V goes down. The user's clipboard comes
     // back unless someone else changed it in the meantime.
     QCoro::Task<DictationMetric> insert(QString text, std::function<bool()> valid, std::function<void()> beforePaste);
@@ -80,6 +87,8 @@ public:
     QString value;
 
 private:
+    QCoro::Task<DictationMetric> readBack(QString expected, std::function<bool()> valid, std::function<void()> restore);
+
     std::shared_ptr<AccessibilityBackend> m_accessibility;
     std::shared_ptr<PasteBackend> m_paste;
 };

@@ -433,8 +433,11 @@ void DictationSetup::sync()
         m_next->setEnabled(mic && ax);
     }
     if (m_readiness) {
+        // Everything allowed and on, and still no shortcut: the desktop offers no way to watch the key.
         m_readiness->setText(m_model->shortcutReady() && mic
                                  ? QStringLiteral("Shortcut is ready. Click the field above and try it.")
+                             : mic && ax && m_model->enabled()
+                                 ? QStringLiteral("Shortcut unavailable")
                                  : QStringLiteral("Finish permission setup or enable dictation to try your shortcut."));
         if (mic && ax && m_model->enabled()) {
             m_enableButton->hide();

@@ -169,6 +169,11 @@ QPoint pillOrigin(const QRect& available, const QSize& panel)
             available.y() + available.height() - 16 - panel.height()};
 }
 
+bool RecordingPanel::placedByCompositor()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 RecordingPanel::RecordingPanel(RecordingPresentation* model)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       m_model(model)
@@ -320,11 +325,15 @@ void RecordingPanel::refresh(const RecordingPresentation& model)
     }
     if (isVisible())
         return;
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen)
-        move(pillOrigin(screen->availableGeometry(), size()));
+    // Wayland lets no program place its windows or read the pointer: the compositor puts the pill
+    // where it puts a small window of its own that takes no focus.
+    if (!placedByCompositor()) {
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            move(pillOrigin(screen->availableGeometry(), size()));
+    }
     show();
 }
 

@@ -58,6 +58,8 @@ public:
     explicit RecordingPanel(RecordingPresentation* model);
 
     void refresh(const RecordingPresentation& model);
+    // Whether the session's compositor, not the pill, decides where the pill goes (Wayland).
+    static bool placedByCompositor();
 
     // For tests: what the pill shows now.
     QString titleText() const;

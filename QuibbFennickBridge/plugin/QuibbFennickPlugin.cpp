@@ -1,6 +1,7 @@
 // The root object of the companion plug-in the application loads: the bridge, running the companion
 // that ships in the plug-in's own bundle folder.
 #include "QuibbFennickBridge/bridge/FennickBridgePlugin.h"
+#include "TessaryCore/base/InstallLayout.h"
 
 #include <QFileInfo>
 
@@ -24,7 +25,15 @@ class QuibbFennickPlugin : public tessary::FennickBridgePlugin {
     Q_PLUGIN_METADATA(IID QuibbFennickBridge_iid)
     Q_INTERFACES(tessary::QuibbFennickBridge)
 public:
-    QuibbFennickPlugin() : FennickBridgePlugin(Options{bundleFolder() + QStringLiteral("/QuibbCompanion")}) {}
+    QuibbFennickPlugin() : FennickBridgePlugin(Options{companion()}) {}
+
+private:
+    // In the bundle in a build tree, with the other helpers in an installed one.
+    static QString companion()
+    {
+        const QString inBundle = bundleFolder() + QStringLiteral("/QuibbCompanion");
+        return QFileInfo(inBundle).isExecutable() ? inBundle : tessary::InstallLayout::helper(QStringLiteral("QuibbCompanion"));
+    }
 };
 
 #include "QuibbFennickPlugin.moc"

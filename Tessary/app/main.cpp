@@ -5,8 +5,10 @@
 #include "Tessary/platform/TrustedCertificates.h"
 #include "Tessary/ui/kit/KitStyle.h"
 #include "TessaryCore/base/PreviewCopies.h"
+#include "TessaryCore/base/ProgramOptions.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QLocale>
 
 #include <cstdio>
@@ -27,6 +29,11 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A tessaryhq:// link to open."), QStringLiteral("[link]"));
+    if (const auto answered = tessary::ProgramOptions::answerHelpOrVersion(
+            parser, arguments, QStringLiteral("Tessary"), QStringLiteral("Chat with Quibb, your assistant.")))
+        return *answered;
     const std::optional<QUrl> link = tessary::IncomingLinks::fromArguments(arguments);
 
     // One instance per user: a later launch hands its link to the running one and ends, without a window.
@@ -50,6 +57,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tessary"));
     QApplication::setOrganizationName(QStringLiteral("Tessary"));
     QApplication::setOrganizationDomain(QStringLiteral("tessaryhq.com"));
+    // The desktop entry's name: on Wayland the window's app id, which ties it to its entry and icon.
+    QApplication::setDesktopFileName(QStringLiteral("com.tessaryhq.Tessary"));
     if (!tessary::TrustedCertificates::installFromEnvironment())
         std::fputs("Tessary: TESSARY_CA_CERTIFICATES names no readable PEM certificate.\n", stderr);
 

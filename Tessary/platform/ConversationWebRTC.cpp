@@ -39,6 +39,40 @@ std::optional<int> channelStateNumber(GstWebRTCDataChannelState state)
 
 } // namespace
 
+ConversationAudioChains ConversationAudioChains::make(bool echoCancellation)
+{
+    static std::atomic<int> made{0};
+    ConversationAudioChains chains;
+    if (echoCancellation && gstwebrtc::hasElements({"webrtcdsp", "webrtcechoprobe"}))
+        chains.probe = QStringLiteral("tessaryechoprobe%1").arg(++made);
+    return chains;
+}
+
+// Both ends of the echo canceller take the same plain format.
+constexpr const char* cancellerFormat = "audio/x-raw,format=S16LE,rate=48000,channels=1";
+
+QString ConversationAudioChains::microphone(const QString& source) const
+{
+    const QString canceller = probe.isEmpty()
+        ? QString()
+        : QStringLiteral("! %1 ! webrtcdsp probe=%2 echo-cancel=true noise-suppression=true gain-control=true "
+                         "extended-filter=true ! audioconvert ")
+              .arg(QLatin1String(cancellerFormat), probe);
+    return QStringLiteral("%1 ! audioconvert ! audioresample %2! level name=inputlevel interval=%3")
+        .arg(source, canceller, QLatin1String(levelInterval));
+}
+
+QString ConversationAudioChains::speaker(const QString& sink) const
+{
+    // A silent live source keeps the speaker (and the probe) running before the call's audio arrives.
+    const QString echo = probe.isEmpty()
+        ? QString()
+        : QStringLiteral("! audioconvert ! audioresample ! %1 ! webrtcechoprobe name=%2 ").arg(QLatin1String(cancellerFormat), probe);
+    return QStringLiteral("audiomixer name=speakermix ! audio/x-raw,rate=48000,channels=1 %1! audioconvert ! audioresample ! %2 "
+                          "audiotestsrc is-live=true wave=silence ! audio/x-raw,rate=48000,channels=1 ! speakermix.")
+        .arg(echo, sink);
+}
+
 // What GStreamer's threads may touch: the relay to the main thread, the last audio levels, and
 // what the receive branch needs. Shared with every handler, so it outlives the pipeline. The
 // owner is only ever used inside work the relay runs on the main thread.
@@ -156,6 +190,18 @@ struct ConversationWebRTCHandlers {
     if (!branch)
         return;
     gst_bin_add(GST_BIN(shared->pipeline), branch);
+    // The call's audio joins the speaker chain's mixer, where the echo probe hears it.
+    if (GstElement* mix = gst_bin_get_by_name(GST_BIN(shared->pipeline), "speakermix")) {
+        GstPad* out = gst_element_get_static_pad(branch, "src");
+        GstPad* in = gst_element_request_pad_simple(mix, "sink_%u");
+        if (out && in)
+            gst_pad_link(out, in);
+        if (in)
+            gst_object_unref(in);
+        if (out)
+            gst_object_unref(out);
+        gst_object_unref(mix);
+    }
     gst_element_sync_state_with_parent(branch);
     GstPad* sink = gst_element_get_static_pad(branch, "sink");
     gst_pad_link(pad, sink);
@@ -284,11 +330,12 @@ void ConversationWebRTC::emitAudioChanged(const QString& state)
 void ConversationWebRTC::buildPeer()
 {
     // No STUN or TURN server: host candidates only.
+    const ConversationAudioChains chains = ConversationAudioChains::make(options_.echoCancellation);
     const QString description = QStringLiteral(
-        "webrtcbin name=w bundle-policy=max-bundle %1 ! audioconvert ! audioresample ! level name=inputlevel interval=%2 "
+        "webrtcbin name=w bundle-policy=max-bundle %1 "
         "! volume name=track mute=true ! audioconvert ! opusenc ! rtpopuspay pt=111 ! "
-        "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,encoding-params=(string)2 ! w.")
-                                    .arg(options_.microphone, QLatin1String(levelInterval));
+        "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,encoding-params=(string)2 ! w. %2")
+                                    .arg(chains.microphone(options_.microphone), chains.speaker(options_.speaker));
     QString error;
     GstElement* pipeline = gstwebrtc::launch(description, &error);
     if (!pipeline)
@@ -296,9 +343,9 @@ void ConversationWebRTC::buildPeer()
 
     auto shared = std::make_shared<ConversationWebRTCShared>(this);
     shared->pipeline = pipeline;
-    shared->receiveDescription = QStringLiteral(
-        "rtpopusdepay ! opusdec ! audioconvert ! level name=outputlevel interval=%1 ! audioconvert ! audioresample ! %2")
-                                     .arg(QLatin1String(levelInterval), options_.speaker)
+    shared->receiveDescription
+        = QStringLiteral("rtpopusdepay ! opusdec ! audioconvert ! level name=outputlevel interval=%1 ! audioconvert ! audioresample")
+                                     .arg(QLatin1String(levelInterval))
                                      .toUtf8();
     peer_ = std::make_unique<Peer>();
     peer_->shared = shared;

@@ -31,6 +31,21 @@ struct ConversationWebRTCOptions {
     VoiceAudioSession* audio = nullptr;
     // Follow the network path for diagnostics.
     bool watchNetwork = true;
+    // Cancel the speaker's echo in the microphone (with noise suppression and gain control), where
+    // GStreamer's elements for it are installed.
+    bool echoCancellation = true;
+};
+
+// The two audio ends of a call as GStreamer descriptions. The speaker chain mixes what the call
+// plays ("speakermix") and hands it to the echo probe; the microphone chain cancels that probe's
+// signal and ends at the "inputlevel" meter. An empty probe leaves echo cancellation out.
+struct ConversationAudioChains {
+    QString probe;
+
+    // A name of its own for this process: the microphone finds its probe by name, process-wide.
+    static ConversationAudioChains make(bool echoCancellation);
+    QString microphone(const QString& source) const;
+    QString speaker(const QString& sink) const;
 };
 
 // The live voice transport on GStreamer's webrtcbin: Opus both ways, the "oai-events" control

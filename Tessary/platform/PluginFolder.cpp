@@ -1,5 +1,7 @@
 #include "Tessary/platform/PluginFolder.h"
 
+#include "TessaryCore/base/InstallLayout.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +24,7 @@ std::optional<QString> PluginFolder::builtInPlugIns()
     if (folder.isEmpty())
         folder = qEnvironmentVariable("TESSARY_PLUGIN_DIR");
     if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/plugins");
+        folder = InstallLayout::pluginFolder();
     if (!QFileInfo(folder).isDir())
         return std::nullopt;
     return folder;
@@ -47,7 +49,7 @@ QObject* PluginFolder::part(const QString& name)
     static QHash<QString, QObject*> loaded;
     if (const auto it = loaded.constFind(name); it != loaded.constEnd())
         return *it;
-    std::optional<QString> library = bundleLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"), name);
+    std::optional<QString> library = bundleLibrary(InstallLayout::pluginFolder(), name);
 #ifdef TESSARY_BUILT_PARTS
     if (!library)
         library = bundleLibrary(QStringLiteral(TESSARY_BUILT_PARTS), name);

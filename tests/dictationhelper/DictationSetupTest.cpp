@@ -90,6 +90,9 @@ TEST_F(DictationSetupTest, ReadyStepNamesTheTriggerAndGatesDone)
     EXPECT_TRUE(s.button(QStringLiteral("Enable dictation")));
     EXPECT_FALSE(s.button(QStringLiteral("Done"))->isEnabled());
     model.setEnabled(true);
+    // Allowed and on, but the session lets no program watch the key (a desktop without the shortcuts portal).
+    EXPECT_TRUE(s.texts().contains(QStringLiteral("Shortcut unavailable")));
+    EXPECT_FALSE(s.button(QStringLiteral("Done"))->isEnabled());
     model.setShortcutReady(true);
     EXPECT_FALSE(s.button(QStringLiteral("Enable dictation")));
     EXPECT_TRUE(s.button(QStringLiteral("Done"))->isEnabled());

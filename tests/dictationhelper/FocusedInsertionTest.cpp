@@ -100,6 +100,48 @@ TEST(FocusedInsertionTest, PastesVerifiesAndRestoresOnlyAnUntouchedClipboard)
     }
 }
 
+TEST(FocusedInsertionTest, AnEditableFieldTakesTheTextItselfAndATerminalPastesWithShift)
+{
+    struct Case {
+        std::string name;
+        std::function<void(FakeAccessibility&)> arrange;
+        DictationMetric result;
+        int replacements;
+        int pastes;
+        bool withShift;
+    };
+    const std::vector<Case> cases{
+        {"editable: inserted through the bus", [](FakeAccessibility& a) { a.editableText = true; },
+         DictationMetric::insertionPasteVerified, 1, 0, false},
+        {"editable but it refuses: no paste behind its back",
+         [](FakeAccessibility& a) {
+             a.editableText = true;
+             a.acceptsText = false;
+         },
+         DictationMetric::insertionUnverified, 1, 0, false},
+        {"a terminal: Ctrl+Shift+V", [](FakeAccessibility& a) { a.focused->terminal = true; },
+         DictationMetric::insertionPasteVerified, 0, 1, true},
+        {"a plain field: Ctrl+V", [](FakeAccessibility&) {}, DictationMetric::insertionPasteVerified, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        auto field = std::make_shared<FakeAccessibility>();
+        c.arrange(*field);
+        auto paste = std::make_shared<FakePaste>(field);
+        putUserClipboard("mine");
+        auto insertion = std::make_shared<FocusedInsertion>(*FocusedInsertion::capture(field, paste));
+        const DictationMetric result = runTask(insertion->insert(QStringLiteral(" world"), [] { return true; }, [] {}));
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(field->replacements, c.replacements) << c.name;
+        EXPECT_EQ(paste->pastes, c.pastes) << c.name;
+        EXPECT_EQ(paste->pastedWithShift, c.withShift) << c.name;
+        EXPECT_FALSE(paste->shiftDown || paste->controlDown) << c.name << ": keys released";
+        EXPECT_TRUE(userClipboardBack("mine")) << c.name;
+        if (c.result == DictationMetric::insertionPasteVerified) {
+            EXPECT_EQ(field->value, QStringLiteral("Hello world")) << c.name;
+        }
+    }
+}
+
 TEST(FocusedInsertionTest, CapturesNothingSecretOrUnreadable)
 {
     auto field = std::make_shared<FakeAccessibility>();

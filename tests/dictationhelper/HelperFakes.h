@@ -25,7 +25,20 @@ public:
         return focused && *focused == e ? value : std::nullopt;
     }
 
+    bool editable(const AccessibleFocus& e) override { return editableText && focused && *focused == e; }
+    bool replace(const AccessibleFocus& e, DictationInsertionPolicy::Range r, const QString& text) override
+    {
+        ++replacements;
+        if (!acceptsText || !focused || !(*focused == e) || !value)
+            return false;
+        value = DictationInsertionPolicy::expectedValue(*value, r, text);
+        return true;
+    }
+
     bool isTrusted = true;
+    bool editableText = false;
+    bool acceptsText = true;
+    int replacements = 0;
     std::optional<AccessibleFocus> focused = AccessibleFocus{":1.5", "/org/a11y/atspi/accessible/7", 4242, false};
     std::optional<DictationInsertionPolicy::Range> range = DictationInsertionPolicy::Range{5, 0};
     std::optional<QString> value = QStringLiteral("Hello");
@@ -36,11 +49,13 @@ class FakePaste : public QtPaste {
 public:
     explicit FakePaste(std::shared_ptr<FakeAccessibility> field) : m_field(std::move(field)) {}
     void control(bool down) override { controlDown = down; }
+    void shift(bool down) override { shiftDown = down; }
     void v(bool down) override
     {
         if (!down || !controlDown)
             return;
         ++pastes;
+        pastedWithShift = shiftDown;
         if (onPaste)
             onPaste();
         else if (pasteLands && m_field->value && m_field->range)
@@ -49,6 +64,8 @@ public:
     static QString clipboardText();
 
     bool controlDown = false;
+    bool shiftDown = false;
+    bool pastedWithShift = false;
     bool pasteLands = true;
     int pastes = 0;
     std::function<void()> onPaste;

@@ -1,11 +1,12 @@
 // The helper on a real X server with a private accessibility bus: XTest holds the trigger, the
-// transcript lands in another program's line edit through AT-SPI and the clipboard, and the
-// user's clipboard comes back. Three programs: this test (the application's end of the channel),
+// transcript lands in another program's line edit through AT-SPI's editable text, and the user's
+// clipboard is left as it was. Three programs: this test (the application's end of the channel),
 // the helper and a small window, the last two being this same binary in another role.
 #include "QuibbDictation/controller/DictationController.h"
 #include "QuibbDictation/insertion/DesktopInsertionBackends.h"
 #include "QuibbDictation/shortcut/X11KeyboardHook.h"
 #include "tests/dictationhelper/HelperFakes.h"
+#include "tests/support/PrivateSessionBus.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>
@@ -189,6 +190,14 @@ public:
 
     bool startServer()
     {
+        // The window and the helper share an accessibility bus that no other test's programs use,
+        // its socket in a runtime folder of its own.
+        QProcessEnvironment busEnv = QProcessEnvironment::systemEnvironment();
+        busEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), busRuntime.path());
+        bus.daemon.setProcessEnvironment(busEnv);
+        bus.start();
+        if (bus.address.isEmpty())
+            return false;
         for (int n = 100 + static_cast<int>(::getpid() % 300); n < 500; ++n) {
             if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
@@ -214,6 +223,7 @@ public:
         env.insert(QStringLiteral("QUIBB_E2E_ROLE"), roleName);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), name);
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         // libxcb's own reads past a string's end trip the sanitizer's strndup check; not our code.
@@ -247,6 +257,8 @@ public:
         XFlush(display);
     }
 
+    QTemporaryDir busRuntime;
+    PrivateSessionBus bus;
     QString name;
     QProcess xvfb;
     QProcess window;
@@ -348,7 +360,7 @@ TEST(HelperX11EndToEndTest, RightAltDictatesIntoTheFocusedFieldAndTheClipboardCo
     ASSERT_TRUE(waitUntil([&] { return app.metrics.count(QStringLiteral("failed")) == 1; }, 30'000));
     EXPECT_EQ(app.begins, begins);
 
-    // A 9 MiB clipboard: the paste is refused, the field and the clipboard stay as they were.
+    // A 9 MiB clipboard: the field takes the words through its editable text, the clipboard is never touched.
     x.window.write("field\n");
     x.window.write("big\n");
     x.window.write("report\n");
@@ -357,10 +369,11 @@ TEST(HelperX11EndToEndTest, RightAltDictatesIntoTheFocusedFieldAndTheClipboardCo
     x.key(XK_Alt_R, true);
     ASSERT_TRUE(waitUntil([&] { return app.metrics.count(QStringLiteral("recording_started")) == 2; }, 30'000));
     x.key(XK_Alt_R, false);
-    ASSERT_TRUE(waitUntil([&] { return app.metrics.contains(QStringLiteral("insertion_blocked")); }, 30'000))
+    ASSERT_TRUE(waitUntil([&] { return app.metrics.count(QStringLiteral("insertion_paste_verified")) == 2; }, 30'000))
         << app.metrics.join(u',').toStdString();
     x.window.write("report\n");
-    EXPECT_TRUE(x.waitForState(QStringLiteral("field=Note: hello from Quibb|clipsize=9437184|clip=big clipboard|")))
+    EXPECT_TRUE(x.waitForState(
+        QStringLiteral("field=Note: hello from Quibb hello from Quibb|clipsize=9437184|clip=big clipboard|")))
         << x.state().toStdString();
 }
 

@@ -1,6 +1,7 @@
 // The helper's start-up on a freedesktop session: autostart entries and a detached launch.
 #include "Tessary/features/dictation/DesktopGlobalDictation.h"
 
+#include "TessaryCore/base/InstallLayout.h"
 #include "TessaryCore/base/PrivateFiles.h"
 
 #include <QCoreApplication>
@@ -45,10 +46,12 @@ DesktopDictationPlatform DesktopDictationPlatform::system(QSettings* settings)
     DesktopDictationPlatform p;
     const QString configured = settings ? settings->value(QStringLiteral("dictation/helperPath")).toString() : QString();
     const QString helper = configured.isEmpty()
-                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/quibb-dictation")
+                               ? InstallLayout::helper(QStringLiteral("quibb-dictation"))
                                : configured;
     const QString helperEntry = QStringLiteral("com.tessaryhq.ios.dictation.desktop");
-    const QString appEntry = QStringLiteral("com.tessaryhq.ios.desktop");
+    // The application's own id; the name earlier versions wrote still counts, and goes when the item is set.
+    const QString appEntry = QStringLiteral("com.tessaryhq.Tessary.desktop");
+    const QString earlierAppEntry = QStringLiteral("com.tessaryhq.ios.desktop");
     p.helperExecutable = helper;
     p.socketPath = DictationSocket::path();
     p.helperStatus = [helper, helperEntry] {
@@ -59,8 +62,14 @@ DesktopDictationPlatform DesktopDictationPlatform::system(QSettings* settings)
     p.registerHelper = [helper, helperEntry] {
         return QFileInfo(helper).isExecutable() && writeEntry(helperEntry, QStringLiteral("Quibb Dictation"), helper);
     };
-    p.loginItemEnabled = [appEntry] { return QFileInfo::exists(autostartFolder() + u'/' + appEntry); };
-    p.setLoginItem = [appEntry](bool on) {
+    p.loginItemEnabled = [appEntry, earlierAppEntry] {
+        return QFileInfo::exists(autostartFolder() + u'/' + appEntry)
+            || QFileInfo::exists(autostartFolder() + u'/' + earlierAppEntry);
+    };
+    p.setLoginItem = [appEntry, earlierAppEntry](bool on) {
+        const QString earlier = autostartFolder() + u'/' + earlierAppEntry;
+        if (QFileInfo::exists(earlier) && !QFile::remove(earlier))
+            return false;
         const QString path = autostartFolder() + u'/' + appEntry;
         if (!on)
             return !QFileInfo::exists(path) || QFile::remove(path);

@@ -1,5 +1,7 @@
 #include "Tessary/platform/media/HelperProcess.h"
 
+#include "TessaryCore/base/InstallLayout.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -93,9 +95,9 @@ HelperProcess HelperProcess::run(const QString& program, const QStringList& argu
 
 QString HelperProcess::locate(const QString& name, const char* built)
 {
-    const QString beside = QCoreApplication::applicationDirPath() + u'/' + name;
-    if (QFileInfo(beside).isExecutable() || !built)
-        return beside;
+    const QString found = InstallLayout::helper(name);
+    if (QFileInfo(found).isExecutable() || !built)
+        return found;
     return QString::fromLocal8Bit(built);
 }
 

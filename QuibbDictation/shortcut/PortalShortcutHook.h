@@ -1,0 +1,63 @@
+#pragma once
+
+#include "QuibbDictation/shortcut/GlobalShortcut.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QList>
+#include <QObject>
+#include <QVariantMap>
+
+namespace tessary {
+
+// One shortcut as the desktop's global-shortcuts portal names it: an id and its properties.
+struct PortalShortcut {
+    QString id;
+    QVariantMap properties;
+};
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcut);
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& shortcut);
+
+// The shortcut where the desktop offers the org.freedesktop.portal.GlobalShortcuts portal (Wayland
+// sessions of desktops that have it): one "dictate" shortcut bound through a session of the portal,
+// its press and release arriving as the trigger going down and up. The desktop chooses and shows
+// the keys; no key of the session is seen here, and none is taken, so `take` does nothing.
+class PortalShortcutHook : public QObject, public KeyboardHook {
+    Q_OBJECT
+public:
+    explicit PortalShortcutHook(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                std::function<DictationTrigger()> trigger = [] { return DictationTrigger(DictationTrigger::globe); });
+
+    bool start(std::function<void(const ShortcutKeyEvent&)> handler) override;
+    void stop() override;
+    bool running() const override { return m_running; }
+    void take(bool, bool) override {}
+
+    // Whether the session's portal has global shortcuts (answered within a short timeout).
+    static bool available(QDBusConnection bus = QDBusConnection::sessionBus());
+
+    static constexpr const char* shortcutID = "dictate";
+
+private Q_SLOTS:
+    void onSessionCreated(uint response, const QVariantMap& results);
+    void onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
+    void onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
+    void onBound(uint response, const QVariantMap& results);
+
+private:
+    QString requestPath(const QString& token) const;
+    void pressed(bool down);
+
+    QDBusConnection m_bus;
+    std::function<DictationTrigger()> m_trigger;
+    std::function<void(const ShortcutKeyEvent&)> m_handler;
+    QString m_session;
+    bool m_running = false;
+    bool m_down = false;
+    int m_requests = 0;
+};
+
+} // namespace tessary
+
+Q_DECLARE_METATYPE(tessary::PortalShortcut)

@@ -1,0 +1,182 @@
+// The shortcut through a global-shortcuts portal on a private session bus: the session and the
+// binding the helper asks for, and the portal's press and release driving hold-to-talk.
+#include "QuibbDictation/shortcut/PortalShortcutHook.h"
+
+#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/Wait.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QMutex>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+namespace tessary::test {
+namespace {
+
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+
+// The portal's side: answers each request on its Request object, as the portal does.
+class FakeShortcutsPortal : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.GlobalShortcuts")
+    Q_PROPERTY(uint version READ version)
+public:
+    explicit FakeShortcutsPortal(QDBusConnection bus) : m_bus(std::move(bus)) {}
+    uint version() const { return 1; }
+
+    QString session = QStringLiteral("/org/freedesktop/portal/desktop/session/1/tessary_dictation");
+    std::atomic<uint> bindAnswer = 0; // 1: the user declined
+
+    // What the helper bound (the portal answers on a thread of its own).
+    QList<PortalShortcut> bound() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_bound;
+    }
+
+    void press(bool down, const QString& id = QString::fromLatin1(PortalShortcutHook::shortcutID), QString inSession = {})
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(portalPath, shortcutsInterface,
+                                                         down ? QStringLiteral("Activated") : QStringLiteral("Deactivated"));
+        signal << QVariant::fromValue(QDBusObjectPath(inSession.isEmpty() ? session : inSession)) << id
+               << qulonglong(0) << QVariantMap{};
+        m_bus.send(signal);
+    }
+
+public Q_SLOTS:
+    QDBusObjectPath CreateSession(const QVariantMap& options)
+    {
+        return answer(options, 0, {{QStringLiteral("session_handle"), session}});
+    }
+    QDBusObjectPath BindShortcuts(const QDBusObjectPath&, const QList<tessary::PortalShortcut>& shortcuts, const QString&,
+                                  const QVariantMap& options)
+    {
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_bound = shortcuts;
+        }
+        return answer(options, bindAnswer, {});
+    }
+
+private:
+    QDBusObjectPath answer(const QVariantMap& options, uint response, QVariantMap results)
+    {
+        QString sender = message().service().mid(1);
+        sender.replace(u'.', u'_');
+        const QString request = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+                                    .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        QTimer::singleShot(0, this, [this, request, response, results] {
+            QDBusMessage signal = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"),
+                                                             QStringLiteral("Response"));
+            signal << response << results;
+            m_bus.send(signal);
+        });
+        return QDBusObjectPath(request);
+    }
+
+    QDBusConnection m_bus;
+    mutable QMutex m_mutex;
+    QList<PortalShortcut> m_bound;
+};
+
+class PortalShortcutHookTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        bus.start();
+        ASSERT_FALSE(bus.address.isEmpty());
+        client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(bus.address, QStringLiteral("shortcut-client")));
+    }
+    void servePortal()
+    {
+        QDBusConnection service = QDBusConnection::connectToBus(bus.address, QStringLiteral("fake-shortcuts-portal"));
+        portal = std::make_unique<FakeShortcutsPortal>(service);
+        // Served from a thread of its own, as a portal is another process: the helper's short
+        // blocking question about the portal's version gets its answer.
+        portal->moveToThread(&thread);
+        thread.start();
+        ASSERT_TRUE(service.registerObject(portalPath, portal.get(),
+                                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+        ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    }
+    void TearDown() override
+    {
+        hook.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("shortcut-client"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-shortcuts-portal"));
+        if (portal) {
+            QMetaObject::invokeMethod(portal.release(), &QObject::deleteLater);
+            thread.quit();
+            thread.wait();
+        }
+    }
+
+    PrivateSessionBus bus;
+    QThread thread;
+    std::unique_ptr<QDBusConnection> client;
+    std::unique_ptr<FakeShortcutsPortal> portal;
+    std::shared_ptr<PortalShortcutHook> hook;
+    DictationTrigger trigger = DictationTrigger::rightOption;
+};
+
+TEST_F(PortalShortcutHookTest, WithoutThePortalThereIsNoShortcut)
+{
+    EXPECT_FALSE(PortalShortcutHook::available(*client));
+    hook = std::make_shared<PortalShortcutHook>(*client);
+    EXPECT_FALSE(hook->start([](const ShortcutKeyEvent&) {}));
+    EXPECT_FALSE(hook->running());
+}
+
+TEST_F(PortalShortcutHookTest, ThePortalsPressAndReleaseHoldAndStopATake)
+{
+    servePortal();
+    ASSERT_TRUE(PortalShortcutHook::available(*client));
+    hook = std::make_shared<PortalShortcutHook>(*client, [this] { return trigger; });
+    GlobalShortcut shortcut(hook);
+    std::vector<DictationShortcutState::Action> actions;
+    shortcut.action = [&](DictationShortcutState::Action a) { actions.push_back(a); };
+    shortcut.setTrigger(trigger);
+    ASSERT_TRUE(shortcut.start());
+    ASSERT_TRUE(waitUntil([&] { return !portal->bound().isEmpty(); }, 10'000));
+    EXPECT_EQ(portal->bound().first().id, QStringLiteral("dictate"));
+
+    // Another session's press, or another shortcut's, is not ours.
+    portal->press(true, QStringLiteral("dictate"), QStringLiteral("/org/freedesktop/portal/desktop/session/1/other"));
+    portal->press(true, QStringLiteral("other"));
+    portal->press(true);
+    ASSERT_TRUE(waitUntil([&] { return actions.size() == 1; }, 10'000));
+    EXPECT_EQ(actions[0], DictationShortcutState::Action::begin);
+    portal->press(false);
+    ASSERT_TRUE(waitUntil([&] { return actions.size() == 2; }, 10'000));
+    EXPECT_EQ(actions[1], DictationShortcutState::Action::stop);
+
+    // The chosen trigger is the one the portal's press stands for.
+    trigger = DictationTrigger::controlOption;
+    shortcut.setTrigger(trigger);
+    portal->press(true);
+    ASSERT_TRUE(waitUntil([&] { return actions.size() == 3; }, 10'000));
+    EXPECT_EQ(actions[2], DictationShortcutState::Action::begin);
+}
+
+TEST_F(PortalShortcutHookTest, ADeclinedBindingLosesTheShortcut)
+{
+    servePortal();
+    portal->bindAnswer = 1;
+    hook = std::make_shared<PortalShortcutHook>(*client);
+    std::vector<ShortcutKeyEvent::Kind> events;
+    ASSERT_TRUE(hook->start([&](const ShortcutKeyEvent& e) { events.push_back(e.kind); }));
+    ASSERT_TRUE(waitUntil([&] { return !hook->running(); }, 10'000));
+    EXPECT_EQ(events, std::vector<ShortcutKeyEvent::Kind>{ShortcutKeyEvent::Kind::hookLost});
+}
+
+} // namespace
+} // namespace tessary::test
+
+#include "PortalShortcutHookTest.moc"
