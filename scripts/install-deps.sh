@@ -20,6 +20,7 @@ packages=(
   fonts-dejavu-core
   libx11-dev libxi-dev libxtst-dev libatspi2.0-dev at-spi2-core
   libxcb1-dev libsodium-dev
+  libebook1.2-dev libebook-contacts1.2-dev evolution-data-server
 )
 
 missing=()
