@@ -41,9 +41,10 @@ QCoro::Task<PhoneContactStatus> PhoneContactsAPI::disconnectContacts(QString tok
 
 QCoro::Task<PhoneContactDirectory> PhoneContactsAPI::directoryPage(QString query, qint64 offset, QString token)
 {
-    co_return co_await api_.get<PhoneContactDirectory>(
-        QStringLiteral("api/v1/contacts/directory"),
-        {{QStringLiteral("query"), query}, {QStringLiteral("offset"), QString::number(offset)}}, token);
+    APIClient::QueryItems items;
+    items.append({QString::fromLatin1("query"), query});
+    items.append({QString::fromLatin1("offset"), QString::number(offset)});
+    co_return co_await api_.get<PhoneContactDirectory>(QString::fromLatin1("api/v1/contacts/directory"), items, token);
 }
 
 QCoro::Task<PhoneContactRecord> PhoneContactsAPI::directoryContact(QString identifier, QString token)
