@@ -226,7 +226,7 @@ TEST(AddressBookReader, TheChooserDecidesTheAuthorisation)
     int shown = 0;
     book.setChooser([&]() -> QCoro::Task<std::optional<AddressBookChoice>> {
         ++shown;
-        co_return answer;
+        co_return std::optional<AddressBookChoice>(answer); // a copy: GCC moves from a returned reference
     });
     EXPECT_EQ(book.authorization(), AddressBookAuthorization::notDetermined);
     runTask(book.requestAccess());

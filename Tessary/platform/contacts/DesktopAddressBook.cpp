@@ -176,13 +176,13 @@ QCoro::Task<> DesktopAddressBook::chooseAgain()
 
 void DesktopAddressBook::watch()
 {
-    if (!watcher_.files().isEmpty())
-        watcher_.removePaths(watcher_.files());
-    if (!watcher_.directories().isEmpty())
-        watcher_.removePaths(watcher_.directories());
+    if (!watched_.isEmpty())
+        watcher_.removePath(watched_);
+    watched_.clear();
     const std::optional<AddressBookChoice> chosen = choice();
-    if (chosen && chosen->kind == AddressBookChoice::Kind::vcard && QFileInfo::exists(chosen->path))
-        watcher_.addPath(chosen->path);
+    if (chosen && chosen->kind == AddressBookChoice::Kind::vcard && QFileInfo::exists(chosen->path)
+        && watcher_.addPath(chosen->path))
+        watched_ = chosen->path;
 }
 
 std::vector<PhoneContactRecord> DesktopAddressBook::readChoice(const AddressBookChoice& choice)

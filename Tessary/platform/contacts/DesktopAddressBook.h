@@ -64,6 +64,7 @@ private:
     QSettings& settings_;
     Chooser chooser_;
     QFileSystemWatcher watcher_;
+    QString watched_;
 };
 
 } // namespace tessary
