@@ -91,7 +91,7 @@ void readDesktopSource(ESourceRegistry* registry, const QString& uid, Collector&
     if (!e_book_client_get_contacts_sync(E_BOOK_CLIENT(client.get()), sexp.get(), &contacts, nullptr, &error))
         throw glibFailure(error, QStringLiteral("Could not read the address book."));
     for (GSList* c = contacts; c; c = c->next) {
-        if (!collector.keep(phoneContactRecord(E_CONTACT(c->data), QString())))
+        if (!collector.keep(phoneContactRecord(E_CONTACT(c->data), QString(), PhotoFiles::serviceStore)))
             break;
     }
     g_slist_free_full(contacts, g_object_unref);

@@ -6,7 +6,9 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QImageReader>
+#include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <memory>
 
@@ -194,7 +196,7 @@ std::optional<QString> phoneContactPhoto(const QByteArray& imageData)
     return QString::fromLatin1(jpeg.toBase64());
 }
 
-PhoneContactRecord phoneContactRecord(EContact* contact, const QString& fallbackIdentifier)
+PhoneContactRecord phoneContactRecord(EContact* contact, const QString& fallbackIdentifier, PhotoFiles photoFiles)
 {
     EVCard* card = E_VCARD(contact);
     PhoneContactRecord record;
@@ -249,6 +251,12 @@ PhoneContactRecord phoneContactRecord(EContact* contact, const QString& fallback
         if (photo->type == E_CONTACT_PHOTO_TYPE_INLINED && photo->data.inlined.data && photo->data.inlined.length > 0) {
             record.photo = phoneContactPhoto(QByteArray::fromRawData(
                 reinterpret_cast<const char*>(photo->data.inlined.data), qsizetype(photo->data.inlined.length)));
+        } else if (photo->type == E_CONTACT_PHOTO_TYPE_URI && photoFiles == PhotoFiles::serviceStore && photo->data.uri) {
+            // The address-book service keeps pictures as files of its own and links them.
+            const QUrl link(QString::fromUtf8(photo->data.uri));
+            QFile file(link.toLocalFile());
+            if (link.isLocalFile() && file.open(QIODevice::ReadOnly) && file.size() <= photoFileMaxBytes)
+                record.photo = phoneContactPhoto(file.read(photoFileMaxBytes));
         }
         e_contact_photo_free(photo);
     }
