@@ -19,6 +19,7 @@
 #include "StandInBackend/modules/InvitesModule.h"
 #include "StandInBackend/modules/NaturalModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
+#include "StandInBackend/modules/PhoneContactsModule.h"
 #include "StandInBackend/modules/QuilletModule.h"
 #include "StandInBackend/modules/QuilletStreamModule.h"
 #include "StandInBackend/modules/ScheduledModule.h"
@@ -44,6 +45,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AnalyticsModule>());
     server.addModule(std::make_unique<AssistantModule>());
     server.addModule(std::make_unique<InvitesModule>());
+    server.addModule(std::make_unique<PhoneContactsModule>());
     // After the conversation module, whose replies it extends; before the connections module, whose
     // routes share the set-up previews' prefix.
     server.addModule(std::make_unique<VaultRequestModule>());

@@ -7,22 +7,26 @@ namespace tessary {
 
 QCoro::Task<AssistantNumber> AssistantNumberAPI::assistantNumber(QString token)
 {
-    co_return co_await api_.get<AssistantNumber>(QString::fromLatin1("/api/v1/sms/number"), {}, token);
+    auto pending25 = api_.get<AssistantNumber>(QString::fromLatin1("/api/v1/sms/number"), {}, token);
+    co_return co_await std::move(pending25);
 }
 
 QCoro::Task<> AssistantNumberAPI::enableNumber(QString token)
 {
-    co_await api_.post(QString::fromLatin1("/api/v1/sms/number/enable"), EmptyRequestBody{}, token);
+    auto pending26 = api_.post(QString::fromLatin1("/api/v1/sms/number/enable"), EmptyRequestBody{}, token);
+    co_await std::move(pending26);
 }
 
 QCoro::Task<> AssistantNumberAPI::disableNumber(QString token)
 {
-    co_await api_.post(QString::fromLatin1("/api/v1/sms/number/disable"), EmptyRequestBody{}, token);
+    auto pending27 = api_.post(QString::fromLatin1("/api/v1/sms/number/disable"), EmptyRequestBody{}, token);
+    co_await std::move(pending27);
 }
 
 QCoro::Task<> AssistantNumberAPI::releaseNumber(QString token)
 {
-    co_await api_.post(QString::fromLatin1("/api/v1/sms/number/release"), EmptyRequestBody{}, token);
+    auto pending28 = api_.post(QString::fromLatin1("/api/v1/sms/number/release"), EmptyRequestBody{}, token);
+    co_await std::move(pending28);
 }
 
 } // namespace tessary

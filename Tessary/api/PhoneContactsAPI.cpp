@@ -12,31 +12,36 @@ const QString sourcesPath = QStringLiteral("api/v1/contacts/sources/");
 
 QCoro::Task<PhoneContactStatus> PhoneContactsAPI::contactsStatus(QString token)
 {
-    co_return co_await api_.get<PhoneContactStatus>(QStringLiteral("api/v1/contacts"), {}, token);
+    auto pending20 = api_.get<PhoneContactStatus>(QStringLiteral("api/v1/contacts"), {}, token);
+    co_return co_await std::move(pending20);
 }
 
 QCoro::Task<PhoneContactStatus> PhoneContactsAPI::connectContacts(QUuid installation, QString token)
 {
-    co_return co_await api_.send<PhoneContactStatus>(QStringLiteral("api/v1/contacts/connect"),
-                                                     PhoneContactConnect{installation}, token);
+    auto pending = api_.send<PhoneContactStatus>(QString::fromLatin1("api/v1/contacts/connect"),
+                                                 PhoneContactConnect{installation}, token);
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<PhoneContactStatus> PhoneContactsAPI::uploadSnapshot(QUuid installation, QByteArray body, QString token)
 {
     HTTPRequest request
         = api_.makeRequest(sourcesPath + uuidUpper(installation) + QStringLiteral("/snapshot"), {}, "POST", body, token);
-    co_return co_await api_.perform<PhoneContactStatus>(std::move(request), token);
+    auto pending21 = api_.perform<PhoneContactStatus>(std::move(request), token);
+    co_return co_await std::move(pending21);
 }
 
 QCoro::Task<PhoneContactStatus> PhoneContactsAPI::withdrawSource(QUuid installation, QUuid generation, QString token)
 {
-    co_return co_await api_.deleteRecord<PhoneContactStatus>(
-        sourcesPath + uuidUpper(installation) + QLatin1Char('/') + uuidUpper(generation), token);
+    const QString path = sourcesPath + uuidUpper(installation) + QLatin1Char('/') + uuidUpper(generation);
+    auto pending = api_.deleteRecord<PhoneContactStatus>(path, token);
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<PhoneContactStatus> PhoneContactsAPI::disconnectContacts(QString token)
 {
-    co_return co_await api_.deleteRecord<PhoneContactStatus>(QStringLiteral("api/v1/contacts"), token);
+    auto pending22 = api_.deleteRecord<PhoneContactStatus>(QStringLiteral("api/v1/contacts"), token);
+    co_return co_await std::move(pending22);
 }
 
 QCoro::Task<PhoneContactDirectory> PhoneContactsAPI::directoryPage(QString query, qint64 offset, QString token)
@@ -44,13 +49,15 @@ QCoro::Task<PhoneContactDirectory> PhoneContactsAPI::directoryPage(QString query
     APIClient::QueryItems items;
     items.append({QString::fromLatin1("query"), query});
     items.append({QString::fromLatin1("offset"), QString::number(offset)});
-    co_return co_await api_.get<PhoneContactDirectory>(QString::fromLatin1("api/v1/contacts/directory"), items, token);
+    auto pending23 = api_.get<PhoneContactDirectory>(QString::fromLatin1("api/v1/contacts/directory"), items, token);
+    co_return co_await std::move(pending23);
 }
 
 QCoro::Task<PhoneContactRecord> PhoneContactsAPI::directoryContact(QString identifier, QString token)
 {
     const QString path = QStringLiteral("api/v1/contacts/directory/") + APIClient::pathSegment(identifier);
-    co_return co_await api_.get<PhoneContactRecord>(path, {}, token);
+    auto pending24 = api_.get<PhoneContactRecord>(path, {}, token);
+    co_return co_await std::move(pending24);
 }
 
 } // namespace tessary

@@ -183,7 +183,8 @@ QCoro::Task<> PhoneContactSync::sync()
 
     std::optional<PhoneContactStatus> fetched;
     try {
-        fetched = co_await api_.contactsStatus(token);
+        auto pending1 = api_.contactsStatus(token);
+        fetched = co_await std::move(pending1);
     } catch (...) {
         if (!guard.ownerAlive())
             co_return;
@@ -201,7 +202,8 @@ QCoro::Task<> PhoneContactSync::sync()
     setStatus(fetched);
 
     if (!generation_) {
-        co_await loadDirectory(directoryQuery_, false);
+        auto pending2 = loadDirectory(directoryQuery_, false);
+        co_await std::move(pending2);
         if (guard.ownerAlive())
             finishSync(epoch);
         co_return;
@@ -209,7 +211,8 @@ QCoro::Task<> PhoneContactSync::sync()
     const std::optional<PhoneContactSource> source = currentSource();
     if (!source || source->generation != *generation_) {
         storeGeneration(std::nullopt);
-        co_await loadDirectory(directoryQuery_, false);
+        auto pending3 = loadDirectory(directoryQuery_, false);
+        co_await std::move(pending3);
         if (guard.ownerAlive())
             finishSync(epoch);
         co_return;
@@ -217,7 +220,8 @@ QCoro::Task<> PhoneContactSync::sync()
     const QUuid generation = *generation_;
     const AddressBookAuthorization access = provider_.authorization();
     if (addressBookReadable(access)) {
-        co_await loadDirectory(directoryQuery_, false);
+        auto pending4 = loadDirectory(directoryQuery_, false);
+        co_await std::move(pending4);
         if (!guard.ownerAlive())
             co_return;
         if (!guard) {
@@ -226,7 +230,8 @@ QCoro::Task<> PhoneContactSync::sync()
         }
         std::vector<PhoneContactRecord> records;
         try {
-            records = co_await reader_.readAll();
+            auto pending5 = reader_.readAll();
+            records = co_await std::move(pending5);
         } catch (...) {
             if (!guard.ownerAlive())
                 co_return;
@@ -253,7 +258,8 @@ QCoro::Task<> PhoneContactSync::sync()
             PhoneContactSnapshot snapshot{generation, source->revision, phoneContactAccessWord(now), std::move(records)};
             QByteArray body = encodePhoneContactSnapshot(snapshot);
             snapshot.contacts.clear();
-            uploaded = co_await api_.uploadSnapshot(installationID(), std::move(body), token);
+            auto pending6 = api_.uploadSnapshot(installationID(), std::move(body), token);
+            uploaded = co_await std::move(pending6);
         } catch (...) {
             if (!guard.ownerAlive())
                 co_return;
@@ -266,7 +272,8 @@ QCoro::Task<> PhoneContactSync::sync()
             co_return;
         if (guard) {
             setStatus(uploaded);
-            co_await loadDirectory(directoryQuery_, false);
+            auto pending7 = loadDirectory(directoryQuery_, false);
+            co_await std::move(pending7);
             if (!guard.ownerAlive())
                 co_return;
             if (guard) {
@@ -285,7 +292,8 @@ QCoro::Task<> PhoneContactSync::sync()
     notify();
     std::optional<PhoneContactStatus> withdrawn;
     try {
-        withdrawn = co_await api_.withdrawSource(installationID(), generation, token);
+        auto pending8 = api_.withdrawSource(installationID(), generation, token);
+        withdrawn = co_await std::move(pending8);
     } catch (...) {
         if (!guard.ownerAlive())
             co_return;
@@ -300,7 +308,8 @@ QCoro::Task<> PhoneContactSync::sync()
         setStatus(withdrawn);
         storeGeneration(std::nullopt);
         clearDirectory();
-        co_await loadDirectory(directoryQuery_, false);
+        auto pending9 = loadDirectory(directoryQuery_, false);
+        co_await std::move(pending9);
         if (!guard.ownerAlive())
             co_return;
     }
@@ -320,7 +329,8 @@ QCoro::Task<> PhoneContactSync::connect()
     std::exception_ptr failure;
     if (provider_.authorization() == AddressBookAuthorization::notDetermined) {
         try {
-            co_await provider_.requestAccess();
+            auto pending10 = provider_.requestAccess();
+            co_await std::move(pending10);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -339,7 +349,8 @@ QCoro::Task<> PhoneContactSync::connect()
         }
         std::optional<PhoneContactStatus> connected;
         try {
-            connected = co_await api_.connectContacts(installationID(), token);
+            auto pending11 = api_.connectContacts(installationID(), token);
+            connected = co_await std::move(pending11);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -351,7 +362,8 @@ QCoro::Task<> PhoneContactSync::connect()
                 const std::optional<PhoneContactSource> source = currentSource();
                 storeGeneration(source ? std::optional<QUuid>(source->generation) : std::nullopt);
                 setBusy(false);
-                co_await sync();
+                auto pending12 = sync();
+                co_await std::move(pending12);
                 if (!guard.ownerAlive())
                     co_return;
             }
@@ -363,7 +375,8 @@ QCoro::Task<> PhoneContactSync::connect()
         setError(failureText(failure));
         setBusy(false);
     }
-    co_await sync();
+    auto pending13 = sync();
+    co_await std::move(pending13);
     if (guard.ownerAlive())
         finishAction(epoch);
 }
@@ -378,7 +391,8 @@ QCoro::Task<bool> PhoneContactSync::disconnect()
     setBusy(true);
     std::optional<PhoneContactStatus> answer;
     try {
-        answer = co_await api_.disconnectContacts(token);
+        auto pending14 = api_.disconnectContacts(token);
+        answer = co_await std::move(pending14);
     } catch (...) {
         if (!guard.ownerAlive())
             co_return false;
@@ -427,7 +441,8 @@ QCoro::Task<> PhoneContactSync::loadDirectory(QString query, bool append)
     std::optional<PhoneContactDirectory> page;
     std::exception_ptr failure;
     try {
-        page = co_await api_.directoryPage(query, offset, *token_);
+        auto pending15 = api_.directoryPage(query, offset, *token_);
+        page = co_await std::move(pending15);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -469,7 +484,8 @@ QCoro::Task<std::optional<PhoneContactRecord>> PhoneContactSync::fetchContact(QS
     if (!token_)
         co_return std::nullopt;
     const GenerationGuard guard(this, {&epoch_});
-    PhoneContactRecord record = co_await api_.directoryContact(identifier, *token_);
+    auto pending16 = api_.directoryContact(identifier, *token_);
+    PhoneContactRecord record = co_await std::move(pending16);
     if (!guard || !status_ || !status_->connected)
         co_return std::nullopt;
     co_return record;

@@ -37,7 +37,8 @@ QCoro::Task<> NativeSMSNumberStore::load(std::optional<QString> token, Cancellat
     std::optional<AssistantNumber> loaded;
     bool failed = false;
     try {
-        loaded = co_await client_.assistantNumber(*token);
+        auto pending17 = client_.assistantNumber(*token);
+        loaded = co_await std::move(pending17);
     } catch (...) {
         failed = true;
     }
@@ -66,7 +67,8 @@ QCoro::Task<> NativeSMSNumberStore::enable(std::optional<QString> token, Cancell
     const QPointer<NativeSMSNumberStore> self(this);
     bool posted = true;
     try {
-        co_await client_.enableNumber(*token);
+        auto pending18 = client_.enableNumber(*token);
+        co_await std::move(pending18);
     } catch (...) {
         posted = false;
     }
@@ -78,7 +80,8 @@ QCoro::Task<> NativeSMSNumberStore::enable(std::optional<QString> token, Cancell
         std::optional<AssistantNumber> confirmed;
         bool failed = false;
         try {
-            confirmed = co_await client_.assistantNumber(*token);
+            auto pending19 = client_.assistantNumber(*token);
+            confirmed = co_await std::move(pending19);
         } catch (...) {
             failed = true;
         }

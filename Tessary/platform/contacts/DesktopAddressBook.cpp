@@ -161,7 +161,8 @@ QCoro::Task<> DesktopAddressBook::requestAccess()
 {
     if (authorization() != AddressBookAuthorization::notDetermined)
         co_return;
-    co_await chooseAgain();
+    auto pending29 = chooseAgain();
+    co_await std::move(pending29);
 }
 
 QCoro::Task<> DesktopAddressBook::chooseAgain()
@@ -169,7 +170,8 @@ QCoro::Task<> DesktopAddressBook::chooseAgain()
     if (!chooser_)
         co_return;
     QPointer<DesktopAddressBook> self(this);
-    std::optional<AddressBookChoice> picked = co_await chooser_();
+    auto pending30 = chooser_();
+    std::optional<AddressBookChoice> picked = co_await std::move(pending30);
     if (self)
         setChoice(picked);
 }
@@ -245,7 +247,7 @@ QCoro::Task<std::vector<PhoneContactRecord>> DesktopAddressBook::readAll()
         std::vector<PhoneContactRecord> records;
         std::exception_ptr failure;
     };
-    Outcome outcome = co_await QtConcurrent::run([choice = *chosen] {
+    QFuture<Outcome> reading = QtConcurrent::run([choice = *chosen] {
         Outcome result;
         try {
             result.records = readChoice(choice);
@@ -254,6 +256,7 @@ QCoro::Task<std::vector<PhoneContactRecord>> DesktopAddressBook::readAll()
         }
         return result;
     });
+    Outcome outcome = co_await std::move(reading);
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
     co_return std::move(outcome.records);
