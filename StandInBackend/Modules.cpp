@@ -24,6 +24,7 @@
 #include "StandInBackend/modules/QuilletStreamModule.h"
 #include "StandInBackend/modules/ScheduledModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
+#include "StandInBackend/modules/SmsModule.h"
 #include "StandInBackend/modules/SupportModule.h"
 #include "StandInBackend/modules/UpdatesModule.h"
 #include "StandInBackend/modules/VaultRequestModule.h"
@@ -46,6 +47,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AssistantModule>());
     server.addModule(std::make_unique<InvitesModule>());
     server.addModule(std::make_unique<PhoneContactsModule>());
+    server.addModule(std::make_unique<SmsModule>());
     // After the conversation module, whose replies it extends; before the connections module, whose
     // routes share the set-up previews' prefix.
     server.addModule(std::make_unique<VaultRequestModule>());
