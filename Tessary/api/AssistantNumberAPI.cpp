@@ -7,26 +7,26 @@ namespace tessary {
 
 QCoro::Task<AssistantNumber> AssistantNumberAPI::assistantNumber(QString token)
 {
-    auto pending25 = api_.get<AssistantNumber>(QString::fromLatin1("/api/v1/sms/number"), {}, token);
-    co_return co_await std::move(pending25);
+    auto pending = api_.get<AssistantNumber>(QString::fromLatin1("/api/v1/sms/number"), {}, token);
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<> AssistantNumberAPI::enableNumber(QString token)
 {
-    auto pending26 = api_.post(QString::fromLatin1("/api/v1/sms/number/enable"), EmptyRequestBody{}, token);
-    co_await std::move(pending26);
+    auto pending = api_.post(QString::fromLatin1("/api/v1/sms/number/enable"), EmptyRequestBody{}, token);
+    co_await std::move(pending);
 }
 
 QCoro::Task<> AssistantNumberAPI::disableNumber(QString token)
 {
-    auto pending27 = api_.post(QString::fromLatin1("/api/v1/sms/number/disable"), EmptyRequestBody{}, token);
-    co_await std::move(pending27);
+    auto pending = api_.post(QString::fromLatin1("/api/v1/sms/number/disable"), EmptyRequestBody{}, token);
+    co_await std::move(pending);
 }
 
 QCoro::Task<> AssistantNumberAPI::releaseNumber(QString token)
 {
-    auto pending28 = api_.post(QString::fromLatin1("/api/v1/sms/number/release"), EmptyRequestBody{}, token);
-    co_await std::move(pending28);
+    auto pending = api_.post(QString::fromLatin1("/api/v1/sms/number/release"), EmptyRequestBody{}, token);
+    co_await std::move(pending);
 }
 
 } // namespace tessary

@@ -12,8 +12,8 @@ const QString sourcesPath = QStringLiteral("api/v1/contacts/sources/");
 
 QCoro::Task<PhoneContactStatus> PhoneContactsAPI::contactsStatus(QString token)
 {
-    auto pending20 = api_.get<PhoneContactStatus>(QStringLiteral("api/v1/contacts"), {}, token);
-    co_return co_await std::move(pending20);
+    auto pending = api_.get<PhoneContactStatus>(QStringLiteral("api/v1/contacts"), {}, token);
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<PhoneContactStatus> PhoneContactsAPI::connectContacts(QUuid installation, QString token)
@@ -27,8 +27,8 @@ QCoro::Task<PhoneContactStatus> PhoneContactsAPI::uploadSnapshot(QUuid installat
 {
     HTTPRequest request
         = api_.makeRequest(sourcesPath + uuidUpper(installation) + QStringLiteral("/snapshot"), {}, "POST", body, token);
-    auto pending21 = api_.perform<PhoneContactStatus>(std::move(request), token);
-    co_return co_await std::move(pending21);
+    auto pending = api_.perform<PhoneContactStatus>(std::move(request), token);
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<PhoneContactStatus> PhoneContactsAPI::withdrawSource(QUuid installation, QUuid generation, QString token)
@@ -40,8 +40,8 @@ QCoro::Task<PhoneContactStatus> PhoneContactsAPI::withdrawSource(QUuid installat
 
 QCoro::Task<PhoneContactStatus> PhoneContactsAPI::disconnectContacts(QString token)
 {
-    auto pending22 = api_.deleteRecord<PhoneContactStatus>(QStringLiteral("api/v1/contacts"), token);
-    co_return co_await std::move(pending22);
+    auto pending = api_.deleteRecord<PhoneContactStatus>(QStringLiteral("api/v1/contacts"), token);
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<PhoneContactDirectory> PhoneContactsAPI::directoryPage(QString query, qint64 offset, QString token)
@@ -49,15 +49,15 @@ QCoro::Task<PhoneContactDirectory> PhoneContactsAPI::directoryPage(QString query
     APIClient::QueryItems items;
     items.append({QString::fromLatin1("query"), query});
     items.append({QString::fromLatin1("offset"), QString::number(offset)});
-    auto pending23 = api_.get<PhoneContactDirectory>(QString::fromLatin1("api/v1/contacts/directory"), items, token);
-    co_return co_await std::move(pending23);
+    auto pending = api_.get<PhoneContactDirectory>(QString::fromLatin1("api/v1/contacts/directory"), items, token);
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<PhoneContactRecord> PhoneContactsAPI::directoryContact(QString identifier, QString token)
 {
     const QString path = QStringLiteral("api/v1/contacts/directory/") + APIClient::pathSegment(identifier);
-    auto pending24 = api_.get<PhoneContactRecord>(path, {}, token);
-    co_return co_await std::move(pending24);
+    auto pending = api_.get<PhoneContactRecord>(path, {}, token);
+    co_return co_await std::move(pending);
 }
 
 } // namespace tessary

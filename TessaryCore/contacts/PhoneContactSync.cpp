@@ -183,8 +183,8 @@ QCoro::Task<> PhoneContactSync::sync()
 
     std::optional<PhoneContactStatus> fetched;
     try {
-        auto pending1 = api_.contactsStatus(token);
-        fetched = co_await std::move(pending1);
+        auto pending = api_.contactsStatus(token);
+        fetched = co_await std::move(pending);
     } catch (...) {
         if (!guard.ownerAlive())
             co_return;
@@ -202,8 +202,8 @@ QCoro::Task<> PhoneContactSync::sync()
     setStatus(fetched);
 
     if (!generation_) {
-        auto pending2 = loadDirectory(directoryQuery_, false);
-        co_await std::move(pending2);
+        auto pending = loadDirectory(directoryQuery_, false);
+        co_await std::move(pending);
         if (guard.ownerAlive())
             finishSync(epoch);
         co_return;
@@ -211,8 +211,8 @@ QCoro::Task<> PhoneContactSync::sync()
     const std::optional<PhoneContactSource> source = currentSource();
     if (!source || source->generation != *generation_) {
         storeGeneration(std::nullopt);
-        auto pending3 = loadDirectory(directoryQuery_, false);
-        co_await std::move(pending3);
+        auto pending = loadDirectory(directoryQuery_, false);
+        co_await std::move(pending);
         if (guard.ownerAlive())
             finishSync(epoch);
         co_return;
@@ -220,8 +220,8 @@ QCoro::Task<> PhoneContactSync::sync()
     const QUuid generation = *generation_;
     const AddressBookAuthorization access = provider_.authorization();
     if (addressBookReadable(access)) {
-        auto pending4 = loadDirectory(directoryQuery_, false);
-        co_await std::move(pending4);
+        auto pending = loadDirectory(directoryQuery_, false);
+        co_await std::move(pending);
         if (!guard.ownerAlive())
             co_return;
         if (!guard) {
@@ -230,8 +230,8 @@ QCoro::Task<> PhoneContactSync::sync()
         }
         std::vector<PhoneContactRecord> records;
         try {
-            auto pending5 = reader_.readAll();
-            records = co_await std::move(pending5);
+            auto pending = reader_.readAll();
+            records = co_await std::move(pending);
         } catch (...) {
             if (!guard.ownerAlive())
                 co_return;
@@ -258,8 +258,8 @@ QCoro::Task<> PhoneContactSync::sync()
             PhoneContactSnapshot snapshot{generation, source->revision, phoneContactAccessWord(now), std::move(records)};
             QByteArray body = encodePhoneContactSnapshot(snapshot);
             snapshot.contacts.clear();
-            auto pending6 = api_.uploadSnapshot(installationID(), std::move(body), token);
-            uploaded = co_await std::move(pending6);
+            auto pending = api_.uploadSnapshot(installationID(), std::move(body), token);
+            uploaded = co_await std::move(pending);
         } catch (...) {
             if (!guard.ownerAlive())
                 co_return;
@@ -272,8 +272,8 @@ QCoro::Task<> PhoneContactSync::sync()
             co_return;
         if (guard) {
             setStatus(uploaded);
-            auto pending7 = loadDirectory(directoryQuery_, false);
-            co_await std::move(pending7);
+            auto pending = loadDirectory(directoryQuery_, false);
+            co_await std::move(pending);
             if (!guard.ownerAlive())
                 co_return;
             if (guard) {
@@ -292,8 +292,8 @@ QCoro::Task<> PhoneContactSync::sync()
     notify();
     std::optional<PhoneContactStatus> withdrawn;
     try {
-        auto pending8 = api_.withdrawSource(installationID(), generation, token);
-        withdrawn = co_await std::move(pending8);
+        auto pending = api_.withdrawSource(installationID(), generation, token);
+        withdrawn = co_await std::move(pending);
     } catch (...) {
         if (!guard.ownerAlive())
             co_return;
@@ -308,8 +308,8 @@ QCoro::Task<> PhoneContactSync::sync()
         setStatus(withdrawn);
         storeGeneration(std::nullopt);
         clearDirectory();
-        auto pending9 = loadDirectory(directoryQuery_, false);
-        co_await std::move(pending9);
+        auto pending = loadDirectory(directoryQuery_, false);
+        co_await std::move(pending);
         if (!guard.ownerAlive())
             co_return;
     }
@@ -329,8 +329,8 @@ QCoro::Task<> PhoneContactSync::connect()
     std::exception_ptr failure;
     if (provider_.authorization() == AddressBookAuthorization::notDetermined) {
         try {
-            auto pending10 = provider_.requestAccess();
-            co_await std::move(pending10);
+            auto pending = provider_.requestAccess();
+            co_await std::move(pending);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -349,8 +349,8 @@ QCoro::Task<> PhoneContactSync::connect()
         }
         std::optional<PhoneContactStatus> connected;
         try {
-            auto pending11 = api_.connectContacts(installationID(), token);
-            connected = co_await std::move(pending11);
+            auto pending = api_.connectContacts(installationID(), token);
+            connected = co_await std::move(pending);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -362,8 +362,8 @@ QCoro::Task<> PhoneContactSync::connect()
                 const std::optional<PhoneContactSource> source = currentSource();
                 storeGeneration(source ? std::optional<QUuid>(source->generation) : std::nullopt);
                 setBusy(false);
-                auto pending12 = sync();
-                co_await std::move(pending12);
+                auto pending = sync();
+                co_await std::move(pending);
                 if (!guard.ownerAlive())
                     co_return;
             }
@@ -375,8 +375,8 @@ QCoro::Task<> PhoneContactSync::connect()
         setError(failureText(failure));
         setBusy(false);
     }
-    auto pending13 = sync();
-    co_await std::move(pending13);
+    auto pending = sync();
+    co_await std::move(pending);
     if (guard.ownerAlive())
         finishAction(epoch);
 }
@@ -391,8 +391,8 @@ QCoro::Task<bool> PhoneContactSync::disconnect()
     setBusy(true);
     std::optional<PhoneContactStatus> answer;
     try {
-        auto pending14 = api_.disconnectContacts(token);
-        answer = co_await std::move(pending14);
+        auto pending = api_.disconnectContacts(token);
+        answer = co_await std::move(pending);
     } catch (...) {
         if (!guard.ownerAlive())
             co_return false;
@@ -441,8 +441,8 @@ QCoro::Task<> PhoneContactSync::loadDirectory(QString query, bool append)
     std::optional<PhoneContactDirectory> page;
     std::exception_ptr failure;
     try {
-        auto pending15 = api_.directoryPage(query, offset, *token_);
-        page = co_await std::move(pending15);
+        auto pending = api_.directoryPage(query, offset, *token_);
+        page = co_await std::move(pending);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -484,8 +484,8 @@ QCoro::Task<std::optional<PhoneContactRecord>> PhoneContactSync::fetchContact(QS
     if (!token_)
         co_return std::nullopt;
     const GenerationGuard guard(this, {&epoch_});
-    auto pending16 = api_.directoryContact(identifier, *token_);
-    PhoneContactRecord record = co_await std::move(pending16);
+    auto pending = api_.directoryContact(identifier, *token_);
+    PhoneContactRecord record = co_await std::move(pending);
     if (!guard || !status_ || !status_->connected)
         co_return std::nullopt;
     co_return record;

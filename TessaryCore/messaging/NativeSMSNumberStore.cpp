@@ -37,8 +37,8 @@ QCoro::Task<> NativeSMSNumberStore::load(std::optional<QString> token, Cancellat
     std::optional<AssistantNumber> loaded;
     bool failed = false;
     try {
-        auto pending17 = client_.assistantNumber(*token);
-        loaded = co_await std::move(pending17);
+        auto pending = client_.assistantNumber(*token);
+        loaded = co_await std::move(pending);
     } catch (...) {
         failed = true;
     }
@@ -67,8 +67,8 @@ QCoro::Task<> NativeSMSNumberStore::enable(std::optional<QString> token, Cancell
     const QPointer<NativeSMSNumberStore> self(this);
     bool posted = true;
     try {
-        auto pending18 = client_.enableNumber(*token);
-        co_await std::move(pending18);
+        auto pending = client_.enableNumber(*token);
+        co_await std::move(pending);
     } catch (...) {
         posted = false;
     }
@@ -80,8 +80,8 @@ QCoro::Task<> NativeSMSNumberStore::enable(std::optional<QString> token, Cancell
         std::optional<AssistantNumber> confirmed;
         bool failed = false;
         try {
-            auto pending19 = client_.assistantNumber(*token);
-            confirmed = co_await std::move(pending19);
+            auto pending = client_.assistantNumber(*token);
+            confirmed = co_await std::move(pending);
         } catch (...) {
             failed = true;
         }

@@ -161,8 +161,8 @@ QCoro::Task<> DesktopAddressBook::requestAccess()
 {
     if (authorization() != AddressBookAuthorization::notDetermined)
         co_return;
-    auto pending29 = chooseAgain();
-    co_await std::move(pending29);
+    auto pending = chooseAgain();
+    co_await std::move(pending);
 }
 
 QCoro::Task<> DesktopAddressBook::chooseAgain()
@@ -170,8 +170,8 @@ QCoro::Task<> DesktopAddressBook::chooseAgain()
     if (!chooser_)
         co_return;
     QPointer<DesktopAddressBook> self(this);
-    auto pending30 = chooser_();
-    std::optional<AddressBookChoice> picked = co_await std::move(pending30);
+    auto pending = chooser_();
+    std::optional<AddressBookChoice> picked = co_await std::move(pending);
     if (self)
         setChoice(picked);
 }
