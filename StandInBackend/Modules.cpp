@@ -23,10 +23,12 @@
 #include "StandInBackend/modules/InvitesModule.h"
 #include "StandInBackend/modules/NaturalModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
+#include "StandInBackend/modules/PhoneContactsModule.h"
 #include "StandInBackend/modules/QuilletModule.h"
 #include "StandInBackend/modules/QuilletStreamModule.h"
 #include "StandInBackend/modules/ScheduledModule.h"
 #include "StandInBackend/modules/SideChatModule.h"
+#include "StandInBackend/modules/SmsModule.h"
 #include "StandInBackend/modules/SupportModule.h"
 #include "StandInBackend/modules/TodoistModule.h"
 #include "StandInBackend/modules/TripsModule.h"
@@ -51,6 +53,8 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AnalyticsModule>());
     server.addModule(std::make_unique<AssistantModule>());
     server.addModule(std::make_unique<InvitesModule>());
+    server.addModule(std::make_unique<PhoneContactsModule>());
+    server.addModule(std::make_unique<SmsModule>());
     // After the conversation module, whose replies it extends; before the connections module, whose
     // routes share the set-up previews' prefix.
     server.addModule(std::make_unique<VaultRequestModule>());

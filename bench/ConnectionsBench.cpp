@@ -8,6 +8,7 @@
 #include "StandInBackend/modules/ConnectionsModule.h"
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/ConnectionsAPI.h"
+#include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/features/connections/NativeLauncherModel.h"
 #include "Tessary/features/connections/ui/NativeLauncherView.h"
@@ -51,6 +52,7 @@ struct Backend {
     std::unique_ptr<APIClient> client;
     std::unique_ptr<ConnectionsAPI> connections;
     std::unique_ptr<CustomMCPAPI> custom;
+    std::unique_ptr<AssistantNumberAPI> numbers;
     QTemporaryDir folder;
     std::unique_ptr<QSettings> defaults;
     std::unique_ptr<NativeConnectionStore> store;
@@ -64,8 +66,9 @@ struct Backend {
         client = std::make_unique<APIClient>(server.baseUrl());
         connections = std::make_unique<ConnectionsAPI>(*client);
         custom = std::make_unique<CustomMCPAPI>(*client);
+        numbers = std::make_unique<AssistantNumberAPI>(*client);
         defaults = std::make_unique<QSettings>(folder.filePath(QStringLiteral("d.ini")), QSettings::IniFormat);
-        store = std::make_unique<NativeConnectionStore>(*connections, *custom, *defaults);
+        store = std::make_unique<NativeConnectionStore>(*connections, *custom, *numbers, *defaults);
         token = server.accounts().signIn(QStringLiteral("+15550199"));
         QJsonObject body = server.module<standin::ConnectionsModule>().summary(*server.accounts().userForToken(token));
         QJsonArray all;
@@ -108,7 +111,7 @@ void BM_ConnectionSummaryDecodeAndApply(benchmark::State& state)
         QByteArray bytes_;
         QUrl base_;
     } local(b.summary, b.server.baseUrl());
-    NativeConnectionStore store(local, *b.custom, *b.defaults);
+    NativeConnectionStore store(local, *b.custom, *b.numbers, *b.defaults);
     for (auto _ : state) {
         auto task = store.refresh(b.token);
         benchmark::DoNotOptimize(store.presentation().size());

@@ -21,6 +21,7 @@ packages=(
   libx11-dev libxi-dev libxtst-dev libatspi2.0-dev at-spi2-core
   libxcb1-dev libsodium-dev
   qt6-wayland appstream weston gir1.2-gtk-3.0
+  libebook1.2-dev libebook-contacts1.2-dev evolution-data-server
 )
 
 missing=()

@@ -56,8 +56,8 @@ bool operator==(const ServiceConnection& a, const ServiceConnection& b)
 }
 
 NativeConnectionStore::NativeConnectionStore(ConnectionsClient& client, CustomMCPClient& customClient,
-                                             QSettings& defaults, QObject* parent)
-    : ChangeNotifier(parent), m_client(client), m_defaults(defaults), m_customMCP(customClient)
+                                             AssistantNumberClient& numberClient, QSettings& defaults, QObject* parent)
+    : ChangeNotifier(parent), m_client(client), m_defaults(defaults), m_customMCP(customClient), m_smsNumber(numberClient)
 {
     m_presentation = NativeConnectorCatalogCache::read(m_client.baseURL(), m_defaults);
     connect(this, &ChangeNotifier::changed, this, &NativeConnectionStore::watchStatuses);
@@ -131,6 +131,7 @@ void NativeConnectionStore::reset()
     const Batch batch(*this);
     assign(m_capabilities, std::map<QString, bool>{});
     m_customMCP.reset();
+    m_smsNumber.reset();
     m_revision.advance();
     assign(m_accountToken, std::optional<QString>());
     assign(m_summaries, std::map<QString, ServiceConnection>{});

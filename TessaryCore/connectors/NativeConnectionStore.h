@@ -5,6 +5,7 @@
 #include "TessaryCore/base/Generation.h"
 #include "TessaryCore/connectors/ConnectionsClient.h"
 #include "TessaryCore/connectors/NativeCustomMCPStore.h"
+#include "TessaryCore/messaging/NativeSMSNumberStore.h"
 
 #include <QCoroTask>
 #include <QUrl>
@@ -24,12 +25,14 @@ namespace tessary {
 class NativeConnectionStore : public ChangeNotifier {
     Q_OBJECT
 public:
-    NativeConnectionStore(ConnectionsClient& client, CustomMCPClient& customClient, QSettings& defaults,
-                          QObject* parent = nullptr);
+    NativeConnectionStore(ConnectionsClient& client, CustomMCPClient& customClient, AssistantNumberClient& numberClient,
+                          QSettings& defaults, QObject* parent = nullptr);
 
     ConnectionsClient& client() const { return m_client; }
     NativeCustomMCPStore& customMCP() { return m_customMCP; }
     const NativeCustomMCPStore& customMCP() const { return m_customMCP; }
+    // The assistant's number of the signed-in account, emptied with every account change.
+    NativeSMSNumberStore& smsNumber() { return m_smsNumber; }
 
     const std::map<QString, bool>& capabilities() const { return m_capabilities; }
     const std::map<QString, ServiceConnection>& summaries() const { return m_summaries; }
@@ -69,6 +72,7 @@ private:
     ConnectionsClient& m_client;
     QSettings& m_defaults;
     NativeCustomMCPStore m_customMCP;
+    NativeSMSNumberStore m_smsNumber;
     std::map<QString, bool> m_capabilities;
     std::map<QString, ServiceConnection> m_summaries;
     std::map<QString, QString> m_connectorStatuses;

@@ -100,6 +100,8 @@ struct PhoneContactStatus {
     qint64 count = 0;
     std::vector<PhoneContactSource> sources;
 
+    bool operator==(const PhoneContactStatus&) const = default;
+
     static constexpr auto jsonFields()
     {
         using S = PhoneContactStatus;

@@ -4,6 +4,7 @@
 #include "StandInBackend/modules/ConnectionsModule.h"
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/ConnectionsAPI.h"
+#include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/CustomMCPAPI.h"
 #include "TessaryCore/connectors/ConnectionLaunchURL.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
@@ -39,9 +40,10 @@ protected:
         client = std::make_unique<APIClient>(baseUrl);
         connections = std::make_unique<ConnectionsAPI>(*client);
         custom = std::make_unique<CustomMCPAPI>(*client);
+        numbers = std::make_unique<AssistantNumberAPI>(*client);
         ASSERT_TRUE(folder.isValid());
         defaults = std::make_unique<QSettings>(folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
-        store = std::make_unique<NativeConnectionStore>(*connections, *custom, *defaults);
+        store = std::make_unique<NativeConnectionStore>(*connections, *custom, *numbers, *defaults);
         token = server->accounts().signIn(QStringLiteral("+15550177"));
         user = *server->accounts().userForToken(token);
     }
@@ -73,6 +75,7 @@ protected:
     std::unique_ptr<APIClient> client;
     std::unique_ptr<ConnectionsAPI> connections;
     std::unique_ptr<CustomMCPAPI> custom;
+    std::unique_ptr<AssistantNumberAPI> numbers;
     QTemporaryDir folder;
     std::unique_ptr<QSettings> defaults;
     std::unique_ptr<NativeConnectionStore> store;

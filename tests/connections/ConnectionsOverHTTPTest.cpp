@@ -80,7 +80,7 @@ TEST_F(ConnectionStoreOverHTTP, LoadsTheSummaryCachesTheCatalogueAndKeepsItThrou
     EXPECT_FALSE(store->failed().empty());
 
     // Another account resets before it asks; a new store paints the cached catalogue at once.
-    NativeConnectionStore fresh(*connections, *custom, *defaults);
+    NativeConnectionStore fresh(*connections, *custom, *numbers, *defaults);
     EXPECT_EQ(fresh.presentation(), catalogue);
     EXPECT_TRUE(fresh.loading());
     runTask(fresh.refresh(std::nullopt));
@@ -431,6 +431,20 @@ TEST_F(ProviderPaths, AProviderIdTravelsAsOneSegmentAndOneThatCannotSendsNothing
         EXPECT_THROW(runTask(connections->serviceConnection(QString::fromUtf8(unsendable), token)), APIError) << unsendable;
         EXPECT_EQ(server->requests().size(), before) << "nothing sent for \"" << unsendable << "\"";
     }
+}
+
+TEST_F(ConnectionStoreOverHTTP, AnAccountChangeEmptiesTheAssistantNumber)
+{
+    server->script("GET", QStringLiteral("/api/v1/sms/number"),
+                   Scripted{.status = 200, .body = R"({"available":true,"status":"connected","number":"+15550001234"})"});
+    runTask(store->refresh(token));
+    runTask(store->smsNumber().load(token));
+    ASSERT_TRUE(store->smsNumber().summary());
+    EXPECT_EQ(store->smsNumber().summary()->number, QStringLiteral("+15550001234"));
+    const QString other = server->accounts().signIn(QStringLiteral("+15550178"));
+    runTask(store->refresh(other));
+    EXPECT_FALSE(store->smsNumber().summary());
+    EXPECT_FALSE(store->smsNumber().account());
 }
 
 } // namespace

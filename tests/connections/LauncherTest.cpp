@@ -81,7 +81,7 @@ TEST_F(Launcher, TilesFollowTheLauncherIdsSearchAndCustomServers)
     EXPECT_EQ(model.placeholderCount(), 4) << "a failed refresh remembers nothing";
 
     // While a fresh store loads for that account, the grid holds that many placeholders.
-    NativeConnectionStore loadingStore(*connections, *custom, *defaults);
+    NativeConnectionStore loadingStore(*connections, *custom, *numbers, *defaults);
     auto* loadingModel = new NativeLauncherModel(loadingStore, [this] { return current; });
     loadingModel->rememberIn(defaults.get(), [&] { return account; });
     ConnectorArtworkCache artwork;

@@ -1,6 +1,8 @@
 #include "Tessary/features/connections/ConnectionsFeature.h"
 
 #include "Tessary/api/ConnectionsAPI.h"
+#include "Tessary/api/APIClient.h"
+#include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/features/connections/ConnectorIconSource.h"
@@ -99,8 +101,9 @@ void whenInEnvironment(QWidget* widget, std::function<void(AppState*)> then)
 
 NativeConnectionStore& store()
 {
+    static AssistantNumberAPI* numbers = new AssistantNumberAPI(APIClient::shared());
     static NativeConnectionStore* made
-        = new NativeConnectionStore(ConnectionsAPI::shared(), CustomMCPAPI::shared(), privateSettings());
+        = new NativeConnectionStore(ConnectionsAPI::shared(), CustomMCPAPI::shared(), *numbers, privateSettings());
     return *made;
 }
 

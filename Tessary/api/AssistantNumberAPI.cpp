@@ -1,0 +1,32 @@
+#include "Tessary/api/AssistantNumberAPI.h"
+
+#include "Tessary/api/APIClient.h"
+#include "TessaryCore/account/APIDTOs.h"
+
+namespace tessary {
+
+QCoro::Task<AssistantNumber> AssistantNumberAPI::assistantNumber(QString token)
+{
+    auto pending = api_.get<AssistantNumber>(QString::fromLatin1("/api/v1/sms/number"), {}, token);
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<> AssistantNumberAPI::enableNumber(QString token)
+{
+    auto pending = api_.post(QString::fromLatin1("/api/v1/sms/number/enable"), EmptyRequestBody{}, token);
+    co_await std::move(pending);
+}
+
+QCoro::Task<> AssistantNumberAPI::disableNumber(QString token)
+{
+    auto pending = api_.post(QString::fromLatin1("/api/v1/sms/number/disable"), EmptyRequestBody{}, token);
+    co_await std::move(pending);
+}
+
+QCoro::Task<> AssistantNumberAPI::releaseNumber(QString token)
+{
+    auto pending = api_.post(QString::fromLatin1("/api/v1/sms/number/release"), EmptyRequestBody{}, token);
+    co_await std::move(pending);
+}
+
+} // namespace tessary

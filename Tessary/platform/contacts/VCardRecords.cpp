@@ -1,0 +1,309 @@
+#include "Tessary/platform/contacts/VCardRecords.h"
+
+#include "Tessary/platform/contacts/EContactRecord.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QImageReader>
+#include <QFile>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <memory>
+
+namespace tessary {
+
+namespace {
+
+QString text(const char* value)
+{
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+struct GFreeDeleter {
+    void operator()(gchar* p) const { g_free(p); }
+};
+
+QString attributeValue(EVCardAttribute* attribute)
+{
+    std::unique_ptr<gchar, GFreeDeleter> value(e_vcard_attribute_get_value(attribute));
+    return text(value.get());
+}
+
+QStringList attributeTypes(EVCardAttribute* attribute)
+{
+    QStringList types;
+    for (GList* p = e_vcard_attribute_get_param(attribute, EVC_TYPE); p; p = p->next) {
+        // "TYPE=home,work" arrives as one value in some writers.
+        for (const QString& part : text(static_cast<const char*>(p->data)).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            types << part.trimmed();
+    }
+    return types;
+}
+
+// The custom label a grouped "itemN.X-ABLABEL" gives a value of the same group.
+QString groupLabel(EVCard* card, EVCardAttribute* attribute)
+{
+    const char* group = e_vcard_attribute_get_group(attribute);
+    if (!group || !*group)
+        return {};
+    for (GList* a = e_vcard_get_attributes(card); a; a = a->next) {
+        auto* other = static_cast<EVCardAttribute*>(a->data);
+        const char* otherGroup = e_vcard_attribute_get_group(other);
+        if (otherGroup && g_ascii_strcasecmp(otherGroup, group) == 0
+            && g_ascii_strcasecmp(e_vcard_attribute_get_name(other), "X-ABLABEL") == 0) {
+            QString label = attributeValue(other);
+            // Some writers wrap standard labels as "_$!<Home>!$_".
+            static const QRegularExpression wrapped(QStringLiteral("^_\\$!<(.*)>!\\$_$"));
+            const auto match = wrapped.match(label);
+            return match.hasMatch() ? match.captured(1) : label;
+        }
+    }
+    return {};
+}
+
+PhoneContactValue labelled(EVCard* card, EVCardAttribute* attribute, QString value)
+{
+    QString label = groupLabel(card, attribute);
+    if (label.isEmpty())
+        label = phoneContactLabel(attributeTypes(attribute));
+    return {label, std::move(value)};
+}
+
+QString component(GList* values, int index)
+{
+    GList* item = g_list_nth(values, guint(index));
+    return item ? text(static_cast<const char*>(item->data)).trimmed() : QString();
+}
+
+std::optional<PhoneContactBirthday> birthday(const QString& value)
+{
+    // 1990-04-07, 19900407, --0407, --04-07, with an optional time part.
+    static const QRegularExpression withYear(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})"));
+    static const QRegularExpression withoutYear(QStringLiteral("^--(\\d{2})-?(\\d{2})"));
+    const QString trimmed = value.trimmed();
+    qint64 month = 0;
+    qint64 day = 0;
+    std::optional<qint64> year;
+    if (const auto m = withoutYear.match(trimmed); m.hasMatch()) {
+        month = m.captured(1).toLongLong();
+        day = m.captured(2).toLongLong();
+    } else if (const auto m = withYear.match(trimmed); m.hasMatch()) {
+        year = m.captured(1).toLongLong();
+        month = m.captured(2).toLongLong();
+        day = m.captured(3).toLongLong();
+    } else {
+        return std::nullopt;
+    }
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return std::nullopt;
+    return PhoneContactBirthday{month, day, year};
+}
+
+QString relationLabel(const char* name, EVCardAttribute* attribute)
+{
+    if (g_ascii_strcasecmp(name, "X-EVOLUTION-SPOUSE") == 0)
+        return QStringLiteral("Spouse");
+    if (g_ascii_strcasecmp(name, "X-EVOLUTION-MANAGER") == 0)
+        return QStringLiteral("Manager");
+    if (g_ascii_strcasecmp(name, "X-EVOLUTION-ASSISTANT") == 0)
+        return QStringLiteral("Assistant");
+    const QStringList types = attributeTypes(attribute);
+    if (types.isEmpty())
+        return {};
+    QString first = types.first().toLower();
+    if (!first.isEmpty())
+        first[0] = first[0].toUpper();
+    return first;
+}
+
+} // namespace
+
+QString phoneContactLabel(const QStringList& types)
+{
+    static const QList<QPair<QString, QString>> standard = {
+        {QStringLiteral("cell"), QStringLiteral("Mobile")},   {QStringLiteral("mobile"), QStringLiteral("Mobile")},
+        {QStringLiteral("iphone"), QStringLiteral("iPhone")}, {QStringLiteral("main"), QStringLiteral("Main")},
+        {QStringLiteral("pager"), QStringLiteral("Pager")},   {QStringLiteral("car"), QStringLiteral("Car")},
+        {QStringLiteral("home"), QStringLiteral("Home")},     {QStringLiteral("work"), QStringLiteral("Work")},
+        {QStringLiteral("school"), QStringLiteral("School")}, {QStringLiteral("other"), QStringLiteral("Other")},
+    };
+    // Kinds that say how a value is carried, not whose it is.
+    static const QStringList neutral = {QStringLiteral("pref"),  QStringLiteral("voice"), QStringLiteral("internet"),
+                                        QStringLiteral("x400"),  QStringLiteral("msg"),   QStringLiteral("text"),
+                                        QStringLiteral("postal"), QStringLiteral("parcel"), QStringLiteral("dom"),
+                                        QStringLiteral("intl")};
+    QStringList lower;
+    for (const QString& type : types)
+        lower << type.trimmed().toLower();
+    const bool fax = lower.contains(QStringLiteral("fax"));
+    for (const auto& [type, label] : standard) {
+        if (lower.contains(type)) {
+            if (fax && (type == QLatin1String("home") || type == QLatin1String("work")))
+                return label + QStringLiteral(" Fax");
+            return label;
+        }
+    }
+    if (fax)
+        return QStringLiteral("Fax");
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        if (!neutral.contains(lower[i]) && !lower[i].isEmpty())
+            return types[i].trimmed();
+    }
+    return {};
+}
+
+QString postalAddressText(const QString& street, const QString& locality, const QString& region,
+                          const QString& postalCode, const QString& country)
+{
+    QStringList middle;
+    for (const QString& part : {locality, region, postalCode}) {
+        if (!part.isEmpty())
+            middle << part;
+    }
+    QStringList lines;
+    for (const QString& line : {street, middle.join(QLatin1Char(' ')), country}) {
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> phoneContactPhoto(const QByteArray& imageData)
+{
+    QBuffer buffer;
+    buffer.setData(imageData);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(64); // megabytes; a larger picture fails to decode
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > 16384 || size.height() > 16384)
+        return std::nullopt;
+    // Stretched into the square from its origin, the aspect ratio not kept.
+    reader.setScaledSize(QSize(phoneContactPhotoSide, phoneContactPhotoSide));
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    if (image.size() != QSize(phoneContactPhotoSide, phoneContactPhotoSide))
+        image = image.scaled(phoneContactPhotoSide, phoneContactPhotoSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image = image.convertToFormat(QImage::Format_RGB32);
+    QByteArray jpeg;
+    QBuffer out(&jpeg);
+    out.open(QIODevice::WriteOnly);
+    if (!image.save(&out, "JPEG", phoneContactPhotoQuality) || jpeg.isEmpty() || jpeg.size() > phoneContactPhotoMaxBytes)
+        return std::nullopt;
+    return QString::fromLatin1(jpeg.toBase64());
+}
+
+PhoneContactRecord phoneContactRecord(EContact* contact, const QString& fallbackIdentifier, PhotoFiles photoFiles)
+{
+    EVCard* card = E_VCARD(contact);
+    PhoneContactRecord record;
+    record.identifier = text(static_cast<const char*>(e_contact_get_const(contact, E_CONTACT_UID)));
+    if (record.identifier.isEmpty())
+        record.identifier = fallbackIdentifier;
+    record.given_name = text(static_cast<const char*>(e_contact_get_const(contact, E_CONTACT_GIVEN_NAME)));
+    record.family_name = text(static_cast<const char*>(e_contact_get_const(contact, E_CONTACT_FAMILY_NAME)));
+    record.nickname = text(static_cast<const char*>(e_contact_get_const(contact, E_CONTACT_NICKNAME)));
+    record.company = text(static_cast<const char*>(e_contact_get_const(contact, E_CONTACT_ORG)));
+
+    std::optional<QString> fullName;
+    const QString formatted = text(static_cast<const char*>(e_contact_get_const(contact, E_CONTACT_FULL_NAME)));
+    if (!formatted.trimmed().isEmpty()) {
+        fullName = formatted;
+    } else {
+        QStringList parts;
+        for (const QString& part : {record.given_name, record.family_name}) {
+            if (!part.trimmed().isEmpty())
+                parts << part.trimmed();
+        }
+        if (!parts.isEmpty())
+            fullName = parts.join(QLatin1Char(' '));
+    }
+    record.name = fullName.value_or(record.company);
+
+    for (GList* a = e_vcard_get_attributes(card); a; a = a->next) {
+        auto* attribute = static_cast<EVCardAttribute*>(a->data);
+        const char* name = e_vcard_attribute_get_name(attribute);
+        if (!name)
+            continue;
+        if (g_ascii_strcasecmp(name, EVC_TEL) == 0) {
+            record.phones.push_back(labelled(card, attribute, attributeValue(attribute)));
+        } else if (g_ascii_strcasecmp(name, EVC_EMAIL) == 0) {
+            record.emails.push_back(labelled(card, attribute, attributeValue(attribute)));
+        } else if (g_ascii_strcasecmp(name, EVC_ADR) == 0) {
+            GList* values = e_vcard_attribute_get_values(attribute);
+            record.addresses.push_back(labelled(card, attribute,
+                                                postalAddressText(component(values, 2), component(values, 3),
+                                                                  component(values, 4), component(values, 5),
+                                                                  component(values, 6))));
+        } else if (g_ascii_strcasecmp(name, "RELATED") == 0 || g_ascii_strcasecmp(name, "X-EVOLUTION-SPOUSE") == 0
+                   || g_ascii_strcasecmp(name, "X-EVOLUTION-MANAGER") == 0
+                   || g_ascii_strcasecmp(name, "X-EVOLUTION-ASSISTANT") == 0) {
+            record.relationships.push_back({relationLabel(name, attribute), attributeValue(attribute)});
+        } else if (g_ascii_strcasecmp(name, EVC_BDAY) == 0 && !record.birthday) {
+            record.birthday = birthday(attributeValue(attribute));
+        }
+    }
+
+    if (auto* photo = static_cast<EContactPhoto*>(e_contact_get(contact, E_CONTACT_PHOTO))) {
+        if (photo->type == E_CONTACT_PHOTO_TYPE_INLINED && photo->data.inlined.data && photo->data.inlined.length > 0) {
+            record.photo = phoneContactPhoto(QByteArray::fromRawData(
+                reinterpret_cast<const char*>(photo->data.inlined.data), qsizetype(photo->data.inlined.length)));
+        } else if (photo->type == E_CONTACT_PHOTO_TYPE_URI && photoFiles == PhotoFiles::serviceStore && photo->data.uri) {
+            // The address-book service keeps pictures as files of its own and links them.
+            const QUrl link(QString::fromUtf8(photo->data.uri));
+            QFile file(link.toLocalFile());
+            if (link.isLocalFile() && file.open(QIODevice::ReadOnly) && file.size() <= photoFileMaxBytes)
+                record.photo = phoneContactPhoto(file.read(photoFileMaxBytes));
+        }
+        e_contact_photo_free(photo);
+    }
+    return record;
+}
+
+qsizetype readVCardStream(const QByteArray& input, const std::function<bool(PhoneContactRecord)>& keep)
+{
+    QByteArray stream = input;
+    stream.replace('\0', QByteArray());
+    qsizetype seen = 0;
+    qsizetype start = -1;
+    qsizetype position = 0;
+    const auto take = [&](qsizetype from, qsizetype to) {
+        const QByteArray chunk = stream.mid(from, to - from);
+        ++seen;
+        EContact* contact = e_contact_new_from_vcard(chunk.constData());
+        if (!contact)
+            return true;
+        const QString fallback = QStringLiteral("vcard:")
+            + QString::fromLatin1(QCryptographicHash::hash(chunk, QCryptographicHash::Sha1).toHex().left(24));
+        PhoneContactRecord record = phoneContactRecord(contact, fallback);
+        g_object_unref(contact);
+        return keep(std::move(record));
+    };
+    while (position < stream.size()) {
+        qsizetype end = stream.indexOf('\n', position);
+        if (end < 0)
+            end = stream.size();
+        // Only a short line can open or close a card.
+        const QByteArray line
+            = end - position <= 16 ? stream.mid(position, end - position).trimmed().toUpper() : QByteArray();
+        const qsizetype next = end + 1;
+        if (line == "BEGIN:VCARD") {
+            if (start >= 0 && !take(start, position))
+                return seen;
+            start = position;
+        } else if (line == "END:VCARD" && start >= 0) {
+            if (!take(start, std::min(next, stream.size())))
+                return seen;
+            start = -1;
+        }
+        position = next;
+    }
+    if (start >= 0)
+        take(start, stream.size());
+    return seen;
+}
+
+} // namespace tessary

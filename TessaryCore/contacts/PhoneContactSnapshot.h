@@ -1,0 +1,50 @@
+#pragma once
+
+#include "TessaryCore/contacts/AddressBookProvider.h"
+#include "TessaryCore/contacts/PhoneContactRecords.h"
+#include "TessaryCore/net/CodedError.h"
+
+#include <QByteArray>
+#include <QUuid>
+
+namespace tessary {
+
+// One installation's full address book as it is uploaded.
+struct PhoneContactSnapshot {
+    QUuid generation;
+    qint64 revision = 0;
+    QString access; // "limited" or "full"
+    std::vector<PhoneContactRecord> contacts;
+
+    static constexpr auto jsonFields()
+    {
+        using S = PhoneContactSnapshot;
+        return std::tuple{json::field("generation", &S::generation), json::field("revision", &S::revision),
+                          json::field("access", &S::access), json::field("contacts", &S::contacts)};
+    }
+};
+
+// The body that registers this installation.
+struct PhoneContactConnect {
+    QUuid installation_id;
+
+    static constexpr auto jsonFields() { return std::tuple{json::field("installation_id", &PhoneContactConnect::installation_id)}; }
+};
+
+namespace PhoneContactErrors {
+inline constexpr const char* domain = "Contacts";
+inline constexpr qint64 tooManyContacts = 1;
+inline constexpr qint64 bodyTooLarge = 2;
+CodedError tooMany();
+CodedError tooLarge();
+} // namespace PhoneContactErrors
+
+inline constexpr qsizetype phoneContactSnapshotMaxBytes = 16 * 1024 * 1024;
+
+// The access word the body carries for an authorisation.
+QString phoneContactAccessWord(AddressBookAuthorization authorization);
+
+// The encoded upload body; throws the too-large error past 16 MiB (exactly 16 MiB is sent).
+QByteArray encodePhoneContactSnapshot(const PhoneContactSnapshot& snapshot);
+
+} // namespace tessary

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/messaging/AssistantSMSModels.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <optional>
+
+namespace tessary {
+
+class AssistantNumberClient;
+
+// The assistant's number for the signed-in account: loads its summary, activates it and confirms
+// the outcome. Results for another session token, or older than the newest operation, are dropped.
+class NativeSMSNumberStore : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* loadFailedText = "Could not load your number.";
+    static constexpr const char* confirmFailedText = "Could not confirm activation. Refresh status before trying again.";
+
+    explicit NativeSMSNumberStore(AssistantNumberClient& client, QObject* parent = nullptr);
+
+    void reset();
+    QCoro::Task<> load(std::optional<QString> token, CancellationToken cancel = {});
+    QCoro::Task<> enable(std::optional<QString> token, CancellationToken cancel = {});
+
+    const std::optional<AssistantNumber>& summary() const { return summary_; }
+    bool busy() const { return busy_; }
+    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& account() const { return account_; }
+    qint64 revision() const { return revision_; }
+
+signals:
+    void changed();
+
+private:
+    bool current(const QString& token, qint64 revision) const { return account_ == token && revision_ == revision; }
+
+    AssistantNumberClient& client_;
+    std::optional<AssistantNumber> summary_;
+    bool busy_ = false;
+    std::optional<QString> error_;
+    std::optional<QString> account_;
+    qint64 revision_ = 0;
+};
+
+} // namespace tessary

@@ -1,0 +1,260 @@
+#include "Tessary/platform/contacts/DesktopAddressBook.h"
+#include "Tessary/platform/contacts/VCardRecords.h"
+#include "TessaryCore/contacts/PhoneContactSnapshot.h"
+#include "tests/support/RunTask.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using tessary::test::runTask;
+
+namespace {
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(TESSARY_TEST_DATA_DIR "/contacts/") + QString::fromLatin1(name);
+}
+
+std::vector<PhoneContactRecord> readFile(const QString& path, QStringList subset = {})
+{
+    AddressBookChoice choice;
+    choice.kind = AddressBookChoice::Kind::vcard;
+    choice.path = path;
+    choice.subset = subset;
+    return DesktopAddressBook::readChoice(choice);
+}
+
+const PhoneContactRecord& byId(const std::vector<PhoneContactRecord>& records, const QString& id)
+{
+    static const PhoneContactRecord none;
+    for (const auto& r : records)
+        if (r.identifier == id)
+            return r;
+    ADD_FAILURE() << "no record " << id.toStdString();
+    return none;
+}
+
+QByteArray card(const QString& uid, const QString& name, const QByteArray& extra = {})
+{
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid.toUtf8() + "\r\nFN:" + name.toUtf8() + "\r\n" + extra
+        + "END:VCARD\r\n";
+}
+
+QByteArray cards(int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += card(QStringLiteral("c%1").arg(i), QStringLiteral("Person %1").arg(i));
+    return out;
+}
+
+QString writeFile(QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+}
+
+QByteArray imageBytes(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage noise(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    auto* random = QRandomGenerator::global();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, random->generate());
+    return image;
+}
+
+} // namespace
+
+TEST(AddressBookReader, ReadsTheThreeVersionsAsRecords)
+{
+    const auto v21 = readFile(fixture("v21.vcf"));
+    ASSERT_EQ(v21.size(), 1u);
+    const PhoneContactRecord& zoe = v21[0];
+    EXPECT_EQ(zoe.name, QStringLiteral("Zoë Ålund"));
+    EXPECT_EQ(zoe.given_name, QStringLiteral("Zoë"));
+    EXPECT_EQ(zoe.family_name, QStringLiteral("Ålund"));
+    const std::vector<PhoneContactValue> phones{{QStringLiteral("Home"), QStringLiteral("+1 555 0100")},
+                                                {QStringLiteral("Work Fax"), QStringLiteral("+1 555 0101")},
+                                                {QString(), QStringLiteral("+1 555 0102")}};
+    EXPECT_EQ(zoe.phones, phones);
+    ASSERT_EQ(zoe.emails.size(), 1u);
+    EXPECT_EQ(zoe.emails[0].label, QString());
+
+    const auto v30 = readFile(fixture("v30.vcf"));
+    ASSERT_EQ(v30.size(), 2u);
+    const PhoneContactRecord& ada = byId(v30, QStringLiteral("v30-1"));
+    EXPECT_EQ(ada.name, QStringLiteral("Ada Okafor")) << "no FN: given and family names";
+    EXPECT_EQ(ada.company, QStringLiteral("Lumen Works"));
+    const std::vector<PhoneContactValue> adaPhones{{QStringLiteral("Mobile"), QStringLiteral("+15550000001")},
+                                                   {QStringLiteral("Gym"), QStringLiteral("+15550000002")}};
+    EXPECT_EQ(ada.phones, adaPhones);
+    ASSERT_EQ(ada.emails.size(), 1u);
+    EXPECT_EQ(ada.emails[0].label, QStringLiteral("Work"));
+    ASSERT_EQ(ada.addresses.size(), 1u);
+    EXPECT_EQ(ada.addresses[0], (PhoneContactValue{QStringLiteral("Home"),
+                                                   QStringLiteral("12 Long Road\nSpringfield IL 62701\nUSA")}));
+    EXPECT_EQ(ada.birthday, (PhoneContactBirthday{4, 7, std::nullopt}));
+    const PhoneContactRecord& company = byId(v30, QStringLiteral("v30-2"));
+    EXPECT_EQ(company.name, QStringLiteral("Only A Company")) << "no name at all: the organisation";
+    EXPECT_EQ(company.phones[0].label, QStringLiteral("Pager"));
+    EXPECT_FALSE(company.birthday) << "a birthday without a day is none";
+
+    const auto v40 = readFile(fixture("v40.vcf"));
+    ASSERT_EQ(v40.size(), 1u);
+    const PhoneContactRecord& ren = v40[0];
+    EXPECT_EQ(ren.nickname, QStringLiteral("Renny"));
+    EXPECT_EQ(ren.phones[0].label, QStringLiteral("Work"));
+    EXPECT_EQ(ren.relationships, (std::vector<PhoneContactValue>{{QStringLiteral("Spouse"), QStringLiteral("Sam Park")}}));
+    EXPECT_EQ(ren.birthday, (PhoneContactBirthday{4, 7, 1990}));
+    EXPECT_EQ(ren.addresses[0].value, QStringLiteral("Oslo\nNorway"));
+}
+
+TEST(AddressBookReader, LabelsAndAddressLines)
+{
+    struct Case {
+        QStringList types;
+        QString label;
+    };
+    const Case cases[] = {
+        {{}, QString()},
+        {{QStringLiteral("HOME")}, QStringLiteral("Home")},
+        {{QStringLiteral("cell"), QStringLiteral("voice")}, QStringLiteral("Mobile")},
+        {{QStringLiteral("pref"), QStringLiteral("work")}, QStringLiteral("Work")},
+        {{QStringLiteral("fax"), QStringLiteral("home")}, QStringLiteral("Home Fax")},
+        {{QStringLiteral("internet")}, QString()},
+        {{QStringLiteral("Boat House")}, QStringLiteral("Boat House")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(phoneContactLabel(c.types), c.label) << c.types.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(postalAddressText({}, {}, {}, {}, {}), QString());
+    EXPECT_EQ(postalAddressText(QStringLiteral("1 Main"), {}, QStringLiteral("CA"), {}, {}), QStringLiteral("1 Main\nCA"));
+}
+
+TEST(AddressBookReader, PhotosBecomeSmallJpegsOrNothing)
+{
+    const auto photo = phoneContactPhoto(imageBytes(QImage(400, 200, QImage::Format_RGB32), "PNG"));
+    ASSERT_TRUE(photo);
+    const QImage decoded = QImage::fromData(QByteArray::fromBase64(photo->toLatin1()), "JPEG");
+    EXPECT_EQ(decoded.size(), QSize(96, 96)) << "stretched into the square";
+    EXPECT_LE(QByteArray::fromBase64(photo->toLatin1()).size(), phoneContactPhotoMaxBytes);
+    EXPECT_FALSE(phoneContactPhoto(QByteArray("not a picture")));
+    // A noisy picture of any size still comes out within the limit, or not at all.
+    const auto noisy = phoneContactPhoto(imageBytes(noise(300, 300), "PNG"));
+    EXPECT_TRUE(!noisy || QByteArray::fromBase64(noisy->toLatin1()).size() <= phoneContactPhotoMaxBytes);
+
+    // A card with an inline photo, and one whose 10 MB photo is garbage, both still read.
+    QTemporaryDir dir;
+    const QByteArray small = imageBytes(QImage(64, 64, QImage::Format_RGB32), "PNG").toBase64();
+    QByteArray garbage(10 * 1024 * 1024, 'A');
+    const QByteArray stream = card(QStringLiteral("p1"), QStringLiteral("Pic"), "PHOTO;ENCODING=b;TYPE=PNG:" + small + "\r\n")
+        + card(QStringLiteral("p2"), QStringLiteral("Huge"), "PHOTO;ENCODING=b;TYPE=JPEG:" + garbage + "\r\n");
+    const auto records = readFile(writeFile(dir, QStringLiteral("photos.vcf"), stream));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(records[0].photo);
+    EXPECT_FALSE(records[1].photo);
+}
+
+TEST(AddressBookReader, StopsPastTenThousandContacts)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(readFile(writeFile(dir, QStringLiteral("full.vcf"), cards(10000))).size(), 10000u);
+    const QString over = writeFile(dir, QStringLiteral("over.vcf"), cards(10050));
+    try {
+        readFile(over);
+        FAIL() << "10,001 contacts must fail";
+    } catch (const CodedError& error) {
+        EXPECT_EQ(error.domain(), QStringLiteral("Contacts"));
+        EXPECT_EQ(error.code(), 1);
+        EXPECT_EQ(error.value().localizedDescription,
+                  QStringLiteral("Your address book is too large to sync. Choose selected contacts in iOS Settings."));
+    }
+    qsizetype seen = readVCardStream(cards(10050), [n = 0](PhoneContactRecord) mutable { return ++n <= 10000; });
+    EXPECT_EQ(seen, 10001) << "the enumeration ends after the 10,001st card";
+}
+
+TEST(AddressBookReader, HostileCardsStayBounded)
+{
+    QTemporaryDir dir;
+    const QString longName = QString(10000, QChar(0x00E9));
+    QByteArray nul = card(QStringLiteral("n1"), QStringLiteral("Nul"));
+    nul.insert(20, QByteArray(3, '\0'));
+    const QByteArray stream = nul + "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:f1\r\nFN:Broken\r\n fold\r\n\tagain\r\nTEL:1\r\n 2\r\n"
+        + card(QStringLiteral("g1"), longName) + "BEGIN:VCARD\r\nUID:unterminated\r\nFN:Last\r\n";
+    const auto records = readFile(writeFile(dir, QStringLiteral("hostile.vcf"), stream));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].name, QStringLiteral("Nul"));
+    EXPECT_EQ(byId(records, QStringLiteral("g1")).name, longName);
+    EXPECT_EQ(records.back().identifier, QStringLiteral("unterminated"));
+
+    // A folder reads its cards in name order; a subset shares only those contacts.
+    writeFile(dir, QStringLiteral("b.vcf"), card(QStringLiteral("b"), QStringLiteral("B")));
+    writeFile(dir, QStringLiteral("a.vcf"), card(QStringLiteral("a"), QStringLiteral("A")));
+    QDir(dir.path()).remove(QStringLiteral("hostile.vcf"));
+    const auto folder = readFile(dir.path());
+    ASSERT_EQ(folder.size(), 2u);
+    EXPECT_EQ(folder[0].identifier, QStringLiteral("a"));
+    const auto subset = readFile(dir.path(), {QStringLiteral("b")});
+    ASSERT_EQ(subset.size(), 1u);
+    EXPECT_EQ(subset[0].identifier, QStringLiteral("b"));
+}
+
+TEST(AddressBookReader, TheChooserDecidesTheAuthorisation)
+{
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+    DesktopAddressBook book(settings);
+    std::optional<AddressBookChoice> answer;
+    int shown = 0;
+    book.setChooser([&]() -> QCoro::Task<std::optional<AddressBookChoice>> {
+        ++shown;
+        co_return std::optional<AddressBookChoice>(answer); // a copy: GCC moves from a returned reference
+    });
+    EXPECT_EQ(book.authorization(), AddressBookAuthorization::notDetermined);
+    runTask(book.requestAccess());
+    EXPECT_EQ(book.authorization(), AddressBookAuthorization::denied) << "closed without a choice";
+    runTask(book.requestAccess());
+    EXPECT_EQ(shown, 1) << "asked once; choosing again is the user's own step";
+
+    answer = AddressBookChoice{AddressBookChoice::Kind::vcard, {}, fixture("v30.vcf"), {}};
+    runTask(book.chooseAgain());
+    EXPECT_EQ(book.authorization(), AddressBookAuthorization::authorized);
+    EXPECT_EQ(runTask(book.readAll()).size(), 2u);
+    answer->subset = {QStringLiteral("v30-2")};
+    runTask(book.chooseAgain());
+    EXPECT_EQ(book.authorization(), AddressBookAuthorization::limited);
+    EXPECT_EQ(runTask(book.readAll()).size(), 1u);
+}
+
+TEST(PhoneContactSnapshotBody, SixteenMebibytesIsTheLastSizeSent)
+{
+    PhoneContactSnapshot snapshot{QUuid::createUuid(), 3, QStringLiteral("full"), {PhoneContactRecord{}}};
+    const qsizetype base = json::encodeBytes(snapshot).size();
+    snapshot.contacts[0].nickname = QString(phoneContactSnapshotMaxBytes - base, QLatin1Char('x'));
+    EXPECT_EQ(encodePhoneContactSnapshot(snapshot).size(), phoneContactSnapshotMaxBytes);
+    snapshot.contacts[0].nickname += QLatin1Char('x');
+    try {
+        encodePhoneContactSnapshot(snapshot);
+        FAIL() << "one byte over must fail";
+    } catch (const CodedError& error) {
+        EXPECT_EQ(error.code(), 2);
+    }
+}
