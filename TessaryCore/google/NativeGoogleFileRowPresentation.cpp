@@ -5,9 +5,9 @@
 
 namespace tessary {
 
-using P = NativeGoogleFileRowPresentation;
+using FileRow = NativeGoogleFileRowPresentation;
 
-P::Mark P::mark(const NativeGoogleFile& file)
+FileRow::Mark FileRow::mark(const NativeGoogleFile& file)
 {
     const QString mime = file.mimeType.value_or(QString());
     if (mime == u"application/vnd.google-apps.document")
@@ -25,12 +25,12 @@ P::Mark P::mark(const NativeGoogleFile& file)
     return {QStringLiteral("doc.text.fill"), false, Tint::blue};
 }
 
-QString P::name(const NativeGoogleFile& file)
+QString FileRow::name(const NativeGoogleFile& file)
 {
     return file.name.isEmpty() ? QStringLiteral("Untitled file") : file.name;
 }
 
-std::optional<QString> P::date(const NativeGoogleFile& file, const DeviceCalendar& device)
+std::optional<QString> FileRow::date(const NativeGoogleFile& file, const DeviceCalendar& device)
 {
     if (!file.modifiedTime)
         return std::nullopt;
@@ -40,7 +40,7 @@ std::optional<QString> P::date(const NativeGoogleFile& file, const DeviceCalenda
     return formatMediumDate(*at, device.zone, device.locale);
 }
 
-QString P::metadata(const NativeGoogleFile& file, const DeviceCalendar& device)
+QString FileRow::metadata(const NativeGoogleFile& file, const DeviceCalendar& device)
 {
     const auto day = date(file, device);
     return day ? file.typeLabel() + QStringLiteral(" · ") + *day : file.typeLabel();
