@@ -1,4 +1,5 @@
 #include "StandInBackend/modules/LinkModule.h"
+#include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/api/LinkAPI.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
@@ -179,9 +180,10 @@ TEST(QuickBooksStore, OnlyTheNewestLoadWritesTheConnectionAndEndsChecking)
     FakeConnectionStatusClient status;
     APIClient unused(QUrl(QStringLiteral("http://127.0.0.1:9")));
     CustomMCPAPI custom(unused);
+    AssistantNumberAPI numbers(unused);
     QTemporaryDir folder;
     QSettings defaults(folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
-    NativeConnectionStore connections(status, custom, defaults);
+    NativeConnectionStore connections(status, custom, numbers, defaults);
     std::optional<QString> token = QStringLiteral("t1");
     NativeQuickBooksStore store(status, connections, [&] { return token; });
 
