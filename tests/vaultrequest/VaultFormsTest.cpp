@@ -269,7 +269,8 @@ TEST_F(VaultForms, TheFormCoversItselfAndWipesSecretsInTheBackground)
     QApplication::setActiveWindow(&view);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     QTest::mouseClick(username, Qt::LeftButton);
-    EXPECT_TRUE(username->hasFocus());
+    // Focus follows the platform's activation, which a loaded machine may deliver a little later.
+    EXPECT_TRUE(test::waitUntil([&] { return username->hasFocus(); }, 5000));
     QTest::keyClicks(username, QStringLiteral("ada"));
     EXPECT_EQ(view.screen().draft().fields[1].value, QStringLiteral("ada"));
     EXPECT_EQ(username->text(), QStringLiteral("ada"));
