@@ -15,13 +15,6 @@ namespace {
 
 class AssistantRoads : public Road {
 protected:
-    QUuid user() const { return server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid()); }
-    void openApp(App& app, const QString& tile)
-    {
-        ASSERT_TRUE(app.click(Match::named(QStringLiteral("View"), QStringLiteral("menu item"))));
-        ASSERT_TRUE(app.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))));
-        ASSERT_TRUE(app.click(Match::button(tile))) << app.dump().toStdString();
-    }
     // The reader's staging folders, under the application's runtime folder.
     QStringList stagingFolders() const
     {
@@ -41,10 +34,10 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     ASSERT_TRUE(signIn(app));
 
     // ---- Scheduled ----
-    openApp(app, QStringLiteral("Scheduled"));
+    ASSERT_TRUE(openTile(app, QStringLiteral("Scheduled")));
     auto& schedules = server->module<standin::ScheduledModule>();
     const QString id = QStringLiteral("sch-02");
-    const QString name = schedules.schedule(user(), id)->value(u"name").toString();
+    const QString name = schedules.schedule(signedInUser(), id)->value(u"name").toString();
     ASSERT_TRUE(app.click(Match::button(name))) << app.dump().toStdString();
 
     // Its runs, to the end.
@@ -72,7 +65,8 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     settle(500);
     desktop->key(QStringLiteral("Down"));
     desktop->key(QStringLiteral("Return"));
-    ASSERT_TRUE(app.waitUntil([&] { return schedules.schedule(user(), id)->value(u"status").toString() == u"paused"; }));
+    ASSERT_TRUE(app.waitUntil(
+        [&] { return schedules.schedule(signedInUser(), id)->value(u"status").toString() == u"paused"; }));
     EXPECT_TRUE(app.waitFor(Match::containing(QStringLiteral("Paused"))).has_value()) << app.dump().toStdString();
 
     // A new timing: weekdays at nine, in Berlin.
@@ -88,11 +82,11 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     EXPECT_TRUE(app.waitUntil([&] { return app.shownText().contains(name + QStringLiteral(" · Weekdays at 9:00")); }))
         << app.dump().toStdString();
     EXPECT_TRUE(app.shownText().contains(QStringLiteral("Europe/Berlin")));
-    EXPECT_EQ(schedules.schedule(user(), id)->value(u"timezone").toString(), QStringLiteral("Asia/Tokyo"));
+    EXPECT_EQ(schedules.schedule(signedInUser(), id)->value(u"timezone").toString(), QStringLiteral("Asia/Tokyo"));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Message"), QStringLiteral("text"))));
 
     // ---- Email ----
-    openApp(app, QStringLiteral("Email"));
+    ASSERT_TRUE(openTile(app, QStringLiteral("Email")));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Set up Email & Calendar")))) << app.dump().toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Username"), QStringLiteral("text")), QStringLiteral("nova")));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save username"))));
@@ -101,7 +95,7 @@ TEST_F(AssistantRoads, AScheduleIsPausedReadAndRetimedAndTheMailboxIsSetUpAndRea
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Enable")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Copy address")))) << app.dump().toStdString();
     const auto& mailbox = server->module<standin::AssistantEmailModule>();
-    EXPECT_EQ(mailbox.connection(user()).value(u"account").toString(), QStringLiteral("nova@agentmail.example"));
+    EXPECT_EQ(mailbox.connection(signedInUser()).value(u"account").toString(), QStringLiteral("nova@agentmail.example"));
     shot(QStringLiteral("email-settings"));
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));

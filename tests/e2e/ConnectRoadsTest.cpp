@@ -14,10 +14,9 @@ namespace {
 
 class ConnectRoads : public Road {
 protected:
-    QUuid user() const { return server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid()); }
     QJsonObject connection(const QString& provider) const
     {
-        return server->module<standin::ConnectionsModule>().connection(user(), provider);
+        return server->module<standin::ConnectionsModule>().connection(signedInUser(), provider);
     }
 };
 
@@ -91,7 +90,7 @@ TEST_F(ConnectRoads, ACustomServerIsAddedFromTheStoreAndConnects)
 
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("You’re connected.")))) << app.dump().toStdString();
     EXPECT_TRUE(app.find(Match::named(QStringLiteral("7 tools ready for your next conversation"))));
-    const QJsonArray servers = server->module<standin::ConnectionsModule>().servers(user());
+    const QJsonArray servers = server->module<standin::ConnectionsModule>().servers(signedInUser());
     ASSERT_EQ(servers.size(), 1);
     EXPECT_EQ(servers[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Team tools"));
     EXPECT_EQ(servers[0].toObject().value(QStringLiteral("status")).toString(), QStringLiteral("connected"));

@@ -21,7 +21,7 @@ TEST_F(LauncherRoads, EveryAppOpensItsFirstScreenAndClosesBackToTheLauncher)
     App& app = launch();
     ASSERT_TRUE(signIn(app));
     // Every provider connected, as on another of the user's devices.
-    const QUuid user = server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid());
+    const QUuid user = signedInUser();
     auto& connections = server->module<standin::ConnectionsModule>();
     QJsonArray google;
     for (const ConnectionService& service : ConnectionService::google())

@@ -14,14 +14,7 @@ using standin::LinkModule;
 
 class LinkRoads : public Road {
 protected:
-    QUuid user() const { return server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid()); }
     LinkModule& link() { return server->module<LinkModule>(); }
-    void openApp(App& app, const QString& tile)
-    {
-        ASSERT_TRUE(app.click(Match::named(QStringLiteral("View"), QStringLiteral("menu item"))));
-        ASSERT_TRUE(app.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))));
-        ASSERT_TRUE(app.click(Match::button(tile))) << app.dump().toStdString();
-    }
     QList<standin::RecordedRequest> requestsTo(const QByteArray& method, const QByteArray& path) const
     {
         QList<standin::RecordedRequest> out;
@@ -45,12 +38,13 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     App& app = launch();
     ASSERT_TRUE(signIn(app));
     auto& connections = server->module<standin::ConnectionsModule>();
-    connections.setConnection(user(), QStringLiteral("link"),
+    connections.setConnection(signedInUser(), QStringLiteral("link"),
                               {{"status", "connected"}, {"payment_access", true}, {"generation", "g1"}});
-    connections.setConnection(user(), QStringLiteral("quickbooks"), {{"status", "connected"}, {"account", "Harbor Books LLC"}});
+    connections.setConnection(signedInUser(), QStringLiteral("quickbooks"),
+                              {{"status", "connected"}, {"account", "Harbor Books LLC"}});
 
     // The Wallet tab: the balance card not set up yet, and the saved methods.
-    openApp(app, QStringLiteral("Link"));
+    ASSERT_TRUE(openTile(app, QStringLiteral("Link")));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Set up in Link")).enabled())) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Visa Signature")))) << app.dump().toStdString();
     shot(QStringLiteral("link-wallet"));
@@ -104,7 +98,7 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     shot(QStringLiteral("link-handoff"));
 
     // A balance of $50 set up in Link: the card shows it once Link has it, without a click.
-    openApp(app, QStringLiteral("Link"));
+    ASSERT_TRUE(openTile(app, QStringLiteral("Link")));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Wallet"), QStringLiteral("check box"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Set up in Link")).enabled())) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add 50 dollars")))) << app.dump().toStdString();
@@ -113,15 +107,15 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Continue in Link")).enabled()));
     ASSERT_TRUE(app.waitUntil([&] { return opened(QStringLiteral("https://app.link-wallet.example/balance/setup")); }))
         << desktop->openedLinks().join(u' ').toStdString();
-    ASSERT_EQ(link().setups(user()).size(), 1u);
-    EXPECT_EQ(link().setups(user())[0].balance, 5000);
-    EXPECT_EQ(link().setups(user())[0].limit, 2500);
+    ASSERT_EQ(link().setups(signedInUser()).size(), 1u);
+    EXPECT_EQ(link().setups(signedInUser())[0].balance, 5000);
+    EXPECT_EQ(link().setups(signedInUser())[0].limit, 2500);
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Link balance, $50.00")), 60000)) << app.dump().toStdString();
     shot(QStringLiteral("link-balance"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Close"))));
 
     // QuickBooks: its status from the connection.
-    openApp(app, QStringLiteral("QuickBooks"));
+    ASSERT_TRUE(openTile(app, QStringLiteral("QuickBooks")));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Status, Connected")))) << app.dump().toStdString();
     EXPECT_TRUE(app.find(Match::button(QStringLiteral("Review my accounting"))));
     shot(QStringLiteral("quickbooks"));

@@ -13,7 +13,6 @@ using standin::NaturalModule;
 
 class NaturalRoads : public Road {
 protected:
-    QUuid user() const { return server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid()); }
     NaturalModule& natural() { return server->module<NaturalModule>(); }
     qsizetype confirmsOf(const QString& approval) const
     {
@@ -83,7 +82,7 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
     move(app, QStringLiteral("12.50"), QStringLiteral("sam@example.com"));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Payment completed")))) << app.dump().toStdString();
     shot(QStringLiteral("natural-completed"));
-    ASSERT_EQ(natural().movements(user()).size(), 1u);
+    ASSERT_EQ(natural().movements(signedInUser()).size(), 1u);
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search activity"), QStringLiteral("text")), QStringLiteral("Payment to")));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Pending"), QStringLiteral("combo box"))));
@@ -106,8 +105,8 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
     EXPECT_FALSE(app.find(Match::button(QStringLiteral("Done"))));
     EXPECT_FALSE(app.find(Match::button(QStringLiteral("Confirm payment"))));
     shot(QStringLiteral("natural-unconfirmed"));
-    ASSERT_EQ(natural().movements(user()).size(), 2u);
-    const QString dropped = natural().movements(user()).front().value(QStringLiteral("description")).toString();
+    ASSERT_EQ(natural().movements(signedInUser()).size(), 2u);
+    const QString dropped = natural().movements(signedInUser()).front().value(QStringLiteral("description")).toString();
     EXPECT_EQ(dropped, QStringLiteral("Payment to ana@example.com"));
     QString approval;
     for (const auto& r : server->requests())
@@ -129,7 +128,7 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
     ASSERT_TRUE(again.click(Match::button(QStringLiteral("Check confirmation state")).enabled()));
     ASSERT_TRUE(again.waitFor(Match::named(QStringLiteral("Payment completed")))) << again.dump().toStdString();
     EXPECT_EQ(confirmsOf(approval), 1) << "checked, never sent again";
-    EXPECT_EQ(natural().movements(user()).size(), 2u) << "the stand-in's ledger moved the dropped one once";
+    EXPECT_EQ(natural().movements(signedInUser()).size(), 2u) << "the stand-in's ledger moved the dropped one once";
     ASSERT_TRUE(again.click(Match::button(QStringLiteral("Done"))));
     EXPECT_TRUE(again.running());
 }

@@ -17,7 +17,6 @@ namespace {
 
 class NotesRoads : public Road {
 protected:
-    QUuid user() const { return server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid()); }
 
     // Signs up, connects the provider through Settings › Connections and the browser, and opens its app
     // from its connection page.
@@ -29,7 +28,8 @@ protected:
         desktop->setBrowserChoice(QStringLiteral("allow"));
         ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect ") + name))) << app.dump().toStdString();
         ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Connected.")))) << app.dump().toStdString();
-        EXPECT_EQ(server->module<standin::ConnectionsModule>().connection(user(), name.toLower()).value("status").toString(),
+        const auto& connections = server->module<standin::ConnectionsModule>();
+        EXPECT_EQ(connections.connection(signedInUser(), name.toLower()).value("status").toString(),
                   QStringLiteral("connected"));
         ASSERT_TRUE(app.click(Match::button(QStringLiteral("Open ") + name))) << app.dump().toStdString();
     }
@@ -98,8 +98,8 @@ TEST_F(NotesRoads, TodoistEditsCompletesAndShowsAChangeInDoubt)
     desktop->key(QStringLiteral("Return"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save changes"))));
     ASSERT_TRUE(app.reveal(Match::named(QStringLiteral("Changes saved")))) << app.dump().toStdString();
-    EXPECT_EQ(todoist.task(user(), 1).value("content").toString(), QStringLiteral("Call the bank"));
-    EXPECT_EQ(todoist.task(user(), 1).value("priority").toString(), QStringLiteral("p1"));
+    EXPECT_EQ(todoist.task(signedInUser(), 1).value("content").toString(), QStringLiteral("Call the bank"));
+    EXPECT_EQ(todoist.task(signedInUser(), 1).value("priority").toString(), QStringLiteral("p1"));
 
     // The next change is answered about another task: in doubt, nothing more goes until a refresh.
     todoist.nextChangeAnswersAnotherTask = true;
@@ -123,7 +123,7 @@ TEST_F(NotesRoads, TodoistEditsCompletesAndShowsAChangeInDoubt)
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Fix the quarterly report (6)")))) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Complete task"))));
     ASSERT_TRUE(app.reveal(Match::named(QStringLiteral("Task completed")))) << app.dump().toStdString();
-    EXPECT_TRUE(todoist.task(user(), 6).value("checked").toBool());
+    EXPECT_TRUE(todoist.task(signedInUser(), 6).value("checked").toBool());
     shot(QStringLiteral("todoist-completed"));
     EXPECT_TRUE(app.running()) << app.output().toStdString();
 }

@@ -20,7 +20,7 @@ TEST_F(ReaderRoads, AHostileMailShowsWhatFitsWhileTheWindowKeepsAnswering)
     using H = test::HostileContent;
     App& app = launch();
     ASSERT_TRUE(signIn(app));
-    const QUuid user = server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid());
+    const QUuid user = signedInUser();
     QJsonArray google;
     for (const ConnectionService& service : ConnectionService::google())
         google << service.id;

@@ -74,7 +74,7 @@ TEST_F(RestRoads, TheHubAndAMiniAppWakeNothingAtRestAndTheLauncherOnlyForTheBlin
 {
     App& app = launch();
     ASSERT_TRUE(signIn(app));
-    const QUuid user = server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid());
+    const QUuid user = signedInUser();
     QJsonArray google;
     for (const ConnectionService& service : ConnectionService::google())
         google << service.id;
@@ -118,7 +118,7 @@ TEST_F(RestRoads, EveryMiniAppAtRest)
         GTEST_SKIP() << "set TESSARY_E2E_REST_ALL=1 to measure every mini app";
     App& app = launch();
     ASSERT_TRUE(signIn(app));
-    const QUuid user = server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid());
+    const QUuid user = signedInUser();
     auto& connections = server->module<standin::ConnectionsModule>();
     QJsonArray google;
     for (const ConnectionService& service : ConnectionService::google())

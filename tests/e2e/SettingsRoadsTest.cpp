@@ -31,7 +31,7 @@ TEST_F(SettingsRoads, AddCustomMCPTellsARefusedAddressPlainlyDictationNamesItsRo
     const QString shown = app.shownText();
     EXPECT_FALSE(shown.contains(QStringLiteral("HTTP 422"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("\"detail\""))) << shown.toStdString();
-    const QUuid user = server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid());
+    const QUuid user = signedInUser();
     EXPECT_TRUE(server->module<standin::ConnectionsModule>().servers(user).isEmpty());
 
     // Escape leaves the custom server's page, then Connections.

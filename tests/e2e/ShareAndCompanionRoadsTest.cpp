@@ -13,7 +13,6 @@ namespace {
 
 class ShareAndCompanionRoads : public Road {
 protected:
-    QUuid user() const { return server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid()); }
     QString write(const QString& name, const QByteArray& bytes) const
     {
         QFile file(dir.filePath(name));
@@ -66,7 +65,7 @@ TEST_F(ShareAndCompanionRoads, ShareIntoANewSideChatThenTheCompanionTakesADropAn
     EXPECT_EQ(share.exitCode(), 0) << share.output().toStdString();
 
     // The stand-in's new side chat holds the turn, with both files.
-    const auto chats = server->module<standin::SideChatModule>().chats(user());
+    const auto chats = server->module<standin::SideChatModule>().chats(signedInUser());
     ASSERT_EQ(chats.size(), 2u);
     const QString sideChat = chats.back().value(QStringLiteral("id")).toString();
     QList<standin::RecordedRequest> turns;

@@ -23,21 +23,13 @@ protected:
             n += r.method == method && r.target.contains(fragment);
         return n;
     }
-    bool openTile(App& app, const QString& tile)
-    {
-        if (!app.click(Match::named(QStringLiteral("View"), QStringLiteral("menu item"))))
-            return fail(app, "no View menu");
-        if (!app.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))))
-            return fail(app, "no Show Apps");
-        return app.click(Match::button(tile)) || fail(app, "no tile");
-    }
 };
 
 TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAnItemDeleted)
 {
     App& app = launch();
     ASSERT_TRUE(signIn(app));
-    const QUuid user = server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid());
+    const QUuid user = signedInUser();
 
     ASSERT_TRUE(openTile(app, QStringLiteral("Trips")));
     const Match bookings = Match::named(QStringLiteral("Bookings"), QStringLiteral("list"));

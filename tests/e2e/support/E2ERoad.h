@@ -100,6 +100,22 @@ protected:
         return true;
     }
 
+    // The stand-in's account of the user signIn() signs in with its default number.
+    QUuid signedInUser() const
+    {
+        return server->accounts().accountWithPhone(QStringLiteral("+15550104242")).value_or(QUuid());
+    }
+
+    // View › Show Apps, then the launcher's tile; true once the tile was pressed.
+    bool openTile(App& app, const QString& tile)
+    {
+        if (!app.click(Match::named(QStringLiteral("View"), QStringLiteral("menu item"))))
+            return fail(app, "no View menu");
+        if (!app.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))))
+            return fail(app, "no Show Apps");
+        return app.click(Match::button(tile)) || fail(app, "no tile");
+    }
+
     // Settings › Connections › Available, from wherever the window is; true once the list shows.
     bool openAvailableConnections(App& app)
     {
