@@ -268,6 +268,7 @@ TEST_F(VaultForms, TheFormCoversItselfAndWipesSecretsInTheBackground)
     ASSERT_TRUE(username);
     QApplication::setActiveWindow(&view);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(test::waitUntil([&] { return username->isVisible() && !username->visibleRegion().isEmpty(); }));
     QTest::mouseClick(username, Qt::LeftButton);
     // Focus follows the platform's activation, which a loaded machine may deliver a little later.
     EXPECT_TRUE(test::waitUntil([&] { return username->hasFocus(); }, 5000));
@@ -297,15 +298,20 @@ TEST_F(VaultForms, EscapeClosesTheFormButNotWhileItSends)
     NativeVaultRequestView view(linkOf(login), *client, [&] { ++dismissed; });
     view.resize(640, 720);
     view.show();
-    QApplication::setActiveWindow(&view);
     ASSERT_TRUE(test::waitUntil([&] { return view.presetFields() != nullptr; }));
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     NativeVaultItem draft = view.screen().draft();
     draft.fields[1].value = QStringLiteral("ada");
     draft.fields[2].value = QStringLiteral("pw");
     view.screen().setDraft(draft);
     auto* password = view.presetFields()->input(draft.fields[2].id);
+    // A widget added to a shown form is shown and laid out on later turns of the event loop; a click lands
+    // where the field is drawn.
+    ASSERT_TRUE(test::waitUntil([&] { return password->isVisible() && !password->visibleRegion().isEmpty(); }));
     QTest::mouseClick(password, Qt::LeftButton);
-    ASSERT_TRUE(password->hasFocus());
+    // Focus follows the platform's activation, which a loaded machine may deliver a little later.
+    ASSERT_TRUE(test::waitUntil([&] { return password->hasFocus(); }, 5000));
 
     QTest::mouseClick(view.action(), Qt::LeftButton);
     ASSERT_TRUE(view.screen().busy());
