@@ -8,6 +8,7 @@
 #include "TessaryCore/money/NativeWalletStore.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/money/MoneyFixture.h"
+#include "tests/support/TaskFailure.h"
 #include "tests/support/Wait.h"
 
 #include <QSettings>

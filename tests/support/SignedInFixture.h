@@ -3,7 +3,7 @@
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/ConnectionsModule.h"
 #include "Tessary/api/APIClient.h"
-#include "tests/support/RunTask.h"
+#include "tests/support/TaskFailure.h"
 #include "tests/support/StandInFixture.h"
 
 #include <QJsonObject>

@@ -7,7 +7,7 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/TripsAPI.h"
 #include "Tessary/api/VaultAPI.h"
-#include "tests/support/RunTask.h"
+#include "tests/support/TaskFailure.h"
 #include "tests/support/StandInFixture.h"
 
 #include <memory>
