@@ -37,10 +37,22 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
+    const QCommandLineOption toggle(QStringLiteral("toggle"),
+                                    QStringLiteral("Starts or stops hands-free dictation in the running helper "
+                                                   "(for a keyboard shortcut of the desktop)."));
+    parser.addOption(toggle);
     if (const auto answered = tessary::ProgramOptions::answerHelpOrVersion(
             parser, arguments, QStringLiteral("quibb-dictation"),
             QStringLiteral("Quibb Dictation: system-wide dictation, started by Tessary.")))
         return *answered;
+    if (parser.isSet(toggle)) {
+        QCoreApplication app(argc, argv);
+        const auto answer = tessary::DictationController::sendToggle(tessary::DictationSocket::path(),
+                                                                     std::chrono::seconds(2));
+        if (!answer)
+            std::fputs("Quibb Dictation is not running.\n", stderr);
+        return answer.value_or(1);
+    }
     // The helper exposes its own windows to the accessibility bus like any program.
     QApplication app(argc, argv);
     // Its windows look like the application's: the same kit draws their buttons, fields and menus.

@@ -443,8 +443,63 @@ TEST_F(DictationControllerTest, ALiveHelperKeepsItsSocket)
     EXPECT_TRUE(DictationController::helperAnswersAt(env.socketPath));
     DictationController second(env);
     EXPECT_FALSE(second.start());
+    // `quibb-dictation --toggle` is answered by the live helper, and by nobody once it is gone.
+    EXPECT_EQ(DictationController::sendToggle(env.socketPath, std::chrono::seconds(10)), 0);
     live.kill();
     live.waitForFinished();
+    EXPECT_FALSE(DictationController::sendToggle(env.socketPath, std::chrono::milliseconds(300)));
+    QFile::remove(env.socketPath);
+    FrozenListener frozen(env.socketPath);
+    EXPECT_FALSE(DictationController::sendToggle(env.socketPath, std::chrono::milliseconds(300)));
+}
+
+// A copy of the helper's own program (here a stand-in for it) asking to toggle: a hands-free take
+// begins and the next toggle stops it; it never displaces the application, and may ask nothing else.
+TEST_F(DictationControllerTest, AToggleFromTheHelpersOwnProgramStartsAndStopsAHandsFreeTake)
+{
+    // The interpreter itself, not a launcher script that starts it.
+    QProcess where;
+    where.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import os;print(os.path.realpath('/proc/self/exe'))")});
+    if (!where.waitForFinished(10'000) || where.exitCode() != 0)
+        GTEST_SKIP() << "needs another program to play the toggle";
+    const QString python = QString::fromLocal8Bit(where.readAllStandardOutput()).trimmed();
+    env.commandPeer = python;
+    answerAs(QStringLiteral("toggled words"));
+    peer().connect();
+    DictationChannel* current = controller().connection();
+    const auto ask = [&](Op operation) {
+        DictationFrame frame;
+        frame.serial = 1;
+        frame.message.operation = operation;
+        QProcess client;
+        client.start(python, {QStringLiteral("-c"),
+                              QStringLiteral("import socket,sys\ns=socket.socket(socket.AF_UNIX)\ns.connect(sys.argv[1])\n"
+                                             "s.sendall(bytes.fromhex(sys.argv[2]))\nn=int.from_bytes(s.recv(4),'big')\n"
+                                             "b=b''\nwhile len(b)<n:\n  c=s.recv(n-len(b))\n  if not c: break\n  b+=c\n"
+                                             "print('answered', b.hex(), flush=True)\n"),
+                              env.socketPath, QString::fromLatin1(frame.toBytes().toHex())});
+        QByteArray said;
+        EXPECT_TRUE(waitUntil([&] {
+            said += client.readAllStandardOutput();
+            return said.contains('\n');
+        }, 10'000));
+        client.waitForFinished(10'000);
+        return said;
+    };
+    EXPECT_TRUE(ask(Op::toggle).startsWith("answered"));
+    ASSERT_TRUE(waitUntil([&] { return controller().model().phase() == Phase::recording; }));
+    EXPECT_TRUE(controller().shortcut().state.handsFree);
+    EXPECT_EQ(controller().connection(), current);
+
+    // Anything else is refused and changes nothing.
+    const QByteArray refused = ask(Op::cancel);
+    EXPECT_TRUE(refused.contains(QByteArray("Unsupported request.").toHex())) << refused.toStdString();
+    EXPECT_EQ(controller().model().phase(), Phase::recording);
+
+    ask(Op::toggle);
+    ASSERT_TRUE(waitUntil([&] { return peer().last(Op::transcribe) != nullptr; }));
+    EXPECT_EQ(controller().connection(), current);
+    EXPECT_EQ(quits, 0);
 }
 
 TEST_F(DictationControllerTest, AnOversizedFrameEndsTheHelper)
