@@ -1,6 +1,7 @@
 // QuibbDictation: the system-wide dictation helper, a tray program started by the application.
 #include "QuibbDictation/controller/DictationController.h"
 #include "QuibbDictation/insertion/DesktopInsertionBackends.h"
+#include "QuibbDictation/insertion/RemoteDesktopKeyboard.h"
 #include "QuibbDictation/platform/SessionWatch.h"
 #include "QuibbDictation/shortcut/PortalShortcutHook.h"
 #include "QuibbDictation/shortcut/X11KeyboardHook.h"
@@ -85,6 +86,9 @@ int main(int argc, char** argv)
         });
     env.accessibility = std::make_shared<tessary::AtspiAccessibility>();
     env.paste = std::make_shared<tessary::QtPaste>();
+    // Wayland has no XTest: the desktop's RemoteDesktop keyboard types where it offers one.
+    if (!tessary::X11KeyboardHook::available())
+        env.typing = std::make_shared<tessary::RemoteDesktopKeyboard>(QDBusConnection::sessionBus(), &defaults);
     auto microphone = std::make_shared<tessary::GstTakeRecorder>();
     env.microphoneAvailable = [microphone] { return microphone->microphoneAvailable(); };
     env.makeRecorder = [] { return std::make_unique<tessary::GstTakeRecorder>(); };

@@ -49,6 +49,7 @@ struct HelperEnvironment {
     std::shared_ptr<KeyboardHook> keyboard;
     std::shared_ptr<AccessibilityBackend> accessibility;
     std::shared_ptr<PasteBackend> paste;
+    std::shared_ptr<TypingBackend> typing; // where the paste keys cannot be pressed
     std::function<std::unique_ptr<TakeRecorder>()> makeRecorder;
     std::function<bool()> microphoneAvailable;
     std::function<void()> requestTrust = [] {};

@@ -50,6 +50,7 @@ public:
     explicit FakePaste(std::shared_ptr<FakeAccessibility> field) : m_field(std::move(field)) {}
     void control(bool down) override { controlDown = down; }
     void shift(bool down) override { shiftDown = down; }
+    bool canPress() const override { return keys; }
     void v(bool down) override
     {
         if (!down || !controlDown)
@@ -67,8 +68,30 @@ public:
     bool shiftDown = false;
     bool pastedWithShift = false;
     bool pasteLands = true;
+    bool keys = true; // false: no paste keys, as under Wayland
     int pastes = 0;
     std::function<void()> onPaste;
+
+private:
+    std::shared_ptr<FakeAccessibility> m_field;
+};
+
+// The desktop's keyboard typing into the fake field, over its selection.
+class FakeTyping : public TypingBackend {
+public:
+    explicit FakeTyping(std::shared_ptr<FakeAccessibility> field) : m_field(std::move(field)) {}
+    bool available() override { return offered; }
+    QCoro::Task<bool> type(QString text) override
+    {
+        typed << text;
+        if (accepts && m_field->value && m_field->range)
+            m_field->value = DictationInsertionPolicy::expectedValue(*m_field->value, *m_field->range, text);
+        co_return accepts;
+    }
+
+    bool offered = true;
+    bool accepts = true;
+    QStringList typed;
 
 private:
     std::shared_ptr<FakeAccessibility> m_field;
