@@ -162,14 +162,34 @@ void X11KeyboardHook::setTrigger(DictationTrigger trigger)
     m_trigger = trigger;
     if (!m_display)
         return;
+    regrab();
+}
+
+void X11KeyboardHook::regrab()
+{
     watch(false);
     ungrabTrigger();
-    if (!grabTrigger() && m_handler)
-        m_handler(ShortcutKeyEvent{ShortcutKeyEvent::Kind::hookLost});
+    if (grabTrigger())
+        return;
+    // Another program holds the keys: the shortcut is lost, and a later start tries again.
+    const auto handler = m_handler;
+    stop();
+    if (handler)
+        handler(ShortcutKeyEvent{ShortcutKeyEvent::Kind::hookLost});
+}
+
+std::vector<unsigned> X11KeyboardHook::triggerCodes() const
+{
+    std::vector<unsigned> codes;
+    for (const TriggerKey& key : triggerKeys(m_trigger))
+        for (const unsigned code : keycodesOf(m_display, key.symbol))
+            codes.push_back(code);
+    return codes;
 }
 
 bool X11KeyboardHook::grabTrigger()
 {
+    m_codes = triggerCodes();
     const Window root = DefaultRootWindow(m_display);
     const unsigned alt = XkbKeysymToModifiers(m_display, XK_Alt_L);
     const unsigned numLock = XkbKeysymToModifiers(m_display, XK_Num_Lock);
@@ -336,10 +356,9 @@ void X11KeyboardHook::read()
         if (event.type == MappingNotify) {
             // Another layout: the trigger's keys may sit elsewhere now.
             XRefreshKeyboardMapping(&event.xmapping);
-            watch(false);
-            ungrabTrigger();
-            if (!grabTrigger() && m_handler)
-                m_handler(ShortcutKeyEvent{ShortcutKeyEvent::Kind::hookLost});
+            // Sent also when events switch between keyboards of one layout: then nothing moved.
+            if (event.xmapping.request == MappingKeyboard && triggerCodes() != m_codes)
+                regrab();
             continue;
         }
         if (event.type == KeyPress || event.type == KeyRelease) {

@@ -45,6 +45,9 @@ private:
     // Grabs the chosen trigger's keys; false when none could be grabbed.
     bool grabTrigger();
     void ungrabTrigger();
+    void regrab();
+    // Every key code the trigger's keys have in the current layout.
+    std::vector<unsigned> triggerCodes() const;
     bool isTriggerGrab(unsigned keycode) const;
     void triggerPressed(unsigned keycode, unsigned long time);
     void watch(bool on);
@@ -59,6 +62,7 @@ private:
     std::function<void(const ShortcutKeyEvent&)> m_handler;
     DictationTrigger m_trigger = DictationTrigger::globe;
     std::vector<Grab> m_grabs;
+    std::vector<unsigned> m_codes;
     bool m_watching = false;
     ShortcutKeyEvent::Modifiers m_modifiers{};
     bool m_leftAlt = false;

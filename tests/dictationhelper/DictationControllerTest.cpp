@@ -457,35 +457,14 @@ TEST_F(DictationControllerTest, ALiveHelperKeepsItsSocket)
 // begins and the next toggle stops it; it never displaces the application, and may ask nothing else.
 TEST_F(DictationControllerTest, AToggleFromTheHelpersOwnProgramStartsAndStopsAHandsFreeTake)
 {
-    // The interpreter itself, not a launcher script that starts it.
-    QProcess where;
-    where.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import os;print(os.path.realpath('/proc/self/exe'))")});
-    if (!where.waitForFinished(10'000) || where.exitCode() != 0)
+    const QString python = realPython();
+    if (python.isEmpty())
         GTEST_SKIP() << "needs another program to play the toggle";
-    const QString python = QString::fromLocal8Bit(where.readAllStandardOutput()).trimmed();
     env.commandPeer = python;
     answerAs(QStringLiteral("toggled words"));
     peer().connect();
     DictationChannel* current = controller().connection();
-    const auto ask = [&](Op operation) {
-        DictationFrame frame;
-        frame.serial = 1;
-        frame.message.operation = operation;
-        QProcess client;
-        client.start(python, {QStringLiteral("-c"),
-                              QStringLiteral("import socket,sys\ns=socket.socket(socket.AF_UNIX)\ns.connect(sys.argv[1])\n"
-                                             "s.sendall(bytes.fromhex(sys.argv[2]))\nn=int.from_bytes(s.recv(4),'big')\n"
-                                             "b=b''\nwhile len(b)<n:\n  c=s.recv(n-len(b))\n  if not c: break\n  b+=c\n"
-                                             "print('answered', b.hex(), flush=True)\n"),
-                              env.socketPath, QString::fromLatin1(frame.toBytes().toHex())});
-        QByteArray said;
-        EXPECT_TRUE(waitUntil([&] {
-            said += client.readAllStandardOutput();
-            return said.contains('\n');
-        }, 10'000));
-        client.waitForFinished(10'000);
-        return said;
-    };
+    const auto ask = [&](Op operation) { return askAsAnotherProgram(python, env.socketPath, operation); };
     EXPECT_TRUE(ask(Op::toggle).startsWith("answered"));
     ASSERT_TRUE(waitUntil([&] { return controller().model().phase() == Phase::recording; }));
     EXPECT_TRUE(controller().shortcut().state.handsFree);

@@ -267,33 +267,6 @@ public:
     QString latest;
 };
 
-struct AppEnd {
-    explicit AppEnd(const QString& path, QObject* owner)
-    {
-        auto* socket = new QLocalSocket;
-        socket->connectToServer(path);
-        channel = new DictationChannel(socket, QCoreApplication::applicationFilePath(), owner);
-        channel->receive = [this](const DictationMessage& m, DictationChannel::Reply reply) {
-            DictationMessage answer;
-            if (m.operation == Op::begin) {
-                ++begins;
-                answer.allowed = true;
-            }
-            if (m.operation == Op::transcribe)
-                answer.text = QStringLiteral(" hello from Quibb");
-            if (m.metric)
-                metrics << dictationMetricName(*m.metric);
-            if (m.permissions)
-                snapshot = m.permissions;
-            reply(answer);
-        };
-    }
-    DictationChannel* channel;
-    QStringList metrics;
-    int begins = 0;
-    std::optional<DictationPermissionSnapshot> snapshot;
-};
-
 bool canRunX11Session()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
