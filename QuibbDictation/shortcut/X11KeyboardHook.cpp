@@ -128,7 +128,8 @@ bool X11KeyboardHook::start(std::function<void(const ShortcutKeyEvent&)> handler
     m_modifiers = {};
     m_leftAlt = false;
     m_watching = false;
-    m_spaceDown = m_escapeDown = false;
+    m_down.reset();
+    m_keeping = false;
     m_space = XKeysymToKeycode(display, XK_space);
     m_escape = XKeysymToKeycode(display, XK_Escape);
     if (!grabTrigger()) {
@@ -272,6 +273,8 @@ void X11KeyboardHook::watch(bool on)
     XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
     XSync(m_display, False);
     m_watching = on;
+    if (!on)
+        m_keeping = false; // the Menu key's grab ends with its release
 }
 
 bool X11KeyboardHook::triggerReleased() const
@@ -306,7 +309,11 @@ void X11KeyboardHook::triggerPressed(unsigned keycode, unsigned long time)
     watch(true);
     char keys[32] = {};
     XQueryKeymap(m_display, keys);
-    XAllowEvents(m_display, ReplayKeyboard, time);
+    // The Menu key standing in for the globe key is dictation's alone, as the globe key is: an
+    // application would open a context menu and take the focus from the field being dictated into.
+    // It stays with us, and so do the keys typed while it is held.
+    m_keeping = m_trigger == DictationTrigger::globe;
+    XAllowEvents(m_display, m_keeping ? AsyncKeyboard : ReplayKeyboard, time);
     XFlush(m_display);
     m_modifiers = {};
     m_leftAlt = false;
@@ -348,6 +355,25 @@ void X11KeyboardHook::deliver(Key key, bool down, bool repeat)
         m_handler(event);
 }
 
+void X11KeyboardHook::watched(unsigned keycode, bool down, bool repeat)
+{
+    const Key key = classify(m_display, keycode);
+    auto& m = m_modifiers;
+    switch (key) {
+    case Key::globe: m.globe = down; break;
+    case Key::rightAlt: m.rightAlt = down; break;
+    case Key::leftAlt: m_leftAlt = down; break;
+    case Key::control: m.control = down; break;
+    case Key::shift: m.shift = down; break;
+    case Key::super: m.super = down; break;
+    default: break;
+    }
+    m.alt = m_leftAlt || m.rightAlt;
+    deliver(key, down, repeat);
+    if (m_display && triggerReleased())
+        watch(false);
+}
+
 void X11KeyboardHook::read()
 {
     while (m_display && XPending(m_display) > 0) {
@@ -364,17 +390,24 @@ void X11KeyboardHook::read()
         if (event.type == KeyPress || event.type == KeyRelease) {
             const XKeyEvent& key = event.xkey;
             const bool down = event.type == KeyPress;
+            const bool repeat = down && m_down.test(key.keycode % m_down.size());
+            m_down.set(key.keycode % m_down.size(), down);
             if (down && isTriggerGrab(key.keycode) && key.keycode != m_space && key.keycode != m_escape) {
                 triggerPressed(key.keycode, key.time);
                 continue;
             }
+            // While the Menu key holds the keyboard every key comes here, and the raw events are
+            // not sent to the holder.
+            if (m_keeping) {
+                watched(key.keycode, down, repeat);
+                continue;
+            }
             // Space and Escape while taken arrive here, and not through the raw events.
-            const Key which = key.keycode == m_space ? Key::space : key.keycode == m_escape ? Key::escape : Key::other;
-            bool& held = which == Key::space ? m_spaceDown : m_escapeDown;
+            const Key which = key.keycode == m_space && m_spaceTaken     ? Key::space
+                              : key.keycode == m_escape && m_escapeTaken ? Key::escape
+                                                                         : Key::other;
             if (which == Key::other)
                 continue;
-            const bool repeat = down && held;
-            held = down;
             if (!m_watching)
                 m_modifiers = modifiersOf(key.state);
             deliver(which, down, repeat);
@@ -384,29 +417,15 @@ void X11KeyboardHook::read()
             || !XGetEventData(m_display, &event.xcookie))
             continue;
         const int type = event.xcookie.evtype;
-        if (m_watching && (type == XI_RawKeyPress || type == XI_RawKeyRelease)) {
+        if (m_watching && !m_keeping && (type == XI_RawKeyPress || type == XI_RawKeyRelease)) {
             const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
-            const bool down = type == XI_RawKeyPress;
             const auto keycode = static_cast<unsigned>(raw->detail);
-            const Key key = classify(m_display, keycode);
             const bool repeat = (raw->flags & XIKeyRepeat) != 0;
             XFreeEventData(m_display, &event.xcookie);
+            const Key key = classify(m_display, keycode);
             if ((key == Key::space && m_spaceTaken) || (key == Key::escape && m_escapeTaken))
                 continue; // its grab reports it
-            auto& m = m_modifiers;
-            switch (key) {
-            case Key::globe: m.globe = down; break;
-            case Key::rightAlt: m.rightAlt = down; break;
-            case Key::leftAlt: m_leftAlt = down; break;
-            case Key::control: m.control = down; break;
-            case Key::shift: m.shift = down; break;
-            case Key::super: m.super = down; break;
-            default: break;
-            }
-            m.alt = m_leftAlt || m.rightAlt;
-            deliver(key, down, repeat);
-            if (m_display && triggerReleased())
-                watch(false);
+            watched(keycode, type == XI_RawKeyPress, repeat);
             continue;
         }
         XFreeEventData(m_display, &event.xcookie);

@@ -4,6 +4,7 @@
 
 #include <QSocketNotifier>
 
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace tessary {
 // reaches the application. While the trigger is held, and only then, XInput2 raw key events show
 // the other keys without taking them, for the rule that another key cancels. Space and Escape are
 // grabbed on the root window only while asked to. The "globe" trigger is the Menu key, since the
-// Fn key never reaches X11.
+// Fn key never reaches X11; like the globe key it reaches no application.
 class X11KeyboardHook : public KeyboardHook {
 public:
     X11KeyboardHook();
@@ -55,6 +56,8 @@ private:
     bool triggerReleased() const;
     ShortcutKeyEvent::Modifiers modifiersOf(unsigned state) const;
     void deliver(ShortcutKeyEvent::Key key, bool down, bool repeat);
+    // A key seen while the trigger is held.
+    void watched(unsigned keycode, bool down, bool repeat);
 
     Display* m_display = nullptr;
     int m_opcode = 0;
@@ -68,8 +71,8 @@ private:
     bool m_leftAlt = false;
     bool m_spaceTaken = false;
     bool m_escapeTaken = false;
-    bool m_spaceDown = false;
-    bool m_escapeDown = false;
+    bool m_keeping = false; // the Menu key's press was kept: the keyboard is ours until its release
+    std::bitset<256> m_down; // keys down as the core events told, for their repeats
     unsigned m_space = 0;
     unsigned m_escape = 0;
 };

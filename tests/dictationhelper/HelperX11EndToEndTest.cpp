@@ -274,12 +274,12 @@ bool canRunX11Session()
            && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
 }
 
-// The window and the helper (Right Alt as the trigger) on a fresh server, the application's end
+// The window and the helper (Right Alt as the trigger unless told) on a fresh server, the application's end
 // connected and the shortcut ready.
 class HelperX11Session : public ::testing::Test {
 protected:
     // `layout`: the keyboard layout set before either program starts; empty: the server's own.
-    void open(const QString& layout = {})
+    void open(const QString& layout = {}, const QString& trigger = QStringLiteral("rightOption"))
     {
         ASSERT_TRUE(x.startServer());
         if (!layout.isEmpty()) {
@@ -288,7 +288,7 @@ protected:
             ASSERT_TRUE(setLayout.waitForFinished(30'000) && setLayout.exitCode() == 0);
         }
         QSettings settings(temp.filePath(QStringLiteral("helper.ini")), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("trigger"), QStringLiteral("rightOption"));
+        settings.setValue(QStringLiteral("trigger"), trigger);
         settings.setValue(QStringLiteral("dictationSetupComplete"), true);
         settings.sync();
         QDir().mkpath(temp.filePath(QStringLiteral("run")));
@@ -405,6 +405,38 @@ TEST_F(HelperX11Session, OnAnAltGrLayoutRightAltStillTypesAndStillDictates)
     press(rightAlt, false);
     EXPECT_TRUE(x.waitForState(QStringLiteral("field=Note:@ hello from Quibb|")))
         << x.state().toStdString() << "\n" << app->metrics.join(u',').toStdString();
+}
+
+// The Menu key, the globe key's stand-in, is dictation's alone: the focused field never sees it, so
+// no context menu takes the focus, and the words land there.
+TEST_F(HelperX11Session, TheMenuKeyDictatesAndNoApplicationSeesIt)
+{
+    if (!role().isEmpty())
+        GTEST_SKIP();
+    if (!canRunX11Session())
+        GTEST_SKIP() << "needs Xvfb, at-spi2-core and a session bus";
+    open({}, QStringLiteral("globe"));
+    if (HasFatalFailure())
+        return;
+    x.key(XK_Menu, true);
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("recording_started")); }, 30'000))
+        << app->metrics.join(u',').toStdString() << "\n" << x.helper.readAllStandardError().toStdString();
+    x.key(XK_Menu, false);
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("insertion_paste_verified")); }, 30'000))
+        << app->metrics.join(u',').toStdString() << "\n" << x.state().toStdString();
+    EXPECT_TRUE(x.waitForState(QStringLiteral("field=Note: hello from Quibb|"))) << x.state().toStdString();
+    EXPECT_TRUE(x.state().endsWith(QStringLiteral("focus=field|active=1"))) << x.state().toStdString();
+
+    // A key typed while it is held cancels the take, and is kept too.
+    x.key(XK_Menu, true);
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.count(QStringLiteral("recording_started")) == 2; }, 30'000));
+    x.key(XK_x, true);
+    x.key(XK_x, false);
+    x.key(XK_Menu, false);
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("cancelled")); }, 30'000))
+        << app->metrics.join(u',').toStdString();
+    x.window.write("report\n");
+    EXPECT_TRUE(x.waitForState(QStringLiteral("field=Note: hello from Quibb|clipsize="))) << x.state().toStdString();
 }
 
 } // namespace
