@@ -205,8 +205,7 @@ bool X11KeyboardHook::grabTrigger()
         for (const unsigned code : keycodesOf(m_display, key.symbol)) {
             for (const unsigned lock : locks) {
                 grabRefused = false;
-                // The keyboard waits for our word on each press: the press is replayed to the
-                // focused window at once (see read()).
+                // The keyboard waits for our word on each press (see triggerPressed()).
                 XGrabKey(m_display, static_cast<int>(code), with | lock, root, False, GrabModeAsync, GrabModeSync);
                 XSync(m_display, False);
                 if (!grabRefused)
