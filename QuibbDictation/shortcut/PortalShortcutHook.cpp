@@ -180,18 +180,23 @@ void PortalShortcutHook::tap(ShortcutKeyEvent::Key key)
     if (!m_running || !m_handler)
         return;
     const bool wrap = !m_down && key == ShortcutKeyEvent::Key::space;
-    // Our handler may stop us; what it was given is all that is sent.
-    const auto handler = m_handler;
+    ShortcutKeyEvent down;
+    down.key = key;
+    down.modifiers = (wrap || m_down) ? triggerEvent(true).modifiers : ShortcutKeyEvent::Modifiers{};
+    ShortcutKeyEvent up = down;
+    up.kind = ShortcutKeyEvent::Kind::keyUp;
+    std::vector<ShortcutKeyEvent> events;
     if (wrap)
-        handler(triggerEvent(true));
-    ShortcutKeyEvent event;
-    event.key = key;
-    event.modifiers = (wrap || m_down) ? triggerEvent(true).modifiers : ShortcutKeyEvent::Modifiers{};
-    handler(event);
-    event.kind = ShortcutKeyEvent::Kind::keyUp;
-    handler(event);
+        events.push_back(triggerEvent(true));
+    events.insert(events.end(), {down, up});
     if (wrap)
-        handler(triggerEvent(false));
+        events.push_back(triggerEvent(false));
+    // The handler may stop us on the way: nothing more is sent then.
+    for (const ShortcutKeyEvent& event : events) {
+        if (!m_running || !m_handler)
+            return;
+        m_handler(event);
+    }
 }
 
 void PortalShortcutHook::stop()
