@@ -1,6 +1,7 @@
 // QuibbDictation: the system-wide dictation helper, a tray program started by the application.
 #include "QuibbDictation/controller/DictationController.h"
 #include "QuibbDictation/insertion/DesktopInsertionBackends.h"
+#include "QuibbDictation/insertion/RemoteDesktopKeyboard.h"
 #include "QuibbDictation/platform/SessionWatch.h"
 #include "QuibbDictation/shortcut/PortalShortcutHook.h"
 #include "QuibbDictation/shortcut/X11KeyboardHook.h"
@@ -37,10 +38,22 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
+    const QCommandLineOption toggle(QStringLiteral("toggle"),
+                                    QStringLiteral("Starts or stops hands-free dictation in the running helper "
+                                                   "(for a keyboard shortcut of the desktop)."));
+    parser.addOption(toggle);
     if (const auto answered = tessary::ProgramOptions::answerHelpOrVersion(
             parser, arguments, QStringLiteral("quibb-dictation"),
             QStringLiteral("Quibb Dictation: system-wide dictation, started by Tessary.")))
         return *answered;
+    if (parser.isSet(toggle)) {
+        QCoreApplication app(argc, argv);
+        const auto answer = tessary::DictationController::sendToggle(tessary::DictationSocket::path(),
+                                                                     std::chrono::seconds(2));
+        if (!answer)
+            std::fputs("Quibb Dictation is not running.\n", stderr);
+        return answer.value_or(1);
+    }
     // The helper exposes its own windows to the accessibility bus like any program.
     QApplication app(argc, argv);
     // Its windows look like the application's: the same kit draws their buttons, fields and menus.
@@ -73,6 +86,9 @@ int main(int argc, char** argv)
         });
     env.accessibility = std::make_shared<tessary::AtspiAccessibility>();
     env.paste = std::make_shared<tessary::QtPaste>();
+    // Wayland has no XTest: the desktop's RemoteDesktop keyboard types where it offers one.
+    if (!tessary::X11KeyboardHook::available())
+        env.typing = std::make_shared<tessary::RemoteDesktopKeyboard>(QDBusConnection::sessionBus(), &defaults);
     auto microphone = std::make_shared<tessary::GstTakeRecorder>();
     env.microphoneAvailable = [microphone] { return microphone->microphoneAvailable(); };
     env.makeRecorder = [] { return std::make_unique<tessary::GstTakeRecorder>(); };

@@ -15,7 +15,7 @@ packages=(
   libtesseract-dev tesseract-ocr-eng
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-apps imagemagick curl libsecret-tools openssl
+  xvfb xauth x11-apps x11-xkb-utils imagemagick curl libsecret-tools openssl
   dbus dbus-x11 gnome-keyring libsecret-1-0 desktop-file-utils
   fonts-dejavu-core fonts-noto-color-emoji
   libx11-dev libxi-dev libxtst-dev libatspi2.0-dev at-spi2-core

@@ -15,6 +15,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QCursor>
 
 #include <sys/socket.h>
@@ -127,16 +128,56 @@ bool DictationController::start()
 
 bool DictationController::helperAnswersAt(const QString& path)
 {
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (!probe.waitForConnected(int(takeOverAfter.count())))
+    auto* probe = new QLocalSocket;
+    probe->connectToServer(path);
+    if (!probe->waitForConnected(int(takeOverAfter.count()))) {
+        delete probe;
         return false;
-    // Only this program is the helper. A live one drops a peer that is not the application at
-    // once; a frozen one, whose system still takes the connection, never does.
-    const auto listener = DictationSocket::peerExecutable(probe.socketDescriptor());
-    if (!listener || *listener != QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
+    }
+    // Only this program is the helper, and a live one answers another copy of itself at once
+    // (asked anything but to toggle, it says it does not do that); a frozen one, whose system
+    // still takes the connection, never does.
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    const auto listener = DictationSocket::peerExecutable(probe->socketDescriptor());
+    if (!listener || *listener != self) {
+        delete probe;
         return false;
-    return probe.state() != QLocalSocket::ConnectedState || probe.waitForDisconnected(int(takeOverAfter.count()));
+    }
+    // Declared before the channel, whose end answers what is still pending.
+    QEventLoop loop;
+    bool answered = false;
+    DictationChannel channel(probe, self);
+    DictationMessage ask;
+    ask.operation = Op::connect;
+    channel.send(ask, [&](const DictationMessage&) {
+        answered = !channel.failureCode();
+        loop.quit();
+    });
+    QTimer::singleShot(takeOverAfter, &loop, &QEventLoop::quit);
+    if (!answered)
+        loop.exec();
+    return answered;
+}
+
+std::optional<int> DictationController::sendToggle(const QString& path, std::chrono::milliseconds within)
+{
+    auto* socket = new QLocalSocket;
+    socket->connectToServer(path);
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    QEventLoop loop;
+    std::optional<int> result;
+    DictationChannel channel(socket, self);
+    DictationMessage toggle;
+    toggle.operation = Op::toggle;
+    channel.send(toggle, [&](const DictationMessage& reply) {
+        if (!channel.failureCode())
+            result = reply.error ? 1 : 0;
+        loop.quit();
+    });
+    QTimer::singleShot(within, &loop, &QEventLoop::quit);
+    if (!result)
+        loop.exec();
+    return result;
 }
 
 QWidget* DictationController::settingsWindow() const
@@ -157,6 +198,12 @@ void DictationController::accept(QLocalSocket* socket)
     // Only the application may become the peer: anything else is dropped before it can displace
     // the current connection or be read.
     const auto peer = DictationSocket::peerExecutable(socket->socketDescriptor());
+    const QString command = QFileInfo(m_env.commandPeer.isEmpty() ? QCoreApplication::applicationFilePath()
+                                                                   : m_env.commandPeer).canonicalFilePath();
+    if (peer && *peer == command && *peer != QFileInfo(m_env.expectedPeer).canonicalFilePath()) {
+        acceptCommand(socket, command);
+        return;
+    }
     if (!peer || *peer != QFileInfo(m_env.expectedPeer).canonicalFilePath()) {
         socket->abort();
         socket->deleteLater();
@@ -183,6 +230,27 @@ void DictationController::accept(QLocalSocket* socket)
     };
     m_browser->close();
     makeCurrent(channel);
+}
+
+// Another copy of this program (`quibb-dictation --toggle`, bound to a key of the desktop): it
+// may toggle a take and nothing else, and never becomes the peer.
+void DictationController::acceptCommand(QLocalSocket* socket, const QString& self)
+{
+    auto* channel = new DictationChannel(socket, self, this);
+    QPointer<DictationController> controller(this);
+    QPointer<DictationChannel> weak(channel);
+    channel->receive = [controller](const DictationMessage& message, DictationChannel::Reply reply) {
+        DictationMessage answer = response();
+        if (message.operation != Op::toggle || !controller)
+            answer.error = QStringLiteral("Unsupported request.");
+        reply(answer);
+        if (message.operation == Op::toggle && controller)
+            controller->toggle();
+    };
+    channel->disconnected = [weak] {
+        if (weak)
+            weak->deleteLater();
+    };
 }
 
 void DictationController::makeCurrent(DictationChannel* channel)

@@ -43,11 +43,13 @@ struct DictationTimings {
 struct HelperEnvironment {
     QString socketPath;
     QString expectedPeer; // the application's executable: the only peer accepted
+    QString commandPeer;  // the program whose runs may toggle a take; empty: this one
     QString recordingFolder;
     QSettings* defaults = nullptr;
     std::shared_ptr<KeyboardHook> keyboard;
     std::shared_ptr<AccessibilityBackend> accessibility;
     std::shared_ptr<PasteBackend> paste;
+    std::shared_ptr<TypingBackend> typing; // where the paste keys cannot be pressed
     std::function<std::unique_ptr<TakeRecorder>()> makeRecorder;
     std::function<bool()> microphoneAvailable;
     std::function<void()> requestTrust = [] {};
@@ -77,6 +79,9 @@ public:
     static constexpr std::chrono::milliseconds takeOverAfter{300};
     // Whether a live helper (this program, answering within `takeOverAfter`) listens at `path`.
     static bool helperAnswersAt(const QString& path);
+    // What `quibb-dictation --toggle` does: asks the helper at `path` to start or stop a hands-free
+    // take. 0 when it did, 1 when it refused, none when no helper answered `within`.
+    static std::optional<int> sendToggle(const QString& path, std::chrono::milliseconds within);
 
     // ---- requests and permissions ----
     void refreshPermissions();
@@ -129,6 +134,7 @@ private:
     };
 
     void accept(QLocalSocket* socket);
+    void acceptCommand(QLocalSocket* socket, const QString& self);
     void handleRequest(const DictationMessage& message, DictationChannel::Reply reply, DictationChannel* channel);
     void connectHandshake(const DictationMessage& message, DictationChannel* channel);
     void makeCurrent(DictationChannel* channel);

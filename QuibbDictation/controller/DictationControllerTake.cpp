@@ -108,7 +108,7 @@ void DictationController::startTake()
     resetPill();
     m_generation = QUuid::createUuid();
     m_takeStarted.restart();
-    const auto captured = FocusedInsertion::capture(m_env.accessibility, m_env.paste);
+    const auto captured = FocusedInsertion::capture(m_env.accessibility, m_env.paste, m_env.typing);
     m_target = captured ? std::make_shared<FocusedInsertion>(*captured) : nullptr;
     m_practiceTarget.reset();
     if (m_practiceField && m_practiceField->window()->isActiveWindow() && m_practiceField->hasFocus()) {

@@ -56,6 +56,7 @@ public:
     void control(bool down) override;
     void shift(bool down) override;
     void v(bool down) override;
+    bool canPress() const override { return m_display != nullptr; }
 
 private:
     void key(unsigned long keysym, bool down);

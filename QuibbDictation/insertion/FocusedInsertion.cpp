@@ -11,7 +11,8 @@ namespace tessary {
 using namespace std::chrono_literals;
 
 std::optional<FocusedInsertion> FocusedInsertion::capture(std::shared_ptr<AccessibilityBackend> accessibility,
-                                                          std::shared_ptr<PasteBackend> paste)
+                                                          std::shared_ptr<PasteBackend> paste,
+                                                          std::shared_ptr<TypingBackend> typing)
 {
     if (!accessibility || !paste || !accessibility->trusted())
         return std::nullopt;
@@ -30,6 +31,7 @@ std::optional<FocusedInsertion> FocusedInsertion::capture(std::shared_ptr<Access
     insertion.value = *value;
     insertion.m_accessibility = std::move(accessibility);
     insertion.m_paste = std::move(paste);
+    insertion.m_typing = std::move(typing);
     return insertion;
 }
 
@@ -64,6 +66,13 @@ QCoro::Task<DictationMetric> FocusedInsertion::insert(QString text, std::functio
     if (accessibility->editable(element)) {
         beforePaste();
         if (accessibility->replace(element, selection, text))
+            co_return co_await readBack(*expected, std::move(valid), [] {});
+        co_return DictationMetric::insertionUnverified;
+    }
+    // No paste keys (Wayland): the desktop's keyboard types the words, over the selection, clipboard untouched.
+    if (const auto typing = m_typing; !paste->canPress() && typing && typing->available()) {
+        beforePaste();
+        if (co_await typing->type(text))
             co_return co_await readBack(*expected, std::move(valid), [] {});
         co_return DictationMetric::insertionUnverified;
     }

@@ -60,6 +60,18 @@ public:
     virtual void control(bool down) = 0;
     virtual void shift(bool down) = 0;
     virtual void v(bool down) = 0;
+    // Whether the paste keys reach the session (no XTest under Wayland).
+    virtual bool canPress() const = 0;
+};
+
+// Text typed as keys of the session, where the desktop lets the helper type (the RemoteDesktop
+// portal's keyboard): the way in for a field without editable text where the paste keys cannot be pressed.
+class TypingBackend {
+public:
+    virtual ~TypingBackend() = default;
+    virtual bool available() = 0;
+    // False when the desktop refused (the user declined) or the keyboard went away.
+    virtual QCoro::Task<bool> type(QString text) = 0;
 };
 
 // The field that had the focus when a take began, and the paste into it at the end.
@@ -70,14 +82,16 @@ public:
     // None when nothing suitable has the focus: no accessibility, a password field, the helper
     // itself, or a field whose selection or text cannot be read.
     static std::optional<FocusedInsertion> capture(std::shared_ptr<AccessibilityBackend> accessibility,
-                                                   std::shared_ptr<PasteBackend> paste);
+                                                   std::shared_ptr<PasteBackend> paste,
+                                                   std::shared_ptr<TypingBackend> typing = nullptr);
     // The focused element is a password field.
     static bool isSecureInput(AccessibilityBackend& accessibility);
 
     bool isCurrent() const;
 
     // Puts `text` in place of the captured selection, through the field's editable text where it has
-    // one, else with the clipboard and the paste keys (Ctrl+Shift+V in a terminal), and reads the field back. `valid` must keep
+    // one, else with the clipboard and the paste keys (Ctrl+Shift+V in a terminal), else where those keys
+    // cannot be pressed typed through `typing`, and reads the field back. `valid` must keep
     // answering true; `beforePaste` runs once right before V goes down. The user's clipboard comes
     // back unless someone else changed it in the meantime.
     QCoro::Task<DictationMetric> insert(QString text, std::function<bool()> valid, std::function<void()> beforePaste);
@@ -91,6 +105,7 @@ private:
 
     std::shared_ptr<AccessibilityBackend> m_accessibility;
     std::shared_ptr<PasteBackend> m_paste;
+    std::shared_ptr<TypingBackend> m_typing;
 };
 
 } // namespace tessary

@@ -94,6 +94,7 @@ bool GlobalShortcut::start()
     stop();
     if (!m_hook)
         return false;
+    m_hook->setTrigger(m_trigger);
     return m_hook->start([this](const ShortcutKeyEvent& event) { receive(event); });
 }
 
@@ -116,6 +117,8 @@ void GlobalShortcut::setTrigger(DictationTrigger trigger)
         return;
     m_trigger = trigger;
     state.reset();
+    if (m_hook)
+        m_hook->setTrigger(trigger);
     syncGrabs();
 }
 

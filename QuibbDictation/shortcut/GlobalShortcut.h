@@ -46,8 +46,8 @@ struct ShortcutDecision {
 ShortcutDecision decideShortcut(DictationShortcutState& state, bool busy, DictationTrigger trigger,
                                 const ShortcutKeyEvent& event);
 
-// Watches every key of the session and may take Space and Escape. Observing never takes a key;
-// taking is asked for only while the trigger is held or a take runs.
+// Watches the trigger's keys (and, while it is held, the other keys) and may take Space and Escape.
+// Observing never takes a key; taking is asked for only while the trigger is held or a take runs.
 class KeyboardHook {
 public:
     virtual ~KeyboardHook() = default;
@@ -57,6 +57,8 @@ public:
     virtual bool running() const = 0;
     // Which keys to take from the focused application from now on.
     virtual void take(bool space, bool escape) = 0;
+    // The trigger the rules will read; a hook that grabs only the trigger's keys grabs these.
+    virtual void setTrigger(DictationTrigger) {}
 };
 
 // The global shortcut: feeds the hook's events through the rules and reports begin, stop and cancel.

@@ -103,8 +103,13 @@ void PortalShortcutHook::onSessionCreated(uint response, const QVariantMap& resu
                   SLOT(onBound(uint, QVariantMap)));
     QDBusMessage bind = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface,
                                                        QStringLiteral("BindShortcuts"));
+    // The portal tells only of a shortcut's press and release, so hands-free and cancel (Space and
+    // Escape with the keys of the session) are shortcuts of their own, keys chosen in the desktop.
     const QList<PortalShortcut> shortcuts{
-        {QString::fromLatin1(shortcutID), {{QStringLiteral("description"), QStringLiteral("Hold to dictate")}}}};
+        {QString::fromLatin1(shortcutID), {{QStringLiteral("description"), QStringLiteral("Hold to dictate")}}},
+        {QString::fromLatin1(handsFreeID),
+         {{QStringLiteral("description"), QStringLiteral("Start or stop hands-free dictation")}}},
+        {QString::fromLatin1(cancelID), {{QStringLiteral("description"), QStringLiteral("Cancel dictation")}}}};
     bind << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(shortcuts) << QString()
          << QVariantMap{{QStringLiteral("handle_token"), token}};
     m_bus.asyncCall(bind);
@@ -122,8 +127,14 @@ void PortalShortcutHook::onBound(uint response, const QVariantMap&)
 
 void PortalShortcutHook::onActivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
 {
-    if (session.path() == m_session && id == QLatin1String(shortcutID))
+    if (session.path() != m_session)
+        return;
+    if (id == QLatin1String(shortcutID))
         pressed(true);
+    else if (id == QLatin1String(handsFreeID))
+        tap(ShortcutKeyEvent::Key::space);
+    else if (id == QLatin1String(cancelID))
+        tap(ShortcutKeyEvent::Key::escape);
 }
 
 void PortalShortcutHook::onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
@@ -132,12 +143,8 @@ void PortalShortcutHook::onDeactivated(const QDBusObjectPath& session, const QSt
         pressed(false);
 }
 
-// The trigger's own keys going down or up, whichever trigger is chosen.
-void PortalShortcutHook::pressed(bool down)
+ShortcutKeyEvent PortalShortcutHook::triggerEvent(bool down) const
 {
-    if (!m_running || !m_handler || down == m_down)
-        return;
-    m_down = down;
     ShortcutKeyEvent event;
     event.kind = ShortcutKeyEvent::Kind::modifiersChanged;
     switch (m_trigger().value()) {
@@ -154,7 +161,42 @@ void PortalShortcutHook::pressed(bool down)
         event.modifiers.control = event.modifiers.alt = down;
         break;
     }
-    m_handler(event);
+    return event;
+}
+
+// The trigger's own keys going down or up, whichever trigger is chosen.
+void PortalShortcutHook::pressed(bool down)
+{
+    if (!m_running || !m_handler || down == m_down)
+        return;
+    m_down = down;
+    m_handler(triggerEvent(down));
+}
+
+// Space or Escape typed with the trigger held, as on a keyboard the helper watches itself: the
+// trigger goes down around it when the hold shortcut is not held, so the rules read it the same.
+void PortalShortcutHook::tap(ShortcutKeyEvent::Key key)
+{
+    if (!m_running || !m_handler)
+        return;
+    const bool wrap = !m_down && key == ShortcutKeyEvent::Key::space;
+    ShortcutKeyEvent down;
+    down.key = key;
+    down.modifiers = (wrap || m_down) ? triggerEvent(true).modifiers : ShortcutKeyEvent::Modifiers{};
+    ShortcutKeyEvent up = down;
+    up.kind = ShortcutKeyEvent::Kind::keyUp;
+    std::vector<ShortcutKeyEvent> events;
+    if (wrap)
+        events.push_back(triggerEvent(true));
+    events.insert(events.end(), {down, up});
+    if (wrap)
+        events.push_back(triggerEvent(false));
+    // The handler may stop us on the way: nothing more is sent then.
+    for (const ShortcutKeyEvent& event : events) {
+        if (!m_running || !m_handler)
+            return;
+        m_handler(event);
+    }
 }
 
 void PortalShortcutHook::stop()

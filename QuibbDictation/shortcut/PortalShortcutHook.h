@@ -20,9 +20,10 @@ QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcu
 const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& shortcut);
 
 // The shortcut where the desktop offers the org.freedesktop.portal.GlobalShortcuts portal (Wayland
-// sessions of desktops that have it): one "dictate" shortcut bound through a session of the portal,
-// its press and release arriving as the trigger going down and up. The desktop chooses and shows
-// the keys; no key of the session is seen here, and none is taken, so `take` does nothing.
+// sessions of desktops that have it): a "dictate" shortcut bound through a session of the portal,
+// its press and release arriving as the trigger going down and up, and two more standing in for
+// Space (hands-free) and Escape (cancel). The desktop chooses and shows the keys; no key of the
+// session is seen here, and none is taken, so `take` does nothing.
 class PortalShortcutHook : public QObject, public KeyboardHook {
     Q_OBJECT
 public:
@@ -38,6 +39,8 @@ public:
     static bool available(QDBusConnection bus = QDBusConnection::sessionBus());
 
     static constexpr const char* shortcutID = "dictate";
+    static constexpr const char* handsFreeID = "dictate-hands-free";
+    static constexpr const char* cancelID = "cancel-dictation";
 
 private Q_SLOTS:
     void onSessionCreated(uint response, const QVariantMap& results);
@@ -48,6 +51,8 @@ private Q_SLOTS:
 private:
     QString requestPath(const QString& token) const;
     void pressed(bool down);
+    void tap(ShortcutKeyEvent::Key key);
+    ShortcutKeyEvent triggerEvent(bool down) const;
 
     QDBusConnection m_bus;
     std::function<DictationTrigger()> m_trigger;

@@ -45,14 +45,50 @@ Key classify(Display* display, unsigned keycode)
 }
 
 // A grab another program already holds fails with BadAccess, which must not end the helper.
-int ignoreError(Display*, XErrorEvent*)
+bool grabRefused = false;
+int noteError(Display*, XErrorEvent* error)
 {
+    if (error->error_code == BadAccess)
+        grabRefused = true;
     return 0;
 }
 
 bool isModifier(Key key)
 {
     return key != Key::other && key != Key::space && key != Key::escape;
+}
+
+// A key of the trigger and the modifiers that must be down with it for the grab to answer.
+struct TriggerKey {
+    KeySym symbol;
+    enum class With { nothing, alt, control } with;
+};
+
+std::vector<TriggerKey> triggerKeys(DictationTrigger trigger)
+{
+    using W = TriggerKey::With;
+    switch (trigger.value()) {
+    case DictationTrigger::globe:
+        return {{XK_Menu, W::nothing}};
+    case DictationTrigger::rightOption:
+        return {{XK_Alt_R, W::nothing}, {XK_ISO_Level3_Shift, W::nothing}};
+    case DictationTrigger::controlOption:
+        return {{XK_Control_L, W::alt}, {XK_Control_R, W::alt}, {XK_Alt_L, W::control}, {XK_Alt_R, W::control}};
+    }
+    return {};
+}
+
+// Every key the layout gives `symbol` (AltGr layouts put ISO_Level3_Shift on more than one).
+std::vector<unsigned> keycodesOf(Display* display, KeySym symbol)
+{
+    int low = 0;
+    int high = 0;
+    XDisplayKeycodes(display, &low, &high);
+    std::vector<unsigned> codes;
+    for (int code = low; code <= high; ++code)
+        if (XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0) == symbol)
+            codes.push_back(static_cast<unsigned>(code));
+    return codes;
 }
 
 } // namespace
@@ -86,18 +122,22 @@ bool X11KeyboardHook::start(std::function<void(const ShortcutKeyEvent&)> handler
         XCloseDisplay(display);
         return false;
     }
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
-    XISetMask(bits, XI_RawKeyPress);
-    XISetMask(bits, XI_RawKeyRelease);
-    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
-    XFlush(display);
+    // A held Space or Escape repeats as presses alone, as the raw events show it.
+    XkbSetDetectableAutoRepeat(display, True, nullptr);
     m_display = display;
-    m_handler = std::move(handler);
     m_modifiers = {};
     m_leftAlt = false;
+    m_watching = false;
+    m_down.reset();
+    m_keeping = false;
     m_space = XKeysymToKeycode(display, XK_space);
     m_escape = XKeysymToKeycode(display, XK_Escape);
+    if (!grabTrigger()) {
+        XCloseDisplay(display);
+        m_display = nullptr;
+        return false;
+    }
+    m_handler = std::move(handler);
     m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { read(); });
     return true;
@@ -108,10 +148,90 @@ void X11KeyboardHook::stop()
     if (!m_display)
         return;
     take(false, false);
+    watch(false);
+    ungrabTrigger();
     m_notifier.reset();
     XCloseDisplay(m_display);
     m_display = nullptr;
     m_handler = {};
+}
+
+void X11KeyboardHook::setTrigger(DictationTrigger trigger)
+{
+    if (trigger == m_trigger)
+        return;
+    m_trigger = trigger;
+    if (!m_display)
+        return;
+    regrab();
+}
+
+void X11KeyboardHook::regrab()
+{
+    watch(false);
+    ungrabTrigger();
+    if (grabTrigger())
+        return;
+    // Another program holds the keys: the shortcut is lost, and a later start tries again.
+    const auto handler = m_handler;
+    stop();
+    if (handler)
+        handler(ShortcutKeyEvent{ShortcutKeyEvent::Kind::hookLost});
+}
+
+std::vector<unsigned> X11KeyboardHook::triggerCodes() const
+{
+    std::vector<unsigned> codes;
+    for (const TriggerKey& key : triggerKeys(m_trigger))
+        for (const unsigned code : keycodesOf(m_display, key.symbol))
+            codes.push_back(code);
+    return codes;
+}
+
+bool X11KeyboardHook::grabTrigger()
+{
+    m_codes = triggerCodes();
+    const Window root = DefaultRootWindow(m_display);
+    const unsigned alt = XkbKeysymToModifiers(m_display, XK_Alt_L);
+    const unsigned numLock = XkbKeysymToModifiers(m_display, XK_Num_Lock);
+    std::vector<unsigned> locks{0, LockMask};
+    if (numLock != 0)
+        locks.insert(locks.end(), {numLock, numLock | LockMask});
+    const auto previous = XSetErrorHandler(noteError);
+    for (const TriggerKey& key : triggerKeys(m_trigger)) {
+        const unsigned with = key.with == TriggerKey::With::alt       ? alt
+                              : key.with == TriggerKey::With::control ? unsigned(ControlMask)
+                                                                      : 0u;
+        for (const unsigned code : keycodesOf(m_display, key.symbol)) {
+            for (const unsigned lock : locks) {
+                grabRefused = false;
+                // The keyboard waits for our word on each press (see triggerPressed()).
+                XGrabKey(m_display, static_cast<int>(code), with | lock, root, False, GrabModeAsync, GrabModeSync);
+                XSync(m_display, False);
+                if (!grabRefused)
+                    m_grabs.push_back({code, with | lock});
+            }
+        }
+    }
+    XSetErrorHandler(previous);
+    return !m_grabs.empty();
+}
+
+void X11KeyboardHook::ungrabTrigger()
+{
+    const Window root = DefaultRootWindow(m_display);
+    for (const Grab& grab : m_grabs)
+        XUngrabKey(m_display, static_cast<int>(grab.keycode), grab.modifiers, root);
+    XSync(m_display, False);
+    m_grabs.clear();
+}
+
+bool X11KeyboardHook::isTriggerGrab(unsigned keycode) const
+{
+    for (const Grab& grab : m_grabs)
+        if (grab.keycode == keycode)
+            return true;
+    return false;
 }
 
 void X11KeyboardHook::grab(unsigned keycode, bool on, bool& current)
@@ -120,7 +240,7 @@ void X11KeyboardHook::grab(unsigned keycode, bool on, bool& current)
         return;
     const Window root = DefaultRootWindow(m_display);
     // Whatever modifiers (the trigger's, Caps or Num Lock) are down with it.
-    const auto previous = XSetErrorHandler(ignoreError);
+    const auto previous = XSetErrorHandler(noteError);
     if (on)
         XGrabKey(m_display, static_cast<int>(keycode), AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
     else
@@ -139,40 +259,172 @@ void X11KeyboardHook::take(bool space, bool escape)
         QTimer::singleShot(0, m_notifier.get(), [this] { read(); });
 }
 
+void X11KeyboardHook::watch(bool on)
+{
+    if (!m_display || on == m_watching)
+        return;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+    if (on) {
+        XISetMask(bits, XI_RawKeyPress);
+        XISetMask(bits, XI_RawKeyRelease);
+    }
+    XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
+    XSync(m_display, False);
+    m_watching = on;
+    if (!on)
+        m_keeping = false; // the Menu key's grab ends with its release
+}
+
+bool X11KeyboardHook::triggerReleased() const
+{
+    switch (m_trigger.value()) {
+    case DictationTrigger::globe:
+        return !m_modifiers.globe;
+    case DictationTrigger::rightOption:
+        return !m_modifiers.rightAlt;
+    case DictationTrigger::controlOption:
+        return !(m_modifiers.control && m_modifiers.alt);
+    }
+    return true;
+}
+
+ShortcutKeyEvent::Modifiers X11KeyboardHook::modifiersOf(unsigned state) const
+{
+    ShortcutKeyEvent::Modifiers m;
+    m.shift = (state & ShiftMask) != 0;
+    m.control = (state & ControlMask) != 0;
+    m.alt = (state & XkbKeysymToModifiers(m_display, XK_Alt_L)) != 0;
+    m.super = (state & XkbKeysymToModifiers(m_display, XK_Super_L)) != 0;
+    return m;
+}
+
+void X11KeyboardHook::triggerPressed(unsigned keycode, unsigned long time)
+{
+    // From here to the trigger's release the other keys are watched. The keyboard waits for us:
+    // the raw events are asked for and the keys read while nothing else has happened, then the
+    // press goes on to the focused window as if nobody had grabbed it (AltGr still types, a
+    // combination still reaches its application), and a quick release after it is seen.
+    watch(true);
+    char keys[32] = {};
+    XQueryKeymap(m_display, keys);
+    // The Menu key standing in for the globe key is dictation's alone, as the globe key is: an
+    // application would open a context menu and take the focus from the field being dictated into.
+    // It stays with us, and so do the keys typed while it is held.
+    m_keeping = m_trigger == DictationTrigger::globe;
+    XAllowEvents(m_display, m_keeping ? AsyncKeyboard : ReplayKeyboard, time);
+    XFlush(m_display);
+    m_modifiers = {};
+    m_leftAlt = false;
+    for (unsigned code = 8; code < 256; ++code) {
+        if ((keys[code / 8] & (1 << (code % 8))) == 0)
+            continue;
+        switch (classify(m_display, code)) {
+        case Key::globe: m_modifiers.globe = true; break;
+        case Key::rightAlt: m_modifiers.rightAlt = true; break;
+        case Key::leftAlt: m_leftAlt = true; break;
+        case Key::control: m_modifiers.control = true; break;
+        case Key::shift: m_modifiers.shift = true; break;
+        case Key::super: m_modifiers.super = true; break;
+        default: break;
+        }
+    }
+    m_modifiers.alt = m_leftAlt || m_modifiers.rightAlt;
+    ShortcutKeyEvent event;
+    event.kind = ShortcutKeyEvent::Kind::modifiersChanged;
+    event.key = classify(m_display, keycode);
+    event.modifiers = m_modifiers;
+    if (m_handler)
+        m_handler(event);
+    if (m_display && triggerReleased())
+        watch(false);
+}
+
+void X11KeyboardHook::deliver(Key key, bool down, bool repeat)
+{
+    ShortcutKeyEvent event;
+    event.key = key;
+    event.repeat = repeat;
+    event.kind = isModifier(key) ? ShortcutKeyEvent::Kind::modifiersChanged
+                                 : (down ? ShortcutKeyEvent::Kind::keyDown : ShortcutKeyEvent::Kind::keyUp);
+    event.modifiers = m_modifiers;
+    if (event.kind == ShortcutKeyEvent::Kind::modifiersChanged && repeat)
+        return; // a held modifier repeating changes nothing
+    if (m_handler)
+        m_handler(event);
+}
+
+void X11KeyboardHook::watched(unsigned keycode, bool down, bool repeat)
+{
+    const Key key = classify(m_display, keycode);
+    auto& m = m_modifiers;
+    switch (key) {
+    case Key::globe: m.globe = down; break;
+    case Key::rightAlt: m.rightAlt = down; break;
+    case Key::leftAlt: m_leftAlt = down; break;
+    case Key::control: m.control = down; break;
+    case Key::shift: m.shift = down; break;
+    case Key::super: m.super = down; break;
+    default: break;
+    }
+    m.alt = m_leftAlt || m.rightAlt;
+    deliver(key, down, repeat);
+    if (m_display && triggerReleased())
+        watch(false);
+}
+
 void X11KeyboardHook::read()
 {
     while (m_display && XPending(m_display) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
+        if (event.type == MappingNotify) {
+            // Another layout: the trigger's keys may sit elsewhere now.
+            XRefreshKeyboardMapping(&event.xmapping);
+            // Sent also when events switch between keyboards of one layout: then nothing moved.
+            if (event.xmapping.request == MappingKeyboard && triggerCodes() != m_codes)
+                regrab();
+            continue;
+        }
+        if (event.type == KeyPress || event.type == KeyRelease) {
+            const XKeyEvent& key = event.xkey;
+            const bool down = event.type == KeyPress;
+            const bool repeat = down && m_down.test(key.keycode % m_down.size());
+            m_down.set(key.keycode % m_down.size(), down);
+            if (down && isTriggerGrab(key.keycode) && key.keycode != m_space && key.keycode != m_escape) {
+                triggerPressed(key.keycode, key.time);
+                continue;
+            }
+            // While the Menu key holds the keyboard every key comes here, and the raw events are
+            // not sent to the holder.
+            if (m_keeping) {
+                watched(key.keycode, down, repeat);
+                continue;
+            }
+            // Space and Escape while taken arrive here, and not through the raw events.
+            const Key which = key.keycode == m_space && m_spaceTaken     ? Key::space
+                              : key.keycode == m_escape && m_escapeTaken ? Key::escape
+                                                                         : Key::other;
+            if (which == Key::other)
+                continue;
+            if (!m_watching)
+                m_modifiers = modifiersOf(key.state);
+            deliver(which, down, repeat);
+            continue;
+        }
         if (event.xcookie.type != GenericEvent || event.xcookie.extension != m_opcode
             || !XGetEventData(m_display, &event.xcookie))
             continue;
         const int type = event.xcookie.evtype;
-        if (type == XI_RawKeyPress || type == XI_RawKeyRelease) {
+        if (m_watching && !m_keeping && (type == XI_RawKeyPress || type == XI_RawKeyRelease)) {
             const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
-            const bool down = type == XI_RawKeyPress;
-            ShortcutKeyEvent key;
-            key.key = classify(m_display, static_cast<unsigned>(raw->detail));
-            key.repeat = (raw->flags & XIKeyRepeat) != 0;
-            auto& m = m_modifiers;
-            switch (key.key) {
-            case Key::globe: m.globe = down; break;
-            case Key::rightAlt: m.rightAlt = down; break;
-            case Key::leftAlt: m_leftAlt = down; break;
-            case Key::control: m.control = down; break;
-            case Key::shift: m.shift = down; break;
-            case Key::super: m.super = down; break;
-            default: break;
-            }
-            m.alt = m_leftAlt || m.rightAlt;
-            key.kind = isModifier(key.key) ? ShortcutKeyEvent::Kind::modifiersChanged
-                                           : (down ? ShortcutKeyEvent::Kind::keyDown : ShortcutKeyEvent::Kind::keyUp);
-            key.modifiers = m;
+            const auto keycode = static_cast<unsigned>(raw->detail);
+            const bool repeat = (raw->flags & XIKeyRepeat) != 0;
             XFreeEventData(m_display, &event.xcookie);
-            if (key.kind == ShortcutKeyEvent::Kind::modifiersChanged && key.repeat)
-                continue; // a held modifier repeating changes nothing
-            if (m_handler)
-                m_handler(key);
+            const Key key = classify(m_display, keycode);
+            if ((key == Key::space && m_spaceTaken) || (key == Key::escape && m_escapeTaken))
+                continue; // its grab reports it
+            watched(keycode, type == XI_RawKeyPress, repeat);
             continue;
         }
         XFreeEventData(m_display, &event.xcookie);

@@ -4,15 +4,21 @@
 
 #include <QSocketNotifier>
 
+#include <bitset>
 #include <memory>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
 namespace tessary {
 
-// The shortcut on an X11 session: XInput2 raw key events show every key without taking it; Space
-// and Escape are grabbed on the root window only while asked to. The "globe" trigger is the Menu
-// key, since the Fn key never reaches X11. Modifier state is tracked from the raw events.
+// The shortcut on an X11 session. Only the trigger's own keys are grabbed, each with the modifiers
+// its rules allow (and Caps or Num Lock), and the grab lets the key go on at once to the focused
+// window, so Right Alt still works as AltGr and a trigger used in another combination still
+// reaches the application. While the trigger is held, and only then, XInput2 raw key events show
+// the other keys without taking them, for the rule that another key cancels. Space and Escape are
+// grabbed on the root window only while asked to. The "globe" trigger is the Menu key, since the
+// Fn key never reaches X11; like the globe key it reaches no application.
 class X11KeyboardHook : public KeyboardHook {
 public:
     X11KeyboardHook();
@@ -22,22 +28,51 @@ public:
     void stop() override;
     bool running() const override { return m_display != nullptr; }
     void take(bool space, bool escape) override;
+    void setTrigger(DictationTrigger trigger) override;
 
     // Whether this session can have the shortcut at all.
     static bool available();
+    // Whether the keys of the whole session are read now: only while the trigger is held.
+    bool watchingAllKeys() const { return m_watching; }
 
 private:
+    struct Grab {
+        unsigned keycode = 0;
+        unsigned modifiers = 0;
+    };
+
     void read();
     void grab(unsigned keycode, bool on, bool& current);
+    // Grabs the chosen trigger's keys; false when none could be grabbed.
+    bool grabTrigger();
+    void ungrabTrigger();
+    void regrab();
+    // Every key code the trigger's keys have in the current layout.
+    std::vector<unsigned> triggerCodes() const;
+    bool isTriggerGrab(unsigned keycode) const;
+    void triggerPressed(unsigned keycode, unsigned long time);
+    void watch(bool on);
+    // The trigger's combination is no longer down: the other keys are nobody's business again.
+    bool triggerReleased() const;
+    ShortcutKeyEvent::Modifiers modifiersOf(unsigned state) const;
+    void deliver(ShortcutKeyEvent::Key key, bool down, bool repeat);
+    // A key seen while the trigger is held.
+    void watched(unsigned keycode, bool down, bool repeat);
 
     Display* m_display = nullptr;
     int m_opcode = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::function<void(const ShortcutKeyEvent&)> m_handler;
+    DictationTrigger m_trigger = DictationTrigger::globe;
+    std::vector<Grab> m_grabs;
+    std::vector<unsigned> m_codes;
+    bool m_watching = false;
     ShortcutKeyEvent::Modifiers m_modifiers{};
     bool m_leftAlt = false;
     bool m_spaceTaken = false;
     bool m_escapeTaken = false;
+    bool m_keeping = false; // the Menu key's press was kept: the keyboard is ours until its release
+    std::bitset<256> m_down; // keys down as the core events told, for their repeats
     unsigned m_space = 0;
     unsigned m_escape = 0;
 };

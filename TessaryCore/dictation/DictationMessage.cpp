@@ -32,7 +32,7 @@ constexpr std::array<std::pair<const char*, const char*>, 2> browserHosts{
 
 constexpr std::array operationNames{"discardResult", "connect", "begin", "transcribe", "finished", "cancel",
                                     "settings", "response", "telemetry", "setEnabled", "setLaunchAtLogin",
-                                    "openBrowser", "closeBrowser", "browserClosed"};
+                                    "openBrowser", "closeBrowser", "browserClosed", "toggle"};
 constexpr std::array metricNames{"recording_started", "transcription_started", "transcription_completed",
                                  "insertion_paste_verified", "insertion_unverified", "insertion_blocked", "copied",
                                  "retried", "cancelled", "failed", "setup_opened", "setup_enabled", "setup_completed",

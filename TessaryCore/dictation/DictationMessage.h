@@ -55,7 +55,8 @@ QString dictationMetricName(DictationMetric metric);
 struct DictationMessage {
     enum class Operation {
         discardResult, connect, begin, transcribe, finished, cancel, settings, response, telemetry, setEnabled,
-        setLaunchAtLogin, openBrowser, closeBrowser, browserClosed
+        setLaunchAtLogin, openBrowser, closeBrowser, browserClosed,
+        toggle // from `quibb-dictation --toggle`: start or stop a hands-free take
     };
 
     static constexpr qsizetype maxBrowserBytes = 16'384;

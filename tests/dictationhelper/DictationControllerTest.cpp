@@ -443,8 +443,42 @@ TEST_F(DictationControllerTest, ALiveHelperKeepsItsSocket)
     EXPECT_TRUE(DictationController::helperAnswersAt(env.socketPath));
     DictationController second(env);
     EXPECT_FALSE(second.start());
+    // `quibb-dictation --toggle` is answered by the live helper, and by nobody once it is gone.
+    EXPECT_EQ(DictationController::sendToggle(env.socketPath, std::chrono::seconds(10)), 0);
     live.kill();
     live.waitForFinished();
+    EXPECT_FALSE(DictationController::sendToggle(env.socketPath, std::chrono::milliseconds(300)));
+    QFile::remove(env.socketPath);
+    FrozenListener frozen(env.socketPath);
+    EXPECT_FALSE(DictationController::sendToggle(env.socketPath, std::chrono::milliseconds(300)));
+}
+
+// A copy of the helper's own program (here a stand-in for it) asking to toggle: a hands-free take
+// begins and the next toggle stops it; it never displaces the application, and may ask nothing else.
+TEST_F(DictationControllerTest, AToggleFromTheHelpersOwnProgramStartsAndStopsAHandsFreeTake)
+{
+    const QString python = realPython();
+    if (python.isEmpty())
+        GTEST_SKIP() << "needs another program to play the toggle";
+    env.commandPeer = python;
+    answerAs(QStringLiteral("toggled words"));
+    peer().connect();
+    DictationChannel* current = controller().connection();
+    const auto ask = [&](Op operation) { return askAsAnotherProgram(python, env.socketPath, operation); };
+    EXPECT_TRUE(ask(Op::toggle).startsWith("answered"));
+    ASSERT_TRUE(waitUntil([&] { return controller().model().phase() == Phase::recording; }));
+    EXPECT_TRUE(controller().shortcut().state.handsFree);
+    EXPECT_EQ(controller().connection(), current);
+
+    // Anything else is refused and changes nothing.
+    const QByteArray refused = ask(Op::cancel);
+    EXPECT_TRUE(refused.contains(QByteArray("Unsupported request.").toHex())) << refused.toStdString();
+    EXPECT_EQ(controller().model().phase(), Phase::recording);
+
+    ask(Op::toggle);
+    ASSERT_TRUE(waitUntil([&] { return peer().last(Op::transcribe) != nullptr; }));
+    EXPECT_EQ(controller().connection(), current);
+    EXPECT_EQ(quits, 0);
 }
 
 TEST_F(DictationControllerTest, AnOversizedFrameEndsTheHelper)

@@ -142,6 +142,52 @@ TEST(FocusedInsertionTest, AnEditableFieldTakesTheTextItselfAndATerminalPastesWi
     }
 }
 
+// Where the paste keys cannot be pressed (Wayland), the desktop's keyboard types the words into a field
+// without editable text; the clipboard is never touched on that way.
+TEST(FocusedInsertionTest, WithoutPasteKeysTheDesktopsKeyboardTypesTheWords)
+{
+    struct Case {
+        std::string name;
+        bool keys;
+        bool editable;
+        bool typingOffered;
+        bool typingAccepts;
+        DictationMetric result;
+        int typed;
+        int pastes;
+    };
+    const std::vector<Case> cases{
+        {"no paste keys: typed", false, false, true, true, DictationMetric::insertionPasteVerified, 1, 0},
+        {"no paste keys, the user declined the keyboard", false, false, true, false, DictationMetric::insertionUnverified, 1, 0},
+        {"no paste keys, editable: through the bus", false, true, true, true, DictationMetric::insertionPasteVerified, 0, 0},
+        {"paste keys: pasted, as on X11", true, false, true, true, DictationMetric::insertionPasteVerified, 0, 1},
+    };
+    for (const Case& c : cases) {
+        auto field = std::make_shared<FakeAccessibility>();
+        field->editableText = c.editable;
+        auto paste = std::make_shared<FakePaste>(field);
+        paste->keys = c.keys;
+        auto typing = std::make_shared<FakeTyping>(field);
+        typing->offered = c.typingOffered;
+        typing->accepts = c.typingAccepts;
+        putUserClipboard("mine");
+        const quint64 changes = paste->changeCount();
+        auto insertion = std::make_shared<FocusedInsertion>(*FocusedInsertion::capture(field, paste, typing));
+        const DictationMetric result = runTask(insertion->insert(QStringLiteral(" world"), [] { return true; }, [] {}));
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(typing->typed.size(), c.typed) << c.name;
+        if (c.typed > 0) {
+            EXPECT_EQ(typing->typed.first(), QStringLiteral(" world")) << c.name;
+            EXPECT_EQ(paste->changeCount(), changes) << c.name << ": the clipboard is never written";
+        }
+        EXPECT_EQ(paste->pastes, c.pastes) << c.name;
+        EXPECT_TRUE(userClipboardBack("mine")) << c.name;
+        if (c.result == DictationMetric::insertionPasteVerified) {
+            EXPECT_EQ(field->value, QStringLiteral("Hello world")) << c.name;
+        }
+    }
+}
+
 TEST(FocusedInsertionTest, CapturesNothingSecretOrUnreadable)
 {
     auto field = std::make_shared<FakeAccessibility>();

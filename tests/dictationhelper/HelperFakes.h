@@ -5,7 +5,12 @@
 #include "QuibbDictation/recording/TakeRecorder.h"
 #include "QuibbDictation/shortcut/GlobalShortcut.h"
 
+#include "TessaryCore/dictation/DictationChannel.h"
+#include "tests/support/Wait.h"
+
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 
 #include <functional>
 
@@ -50,6 +55,7 @@ public:
     explicit FakePaste(std::shared_ptr<FakeAccessibility> field) : m_field(std::move(field)) {}
     void control(bool down) override { controlDown = down; }
     void shift(bool down) override { shiftDown = down; }
+    bool canPress() const override { return keys; }
     void v(bool down) override
     {
         if (!down || !controlDown)
@@ -67,8 +73,30 @@ public:
     bool shiftDown = false;
     bool pastedWithShift = false;
     bool pasteLands = true;
+    bool keys = true; // false: no paste keys, as under Wayland
     int pastes = 0;
     std::function<void()> onPaste;
+
+private:
+    std::shared_ptr<FakeAccessibility> m_field;
+};
+
+// The desktop's keyboard typing into the fake field, over its selection.
+class FakeTyping : public TypingBackend {
+public:
+    explicit FakeTyping(std::shared_ptr<FakeAccessibility> field) : m_field(std::move(field)) {}
+    bool available() override { return offered; }
+    QCoro::Task<bool> type(QString text) override
+    {
+        typed << text;
+        if (accepts && m_field->value && m_field->range)
+            m_field->value = DictationInsertionPolicy::expectedValue(*m_field->value, *m_field->range, text);
+        co_return accepts;
+    }
+
+    bool offered = true;
+    bool accepts = true;
+    QStringList typed;
 
 private:
     std::shared_ptr<FakeAccessibility> m_field;
@@ -127,5 +155,68 @@ private:
     bool m_starts;
     QString m_path;
 };
+
+// The application's end of the helper's channel, played by the test program: every take may begin,
+// every transcript is " hello from Quibb"; it notes the metrics and the last permissions it was told.
+struct AppEnd {
+    explicit AppEnd(const QString& path, QObject* owner)
+    {
+        auto* socket = new QLocalSocket;
+        socket->connectToServer(path);
+        channel = new DictationChannel(socket, QCoreApplication::applicationFilePath(), owner);
+        channel->receive = [this](const DictationMessage& m, DictationChannel::Reply reply) {
+            DictationMessage answer;
+            if (m.operation == DictationMessage::Operation::begin) {
+                ++begins;
+                answer.allowed = true;
+            }
+            if (m.operation == DictationMessage::Operation::transcribe)
+                answer.text = QStringLiteral(" hello from Quibb");
+            if (m.metric)
+                metrics << dictationMetricName(*m.metric);
+            if (m.permissions)
+                snapshot = m.permissions;
+            reply(answer);
+        };
+    }
+    DictationChannel* channel;
+    QStringList metrics;
+    int begins = 0;
+    std::optional<DictationPermissionSnapshot> snapshot;
+};
+
+// The interpreter behind `python3` itself, not a launcher script that starts it; empty without one.
+inline QString realPython()
+{
+    QProcess where;
+    where.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import os;print(os.path.realpath('/proc/self/exe'))")});
+    if (!where.waitForFinished(10'000) || where.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(where.readAllStandardOutput()).trimmed();
+}
+
+// Another program (`python`) sends `operation` to the helper at `socket` as `quibb-dictation --toggle`
+// would: what it printed, "answered <the reply's bytes in hex>", once the helper answered.
+inline QByteArray askAsAnotherProgram(const QString& python, const QString& socket, DictationMessage::Operation operation)
+{
+    DictationFrame frame;
+    frame.serial = 1;
+    frame.message.operation = operation;
+    QProcess client;
+    client.start(python, {QStringLiteral("-c"),
+                          QStringLiteral("import socket,sys\ns=socket.socket(socket.AF_UNIX)\ns.connect(sys.argv[1])\n"
+                                         "s.sendall(bytes.fromhex(sys.argv[2]))\nn=int.from_bytes(s.recv(4),'big')\n"
+                                         "b=b''\nwhile len(b)<n:\n  c=s.recv(n-len(b))\n  if not c: break\n  b+=c\n"
+                                         "print('answered', b.hex(), flush=True)\n"),
+                          socket, QString::fromLatin1(frame.toBytes().toHex())});
+    // The helper may be this very process: its events go on while we wait.
+    QByteArray said;
+    waitUntil([&] {
+        said += client.readAllStandardOutput();
+        return said.contains('\n');
+    }, 10'000);
+    client.waitForFinished(10'000);
+    return said;
+}
 
 } // namespace tessary::test

@@ -1,11 +1,16 @@
 // The helper's insertion under a Wayland compositor (a headless weston, no X server anywhere): a
 // GTK field of another program takes the dictated words through AT-SPI's editable text, found
-// through the session's focus events, with no clipboard and no synthetic keys.
+// through the session's focus events, with no clipboard and no synthetic keys; with no shortcut
+// portal, the helper's toggle dictates into it.
+#include "QuibbDictation/controller/DictationController.h"
 #include "QuibbDictation/insertion/DesktopInsertionBackends.h"
+#include "QuibbDictation/shortcut/PortalShortcutHook.h"
+#include "tests/dictationhelper/HelperFakes.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/Wait.h"
 
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -91,7 +96,7 @@ bool gtkAvailable()
     return probe.waitForFinished(10'000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
 }
 
-TEST(HelperWaylandEndToEndTest, DictatedWordsReachAGtkFieldThroughAtspi)
+TEST(HelperWaylandEndToEndTest, DictatedWordsReachAGtkFieldThroughAtspiAndTheToggleDictatesThere)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty() || !gtkAvailable()
         || !QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher"))
@@ -136,7 +141,50 @@ TEST(HelperWaylandEndToEndTest, DictatedWordsReachAGtkFieldThroughAtspi)
     const DictationMetric result =
         runTask(insertion->insert(QStringLiteral(" hello from Quibb"), [] { return true; }, [] {}));
     EXPECT_EQ(result, DictationMetric::insertionPasteVerified);
-    EXPECT_TRUE(session.waitForState(QStringLiteral("field=Note: hello from Quibb|focus=1"))) << session.state().toStdString();
+    ASSERT_TRUE(session.waitForState(QStringLiteral("field=Note: hello from Quibb|focus=1"))) << session.state().toStdString();
+
+    // With no shortcut portal (GNOME 43) the helper reports the shortcut unavailable, and its toggle,
+    // bound to a key of the desktop, dictates hands-free into the same field.
+    const QString python = realPython();
+    if (python.isEmpty())
+        GTEST_SKIP() << "needs another program to play `quibb-dictation --toggle`";
+    QTemporaryDir helperFolder;
+    QSettings settings(helperFolder.filePath(QStringLiteral("helper.ini")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("dictationSetupComplete"), true);
+    HelperEnvironment env;
+    env.socketPath = helperFolder.filePath(QStringLiteral("d.sock"));
+    env.expectedPeer = QCoreApplication::applicationFilePath();
+    env.commandPeer = python;
+    env.recordingFolder = helperFolder.path();
+    env.defaults = &settings;
+    env.keyboard = std::make_shared<PortalShortcutHook>(QDBusConnection::sessionBus());
+    env.accessibility = accessibility;
+    env.paste = std::make_shared<QtPaste>();
+    env.microphoneAvailable = [] { return true; };
+    env.makeRecorder = [] { return std::make_unique<FakeRecorder>(QByteArray(2000, 'a')); };
+    env.executableOf = [](qint64) { return std::optional<QString>(); };
+    env.showSurfaces = false;
+    DictationController controller(env);
+    ASSERT_TRUE(controller.start());
+    QObject owner;
+    AppEnd app(env.socketPath, &owner);
+    DictationMessage connect;
+    connect.operation = DictationMessage::Operation::connect;
+    connect.allowed = true;
+    bool connected = false;
+    app.channel->send(connect, [&](const DictationMessage&) { connected = true; });
+    ASSERT_TRUE(waitUntil([&] { return connected; }, 30'000));
+    ASSERT_TRUE(app.snapshot);
+    EXPECT_EQ(app.snapshot->shortcut, DictationPermissionSnapshot::Shortcut::failed);
+
+    EXPECT_TRUE(askAsAnotherProgram(python, env.socketPath, DictationMessage::Operation::toggle).startsWith("answered"));
+    ASSERT_TRUE(waitUntil([&] { return app.metrics.contains(QStringLiteral("recording_started")); }, 30'000))
+        << app.metrics.join(u',').toStdString();
+    askAsAnotherProgram(python, env.socketPath, DictationMessage::Operation::toggle);
+    ASSERT_TRUE(waitUntil([&] { return app.metrics.contains(QStringLiteral("insertion_paste_verified")); }, 30'000))
+        << app.metrics.join(u',').toStdString();
+    EXPECT_TRUE(session.waitForState(QStringLiteral("field=Note: hello from Quibb hello from Quibb|focus=1")))
+        << session.state().toStdString();
 }
 
 } // namespace

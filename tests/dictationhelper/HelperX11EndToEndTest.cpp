@@ -267,86 +267,81 @@ public:
     QString latest;
 };
 
-struct AppEnd {
-    explicit AppEnd(const QString& path, QObject* owner)
-    {
-        auto* socket = new QLocalSocket;
-        socket->connectToServer(path);
-        channel = new DictationChannel(socket, QCoreApplication::applicationFilePath(), owner);
-        channel->receive = [this](const DictationMessage& m, DictationChannel::Reply reply) {
-            DictationMessage answer;
-            if (m.operation == Op::begin) {
-                ++begins;
-                answer.allowed = true;
-            }
-            if (m.operation == Op::transcribe)
-                answer.text = QStringLiteral(" hello from Quibb");
-            if (m.metric)
-                metrics << dictationMetricName(*m.metric);
-            if (m.permissions)
-                snapshot = m.permissions;
-            reply(answer);
-        };
-    }
-    DictationChannel* channel;
-    QStringList metrics;
-    int begins = 0;
-    std::optional<DictationPermissionSnapshot> snapshot;
-};
-
-TEST(HelperX11EndToEndTest, RightAltDictatesIntoTheFocusedFieldAndTheClipboardComesBack)
+bool canRunX11Session()
 {
-    if (!role().isEmpty())
-        GTEST_SKIP();
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-        || !QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher"))
-        || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "needs Xvfb, at-spi2-core and a session bus";
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+           && QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher"))
+           && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// The window and the helper (Right Alt as the trigger unless told) on a fresh server, the application's end
+// connected and the shortcut ready.
+class HelperX11Session : public ::testing::Test {
+protected:
+    // `layout`: the keyboard layout set before either program starts; empty: the server's own.
+    void open(const QString& layout = {}, const QString& trigger = QStringLiteral("rightOption"))
+    {
+        ASSERT_TRUE(x.startServer());
+        if (!layout.isEmpty()) {
+            QProcess setLayout;
+            setLayout.start(QStringLiteral("setxkbmap"), {QStringLiteral("-display"), x.name, QStringLiteral("-layout"), layout});
+            ASSERT_TRUE(setLayout.waitForFinished(30'000) && setLayout.exitCode() == 0);
+        }
+        QSettings settings(temp.filePath(QStringLiteral("helper.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("trigger"), trigger);
+        settings.setValue(QStringLiteral("dictationSetupComplete"), true);
+        settings.sync();
+        QDir().mkpath(temp.filePath(QStringLiteral("run")));
+        x.startRole(x.window, QStringLiteral("window"), {});
+        ASSERT_TRUE(x.waitForState(QStringLiteral("focus=field|active=1")))
+            << x.state().toStdString() << x.window.readAllStandardError().toStdString();
+        QProcessEnvironment helperEnv;
+        const QString socket = temp.filePath(QStringLiteral("d.sock"));
+        helperEnv.insert(QStringLiteral("QUIBB_E2E_SOCKET"), socket);
+        helperEnv.insert(QStringLiteral("QUIBB_E2E_SETTINGS"), settings.fileName());
+        helperEnv.insert(QStringLiteral("QUIBB_E2E_RUN"), temp.filePath(QStringLiteral("run")));
+        x.startRole(x.helper, QStringLiteral("helper"), helperEnv);
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socket); }, 30'000)) << x.helper.readAllStandardError().toStdString();
+        app = std::make_unique<AppEnd>(socket, &owner);
+        DictationMessage connect;
+        connect.operation = Op::connect;
+        connect.allowed = true;
+        bool connected = false;
+        app->channel->send(connect, [&](const DictationMessage&) { connected = true; });
+        ASSERT_TRUE(waitUntil([&] { return connected; }, 30'000));
+        ASSERT_TRUE(app->snapshot);
+        ASSERT_TRUE(app->snapshot->accessibility) << "the private accessibility bus answers";
+        ASSERT_EQ(app->snapshot->shortcut, DictationPermissionSnapshot::Shortcut::ready);
+    }
 
     QTemporaryDir temp;
     X11Session x;
-    ASSERT_TRUE(x.startServer());
-    QSettings settings(temp.filePath(QStringLiteral("helper.ini")), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("trigger"), QStringLiteral("rightOption"));
-    settings.setValue(QStringLiteral("dictationSetupComplete"), true);
-    settings.sync();
-    QDir().mkpath(temp.filePath(QStringLiteral("run")));
-
-    x.startRole(x.window, QStringLiteral("window"), {});
-    ASSERT_TRUE(x.waitForState(QStringLiteral("focus=field|active=1"))) << x.state().toStdString()
-                                                                         << x.window.readAllStandardError().toStdString();
-    QProcessEnvironment helperEnv;
-    const QString socket = temp.filePath(QStringLiteral("d.sock"));
-    helperEnv.insert(QStringLiteral("QUIBB_E2E_SOCKET"), socket);
-    helperEnv.insert(QStringLiteral("QUIBB_E2E_SETTINGS"), settings.fileName());
-    helperEnv.insert(QStringLiteral("QUIBB_E2E_RUN"), temp.filePath(QStringLiteral("run")));
-    x.startRole(x.helper, QStringLiteral("helper"), helperEnv);
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socket); }, 30'000)) << x.helper.readAllStandardError().toStdString();
-
     QObject owner;
-    AppEnd app(socket, &owner);
-    DictationMessage connect;
-    connect.operation = Op::connect;
-    connect.allowed = true;
-    bool connected = false;
-    app.channel->send(connect, [&](const DictationMessage&) { connected = true; });
-    ASSERT_TRUE(waitUntil([&] { return connected; }, 30'000));
-    ASSERT_TRUE(app.snapshot);
-    ASSERT_TRUE(app.snapshot->accessibility) << "the private accessibility bus answers";
-    ASSERT_EQ(app.snapshot->shortcut, DictationPermissionSnapshot::Shortcut::ready);
+    std::unique_ptr<AppEnd> app;
+};
+
+TEST_F(HelperX11Session, RightAltDictatesIntoTheFocusedFieldAndTheClipboardComesBack)
+{
+    if (!role().isEmpty())
+        GTEST_SKIP();
+    if (!canRunX11Session())
+        GTEST_SKIP() << "needs Xvfb, at-spi2-core and a session bus";
+    open();
+    if (HasFatalFailure())
+        return;
 
     // Hold right Alt, speak, release: the transcript lands after "Note:", the clipboard is the user's again.
     x.window.write("report\n");
     ASSERT_TRUE(x.waitForState(QStringLiteral("clip=earlier clipboard|"))) << x.state().toStdString();
     x.key(XK_Alt_R, true);
-    ASSERT_TRUE(waitUntil([&] { return app.metrics.contains(QStringLiteral("recording_started")); }, 30'000))
-        << app.metrics.join(u',').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("recording_started")); }, 30'000))
+        << app->metrics.join(u',').toStdString() << "\n" << x.helper.readAllStandardError().toStdString();
     x.key(XK_Alt_R, false);
     ASSERT_TRUE(x.waitForState(QStringLiteral("field=Note: hello from Quibb|")))
-        << x.state().toStdString() << "\n" << app.metrics.join(u',').toStdString() << "\n"
+        << x.state().toStdString() << "\n" << app->metrics.join(u',').toStdString() << "\n"
         << x.helper.readAllStandardError().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return app.metrics.contains(QStringLiteral("insertion_paste_verified")); }, 30'000))
-        << app.metrics.join(u',').toStdString() << "\n" << x.helper.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("insertion_paste_verified")); }, 30'000))
+        << app->metrics.join(u',').toStdString() << "\n" << x.helper.readAllStandardError().toStdString();
     x.window.write("report\n");
     EXPECT_TRUE(x.waitForState(QStringLiteral("field=Note: hello from Quibb|clipsize=0|clip=earlier clipboard|")))
         << x.state().toStdString();
@@ -354,11 +349,11 @@ TEST(HelperX11EndToEndTest, RightAltDictatesIntoTheFocusedFieldAndTheClipboardCo
     // A password field: no take starts.
     x.window.write("password\n");
     ASSERT_TRUE(x.waitForState(QStringLiteral("focus=password")));
-    const int begins = app.begins;
+    const int begins = app->begins;
     x.key(XK_Alt_R, true);
     x.key(XK_Alt_R, false);
-    ASSERT_TRUE(waitUntil([&] { return app.metrics.count(QStringLiteral("failed")) == 1; }, 30'000));
-    EXPECT_EQ(app.begins, begins);
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.count(QStringLiteral("failed")) == 1; }, 30'000));
+    EXPECT_EQ(app->begins, begins);
 
     // A 9 MiB clipboard: the field takes the words through its editable text, the clipboard is never touched.
     x.window.write("field\n");
@@ -367,14 +362,81 @@ TEST(HelperX11EndToEndTest, RightAltDictatesIntoTheFocusedFieldAndTheClipboardCo
     ASSERT_TRUE(x.waitForState(QStringLiteral("focus=field")));
     ASSERT_TRUE(x.waitForState(QStringLiteral("clipsize=9437184")));
     x.key(XK_Alt_R, true);
-    ASSERT_TRUE(waitUntil([&] { return app.metrics.count(QStringLiteral("recording_started")) == 2; }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.count(QStringLiteral("recording_started")) == 2; }, 30'000));
     x.key(XK_Alt_R, false);
-    ASSERT_TRUE(waitUntil([&] { return app.metrics.count(QStringLiteral("insertion_paste_verified")) == 2; }, 30'000))
-        << app.metrics.join(u',').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.count(QStringLiteral("insertion_paste_verified")) == 2; }, 30'000))
+        << app->metrics.join(u',').toStdString();
     x.window.write("report\n");
     EXPECT_TRUE(x.waitForState(
         QStringLiteral("field=Note: hello from Quibb hello from Quibb|clipsize=9437184|clip=big clipboard|")))
         << x.state().toStdString();
+}
+
+// Only the trigger's key is grabbed, and its press goes on to the focused window: on a layout where
+// Right Alt is AltGr it still types, and a character typed with it cancels the take it began; held
+// alone it still dictates.
+TEST_F(HelperX11Session, OnAnAltGrLayoutRightAltStillTypesAndStillDictates)
+{
+    if (!role().isEmpty())
+        GTEST_SKIP();
+    if (!canRunX11Session() || QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+        GTEST_SKIP() << "needs Xvfb, setxkbmap, at-spi2-core and a session bus";
+    open(QStringLiteral("de"));
+    if (HasFatalFailure())
+        return;
+
+    constexpr unsigned rightAlt = 108; // <RALT> of the evdev key codes, AltGr in the German layout
+    const auto press = [&](unsigned code, bool down) {
+        XTestFakeKeyEvent(x.display, code, down ? True : False, CurrentTime);
+        XFlush(x.display);
+    };
+    press(rightAlt, true);
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("recording_started")); }, 30'000))
+        << app->metrics.join(u',').toStdString() << "\n" << x.helper.readAllStandardError().toStdString();
+    x.key(XK_q, true);
+    x.key(XK_q, false);
+    press(rightAlt, false);
+    ASSERT_TRUE(x.waitForState(QStringLiteral("field=Note:@|"))) << x.state().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("cancelled")); }, 30'000))
+        << app->metrics.join(u',').toStdString();
+
+    press(rightAlt, true);
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.count(QStringLiteral("recording_started")) == 2; }, 30'000));
+    press(rightAlt, false);
+    EXPECT_TRUE(x.waitForState(QStringLiteral("field=Note:@ hello from Quibb|")))
+        << x.state().toStdString() << "\n" << app->metrics.join(u',').toStdString();
+}
+
+// The Menu key, the globe key's stand-in, is dictation's alone: the focused field never sees it, so
+// no context menu takes the focus, and the words land there.
+TEST_F(HelperX11Session, TheMenuKeyDictatesAndNoApplicationSeesIt)
+{
+    if (!role().isEmpty())
+        GTEST_SKIP();
+    if (!canRunX11Session())
+        GTEST_SKIP() << "needs Xvfb, at-spi2-core and a session bus";
+    open({}, QStringLiteral("globe"));
+    if (HasFatalFailure())
+        return;
+    x.key(XK_Menu, true);
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("recording_started")); }, 30'000))
+        << app->metrics.join(u',').toStdString() << "\n" << x.helper.readAllStandardError().toStdString();
+    x.key(XK_Menu, false);
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("insertion_paste_verified")); }, 30'000))
+        << app->metrics.join(u',').toStdString() << "\n" << x.state().toStdString();
+    EXPECT_TRUE(x.waitForState(QStringLiteral("field=Note: hello from Quibb|"))) << x.state().toStdString();
+    EXPECT_TRUE(x.state().endsWith(QStringLiteral("focus=field|active=1"))) << x.state().toStdString();
+
+    // A key typed while it is held cancels the take, and is kept too.
+    x.key(XK_Menu, true);
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.count(QStringLiteral("recording_started")) == 2; }, 30'000));
+    x.key(XK_x, true);
+    x.key(XK_x, false);
+    x.key(XK_Menu, false);
+    ASSERT_TRUE(waitUntil([&] { return app->metrics.contains(QStringLiteral("cancelled")); }, 30'000))
+        << app->metrics.join(u',').toStdString();
+    x.window.write("report\n");
+    EXPECT_TRUE(x.waitForState(QStringLiteral("field=Note: hello from Quibb|clipsize="))) << x.state().toStdString();
 }
 
 } // namespace

@@ -165,6 +165,60 @@ TEST_F(PortalShortcutHookTest, ThePortalsPressAndReleaseHoldAndStopATake)
     EXPECT_EQ(actions[2], DictationShortcutState::Action::begin);
 }
 
+TEST_F(PortalShortcutHookTest, HandsFreeAndCancelAreShortcutsOfTheirOwn)
+{
+    using A = DictationShortcutState::Action;
+    servePortal();
+    hook = std::make_shared<PortalShortcutHook>(*client, [this] { return trigger; });
+    GlobalShortcut shortcut(hook);
+    std::vector<A> actions;
+    std::optional<bool> handsFree;
+    shortcut.action = [&](A a) { actions.push_back(a); };
+    shortcut.handsFreeChanged = [&](bool on) { handsFree = on; };
+    shortcut.setTrigger(trigger);
+    ASSERT_TRUE(shortcut.start());
+    ASSERT_TRUE(waitUntil([&] { return portal->bound().size() == 3; }, 10'000));
+    QStringList ids;
+    for (const PortalShortcut& bound : portal->bound())
+        ids << bound.id;
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("dictate"), QStringLiteral("dictate-hands-free"),
+                                QStringLiteral("cancel-dictation")}));
+    const auto tap = [&](const char* id) {
+        portal->press(true, QString::fromLatin1(id));
+        portal->press(false, QString::fromLatin1(id));
+    };
+    const auto waitFor = [&](size_t count) { return waitUntil([&] { return actions.size() == count; }, 10'000); };
+
+    // From idle the hands-free shortcut begins a take that goes on with nothing held; again, it stops.
+    tap(PortalShortcutHook::handsFreeID);
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_EQ(actions, std::vector<A>{A::begin});
+    EXPECT_EQ(handsFree, true);
+    EXPECT_TRUE(shortcut.state.active);
+    tap(PortalShortcutHook::handsFreeID);
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_EQ(actions.back(), A::stop);
+    EXPECT_FALSE(shortcut.state.active);
+
+    // Held, then made hands-free: releasing the hold leaves it running; cancel ends it.
+    portal->press(true);
+    ASSERT_TRUE(waitFor(3));
+    tap(PortalShortcutHook::handsFreeID);
+    portal->press(false);
+    ASSERT_TRUE(waitUntil([&] { return !shortcut.state.held; }, 10'000));
+    EXPECT_EQ(actions.size(), 3u);
+    EXPECT_TRUE(shortcut.state.handsFree);
+    tap(PortalShortcutHook::cancelID);
+    ASSERT_TRUE(waitFor(4));
+    EXPECT_EQ(actions.back(), A::cancel);
+
+    // Cancel with nothing running does nothing.
+    tap(PortalShortcutHook::cancelID);
+    portal->press(true);
+    ASSERT_TRUE(waitFor(5));
+    EXPECT_EQ(actions.back(), A::begin);
+}
+
 TEST_F(PortalShortcutHookTest, ADeclinedBindingLosesTheShortcut)
 {
     servePortal();
