@@ -51,29 +51,30 @@ TEST_F(HealthRoads, ConnectContentThenCardsHourlyBarsRecordsAndAWorkout)
     server->module<standin::ConnectionsModule>().setConnection(user, QStringLiteral("health"),
                                                                {{QStringLiteral("status"), QStringLiteral("connected")}});
     ASSERT_TRUE(openTile(app, QStringLiteral("Desktop Health")));
-    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Steps")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.waitUntil([&] {
-        const auto card = app.find(Match::button(QStringLiteral("Steps")));
-        return card && !card->description.contains(QStringLiteral("Loading"));
-    })) << app.dump().toStdString();
+    const Match steps = Match::containing(QStringLiteral("Steps, "), QStringLiteral("push button"));
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral(" steps, "), QStringLiteral("push button"))))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil([&] { return bool(app.findAnywhere(Match::containing(QStringLiteral("Running, "), QStringLiteral("push button")))); }))
+        << app.dump().toStdString();
     const QList<QByteArray> week = targets("/api/v1/health/metrics");
     ASSERT_FALSE(week.isEmpty());
     EXPECT_TRUE(week.front().contains("grouping=daily")) << week.front().toStdString();
     shot(QStringLiteral("health-summary"));
 
     // Steps, hour by hour: pointing at the chart selects the nearest hour.
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Steps"))));
+    ASSERT_TRUE(app.click(steps));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Hourly"), QStringLiteral("check box")))) << app.dump().toStdString();
     const Match chart = Match::named(QStringLiteral("Hourly recorded values. Missing periods are gaps."));
     const auto shown = app.waitFor(chart);
     ASSERT_TRUE(shown) << app.dump().toStdString();
     EXPECT_TRUE(targets("/api/v1/health/metrics").back().contains("grouping=hourly"));
-    const auto before = app.find(Match::named(QStringLiteral("Selected period")));
+    const Match period = Match::containing(QStringLiteral("Selected period: "));
+    const auto before = app.find(period);
     ASSERT_TRUE(before);
     desktop->click(QPoint(shown->rect.left() + shown->rect.width() / 4, shown->rect.center().y()));
     ASSERT_TRUE(app.waitUntil([&] {
-        const auto now = app.find(Match::named(QStringLiteral("Selected period")));
-        return now && now->description != before->description;
+        const auto now = app.find(period);
+        return now && now->name != before->name;
     })) << app.dump().toStdString();
     shot(QStringLiteral("health-hourly"));
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Ask "), QStringLiteral("push button"))));
@@ -98,7 +99,7 @@ TEST_F(HealthRoads, ConnectContentThenCardsHourlyBarsRecordsAndAWorkout)
     shot(QStringLiteral("health-records"));
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Running"), QStringLiteral("list item"))));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Workout measurements")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("· average")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("count/min · average")))) << app.dump().toStdString();
     EXPECT_FALSE(targets("/api/v1/health/records/rec-").isEmpty());
     shot(QStringLiteral("health-workout"));
 }

@@ -2,6 +2,7 @@
 
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -47,6 +48,14 @@ QLabel* text(const QString& content, int style, const QColor& colour, QWidget* p
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
     return label;
+}
+
+void reportOutcome(const QWidget* screen, std::optional<int> outcome)
+{
+    if (!outcome)
+        return;
+    if (MiniAppLoadRecorder* recorder = MiniAppLoadRecorder::of(screen))
+        recorder->record(MiniAppLoadVisit::Outcome(*outcome));
 }
 
 QVBoxLayout* column(QWidget* owner, int spacing)

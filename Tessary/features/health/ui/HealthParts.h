@@ -34,6 +34,8 @@ QColor cardTint(QStringView identifier);
 QColor pink();
 // A plain-text label in a kit style.
 QLabel* text(const QString& text, int style, const QColor& colour, QWidget* parent, bool bold = false);
+// Tells the mini app hosting `screen` how its load went; nothing while it has not settled.
+void reportOutcome(const QWidget* screen, std::optional<int> outcome);
 // A column with no margins.
 QVBoxLayout* column(QWidget* owner, int spacing);
 } // namespace HealthParts

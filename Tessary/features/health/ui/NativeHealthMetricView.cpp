@@ -467,8 +467,7 @@ void NativeHealthMetricView::rebuild()
         value->setAccessibleName(QStringLiteral("Selected value"));
         lines->addWidget(value);
         QLabel* period = HealthParts::text(point->label(), int(TextStyle::body), Palette::primaryText().current(), details);
-        period->setAccessibleName(QStringLiteral("Selected period"));
-        period->setAccessibleDescription(point->label());
+        period->setAccessibleName(QStringLiteral("Selected period: ") + point->label());
         lines->addWidget(period);
         lines->addWidget(HealthParts::text(NativeHealthMetric::kindText(*point), int(TextStyle::caption), secondary, details));
         if (!point->sources.empty()) {

@@ -16,6 +16,7 @@
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/health/AppleHealthSync.h"
 #include "TessaryCore/health/NativeHealthReader.h"
 #include "TessaryCore/net/NativeHealthClient.h"
@@ -292,6 +293,17 @@ void NativeHealthOverview::rebuild()
     column->addWidget(new MiniAppSection(QStringLiteral("Recent workouts"), workoutsBox));
     (void)secondary;
     layout_->addWidget(content_);
+    using Outcome = MiniAppLoadVisit::Outcome;
+    std::optional<int> outcome;
+    if (!loading_) {
+        if (summariesError_ && workoutsError_)
+            outcome = int(Outcome::error);
+        else if (summariesError_ || workoutsError_)
+            outcome = int(Outcome::partial);
+        else
+            outcome = int(points_.empty() && workouts_.empty() ? Outcome::empty : Outcome::ready);
+    }
+    HealthParts::reportOutcome(this, outcome);
 }
 
 // ---- the reader ----
@@ -322,7 +334,10 @@ NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QW
     auto* summaryScroll = new QScrollArea(pages_);
     summaryScroll->setWidgetResizable(true);
     summaryScroll->setFrameShape(QFrame::NoFrame);
+    summaryScroll->viewport()->setAutoFillBackground(false);
+    summaryScroll->setAutoFillBackground(false);
     auto* summaryPage = new QWidget;
+    summaryPage->setAutoFillBackground(false);
     auto* summaryColumn = new QVBoxLayout(summaryPage);
     summaryColumn->setContentsMargins(20, 8, 20, 20);
     overview_ = new NativeHealthOverview(services_, summaryPage);
@@ -500,6 +515,11 @@ void NativeHealthReaderView::rebuild()
     } else if (!connected) {
         state_ = new AppleHealthConnectView({}, this);
     }
+    using Outcome = MiniAppLoadVisit::Outcome;
+    if (!status_ && error_)
+        HealthParts::reportOutcome(this, int(Outcome::error));
+    else if (status_ && !connected)
+        HealthParts::reportOutcome(this, int(Outcome::accessRequired));
     if (state_) {
         layout_->addWidget(state_);
         return;

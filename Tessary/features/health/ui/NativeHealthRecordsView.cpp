@@ -4,6 +4,7 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/analytics/MiniAppLoadVisit.h"
 #include "TessaryCore/net/NativeHealthClient.h"
 
 #include <QComboBox>
@@ -407,6 +408,9 @@ void NativeHealthRecordsView::rebuildRows(std::optional<std::size_t> appendedFro
     if (!(appendedFrom && search.isEmpty() && rows_.append(list_, *appendedFrom, status, timezone_)))
         rows_.reset(list_, std::move(shown), std::move(status), timezone_);
     QMetaObject::invokeMethod(this, &NativeHealthRecordsView::maybeLoadMore, Qt::QueuedConnection);
+    const auto outcome = MiniAppLoadVisit::outcomeFor(completedLoadKey_ == loadKey(), loading_, bool(error_), false,
+                                                      list_.records().empty(), false);
+    HealthParts::reportOutcome(this, outcome ? std::optional<int>(int(*outcome)) : std::nullopt);
 }
 
 void NativeHealthRecordsView::maybeLoadMore()

@@ -17,7 +17,6 @@ NativeHealthSummaryCard::NativeHealthSummaryCard(NativeHealthCatalogEntry metric
     : QAbstractButton(parent), metric_(std::move(metric))
 {
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(NativeHealthDisplay::shortName(metric_.identifier));
     setState({}, std::nullopt, true, false);
 }
 
@@ -44,7 +43,9 @@ void NativeHealthSummaryCard::setState(const std::vector<NativeHealthPoint>& poi
     } else {
         state_ = failed ? QStringLiteral("Couldn’t load") : QStringLiteral("Not recorded");
     }
-    setAccessibleDescription(state_.isEmpty() ? value_ + u' ' + unit_ + QStringLiteral(", ") + caption_ : state_);
+    const QString name = NativeHealthDisplay::shortName(metric_.identifier);
+    setAccessibleName(state_.isEmpty() ? name + QStringLiteral(", ") + value_ + u' ' + unit_ + QStringLiteral(", ") + caption_
+                                       : name + QStringLiteral(", ") + state_);
     update();
 }
 

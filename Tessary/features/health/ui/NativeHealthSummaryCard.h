@@ -22,8 +22,8 @@ public:
     QString stateText() const { return state_; }
     bool drawsChart() const { return bool(domain_); }
 
-    QSize sizeHint() const override { return {220, 176}; }
-    QSize minimumSizeHint() const override { return {150, 176}; }
+    QSize sizeHint() const override { return {220, 200}; }
+    QSize minimumSizeHint() const override { return {150, 200}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
