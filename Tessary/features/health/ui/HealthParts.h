@@ -9,6 +9,8 @@
 #include <optional>
 
 class QLabel;
+class QPainter;
+class QRectF;
 class QVBoxLayout;
 class QWidget;
 
@@ -32,6 +34,8 @@ QColor tint(HealthRecordTint tint);
 // The summary card's colour: heart red, step and energy orange, distance blue, respiratory indigo, else pink.
 QColor cardTint(QStringView identifier);
 QColor pink();
+// A health type's symbol: the few the kit has not got are drawn here, the rest by the kit.
+void paintSymbol(QPainter& painter, const QRectF& box, const QString& name, const QColor& colour, double points);
 // A plain-text label in a kit style.
 QLabel* text(const QString& text, int style, const QColor& colour, QWidget* parent, bool bold = false);
 // Tells the mini app hosting `screen` how its load went; nothing while it has not settled.

@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
@@ -13,7 +14,8 @@
 #include "TessaryCore/health/NativeHealthReader.h"
 #include "TessaryCore/net/NativeHealthClient.h"
 
-#include <QAbstractButton>
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -27,42 +29,66 @@ namespace tessary {
 
 namespace {
 
-// One row of "Original values": the period, the reading as received, a check on the selected one.
-class PointRow : public QAbstractButton {
+// The rows of "Original values": the period, the reading as received, a check on the selected one.
+// Painted, so an answer of any size costs the rows in view.
+class PointRows : public QAbstractListModel {
 public:
-    PointRow(const NativeHealthPoint& point, QWidget* parent) : QAbstractButton(parent)
+    void set(const std::vector<NativeHealthPoint>& points, const std::optional<QString>& selected)
     {
-        label_ = point.label();
-        const auto reading = point.reading();
-        value_ = reading ? NativeHealthMetric::plainValue(*reading) + u' ' + point.unit : QStringLiteral("Not recorded");
-        setAccessibleName(label_ + QStringLiteral(", ") + value_);
-        setCursor(Qt::PointingHandCursor);
+        beginResetModel();
+        rows_.clear();
+        rows_.reserve(points.size());
+        for (const NativeHealthPoint& point : points) {
+            const auto reading = point.reading();
+            rows_.push_back({point.id(), point.label(),
+                             reading ? NativeHealthMetric::plainValue(*reading) + u' ' + point.unit : QStringLiteral("Not recorded")});
+        }
+        selected_ = selected;
+        endResetModel();
     }
-    void setChecked(bool on)
+    const QString& id(int row) const { return rows_[std::size_t(row)].id; }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
     {
-        checked_ = on;
-        setAccessibleDescription(on ? QStringLiteral("Selected") : QString());
-        update();
-    }
-    QSize sizeHint() const override { return {240, 52}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setPen(Palette::primaryText().current());
-        p.setFont(MiniDesignText::font(TextStyle::footnote));
-        p.drawText(QRect(0, 4, width() - 30, 18), Qt::AlignLeft | Qt::AlignVCenter, label_);
-        p.setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
-        p.drawText(QRect(0, 24, width() - 30, 22), Qt::AlignLeft | Qt::AlignVCenter, value_);
-        if (checked_)
-            SystemSymbol::paint(p, QRectF(width() - 22, 6, 18, 18), QStringLiteral("checkmark"),
-                                Palette::accent().current(), 13, true);
+        if (!index.isValid() || index.row() >= int(rows_.size()))
+            return {};
+        const Row& row = rows_[std::size_t(index.row())];
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return row.label + QStringLiteral(", ") + row.value;
+        if (role == Qt::UserRole)
+            return QStringList{row.label, row.value};
+        if (role == Qt::CheckStateRole)
+            return selected_ && row.id == *selected_ ? Qt::Checked : Qt::Unchecked;
+        return {};
     }
 
 private:
-    QString label_, value_;
-    bool checked_ = false;
+    struct Row {
+        QString id, label, value;
+    };
+    std::vector<Row> rows_;
+    std::optional<QString> selected_;
+};
+
+class PointRowPainter : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QStringList texts = index.data(Qt::UserRole).toStringList();
+        const QRect r = option.rect;
+        p->save();
+        p->setPen(Palette::primaryText().current());
+        p->setFont(MiniDesignText::font(TextStyle::footnote));
+        p->drawText(QRect(r.left(), r.top() + 4, r.width() - 30, 18), Qt::AlignLeft | Qt::AlignVCenter, texts.value(0));
+        p->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
+        p->drawText(QRect(r.left(), r.top() + 24, r.width() - 30, 22), Qt::AlignLeft | Qt::AlignVCenter, texts.value(1));
+        if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            SystemSymbol::paint(*p, QRectF(r.right() - 22, r.top() + 6, 18, 18), QStringLiteral("checkmark"),
+                                Palette::accent().current(), 13, true);
+        p->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {240, 52}; }
 };
 
 QString refreshFailure()
@@ -502,15 +528,17 @@ void NativeHealthMetricView::rebuild()
                                                        QStringLiteral("Try another date range to view shared data."),
                                                        QStringLiteral("chart.xyaxis.line")));
     }
-    auto* rows = new QWidget;
-    QVBoxLayout* rowColumn = HealthParts::column(rows, 2);
-    for (const NativeHealthPoint& p : points_) {
-        auto* row = new PointRow(p, rows);
-        row->setChecked(selected && p.id() == *selected);
-        const QString id = p.id();
-        connect(row, &QAbstractButton::clicked, this, [this, id] { select(id); });
-        rowColumn->addWidget(row);
-    }
+    auto* rows = new PaintedListView;
+    auto* model = new PointRows;
+    model->setParent(rows);
+    model->set(points_, selected);
+    rows->setModel(model);
+    rows->setItemDelegate(new PointRowPainter(rows));
+    rows->setFrameShape(QFrame::NoFrame);
+    rows->setAccessibleName(QStringLiteral("Original values"));
+    rows->setFixedHeight(std::clamp(rows->contentHeight(), 52, 52 * 8));
+    connect(rows, &PaintedListView::clicked, this, [this, model](const QModelIndex& index, QPoint) { select(model->id(index.row())); });
+    connect(rows, &PaintedListView::activated, this, [this, model](const QModelIndex& index) { select(model->id(index.row())); });
     resultsLayout_->addWidget(new MiniAppSection(QStringLiteral("Original values"), rows));
     if (!effectiveMetric().isEmpty()) {
         const QString name = services_.assistantName ? services_.assistantName() : QStringLiteral("Quibb");

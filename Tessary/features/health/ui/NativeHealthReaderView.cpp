@@ -87,7 +87,7 @@ protected:
         QColor soft = tint_;
         soft.setAlphaF(0.09f);
         p.fillPath(tile, soft);
-        SystemSymbol::paint(p, icon, symbol_, tint_, 15);
+        HealthParts::paintSymbol(p, icon, symbol_, tint_, 15);
         p.setPen(Palette::primaryText().current());
         p.setFont(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold));
         p.drawText(QRect(50, 8, width() - 150, 22), Qt::AlignLeft | Qt::AlignVCenter, label_.title);

@@ -181,7 +181,7 @@ void NativeHealthRecordRowPainter::paint(QPainter* p, const QStyleOptionViewItem
         QColor soft = tint;
         soft.setAlphaF(0.09f);
         p->fillPath(tile, soft);
-        SystemSymbol::paint(*p, icon, index.data(NativeHealthRecordRows::SymbolRole).toString(), tint, 15);
+        HealthParts::paintSymbol(*p, icon, index.data(NativeHealthRecordRows::SymbolRole).toString(), tint, 15);
         const QString value = label.value(2);
         const QString unit = label.value(3);
         QFont valueFont = MiniDesignText::font(TextStyle::title2, QFont::DemiBold);

@@ -63,7 +63,7 @@ void NativeHealthSummaryCard::paintEvent(QPaintEvent*)
     }
     const QColor tint = HealthParts::cardTint(metric_.identifier);
     const QRectF inner = frame.adjusted(16, 16, -16, -16);
-    SystemSymbol::paint(p, QRectF(inner.left(), inner.top(), 20, 20), NativeHealthDisplay::symbol(metric_.identifier),
+    HealthParts::paintSymbol(p, QRectF(inner.left(), inner.top(), 20, 20), NativeHealthDisplay::symbol(metric_.identifier),
                         tint, 15);
     p.setPen(Palette::primaryText().current());
     p.setFont(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold));
