@@ -1,5 +1,7 @@
 #include "Tessary/api/NativeHealthAPI.h"
+#include "Tessary/features/health/ui/NativeHealthMetricView.h"
 #include "Tessary/features/health/ui/NativeHealthRecordView.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
 #include "Tessary/features/health/ui/NativeHealthRecordsView.h"
 #include "TessaryCore/base/Completion.h"
 #include "tests/health/HealthSyncFixture.h"
@@ -153,6 +155,65 @@ TEST_F(HealthReaderClient, QueriesInTheReadersOrderAndIdsAsOneSegment)
     for (const QString& id : {QString(), QStringLiteral("."), QStringLiteral("..")})
         EXPECT_THROW(runTask(reader.record(id, token)), APIError);
     EXPECT_TRUE(server->requests().isEmpty());
+}
+
+} // namespace
+} // namespace tessary::test
+
+namespace tessary::test {
+namespace {
+
+NativeHealthStatus stepsStatus()
+{
+    NativeHealthStatus status;
+    status.connected = true;
+    status.timezone = QStringLiteral("America/New_York");
+    status.catalog = {{QStringLiteral("HKQuantityTypeIdentifierStepCount"), QStringLiteral("Steps"), QStringLiteral("quantity"),
+                       {QStringLiteral("hourly"), QStringLiteral("daily")}},
+                      {QStringLiteral("HKQuantityTypeIdentifierBodyMass"), QStringLiteral("Body Mass"), QStringLiteral("quantity"),
+                       {QStringLiteral("daily")}}};
+    for (const auto& entry : status.catalog) {
+        AppleHealthCoverage coverage;
+        coverage.type_identifier = entry.identifier;
+        coverage.granularity = QStringLiteral("hourly_daily");
+        status.coverage.push_back(coverage);
+    }
+    return status;
+}
+
+TEST(HealthMetricScreen, IntervalRangeAndHandOffFollowTheStatusZone)
+{
+    HeldReaderClient client;
+    std::optional<QString> token = QStringLiteral("t");
+    std::optional<QuibbHandoff> handed;
+    NativeHealthServices s = services(client, token);
+    s.onAsk = [&handed](const QuibbHandoff& h) { handed = h; };
+    // 03:30 UTC on 2 January is still 1 January in New York.
+    const QDateTime now(QDate(2025, 1, 2), QTime(3, 30), QTimeZone::utc());
+    NativeHealthMetricView view(stepsStatus(), QStringLiteral("HKQuantityTypeIdentifierBodyMass"), s, now);
+    EXPECT_EQ(view.effectiveMetric(), QStringLiteral("HKQuantityTypeIdentifierBodyMass"));
+    EXPECT_TRUE(view.loadKey().endsWith(QStringLiteral(":2024-12-26:2025-01-01:daily"))) << view.loadKey().toStdString();
+    view.ask();
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->question, QStringLiteral("Help me understand my Body Mass summaries from 2024-12-26 through 2025-01-01."));
+    EXPECT_EQ(handed->source->metrics, std::vector<QString>{QStringLiteral("HKQuantityTypeIdentifierBodyMass")});
+    EXPECT_EQ(handed->scopeDetail, QStringLiteral("Body Mass"));
+
+    // Hourly has no body mass: the first metric that has it, and the range shrinks to the end day.
+    view.setGrouping(QStringLiteral("hourly"));
+    EXPECT_EQ(view.effectiveMetric(), QStringLiteral("HKQuantityTypeIdentifierStepCount"));
+    EXPECT_TRUE(view.loadKey().endsWith(QStringLiteral(":2025-01-01:2025-01-01:hourly")));
+    view.setRange(now.addDays(-6), now);
+    EXPECT_TRUE(view.rangeValid()); // seven calendar days
+    view.setRange(now.addDays(-7), now);
+    EXPECT_FALSE(view.rangeValid());
+    view.setGrouping(QStringLiteral("daily"));
+    view.setRange(now.addDays(-366), now);
+    EXPECT_TRUE(view.rangeValid());
+    view.setRange(now.addDays(-367), now);
+    EXPECT_FALSE(view.rangeValid());
+    view.setRange(now, now.addDays(-1));
+    EXPECT_FALSE(view.rangeValid());
 }
 
 } // namespace

@@ -42,6 +42,11 @@ void install(AppleHealthSync& engine)
         services.onAsk = context.onAsk;
         services.assistantName = [state] { return assistantName(state.data()); };
         auto* reader = new NativeHealthReaderView(std::move(services));
+        if (state)
+            QObject::connect(state, &AppState::didChange, reader, [reader](AppState::Field field) {
+                if (field == AppState::Field::token && reader->isVisible())
+                    reader->sessionChanged();
+            });
         return new MiniAppPageStack(reader, QStringLiteral("Health"), parent);
     });
 }

@@ -9,6 +9,7 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/health/NativeHealthReader.h"
@@ -259,6 +260,7 @@ NativeHealthMetricView::NativeHealthMetricView(NativeHealthStatus status, std::o
         metricPicker_->setCurrentIndex(current);
     };
     fillMetrics();
+    onRefreshKey(this, [this] { loadPoints(); });
     connect(metricPicker_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             setMetric(metricPicker_->itemData(index).toString());

@@ -14,6 +14,8 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/miniapp/MiniAppReloads.h"
+#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/analytics/MiniAppLoadVisit.h"
@@ -382,6 +384,12 @@ NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QW
             }
         });
     }
+    // The Refresh key stands in for pulling the list down; presenting the mini app again reloads too.
+    onRefreshKey(this, [this] { reloadAll(); });
+    NativeMiniAppReopenRefresh::attach(this, [self = QPointer<NativeHealthReaderView>(this)](const CancellationToken&) {
+        if (self)
+            self->reloadAll();
+    });
     rebuild();
 }
 
@@ -393,6 +401,11 @@ MiniAppPageStack* NativeHealthReaderView::stack() const
 void NativeHealthReaderView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    sessionChanged();
+}
+
+void NativeHealthReaderView::sessionChanged()
+{
     const auto token = services_.token();
     if (loadedStatusOwner_ && loadedStatusOwner_ == token)
         return;

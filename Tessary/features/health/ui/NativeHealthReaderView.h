@@ -78,6 +78,8 @@ public:
 
     QCoro::Task<> loadStatus();
     QCoro::Task<> reloadAll();
+    // The session's token changed: another account's status is never shown under it.
+    void sessionChanged();
     void setTab(const QString& tab);
     void openMetric(const QString& identifier);
     void openRecord(const AppleHealthRecord& record);

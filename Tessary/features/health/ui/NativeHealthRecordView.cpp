@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/conversation/QuibbHandoff.h"
 #include "TessaryCore/health/NativeHealthReader.h"
@@ -31,6 +32,7 @@ NativeHealthRecordView::NativeHealthRecordView(AppleHealthRecord record, std::op
 {
     setAccessibleName(QStringLiteral("Health record"));
     layout_ = HealthParts::column(this, 0);
+    onRefreshKey(this, [this] { loadDetail(); });
     rebuild();
 }
 

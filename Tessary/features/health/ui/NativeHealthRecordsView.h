@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 class QComboBox;
 class QLineEdit;
 
