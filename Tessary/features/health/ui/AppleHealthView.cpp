@@ -11,8 +11,11 @@
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/health/AppleHealthCatalog.h"
 #include "TessaryCore/health/AppleHealthSync.h"
+#include "TessaryCore/health/NativeHealthDisplay.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QToolButton>
 #include <QLabel>
 #include <QScrollArea>
 #include <QUrl>
@@ -23,6 +26,16 @@ namespace tessary {
 namespace {
 
 const QString privacyURL = QStringLiteral("https://tessary.app/privacy");
+
+QString summariesFailure()
+{
+    return QStringLiteral("Could not load summaries.");
+}
+
+QString recordFailure()
+{
+    return QStringLiteral("Could not load record details.");
+}
 
 QColor secondary()
 {
@@ -141,6 +154,7 @@ void AppleHealthView::rebuild()
             available.push_back(stack(nullptr, lines, 3));
         }
         column->addWidget(new MiniAppSection(QStringLiteral("Available data"), stack(nullptr, available, 10)));
+        column->addWidget(summariesSection());
 
         std::vector<QWidget*> records;
         const QStringList families{QString(), QStringLiteral("workout"), QStringLiteral("sleep"), QStringLiteral("quantity")};
@@ -154,16 +168,8 @@ void AppleHealthView::rebuild()
                 engine_->loadRecords(family_, false);
         });
         records.push_back(type);
-        for (const AppleHealthRecord& record : engine_->records()) {
-            const HealthTypeDescriptor* known = AppleHealthCatalog::type(record.type_identifier);
-            records.push_back(stack(nullptr,
-                                    {HealthParts::text(known ? known->name : NativeHealthDisplay::capitalisedWords(record.family),
-                                                       int(TextStyle::body), Palette::primaryText().current(), nullptr),
-                                     HealthParts::text((record.start ? record.start->left(10) : QStringLiteral("Current"))
-                                                           + QStringLiteral(" · ") + record.source,
-                                                       int(TextStyle::caption), secondary(), nullptr)},
-                                    2));
-        }
+        for (const AppleHealthRecord& record : engine_->records())
+            records.push_back(recordRow(record));
         if (engine_->nextOffset()) {
             auto* more = new MiniDesignAction(QStringLiteral("Load more"), std::nullopt, MiniDesignActionKind::secondary,
                                               false, std::nullopt, std::nullopt, [this] {
@@ -188,6 +194,151 @@ void AppleHealthView::rebuild()
     column->addWidget(privacy);
     column->addStretch();
     layout_->addWidget(page);
+}
+
+QWidget* AppleHealthView::summariesSection()
+{
+    const QColor primary = Palette::primaryText().current();
+    std::vector<QWidget*> rows;
+    auto* interval = new QComboBox;
+    interval->addItem(QStringLiteral("Daily · past 30 days"), QStringLiteral("daily"));
+    interval->addItem(QStringLiteral("Hourly · today and yesterday"), QStringLiteral("hourly"));
+    interval->setCurrentIndex(grouping_ == u"hourly" ? 1 : 0);
+    interval->setAccessibleName(QStringLiteral("Interval"));
+    connect(interval, &QComboBox::currentIndexChanged, this, [this, interval](int index) {
+        // A new interval starts with no metric chosen.
+        setSummaries(QString(), interval->itemData(index).toString());
+    });
+    rows.push_back(interval);
+    auto* metric = new QComboBox;
+    metric->addItem(QStringLiteral("Choose a metric"), QString());
+    if (engine_ && engine_->status())
+        for (const AppleHealthCoverage& coverage : engine_->status()->coverage) {
+            const HealthTypeDescriptor* type = AppleHealthCatalog::type(coverage.type_identifier);
+            if (type && type->summaryResolutions.contains(grouping_))
+                metric->addItem(type->name, type->identifier);
+        }
+    metric->setCurrentIndex(std::max(0, metric->findData(metric_)));
+    metric->setAccessibleName(QStringLiteral("Metric"));
+    connect(metric, &QComboBox::currentIndexChanged, this,
+            [this, metric](int index) { setSummaries(metric->itemData(index).toString(), grouping_); });
+    rows.push_back(metric);
+    const QLocale locale;
+    for (const AppleHealthPoint& point : points_) {
+        std::vector<QWidget*> lines{
+            HealthParts::text(grouping_ == u"hourly" ? point.periodLabel(locale) : point.date, int(TextStyle::body), primary, nullptr),
+            HealthParts::text(point.timezone, int(TextStyle::caption), secondary(), nullptr)};
+        const QString value = point.value ? locale.toString(*point.value)
+                              : point.average ? locale.toString(*point.average)
+                                              : QStringLiteral("Not recorded");
+        lines.push_back(HealthParts::text(value + u' ' + point.unit, int(TextStyle::body), primary, nullptr));
+        if (point.minimum && point.maximum)
+            lines.push_back(HealthParts::text(QStringLiteral("Min ") + locale.toString(*point.minimum) + QStringLiteral(" · Max ")
+                                                  + locale.toString(*point.maximum),
+                                              int(TextStyle::caption), primary, nullptr));
+        if (point.partial)
+            lines.push_back(HealthParts::text(QStringLiteral("Period in progress"), int(TextStyle::caption), secondary(), nullptr));
+        rows.push_back(stack(nullptr, lines, 3));
+    }
+    if (!metric_.isEmpty() && points_.empty() && !metricError_)
+        rows.push_back(HealthParts::text(QStringLiteral("No recorded summaries in this period."), int(TextStyle::body), secondary(), nullptr));
+    if (metricError_)
+        rows.push_back(HealthParts::text(*metricError_, int(TextStyle::body), Palette::destructive().current(), nullptr));
+    rows.push_back(HealthParts::text(QStringLiteral("Missing is not zero. Hourly values summarize the period, not an exact-minute "
+                                                    "reading. Underlying reading counts are unavailable."),
+                                     int(TextStyle::footnote), primary, nullptr));
+    return new MiniAppSection(QStringLiteral("Health summaries"), stack(nullptr, rows, 8));
+}
+
+void AppleHealthView::setSummaries(const QString& metric, const QString& grouping)
+{
+    metric_ = metric;
+    grouping_ = grouping;
+    points_.clear();
+    metricError_.reset();
+    loadSummaries();
+    QMetaObject::invokeMethod(this, &AppleHealthView::rebuild, Qt::QueuedConnection);
+}
+
+QCoro::Task<> AppleHealthView::loadSummaries()
+{
+    const qint64 run = ++summariesRun_;
+    if (metric_.isEmpty() || !engine_)
+        co_return;
+    QPointer<AppleHealthView> self(this);
+    std::optional<std::vector<AppleHealthPoint>> answer;
+    try {
+        answer = co_await engine_->metricPoints(metric_, grouping_);
+    } catch (const std::exception&) {
+    }
+    if (!self || summariesRun_ != run)
+        co_return;
+    if (answer)
+        points_ = std::move(*answer);
+    else
+        metricError_ = summariesFailure();
+    rebuild();
+}
+
+QWidget* AppleHealthView::recordRow(const AppleHealthRecord& record)
+{
+    const RowState state = rows_.value(record.source_id);
+    const AppleHealthRecord& shown = state.detail ? *state.detail : record;
+    const HealthTypeDescriptor* known = AppleHealthCatalog::type(record.type_identifier);
+    const QString title = known ? known->name : NativeHealthDisplay::capitalisedWords(record.family);
+    const QString subtitle = (record.start ? record.start->left(10) : QStringLiteral("Current")) + QStringLiteral(" · ") + record.source;
+    auto* row = new QWidget;
+    QVBoxLayout* column = HealthParts::column(row, 4);
+    auto* header = new QToolButton(row);
+    header->setText(title + u'\n' + subtitle);
+    header->setAccessibleName(title + QStringLiteral(", ") + subtitle);
+    header->setCheckable(true);
+    header->setChecked(state.expanded);
+    header->setArrowType(state.expanded ? Qt::DownArrow : Qt::RightArrow);
+    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header->setAutoRaise(true);
+    const AppleHealthRecord copy = record;
+    connect(header, &QToolButton::toggled, this, [this, copy](bool open) { expand(copy, open); });
+    column->addWidget(header);
+    if (state.expanded) {
+        for (const auto& [key, value] : shown.payload) {
+            QString name = key;
+            column->addWidget(HealthParts::text(NativeHealthDisplay::capitalisedWords(name.replace(u'_', u' ')),
+                                                int(TextStyle::caption), secondary(), row));
+            QLabel* text = HealthParts::text(value.text(), int(TextStyle::body), Palette::primaryText().current(), row);
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            column->addWidget(text);
+        }
+        if (state.error)
+            column->addWidget(HealthParts::text(*state.error, int(TextStyle::body), Palette::destructive().current(), row));
+    }
+    return row;
+}
+
+void AppleHealthView::expand(const AppleHealthRecord& record, bool open)
+{
+    RowState& state = rows_[record.source_id];
+    state.expanded = open;
+    QMetaObject::invokeMethod(this, &AppleHealthView::rebuild, Qt::QueuedConnection);
+    if (!open || state.detail || !record.id || !engine_)
+        return;
+    [](QPointer<AppleHealthView> self, QPointer<AppleHealthSync> engine, QString sourceID, QString id) -> QCoro::Task<> {
+        std::optional<AppleHealthRecord> detail;
+        try {
+            detail = co_await engine->record(id);
+        } catch (const std::exception&) {
+        }
+        if (!self || !self->rows_.contains(sourceID) || !self->rows_[sourceID].expanded)
+            co_return;
+        RowState& row = self->rows_[sourceID];
+        if (detail) {
+            row.detail = std::move(detail);
+            row.error.reset();
+        } else {
+            row.error = recordFailure();
+        }
+        self->rebuild();
+    }(this, engine_, record.source_id, *record.id);
 }
 
 void AppleHealthView::confirmDisconnect()

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "TessaryCore/health/AppleHealthRecords.h"
+
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+
+#include <qcoro/qcorotask.h>
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
@@ -35,14 +42,32 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 
+    // The summaries of a metric at an interval, as the engine reads them.
+    void setSummaries(const QString& metric, const QString& grouping);
+
 private:
+    struct RowState {
+        bool expanded = false;
+        std::optional<AppleHealthRecord> detail;
+        std::optional<QString> error;
+    };
     void rebuild();
     void confirmDisconnect();
+    QWidget* summariesSection();
+    QWidget* recordRow(const AppleHealthRecord& record);
+    void expand(const AppleHealthRecord& record, bool open);
+    QCoro::Task<> loadSummaries();
 
     QPointer<AppleHealthSync> engine_;
     bool settingsOnly_;
     std::function<void()> dismiss_;
     QString family_;
+    QString metric_;
+    QString grouping_ = QStringLiteral("daily");
+    std::vector<AppleHealthPoint> points_;
+    std::optional<QString> metricError_;
+    qint64 summariesRun_ = 0;
+    QHash<QString, RowState> rows_; // by source_id
     QWidget* body_ = nullptr;
     QVBoxLayout* layout_;
 };

@@ -336,8 +336,8 @@ NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QW
     auto* summaryScroll = new QScrollArea(pages_);
     summaryScroll->setWidgetResizable(true);
     summaryScroll->setFrameShape(QFrame::NoFrame);
+    summaryScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     summaryScroll->viewport()->setAutoFillBackground(false);
-    summaryScroll->setAutoFillBackground(false);
     auto* summaryPage = new QWidget;
     summaryPage->setAutoFillBackground(false);
     auto* summaryColumn = new QVBoxLayout(summaryPage);
