@@ -7,6 +7,7 @@
 #include "Tessary/features/calls/CallsFeature.h"
 #include "Tessary/features/connections/ConnectionsFeature.h"
 #include "Tessary/features/email/EmailFeature.h"
+#include "Tessary/features/health/HealthFeature.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
 #include "Tessary/features/dictation/ui/DictationVocabularyView.h"
 #include "Tessary/features/profile/ui/NotificationsView.h"
@@ -21,6 +22,7 @@
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/ScreenEnvironment.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
 
 namespace tessary::SettingsRoutes {
@@ -105,8 +107,14 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
                                            hooks().vocabulary ? hooks().vocabulary : &DictationVocabularyAPI::shared(), parent);
     case D::quibbConnections: return ConnectionsFeature::connectionsList(parent);
     // Screens still to come with their own features.
-    case D::phoneContacts:
-    case D::appleHealth: return nullptr;
+    case D::appleHealth: {
+        QPointer<QWidget> holder(parent);
+        return HealthFeature::appleHealthScreen(false, [holder] {
+            if (NavigationStack* stack = holder ? NavigationStack::of(holder) : nullptr)
+                stack->pop();
+        }, parent);
+    }
+    case D::phoneContacts: return nullptr;
     }
     return nullptr;
 }

@@ -43,6 +43,9 @@
 #include "Tessary/features/chats/ui/ConversationChatsView.h"
 #include "Tessary/api/SideChatAPI.h"
 #include "Tessary/api/APIClient.h"
+#include "Tessary/app/HealthSyncHost.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
+#include "Tessary/features/health/HealthFeature.h"
 #include "Tessary/ui/navigation/InteractiveLeadingDrawer.h"
 #include "Tessary/ui/style/Theme.h"
 #include "Tessary/app/TessaryWindow.h"
@@ -305,6 +308,15 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     MoneyFeature::installLink(ConnectionsFeature::store());
     TravelFeature::install();
     VaultFeature::install(ConnectionsFeature::store());
+    health_ = new HealthSyncHost(*appState_, settings(), this);
+    HealthFeature::install(health_->engine());
+    ConnectionsFeature::setHealthPage([](QWidget* parent) {
+        QPointer<QWidget> holder(parent);
+        return HealthFeature::appleHealthScreen(false, [holder] {
+            if (NavigationStack* stack = holder ? NavigationStack::of(holder) : nullptr)
+                stack->pop();
+        }, parent);
+    });
     SettingsRoutes::install(
         {.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) -> QWidget* {
              return companion ? new FennickSettings(companion, parent) : nullptr;
@@ -583,6 +595,8 @@ void TessaryApp::phaseChanged(Phase phase)
         checkAccess(QPointer<AppState>(appState_));
         if (window_->root() == RootFlow::Root::content)
             connectCompanion();
+        if (health_)
+            health_->becameActive();
     }
 }
 

@@ -21,6 +21,7 @@ class DesktopNotificationCenter;
 class DesktopNotificationPermission;
 class Keychain;
 class DesktopWindowHost;
+class HealthSyncHost;
 class TessaryWindow;
 class ThemeTraitsSource;
 class UnixSignalQuit;
@@ -96,6 +97,7 @@ private:
     AppDelegate* delegate_ = nullptr;
     std::unique_ptr<TessaryWindow> window_;
     DesktopWindowHost* windowHost_ = nullptr;
+    HealthSyncHost* health_ = nullptr;
 };
 
 } // namespace tessary

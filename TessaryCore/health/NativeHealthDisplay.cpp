@@ -24,8 +24,10 @@ std::optional<double> payloadNumber(const AppleHealthRecord& record, const char*
     return it->second.numberValue();
 }
 
-// Each word of letters: the first upper case, the rest lower case.
-QString capitalised(const QString& text)
+} // namespace
+
+// Each word: the first letter upper case, the rest lower case.
+QString NativeHealthDisplay::capitalisedWords(const QString& text)
 {
     QString out = text;
     bool start = true;
@@ -41,6 +43,11 @@ QString capitalised(const QString& text)
     return out;
 }
 
+namespace {
+QString capitalised(const QString& text)
+{
+    return NativeHealthDisplay::capitalisedWords(text);
+}
 } // namespace
 
 namespace NativeHealthDisplay {

@@ -109,6 +109,8 @@ std::optional<QString> recordValue(const AppleHealthRecord& record, const QLocal
 QString summary(double value, QStringView metric, const QLocale& locale = QLocale());
 QString unit(const QString& unit, QStringView metric);
 QString timestamp(const QString& text, const std::optional<QString>& timezone, const QLocale& locale = QLocale());
+// Every word with its first letter upper case and the rest lower case.
+QString capitalisedWords(const QString& text);
 // "<1m", "59m", "2h 5m"; none for a negative, infinite or not-a-number count of seconds.
 std::optional<QString> duration(double seconds);
 } // namespace NativeHealthDisplay

@@ -152,6 +152,19 @@ QWidget* customMCPScreen(const std::optional<QUuid>& activeID, bool startSignIn,
     return view;
 }
 
+namespace {
+std::function<QWidget*(QWidget*)>& healthPage()
+{
+    static std::function<QWidget*(QWidget*)> page;
+    return page;
+}
+} // namespace
+
+void setHealthPage(std::function<QWidget*(QWidget* parent)> page)
+{
+    healthPage() = std::move(page);
+}
+
 QWidget* connectionsList(QWidget* parent)
 {
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
@@ -160,7 +173,11 @@ QWidget* connectionsList(QWidget* parent)
         &store(), [state] { return state ? state->assistantPreferences().name : QString(); }, {}, {}};
     auto* view = new NativeConnectionsView(
         sources, tokenOf(parent),
-        [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); },
+        [](const ConnectionService& service, QWidget* holder) {
+            if (service.provider == u"apple-health")
+                return healthPage() ? healthPage()(holder) : nullptr;
+            return connectionPage(service, false, holder);
+        },
         [](const std::optional<QUuid>& server, QWidget* holder) { return customMCPScreen(server, false, holder); }, parent);
     if (state) {
         QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {

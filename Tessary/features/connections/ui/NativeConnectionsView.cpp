@@ -222,10 +222,12 @@ void NativeConnectionsView::rebuild()
             r->setContentsMargins(0, 0, 0, 0);
             for (const auto& row : section.rows) {
                 QPushButton* button = serviceRow(row, rows);
-                if (row.kind == NativeConnectionsListModel::RowKind::connectionPage)
+                using Kind = NativeConnectionsListModel::RowKind;
+                // The address book's sync is not part of this build; Desktop Health shows what the phone uploaded.
+                if (row.kind == Kind::connectionPage || row.kind == Kind::appleHealth || row.kind == Kind::healthSetup)
                     connect(button, &QPushButton::clicked, this, [this, service = row.service] { open(service); });
                 else
-                    button->setEnabled(false); // the device syncs are not part of this build
+                    button->setEnabled(false);
                 r->addWidget(button);
             }
             column->addWidget(new MiniDesignSection(section.title, rows, page));

@@ -1,0 +1,555 @@
+#include "Tessary/features/health/ui/NativeHealthReaderView.h"
+
+#include "Tessary/features/health/ui/AppleHealthView.h"
+#include "Tessary/features/health/ui/NativeHealthMetricView.h"
+#include "Tessary/features/health/ui/NativeHealthRecordView.h"
+#include "Tessary/features/health/ui/NativeHealthRecordsView.h"
+#include "Tessary/features/health/ui/NativeHealthSummaryCard.h"
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitSegmentedControl.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/miniapp/MiniAppReloads.h"
+#include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/analytics/MiniAppLoadVisit.h"
+#include "TessaryCore/health/AppleHealthSync.h"
+#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/net/NativeHealthClient.h"
+
+#include <QGridLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+QString workoutFamily()
+{
+    return QStringLiteral("workout");
+}
+
+QString dailyGrouping()
+{
+    return QStringLiteral("daily");
+}
+
+QString statusFailure(bool held)
+{
+    return held ? QStringLiteral("Couldn’t refresh Health. Previously loaded data is still shown.")
+                : QStringLiteral("Couldn’t load Health. Try again when you’re connected.");
+}
+
+QWidget* noticeWithAction(const QString& title, const QString& message, const QString& symbol, const QString& action,
+                          MiniDesignActionKind kind, std::function<void()> run)
+{
+    auto* box = new QWidget;
+    QVBoxLayout* column = HealthParts::column(box, 16);
+    column->addWidget(new MiniDesignNotice(title, message, symbol, box));
+    auto* button = new MiniDesignAction(action, std::nullopt, kind, false, std::nullopt, std::nullopt, std::move(run), box);
+    button->setAccessibleName(action);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    return box;
+}
+
+// A row of the recent workouts: the record's label, opening its detail.
+class WorkoutRow : public QAbstractButton {
+public:
+    WorkoutRow(const AppleHealthRecord& record, const std::optional<QString>& timezone, QWidget* parent)
+        : QAbstractButton(parent), label_(NativeHealthRecordLabel::of(record, timezone)),
+          tint_(HealthParts::tint(healthRecordTint(record.type_identifier))),
+          symbol_(NativeHealthDisplay::symbol(record.type_identifier))
+    {
+        setAccessibleName(label_.title + QStringLiteral(", ") + label_.time
+                          + (label_.value ? QStringLiteral(", ") + *label_.value : QString()));
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override { return {300, 60}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath tile;
+        const QRectF icon(0, (height() - 42) / 2.0, 38, 42);
+        tile.addRoundedRect(icon, 12, 12);
+        QColor soft = tint_;
+        soft.setAlphaF(0.09f);
+        p.fillPath(tile, soft);
+        HealthParts::paintSymbol(p, icon, symbol_, tint_, 15);
+        p.setPen(Palette::primaryText().current());
+        p.setFont(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold));
+        p.drawText(QRect(50, 8, width() - 150, 22), Qt::AlignLeft | Qt::AlignVCenter, label_.title);
+        p.setPen(Palette::secondaryText().current());
+        p.setFont(MiniDesignText::font(TextStyle::caption));
+        p.drawText(QRect(50, 30, width() - 150, 20), Qt::AlignLeft | Qt::AlignVCenter, label_.time);
+        if (label_.value) {
+            p.setPen(Palette::primaryText().current());
+            p.setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
+            p.drawText(QRect(width() - 100, 0, 100, height()), Qt::AlignRight | Qt::AlignVCenter, *label_.value);
+        }
+    }
+
+private:
+    NativeHealthRecordLabel label_;
+    QColor tint_;
+    QString symbol_;
+};
+
+} // namespace
+
+// ---- the Summary tab ----
+
+NativeHealthOverview::NativeHealthOverview(NativeHealthServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services))
+{
+    layout_ = HealthParts::column(this, 0);
+}
+
+std::vector<NativeHealthCatalogEntry> NativeHealthOverview::summaryMetrics() const
+{
+    if (!status_)
+        return {};
+    auto metrics = status_->metrics(u"daily");
+    if (metrics.size() > 6)
+        metrics.resize(6);
+    return metrics;
+}
+
+void NativeHealthOverview::setStatus(const NativeHealthStatus& status, qint64 refresh)
+{
+    status_ = status;
+    refresh_ = refresh;
+    runKeyed();
+}
+
+QString NativeHealthOverview::taskKey() const
+{
+    QString key = services_.token().value_or(QString()) + u':' + QString::number(refresh_) + u':';
+    for (const auto& entry : summaryMetrics())
+        key += entry.identifier;
+    return key;
+}
+
+void NativeHealthOverview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    runKeyed();
+}
+
+void NativeHealthOverview::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int columns = std::max(1, std::min(3, (width() + 12) / (150 + 12)));
+    if (columns != columns_)
+        rebuild();
+}
+
+void NativeHealthOverview::runKeyed()
+{
+    if (!status_ || !isVisible())
+        return;
+    const QString key = taskKey();
+    if (key == runningKey_) {
+        rebuild();
+        return;
+    }
+    runningKey_ = key;
+    loadOverview();
+}
+
+QCoro::Task<> NativeHealthOverview::loadOverview()
+{
+    const qint64 run = run_.advance();
+    QPointer<NativeHealthOverview> self(this);
+    loading_ = true;
+    rebuild();
+    auto summaries = loadSummaries(run);
+    auto workouts = loadWorkouts(run);
+    co_await std::move(summaries);
+    co_await std::move(workouts);
+    if (!self || !run_.isCurrent(run))
+        co_return;
+    loading_ = false;
+    rebuild();
+}
+
+QCoro::Task<> NativeHealthOverview::loadSummaries(qint64 run)
+{
+    QPointer<NativeHealthOverview> self(this);
+    std::vector<QString> ids;
+    for (const auto& entry : summaryMetrics())
+        ids.push_back(entry.identifier);
+    std::optional<std::vector<NativeHealthPoint>> answer;
+    if (ids.empty()) {
+        answer.emplace();
+    } else {
+        const QDateTime end = QDateTime::currentDateTime();
+        const QDateTime start = end.addDays(-6);
+        const auto zone = status_ ? status_->timezone : std::nullopt;
+        try {
+            answer = co_await services_.client->metrics(ids, NativeHealthPeriod::day(start, zone),
+                                                         NativeHealthPeriod::day(end, zone), dailyGrouping(),
+                                                         services_.token().value_or(QString()));
+        } catch (const std::exception&) {
+        }
+    }
+    if (!self || (run >= 0 && !run_.isCurrent(run)))
+        co_return;
+    if (answer) {
+        points_ = std::move(*answer);
+        summariesError_ = false;
+    } else {
+        summariesError_ = true;
+    }
+    rebuild();
+}
+
+QCoro::Task<> NativeHealthOverview::loadWorkouts(qint64 run)
+{
+    QPointer<NativeHealthOverview> self(this);
+    std::optional<AppleHealthPage> page;
+    try {
+        page = co_await services_.client->records(workoutFamily(), std::nullopt, services_.token().value_or(QString()));
+    } catch (const std::exception&) {
+    }
+    if (!self || (run >= 0 && !run_.isCurrent(run)))
+        co_return;
+    if (page) {
+        workouts_ = std::move(page->records);
+        workoutsError_ = false;
+    } else {
+        workoutsError_ = true;
+    }
+    rebuild();
+}
+
+void NativeHealthOverview::rebuild()
+{
+    if (content_)
+        content_->deleteLater();
+    cards_.clear();
+    content_ = new QWidget(this);
+    QVBoxLayout* column = HealthParts::column(content_, 12);
+    const QColor secondary = Palette::secondaryText().current();
+    const auto zone = status_ ? status_->timezone : std::nullopt;
+
+    auto* cardsBox = new QWidget;
+    QVBoxLayout* cardsColumn = HealthParts::column(cardsBox, 12);
+    if (loading_ && points_.empty())
+        cardsColumn->addWidget(new MiniDesignLoading(QStringLiteral("Loading summaries"), 2, cardsBox));
+    auto* grid = new QGridLayout;
+    grid->setSpacing(12);
+    columns_ = std::max(1, std::min(3, (width() + 12) / (150 + 12)));
+    const auto metrics = summaryMetrics();
+    for (std::size_t i = 0; i < metrics.size(); ++i) {
+        auto* card = new NativeHealthSummaryCard(metrics[i], cardsBox);
+        card->setState(points_, zone, loading_, summariesError_);
+        const QString id = metrics[i].identifier;
+        connect(card, &QAbstractButton::clicked, this, [this, id] { emit selectMetric(id); });
+        grid->addWidget(card, int(i) / columns_, int(i) % columns_);
+        cards_.push_back(card);
+    }
+    cardsColumn->addLayout(grid);
+    if (metrics.empty())
+        cardsColumn->addWidget(new MiniDesignNotice(QStringLiteral("No summaries shared yet"),
+                                                    QStringLiteral("Your shared records remain available in Records."),
+                                                    QStringLiteral("chart.xyaxis.line"), cardsBox));
+    if (summariesError_)
+        cardsColumn->addWidget(noticeWithAction(QStringLiteral("Summaries couldn’t refresh"),
+                                                QStringLiteral("Previously loaded values remain available."),
+                                                QStringLiteral("chart.xyaxis.line"), QStringLiteral("Retry summaries"),
+                                                MiniDesignActionKind::secondary, [this] { loadSummaries(-1); }));
+    column->addWidget(new MiniAppSection(QStringLiteral("Past 7 days"), cardsBox));
+
+    auto* workoutsBox = new QWidget;
+    QVBoxLayout* workoutsColumn = HealthParts::column(workoutsBox, 4);
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, workouts_.size()); ++i) {
+        auto* row = new WorkoutRow(workouts_[i], zone, workoutsBox);
+        const AppleHealthRecord record = workouts_[i];
+        connect(row, &QAbstractButton::clicked, this, [this, record] { emit openRecord(record); });
+        workoutsColumn->addWidget(row);
+    }
+    if (workouts_.empty() && !loading_ && !workoutsError_)
+        workoutsColumn->addWidget(new MiniDesignNotice(QStringLiteral("No shared workouts"),
+                                                       QStringLiteral("No workouts were returned for this account."),
+                                                       QStringLiteral("figure.run"), workoutsBox));
+    if (workoutsError_)
+        workoutsColumn->addWidget(noticeWithAction(QStringLiteral("Workouts couldn’t refresh"),
+                                                   QStringLiteral("Previously loaded workouts remain available."),
+                                                   QStringLiteral("figure.run"), QStringLiteral("Retry workouts"),
+                                                   MiniDesignActionKind::secondary, [this] { loadWorkouts(-1); }));
+    column->addWidget(new MiniAppSection(QStringLiteral("Recent workouts"), workoutsBox));
+    (void)secondary;
+    layout_->addWidget(content_);
+    using Outcome = MiniAppLoadVisit::Outcome;
+    std::optional<int> outcome;
+    if (!loading_) {
+        if (summariesError_ && workoutsError_)
+            outcome = int(Outcome::error);
+        else if (summariesError_ || workoutsError_)
+            outcome = int(Outcome::partial);
+        else
+            outcome = int(points_.empty() && workouts_.empty() ? Outcome::empty : Outcome::ready);
+    }
+    HealthParts::reportOutcome(this, outcome);
+}
+
+// ---- the reader ----
+
+NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services))
+{
+    setAccessibleName(QStringLiteral("Health"));
+    layout_ = HealthParts::column(this, 0);
+
+    connected_ = new QWidget(this);
+    QVBoxLayout* column = HealthParts::column(connected_, 8);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(20, 8, 20, 0);
+    tabs_ = new KitSegmentedControl({QStringLiteral("Summary"), QStringLiteral("Records")}, 0, connected_);
+    tabs_->setAccessibleName(QStringLiteral("Health view"));
+    top->addWidget(tabs_, 1);
+    auto* settings = new KitSymbolButton(QStringLiteral("slider.horizontal.3"), TextStyle::body, Palette::accent(), 36, connected_);
+    settings->setAccessibleName(QStringLiteral("Health settings"));
+    settings->setToolTip(QStringLiteral("Health settings"));
+    top->addWidget(settings);
+    column->addLayout(top);
+    noticeSlot_ = new QVBoxLayout;
+    noticeSlot_->setContentsMargins(20, 0, 20, 0);
+    column->addLayout(noticeSlot_);
+
+    pages_ = new QStackedWidget(connected_);
+    auto* summaryScroll = new QScrollArea(pages_);
+    summaryScroll->setWidgetResizable(true);
+    summaryScroll->setFrameShape(QFrame::NoFrame);
+    summaryScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    summaryScroll->viewport()->setAutoFillBackground(false);
+    auto* summaryPage = new QWidget;
+    summaryPage->setAutoFillBackground(false);
+    auto* summaryColumn = new QVBoxLayout(summaryPage);
+    summaryColumn->setContentsMargins(20, 8, 20, 20);
+    overview_ = new NativeHealthOverview(services_, summaryPage);
+    summaryColumn->addWidget(overview_);
+    summaryColumn->addStretch();
+    summaryScroll->setWidget(summaryPage);
+    pages_->addWidget(summaryScroll);
+    records_ = new NativeHealthRecordsView(services_, pages_);
+    pages_->addWidget(records_);
+    column->addWidget(pages_, 1);
+
+    auto* about = new QWidget(connected_);
+    auto* aboutColumn = new QVBoxLayout(about);
+    aboutColumn->setContentsMargins(20, 4, 20, 8);
+    aboutColumn->setSpacing(2);
+    aboutColumn->addWidget(HealthParts::text(QStringLiteral("Missing records may mean no data or limited access. Health records are read-only."),
+                                             int(TextStyle::footnote), Palette::secondaryText().current(), about));
+    lastSynced_ = HealthParts::text(QString(), int(TextStyle::caption), Palette::secondaryText().current(), about);
+    aboutColumn->addWidget(lastSynced_);
+    about->setAccessibleName(QStringLiteral("About shared Health data"));
+    column->addWidget(about);
+    layout_->addWidget(connected_);
+    connected_->hide();
+
+    connect(tabs_, &KitSegmentedControl::chosen, this,
+            [this](int index) { setTab(index == 0 ? QStringLiteral("summary") : QStringLiteral("records")); });
+    connect(settings, &QAbstractButton::clicked, this, &NativeHealthReaderView::openSettings);
+    connect(overview_, &NativeHealthOverview::selectMetric, this, &NativeHealthReaderView::openMetric);
+    connect(overview_, &NativeHealthOverview::openRecord, this, &NativeHealthReaderView::openRecord);
+    connect(records_, &NativeHealthRecordsView::openRecord, this, &NativeHealthReaderView::openRecord);
+    if (services_.engine) {
+        auto connectedNow = [this] {
+            const auto& status = services_.engine->status();
+            return status && status->connected;
+        };
+        engineConnected_ = connectedNow();
+        connect(services_.engine, &AppleHealthSync::changed, this, [this, connectedNow] {
+            const bool now = connectedNow();
+            if (now != engineConnected_) {
+                engineConnected_ = now;
+                loadStatus();
+            }
+        });
+    }
+    // The Refresh key stands in for pulling the list down; presenting the mini app again reloads too.
+    onRefreshKey(this, [this] { reloadAll(); });
+    NativeMiniAppReopenRefresh::attach(this, [self = QPointer<NativeHealthReaderView>(this)](const CancellationToken&) {
+        if (self)
+            self->reloadAll();
+    });
+    rebuild();
+}
+
+MiniAppPageStack* NativeHealthReaderView::stack() const
+{
+    return MiniAppPageStack::of(this);
+}
+
+void NativeHealthReaderView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    sessionChanged();
+}
+
+void NativeHealthReaderView::sessionChanged()
+{
+    const auto token = services_.token();
+    if (loadedStatusOwner_ && loadedStatusOwner_ == token)
+        return;
+    status_.reset();
+    rebuild();
+    loadStatus();
+}
+
+QCoro::Task<> NativeHealthReaderView::loadStatus()
+{
+    const qint64 request = statusRequest_.advance();
+    const std::optional<QString> token = services_.token();
+    QPointer<NativeHealthReaderView> self(this);
+    try {
+        NativeHealthStatus answer = co_await services_.client->status(token.value_or(QString()));
+        if (!self || !statusRequest_.isCurrent(request))
+            co_return;
+        status_ = std::move(answer);
+        loadedStatusOwner_ = token;
+        error_.reset();
+    } catch (const std::exception&) {
+        if (!self || !statusRequest_.isCurrent(request))
+            co_return;
+        error_ = statusFailure(bool(status_));
+    }
+    rebuild();
+}
+
+QCoro::Task<> NativeHealthReaderView::reloadAll()
+{
+    QPointer<NativeHealthReaderView> self(this);
+    co_await loadStatus();
+    if (!self)
+        co_return;
+    ++refresh_;
+    rebuild();
+}
+
+void NativeHealthReaderView::setTab(const QString& tab)
+{
+    tab_ = tab;
+    tabs_->setSelected(tab == u"summary" ? 0 : 1);
+    pages_->setCurrentIndex(tab == u"summary" ? 0 : 1);
+    rebuild();
+}
+
+void NativeHealthReaderView::openMetric(const QString& identifier)
+{
+    MiniAppPageStack* pages = stack();
+    if (!pages || !status_)
+        return;
+    auto* view = new NativeHealthMetricView(*status_, identifier, services_);
+    pages->push(view, view->title());
+    QPointer<MiniAppPageStack> guard(pages);
+    connect(view, &NativeHealthMetricView::titleChanged, pages, [guard, view](const QString& title) {
+        if (guard)
+            guard->setTitle(view, title);
+    });
+}
+
+void NativeHealthReaderView::openRecord(const AppleHealthRecord& record)
+{
+    MiniAppPageStack* pages = stack();
+    if (!pages)
+        return;
+    pages->push(new NativeHealthRecordView(record, status_ ? status_->timezone : std::nullopt, services_),
+                QStringLiteral("Health record"));
+}
+
+void NativeHealthReaderView::openSettings()
+{
+    MiniAppPageStack* pages = stack();
+    if (!pages || !services_.engine)
+        return;
+    QPointer<MiniAppPageStack> guard(pages);
+    auto* page = new AppleHealthView(*services_.engine, true, [guard] {
+        if (guard)
+            guard->pop();
+    });
+    auto* done = new KitTextButton(QStringLiteral("Done"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), 32);
+    done->setAccessibleName(QStringLiteral("Done"));
+    connect(done, &QAbstractButton::clicked, pages, [guard] {
+        if (guard)
+            guard->pop();
+    });
+    QPointer<NativeHealthReaderView> self(this);
+    connect(page, &QObject::destroyed, this, [self] {
+        if (self)
+            self->reloadAll();
+    });
+    pages->push(page, QStringLiteral("Desktop Health"), done);
+}
+
+void NativeHealthReaderView::rebuild()
+{
+    if (state_)
+        state_->deleteLater();
+    state_ = nullptr;
+    if (notice_)
+        notice_->deleteLater();
+    notice_ = nullptr;
+    const bool connected = status_ && status_->connected;
+    connected_->setVisible(connected);
+    if (!status_ && !error_) {
+        auto* holder = new QWidget(this);
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->addWidget(new MiniDesignLoading(QStringLiteral("Loading Health"), 4, holder));
+        column->addStretch();
+        state_ = holder;
+    } else if (!status_) {
+        auto* holder = new QWidget(this);
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->addStretch();
+        column->addWidget(noticeWithAction(QStringLiteral("Health couldn’t load"), *error_, QStringLiteral("heart"),
+                                           QStringLiteral("Try again"), MiniDesignActionKind::primary, [this] { loadStatus(); }));
+        column->addStretch();
+        state_ = holder;
+    } else if (!connected) {
+        state_ = new AppleHealthConnectView({}, this);
+    }
+    using Outcome = MiniAppLoadVisit::Outcome;
+    if (!status_ && error_)
+        HealthParts::reportOutcome(this, int(Outcome::error));
+    else if (status_ && !connected)
+        HealthParts::reportOutcome(this, int(Outcome::accessRequired));
+    if (state_) {
+        layout_->addWidget(state_);
+        return;
+    }
+    if (error_) {
+        notice_ = noticeWithAction(QStringLiteral("Health couldn’t refresh"), *error_, QStringLiteral("heart"),
+                                   QStringLiteral("Try again"), MiniDesignActionKind::secondary, [this] { loadStatus(); });
+        noticeSlot_->addWidget(notice_);
+    }
+    lastSynced_->setVisible(bool(status_->last_synced_at));
+    if (status_->last_synced_at)
+        lastSynced_->setText(QStringLiteral("Last synced ")
+                             + NativeHealthDisplay::timestamp(*status_->last_synced_at, status_->timezone));
+    if (tab_ == u"summary")
+        overview_->setStatus(*status_, refresh_);
+    else
+        records_->setStatus(*status_, refresh_);
+}
+
+} // namespace tessary

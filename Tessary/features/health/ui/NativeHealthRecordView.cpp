@@ -1,0 +1,175 @@
+#include "Tessary/features/health/ui/NativeHealthRecordView.h"
+
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignMetric.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/miniapp/MiniAppReloads.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/health/NativeHealthReader.h"
+#include "TessaryCore/net/NativeHealthClient.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+QString recordRefreshFailure()
+{
+    return QStringLiteral("Couldn’t refresh this record. Original loaded values remain visible.");
+}
+} // namespace
+
+NativeHealthRecordView::NativeHealthRecordView(AppleHealthRecord record, std::optional<QString> timezone,
+                                               NativeHealthServices services, QWidget* parent)
+    : QWidget(parent), record_(std::move(record)), timezone_(std::move(timezone)), services_(std::move(services))
+{
+    setAccessibleName(QStringLiteral("Health record"));
+    layout_ = HealthParts::column(this, 0);
+    onRefreshKey(this, [this] { loadDetail(); });
+    rebuild();
+}
+
+void NativeHealthRecordView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!loaded_) {
+        loaded_ = true;
+        loadDetail();
+    }
+}
+
+QCoro::Task<> NativeHealthRecordView::loadDetail()
+{
+    const qint64 request = detailRequest_.advance();
+    if (!record_.id)
+        co_return;
+    QPointer<NativeHealthRecordView> self(this);
+    try {
+        AppleHealthRecord answer = co_await services_.client->record(*record_.id, services_.token().value_or(QString()));
+        if (!self || !detailRequest_.isCurrent(request))
+            co_return;
+        detail_ = std::move(answer);
+        error_.reset();
+    } catch (const std::exception&) {
+        if (!self || !detailRequest_.isCurrent(request))
+            co_return;
+        error_ = recordRefreshFailure();
+    }
+    rebuild();
+}
+
+void NativeHealthRecordView::ask()
+{
+    const AppleHealthRecord& shown = displayed();
+    if (!shown.id || !services_.onAsk)
+        return;
+    QuibbHandoff handoff;
+    handoff.question = QStringLiteral("Help me understand this Health record.");
+    handoff.title = healthRecordTitle(shown);
+    QuibbSourceReference source;
+    source.source = QuibbSourceReference::Source::healthRecord;
+    source.recordID = shown.id;
+    handoff.source = source;
+    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
+    services_.onAsk(handoff);
+}
+
+void NativeHealthRecordView::rebuild()
+{
+    if (content_)
+        content_->deleteLater();
+    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
+    content_ = page;
+    QVBoxLayout* column = page->column();
+    const AppleHealthRecord& shown = displayed();
+    const NativeHealthRecordFacts facts = NativeHealthRecordFacts::of(shown, timezone_);
+    const QColor primary = Palette::primaryText().current();
+    const QColor secondary = Palette::secondaryText().current();
+
+    auto* summary = new QWidget;
+    QVBoxLayout* summaryColumn = HealthParts::column(summary, 8);
+    QLabel* header = HealthParts::text(facts.header, int(TextStyle::body), HealthParts::tint(healthRecordTint(shown.type_identifier)),
+                                       summary, true);
+    header->setAccessibleName(facts.header);
+    summaryColumn->addWidget(header);
+    if (facts.metricLabel)
+        summaryColumn->addWidget(new MiniDesignMetric(*facts.metricLabel, facts.metricValue, QString(), false, summary));
+    for (const auto& fact : facts.summary) {
+        auto* row = new MiniAppFact(fact.title, fact.value, summary);
+        summaryColumn->addWidget(row);
+    }
+    summaryColumn->addWidget(HealthParts::text(facts.zoneCaption, int(TextStyle::caption), secondary, summary));
+    column->addWidget(new MiniAppSection(std::nullopt, summary));
+
+    if (!facts.measurements.empty()) {
+        auto* block = new QWidget;
+        QVBoxLayout* blockColumn = HealthParts::column(block, 14);
+        for (const auto& m : facts.measurements) {
+            auto* entry = new QWidget(block);
+            QVBoxLayout* lines = HealthParts::column(entry, 5);
+            lines->addWidget(HealthParts::text(m.name, int(TextStyle::body), primary, entry, true));
+            if (m.amount)
+                lines->addWidget(HealthParts::text(*m.amount, int(TextStyle::body), primary, entry));
+            if (m.minimum)
+                lines->addWidget(HealthParts::text(*m.minimum, int(TextStyle::caption), primary, entry));
+            if (m.maximum)
+                lines->addWidget(HealthParts::text(*m.maximum, int(TextStyle::caption), primary, entry));
+            entry->setAccessibleName(m.name + (m.amount ? QStringLiteral(", ") + *m.amount : QString()));
+            blockColumn->addWidget(entry);
+        }
+        column->addWidget(new MiniAppSection(QStringLiteral("Workout measurements"), block));
+    }
+
+    auto* original = new QWidget;
+    QVBoxLayout* originalColumn = HealthParts::column(original, 4);
+    auto* disclosure = new QToolButton(original);
+    disclosure->setText(QStringLiteral("Original record"));
+    disclosure->setAccessibleName(QStringLiteral("Original record"));
+    disclosure->setCheckable(true);
+    disclosure->setArrowType(Qt::RightArrow);
+    disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    disclosure->setAutoRaise(true);
+    disclosure->setFont(MiniDesignText::font(TextStyle::subheadline));
+    originalColumn->addWidget(disclosure);
+    auto* facts_ = new QWidget(original);
+    QVBoxLayout* factColumn = HealthParts::column(facts_, 0);
+    factColumn->addSpacing(12);
+    for (const auto& fact : facts.original)
+        factColumn->addWidget(new MiniAppFact(fact.title, fact.value, facts_));
+    facts_->hide();
+    originalColumn->addWidget(facts_);
+    connect(disclosure, &QToolButton::toggled, facts_, [disclosure, facts_](bool open) {
+        facts_->setVisible(open);
+        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    });
+    column->addWidget(new MiniAppSection(std::nullopt, original));
+
+    if (record_.family == u"sleep")
+        column->addWidget(new MiniAppFootnote(QStringLiteral("One original sleep interval. Stages and sources can overlap; "
+                                                             "these intervals are not a total night’s sleep.")));
+    if (shown.id) {
+        const QString name = services_.assistantName ? services_.assistantName() : QStringLiteral("Quibb");
+        column->addWidget(new MiniAppSection(std::nullopt, new AskQuibbButton(name, std::nullopt, [this] { ask(); })));
+    }
+    if (error_) {
+        auto* box = new QWidget;
+        QVBoxLayout* boxColumn = HealthParts::column(box, 16);
+        boxColumn->addWidget(new MiniDesignNotice(QStringLiteral("Record couldn’t refresh"), *error_,
+                                                  QStringLiteral("heart.text.square"), box));
+        boxColumn->addWidget(new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary,
+                                                  false, std::nullopt, std::nullopt, [this] { loadDetail(); }, box),
+                             0, Qt::AlignHCenter);
+        column->addWidget(new MiniAppSection(std::nullopt, box));
+    }
+    column->addStretch();
+    layout_->addWidget(page);
+}
+
+} // namespace tessary

@@ -1,0 +1,108 @@
+// Desktop Health as a newcomer meets it: the connect content under Settings › Connections while the
+// phone has not connected, then, connected as on the phone, the reader's cards and a week of bars,
+// a metric read hour by hour off its chart and handed to the chat, the records searched and paged,
+// and a workout's statistics.
+#include "tests/e2e/support/E2ERoad.h"
+
+#include "StandInBackend/modules/ConnectionsModule.h"
+#include "StandInBackend/modules/HealthModule.h"
+
+namespace tessary::e2e {
+namespace {
+
+class HealthRoads : public Road {
+protected:
+    int requestsTo(const QByteArray& path) const
+    {
+        int count = 0;
+        for (const auto& r : server->requests())
+            if (r.method == "GET" && (r.target == path || r.target.startsWith(path + '?')))
+                ++count;
+        return count;
+    }
+    QList<QByteArray> targets(const QByteArray& prefix) const
+    {
+        QList<QByteArray> out;
+        for (const auto& r : server->requests())
+            if (r.target.startsWith(prefix))
+                out << r.target;
+        return out;
+    }
+};
+
+TEST_F(HealthRoads, ConnectContentThenCardsHourlyBarsRecordsAndAWorkout)
+{
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    const QUuid user = signedInUser();
+
+    // Not connected yet: the Desktop Health row of the connections shows how to connect on the phone.
+    ASSERT_TRUE(openAvailableConnections(app));
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Desktop Health"), QStringLiteral("push button"))))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Connect Health on iPhone or iPad")))) << app.dump().toStdString();
+    shot(QStringLiteral("health-connect"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
+    ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Connect Health on iPhone or iPad"))));
+    desktop->key(QStringLiteral("Escape"));
+
+    // Connected on the phone: the reader's cards and the recent workouts.
+    server->module<standin::HealthModule>().connect(user, QUuid::createUuid(), QStringLiteral("America/New_York"), 400);
+    server->module<standin::ConnectionsModule>().setConnection(user, QStringLiteral("health"),
+                                                               {{QStringLiteral("status"), QStringLiteral("connected")}});
+    ASSERT_TRUE(openTile(app, QStringLiteral("Desktop Health")));
+    const Match steps = Match::containing(QStringLiteral("Steps, "), QStringLiteral("push button"));
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral(" steps, "), QStringLiteral("push button"))))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil([&] { return bool(app.findAnywhere(Match::containing(QStringLiteral("Running, "), QStringLiteral("push button")))); }))
+        << app.dump().toStdString();
+    const QList<QByteArray> week = targets("/api/v1/health/metrics");
+    ASSERT_FALSE(week.isEmpty());
+    EXPECT_TRUE(week.front().contains("grouping=daily")) << week.front().toStdString();
+    shot(QStringLiteral("health-summary"));
+
+    // Steps, hour by hour: pointing at the chart selects the nearest hour.
+    ASSERT_TRUE(app.click(steps));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Hourly"), QStringLiteral("check box")))) << app.dump().toStdString();
+    const Match chart = Match::named(QStringLiteral("Hourly recorded values. Missing periods are gaps."));
+    const auto shown = app.waitFor(chart);
+    ASSERT_TRUE(shown) << app.dump().toStdString();
+    EXPECT_TRUE(targets("/api/v1/health/metrics").back().contains("grouping=hourly"));
+    const Match period = Match::containing(QStringLiteral("Selected period: "));
+    const auto before = app.find(period);
+    ASSERT_TRUE(before);
+    desktop->click(QPoint(shown->rect.left() + shown->rect.width() / 4, shown->rect.center().y()));
+    ASSERT_TRUE(app.waitUntil([&] {
+        const auto now = app.find(period);
+        return now && now->name != before->name;
+    })) << app.dump().toStdString();
+    shot(QStringLiteral("health-hourly"));
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Ask "), QStringLiteral("push button"))));
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Health summaries")))) << app.dump().toStdString();
+    shot(QStringLiteral("health-handoff"));
+
+    // The records: a search over what is loaded, more pages on scrolling, a workout's statistics.
+    ASSERT_TRUE(openTile(app, QStringLiteral("Desktop Health")));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Records"), QStringLiteral("check box")))) << app.dump().toStdString();
+    const Match firstRecord = Match::containing(QStringLiteral(","), QStringLiteral("list item"));
+    ASSERT_TRUE(app.waitFor(firstRecord)) << app.dump().toStdString();
+    const auto list = app.find(Match::named(QStringLiteral("Health records")));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(app.waitUntil([&] {
+        desktop->scroll(list->rect.center(), 15);
+        return requestsTo("/api/v1/health/records") >= 3 && targets("/api/v1/health/records?family=&offset=50").size() > 0;
+    })) << targets("/api/v1/health/records").join(' ').toStdString();
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search loaded Health records"), QStringLiteral("text")),
+                             QStringLiteral("Running")));
+    ASSERT_TRUE(app.waitUntil([&] { return !app.findAnywhere(Match::containing(QStringLiteral("sleep"), QStringLiteral("list item"))); }))
+        << app.dump().toStdString();
+    shot(QStringLiteral("health-records"));
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Running"), QStringLiteral("list item"))));
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Workout measurements")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("count/min · average")))) << app.dump().toStdString();
+    EXPECT_FALSE(targets("/api/v1/health/records/rec-").isEmpty());
+    shot(QStringLiteral("health-workout"));
+}
+
+} // namespace
+} // namespace tessary::e2e

@@ -1,0 +1,220 @@
+#include "Tessary/api/NativeHealthAPI.h"
+#include "Tessary/features/health/ui/NativeHealthMetricView.h"
+#include "Tessary/features/health/ui/NativeHealthRecordView.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "Tessary/features/health/ui/NativeHealthRecordsView.h"
+#include "TessaryCore/base/Completion.h"
+#include "tests/health/HealthSyncFixture.h"
+
+#include <QTest>
+
+namespace tessary::test {
+namespace {
+
+// Answers in the order the test chooses: each call waits on its own completion.
+class HeldReaderClient : public NativeHealthClient {
+public:
+    struct Call {
+        QString what;
+        Completion<AppleHealthPage> page;
+        Completion<AppleHealthRecord> record;
+    };
+    std::vector<std::shared_ptr<Call>> calls;
+
+    QCoro::Task<NativeHealthStatus> status(QString) override { co_return NativeHealthStatus{}; }
+    QCoro::Task<std::vector<NativeHealthPoint>> metrics(std::vector<QString>, QString, QString, QString, QString) override
+    {
+        co_return std::vector<NativeHealthPoint>{};
+    }
+    QCoro::Task<AppleHealthPage> records(QString family, std::optional<qint64> offset, QString) override
+    {
+        auto call = std::make_shared<Call>();
+        call->what = family + u':' + QString::number(offset.value_or(-1));
+        calls.push_back(call);
+        co_return co_await call->page;
+    }
+    QCoro::Task<AppleHealthRecord> record(QString id, QString) override
+    {
+        auto call = std::make_shared<Call>();
+        call->what = id;
+        calls.push_back(call);
+        co_return co_await call->record;
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+AppleHealthRecord listed(const char* id, const char* activity)
+{
+    AppleHealthRecord r;
+    if (id)
+        r.id = QString::fromLatin1(id);
+    r.source_id = QStringLiteral("S-") + QString::fromLatin1(activity);
+    r.family = QStringLiteral("workout");
+    r.type_identifier = QStringLiteral("HKWorkoutTypeIdentifier");
+    r.payload.emplace(QStringLiteral("activity"), HealthValue::string(QString::fromLatin1(activity)));
+    return r;
+}
+
+NativeHealthServices services(NativeHealthClient& client, std::optional<QString>& token)
+{
+    NativeHealthServices s;
+    s.client = &client;
+    s.token = [&token] { return token; };
+    return s;
+}
+
+TEST(HealthRecordDetail, OnlyTheNewestLoadWritesAndAFailureKeepsWhatIsShown)
+{
+    HeldReaderClient client;
+    std::optional<QString> token = QStringLiteral("t");
+    NativeHealthRecordView view(listed("rec-1", "Running"), std::nullopt, services(client, token));
+    view.show();
+    settle();
+    ASSERT_EQ(client.calls.size(), 1u); // shown: one load
+    view.loadDetail();
+    ASSERT_EQ(client.calls.size(), 2u);
+    client.calls[1]->record.resolve(listed("rec-1", "Cycling"));
+    client.calls[0]->record.resolve(listed("rec-1", "Walking")); // older, arrives last
+    settle();
+    EXPECT_EQ(healthRecordTitle(view.displayed()), QStringLiteral("Cycling"));
+
+    view.loadDetail();
+    client.calls[2]->record.fail(std::make_exception_ptr(APIError::invalidURL()));
+    settle();
+    EXPECT_EQ(healthRecordTitle(view.displayed()), QStringLiteral("Cycling"));
+    ASSERT_TRUE(view.error());
+    view.loadDetail();
+    client.calls[3]->record.resolve(listed("rec-1", "Yoga"));
+    settle();
+    EXPECT_FALSE(view.error());
+
+    NativeHealthRecordView unlisted(listed(nullptr, "Swimming"), std::nullopt, services(client, token));
+    unlisted.show();
+    settle();
+    EXPECT_EQ(client.calls.size(), 4u); // no id, no request
+}
+
+TEST(HealthRecordsScreen, AnswersForAnotherFamilyOrAccountAreDropped)
+{
+    HeldReaderClient client;
+    std::optional<QString> token = QStringLiteral("t");
+    NativeHealthRecordsView view(services(client, token));
+    view.resize(400, 600);
+    view.show();
+    view.setStatus(NativeHealthStatus{}, 0);
+    settle();
+    ASSERT_EQ(client.calls.size(), 1u);
+    EXPECT_EQ(client.calls[0]->what, QStringLiteral(":0"));
+    view.setFamily(QStringLiteral("sleep"));
+    ASSERT_EQ(client.calls.size(), 2u);
+    AppleHealthPage old;
+    old.records.push_back(listed("rec-1", "Running"));
+    client.calls[0]->page.resolve(old); // the family changed meanwhile
+    settle();
+    EXPECT_TRUE(view.list().records().empty());
+    EXPECT_TRUE(view.loading());
+
+    token = QStringLiteral("other account");
+    client.calls[1]->page.resolve(old);
+    settle();
+    EXPECT_TRUE(view.list().records().empty());
+    EXPECT_FALSE(view.loading());
+    view.load(50); // a load-more before any page of this family: refused
+    EXPECT_EQ(client.calls.size(), 2u);
+}
+
+using HealthReaderClient = HealthSyncFixture;
+
+TEST_F(HealthReaderClient, QueriesInTheReadersOrderAndIdsAsOneSegment)
+{
+    connectHere(QStringLiteral("UTC"), 8);
+    NativeHealthAPI reader(*api);
+    runTask(reader.metrics({QStringLiteral("a+b"), QStringLiteral("c")}, QStringLiteral("2024-05-04"),
+                           QStringLiteral("2024-05-10"), QStringLiteral("daily"), token));
+    runTask(reader.records(QString(), std::nullopt, token));
+    runTask(reader.records(QStringLiteral("workout"), 50, token));
+    EXPECT_EQ(requestsTo("GET", "/api/v1/health/metrics")[0].target,
+              "/api/v1/health/metrics?metrics=a%2Bb&metrics=c&start=2024-05-04&end=2024-05-10&grouping=daily");
+    const auto records = requestsTo("GET", "/api/v1/health/records");
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].target, "/api/v1/health/records?family=");
+    EXPECT_EQ(records[1].target, "/api/v1/health/records?family=workout&offset=50");
+    const NativeHealthStatus status = runTask(reader.status(token));
+    EXPECT_TRUE(status.connected);
+    EXPECT_FALSE(status.catalog.empty());
+
+    EXPECT_EQ(runTask(reader.record(QStringLiteral("rec-1"), token)).id, QStringLiteral("rec-1"));
+    EXPECT_THROW(runTask(reader.record(QStringLiteral("a/../b"), token)), APIError);
+    EXPECT_EQ(requestsTo("GET", "/api/v1/health/records/a%2F..%2Fb").size(), 1);
+    server->clearRequests();
+    for (const QString& id : {QString(), QStringLiteral("."), QStringLiteral("..")})
+        EXPECT_THROW(runTask(reader.record(id, token)), APIError);
+    EXPECT_TRUE(server->requests().isEmpty());
+}
+
+} // namespace
+} // namespace tessary::test
+
+namespace tessary::test {
+namespace {
+
+NativeHealthStatus stepsStatus()
+{
+    NativeHealthStatus status;
+    status.connected = true;
+    status.timezone = QStringLiteral("America/New_York");
+    status.catalog = {{QStringLiteral("HKQuantityTypeIdentifierStepCount"), QStringLiteral("Steps"), QStringLiteral("quantity"),
+                       {QStringLiteral("hourly"), QStringLiteral("daily")}},
+                      {QStringLiteral("HKQuantityTypeIdentifierBodyMass"), QStringLiteral("Body Mass"), QStringLiteral("quantity"),
+                       {QStringLiteral("daily")}}};
+    for (const auto& entry : status.catalog) {
+        AppleHealthCoverage coverage;
+        coverage.type_identifier = entry.identifier;
+        coverage.granularity = QStringLiteral("hourly_daily");
+        status.coverage.push_back(coverage);
+    }
+    return status;
+}
+
+TEST(HealthMetricScreen, IntervalRangeAndHandOffFollowTheStatusZone)
+{
+    HeldReaderClient client;
+    std::optional<QString> token = QStringLiteral("t");
+    std::optional<QuibbHandoff> handed;
+    NativeHealthServices s = services(client, token);
+    s.onAsk = [&handed](const QuibbHandoff& h) { handed = h; };
+    // 03:30 UTC on 2 January is still 1 January in New York.
+    const QDateTime now(QDate(2025, 1, 2), QTime(3, 30), QTimeZone::utc());
+    NativeHealthMetricView view(stepsStatus(), QStringLiteral("HKQuantityTypeIdentifierBodyMass"), s, now);
+    EXPECT_EQ(view.effectiveMetric(), QStringLiteral("HKQuantityTypeIdentifierBodyMass"));
+    EXPECT_TRUE(view.loadKey().endsWith(QStringLiteral(":2024-12-26:2025-01-01:daily"))) << view.loadKey().toStdString();
+    view.ask();
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->question, QStringLiteral("Help me understand my Body Mass summaries from 2024-12-26 through 2025-01-01."));
+    EXPECT_EQ(handed->source->metrics, std::vector<QString>{QStringLiteral("HKQuantityTypeIdentifierBodyMass")});
+    EXPECT_EQ(handed->scopeDetail, QStringLiteral("Body Mass"));
+
+    // Hourly has no body mass: the first metric that has it, and the range shrinks to the end day.
+    view.setGrouping(QStringLiteral("hourly"));
+    EXPECT_EQ(view.effectiveMetric(), QStringLiteral("HKQuantityTypeIdentifierStepCount"));
+    EXPECT_TRUE(view.loadKey().endsWith(QStringLiteral(":2025-01-01:2025-01-01:hourly")));
+    view.setRange(now.addDays(-6), now);
+    EXPECT_TRUE(view.rangeValid()); // seven calendar days
+    view.setRange(now.addDays(-7), now);
+    EXPECT_FALSE(view.rangeValid());
+    view.setGrouping(QStringLiteral("daily"));
+    view.setRange(now.addDays(-366), now);
+    EXPECT_TRUE(view.rangeValid());
+    view.setRange(now.addDays(-367), now);
+    EXPECT_FALSE(view.rangeValid());
+    view.setRange(now, now.addDays(-1));
+    EXPECT_FALSE(view.rangeValid());
+}
+
+} // namespace
+} // namespace tessary::test
