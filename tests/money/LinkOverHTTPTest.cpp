@@ -215,6 +215,14 @@ TEST_F(LinkOverHTTP, TheLinkPagesAreTheStandInsOwnOnceItsOriginIsSet)
     EXPECT_EQ(http("GET", QUrl(origin + QStringLiteral("/approve/99?account=") + uuidLower(user))).status, 404);
     EXPECT_EQ(http("GET", QUrl(origin + QStringLiteral("/approve/0"))).status, 404);
     EXPECT_EQ(http("GET", QUrl(origin + QStringLiteral("/wallet"))).status, 200);
+
+    // Link's own sign-in page names the access it grants.
+    const HttpResult authorize = http("POST", QUrl(origin + QStringLiteral("/link/connection/authorize")),
+                                      R"({"return_surface":"ios","resume_shopping":false,"financial_insights":false,"payment_access":true})",
+                                      {{"Authorization", "Bearer " + token.toUtf8()}, {"Content-Type", "application/json"}});
+    ASSERT_EQ(authorize.status, 200) << authorize.body.toStdString();
+    const HttpResult signIn = http("GET", QUrl(authorize.json().value("authorization_url").toString()));
+    EXPECT_TRUE(signIn.body.contains("Access asked for: payment access<")) << signIn.body.toStdString();
 }
 
 TEST(QuickBooksStore, OnlyTheNewestLoadWritesTheConnectionAndEndsChecking)
@@ -308,8 +316,17 @@ TEST_F(QuickBooksOverHTTP, EachStatusReachesTheStoreAndTheScreen)
 
 TEST_F(QuickBooksOverHTTP, ASlowOlderAnswerNeitherUndoesTheNewestNorEndsChecking)
 {
+    NativeQuickBooksView view(*quickBooks, {});
+    module().holdNext();
+    quickBooks->load();
+    ASSERT_TRUE(waitUntil([&] { return module().heldCount() == 1; }));
+    EXPECT_EQ(view.badge()->text(), QStringLiteral("Checking…"));
+    EXPECT_EQ(view.message()->text(), QStringLiteral("Checking QuickBooks…"));
     module().setStatus(user, QStringLiteral("connected"));
-    runTask(quickBooks->load());
+    module().release();
+    ASSERT_TRUE(waitUntil([&] { return !quickBooks->loading(); }));
+    const QString connectedMessage = view.message()->text();
+    EXPECT_NE(connectedMessage, QStringLiteral("Checking QuickBooks…"));
     module().holdNext();
     quickBooks->load();
     module().holdNext();
@@ -324,6 +341,8 @@ TEST_F(QuickBooksOverHTTP, ASlowOlderAnswerNeitherUndoesTheNewestNorEndsChecking
         QCoreApplication::processEvents();
     EXPECT_TRUE(quickBooks->loading()) << "the newest load still runs";
     EXPECT_EQ(quickBooks->connection()->status, QStringLiteral("connected"));
+    EXPECT_EQ(view.badge()->text(), QStringLiteral("Connected"));
+    EXPECT_EQ(view.message()->text(), connectedMessage) << "a refresh keeps the stored status in view";
 
     module().setStatus(user, QStringLiteral("reconnect_required"));
     module().release();

@@ -104,7 +104,9 @@ void NativeQuickBooksView::refresh()
     report_.report(this, NativeQuickBooksStore::outcome(store_.loading(), connection, store_.error().has_value()));
     badge_->setText(NativeQuickBooksStore::statusLabel(connection, store_.loading()));
     badge_->setAccessibleName(QStringLiteral("Status, ") + badge_->text());
-    message_->setText(store_.loading() ? QStringLiteral("Checking QuickBooks…") : NativeQuickBooksStore::statusMessage(connection));
+    // Checking only while nothing is stored yet: a refresh keeps the status it refreshes in view.
+    message_->setText(store_.loading() && !connection ? QStringLiteral("Checking QuickBooks…")
+                                                      : NativeQuickBooksStore::statusMessage(connection));
     const bool connected = NativeQuickBooksStore::connected(connection);
     ask_->setVisible(connected);
     askNote_->setVisible(connected);
