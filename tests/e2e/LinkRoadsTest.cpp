@@ -39,7 +39,7 @@ protected:
             return fail(app, "not connected");
         // Escape: back to the list, back to Settings, and Settings closes.
         desktop->key(QStringLiteral("Escape"));
-        if (!app.waitFor(Match::named(QStringLiteral("Available"), QStringLiteral("check box"))))
+        if (!app.waitGone(Match::named(QStringLiteral("Connected."))))
             return fail(app, "the page stayed");
         desktop->key(QStringLiteral("Escape"));
         if (!app.waitFor(Match::button(QStringLiteral("Connections"))))
