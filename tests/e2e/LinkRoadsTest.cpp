@@ -77,7 +77,7 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
 
     // The Wallet tab: the balance card not set up yet, and the saved methods.
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Set up in Link")).enabled())) << app.dump().toStdString();
-    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Visa Signature")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.reveal(Match::button(QStringLiteral("Visa Signature")))) << app.dump().toStdString();
     shot(QStringLiteral("link-wallet"));
 
     // Purchases: the one waiting for approval goes to Link's approval page, where the user approves it.
