@@ -24,6 +24,7 @@
 #include "StandInBackend/modules/NaturalModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/PhoneContactsModule.h"
+#include "StandInBackend/modules/QuickBooksModule.h"
 #include "StandInBackend/modules/QuilletModule.h"
 #include "StandInBackend/modules/QuilletStreamModule.h"
 #include "StandInBackend/modules/ScheduledModule.h"
@@ -66,6 +67,8 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<NaturalModule>());
     server.addModule(std::make_unique<LinkModule>());
     server.addModule(std::make_unique<HealthModule>());
+    // Before the connections module, whose provider route would answer QuickBooks' status too.
+    server.addModule(std::make_unique<QuickBooksModule>());
     server.addModule(std::make_unique<ConnectionsModule>());
     server.addModule(std::make_unique<SupportModule>());
     server.addModule(std::make_unique<UpdatesModule>());

@@ -6,6 +6,7 @@
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/NotionModule.h"
 #include "StandInBackend/modules/AssistantEmailModule.h"
+#include "StandInBackend/modules/LinkModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
 #include "StandInBackend/modules/UpdatesModule.h"
 #include "TessaryCore/base/ProgramOptions.h"
@@ -136,6 +137,9 @@ int main(int argc, char** argv)
     // The assistant mailbox's attachments come from download links on a TLS port of their own.
     if (tls)
         server.module<tessary::standin::AssistantEmailModule>().serveFiles(*tls);
+    // Over TLS the Link links lead to the stand-in's own Link pages (TESSARY_LINK_WEB_ORIGIN names them to the application).
+    if (tls)
+        server.module<tessary::standin::LinkModule>().webOrigin = server.baseUrl().toString();
     StandInConsole::out().writeLine(QStringLiteral("tessary-standin listening on ") + server.baseUrl().toString());
     // The key the update feed's packages are signed with, made for this run.
     StandInConsole::out().writeLine(

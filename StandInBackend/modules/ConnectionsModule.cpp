@@ -385,6 +385,14 @@ Response ConnectionsModule::launchPage(const Request&, const QString& attemptID)
                 name = s.name;
         }
     }
+    // Link names what it grants: payment access, financial insights, or both.
+    QStringList asked = found->capabilities;
+    if (found->provider == u"link") {
+        if (found->paymentAccess)
+            asked << QStringLiteral("payment access");
+        if (found->financialInsights)
+            asked << QStringLiteral("financial insights");
+    }
     const QString decide = QStringLiteral("/api/v1/connections/native/decide?attempt=") + attemptID;
     Response r;
     r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
@@ -393,8 +401,7 @@ Response ConnectionsModule::launchPage(const Request&, const QString& attemptID)
                             "<p><a id=\"allow\" href=\"%3&amp;choice=allow\">Allow</a> "
                             "<a id=\"deny\" href=\"%3&amp;choice=deny\">Deny</a></p></body></html>")
                  .arg(html(name),
-                      found->capabilities.isEmpty() ? QString()
-                                                    : html(QStringLiteral("Access asked for: ") + found->capabilities.join(u", ")),
+                      asked.isEmpty() ? QString() : html(QStringLiteral("Access asked for: ") + asked.join(u", ")),
                       html(decide))
                  .toUtf8();
     return r;

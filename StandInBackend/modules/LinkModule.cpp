@@ -2,6 +2,7 @@
 
 #include "StandInBackend/modules/ConnectionsModule.h"
 #include "StandInBackend/modules/ProviderGate.h"
+#include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/money/NativeWalletModels.h"
 
 #include <QJsonArray>
@@ -58,9 +59,20 @@ void writeLink(StreamWriter& writer, const Response& response)
     writer.finish();
 }
 
-QString linkWebOrigin()
+Response linkPage(const QString& title, const QString& body)
 {
-    return QStringLiteral("https://") + QLatin1StringView(linkWebHost);
+    Response r;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
+    r.body = QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
+                            "<h1>%1</h1>%2<p>This is the local stand-in's Link page.</p></body></html>")
+                 .arg(title.toHtmlEscaped(), body)
+                 .toUtf8();
+    return r;
+}
+
+QString linkDollars(qint64 cents)
+{
+    return QStringLiteral("$%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
 }
 
 // The transactions of one account in one month through `through`, oldest first.
@@ -159,6 +171,64 @@ void LinkModule::install(StandInServer& server)
                                receive(route, request, std::move(writer));
                            });
     }
+    // The Link web app's pages, which the browser opens without the application's session.
+    for (const char* which : {"/wallet", "/approve/{n}", "/approve/{n}/decide", "/activity/{n}", "/balance/setup"})
+        server.route("GET", QLatin1StringView(which).toString(), [this, which](const Request& r) { return page(r, QLatin1StringView(which).toString()); });
+}
+
+QString LinkModule::origin() const
+{
+    return webOrigin.value_or(QStringLiteral("https://") + QLatin1StringView(linkWebHost));
+}
+
+std::optional<QString> LinkModule::decision(const QUuid& user, int purchase) const
+{
+    const auto found = m_accounts.constFind(user);
+    if (found == m_accounts.cend() || !found->decisions.contains(purchase))
+        return std::nullopt;
+    return found->decisions.value(purchase);
+}
+
+Response LinkModule::page(const Request& request, const QString& which)
+{
+    const QString account = request.query.queryItemValue(QStringLiteral("account"));
+    const QUuid user = QUuid::fromString(account);
+    bool numbered = false;
+    const int n = request.params.value(QStringLiteral("n")).toInt(&numbered);
+    if (which == u"/wallet")
+        return linkPage(QStringLiteral("Your Link wallet"), QStringLiteral("<p>Payment methods and the Link balance.</p>"));
+    if (which == u"/balance/setup") {
+        bool known = false;
+        const int session = request.query.queryItemValue(QStringLiteral("session")).toInt(&known);
+        const Account a = m_accounts.value(user);
+        if (!known || session < 1 || session > int(a.setups.size()))
+            return Response::error(404, QStringLiteral("This set-up has ended."));
+        const Setup& s = a.setups[size_t(session - 1)];
+        QString asked;
+        if (s.balance)
+            asked += QStringLiteral("<p>Balance: %1</p>").arg(linkDollars(*s.balance));
+        if (s.limit)
+            asked += QStringLiteral("<p>Per purchase: up to %1</p>").arg(linkDollars(*s.limit));
+        return linkPage(QStringLiteral("Set up your Link balance"), asked + QStringLiteral("<p>Link adds it in a moment.</p>"));
+    }
+    if (!numbered || n < 0 || n >= int(std::size(linkStatuses)))
+        return Response::error(404, QStringLiteral("No such purchase."));
+    const QString merchant = QLatin1StringView(linkMerchants[n % 10]).toString().toHtmlEscaped();
+    if (which == u"/activity/{n}")
+        return linkPage(QStringLiteral("Purchase activity"), QStringLiteral("<p>%1</p>").arg(merchant));
+    if (user.isNull())
+        return Response::error(404, QStringLiteral("This approval has ended."));
+    if (which == u"/approve/{n}") {
+        const QString decide = QStringLiteral("/approve/%1/decide?account=%2").arg(n).arg(uuidLower(user));
+        return linkPage(QStringLiteral("Approve this purchase"),
+                        QStringLiteral("<p>%1, %2</p><p><a id=\"allow\" href=\"%3&amp;choice=allow\">Approve</a> "
+                                       "<a id=\"deny\" href=\"%3&amp;choice=deny\">Decline</a></p>")
+                            .arg(merchant, linkDollars(1299 + n * 517), decide.toHtmlEscaped()));
+    }
+    const bool approved = request.query.queryItemValue(QStringLiteral("choice")) == u"allow";
+    m_accounts[user].decisions.insert(n, approved ? QStringLiteral("approved") : QStringLiteral("denied"));
+    return linkPage(approved ? QStringLiteral("Approved") : QStringLiteral("Declined"),
+                    QStringLiteral("<p>You can go back to Quibb.</p>"));
 }
 
 QString LinkModule::monthKey(const QDate& date)
@@ -234,6 +304,7 @@ Response LinkModule::respond(Route route, const QUuid& user, const Request& requ
         return Response::json(snapshot(month, currency, timezone));
     }
     case Route::purchases: {
+        const Account a = m_accounts.value(user);
         QJsonArray list;
         for (int i = 0; i < int(std::size(linkStatuses)); ++i) {
             QJsonObject p{{"id", i == 0 ? QString::fromLatin1(pendingPurchase)
@@ -245,7 +316,7 @@ Response LinkModule::respond(Route route, const QUuid& user, const Request& requ
                           {"status", QLatin1StringView(linkStatuses[i]).toString()},
                           {"context", QStringLiteral("Asked by Quibb in chat")},
                           {"created_at", QDateTime(day(), QTime(9, 0), QTimeZone::utc()).addDays(-i).toString(Qt::ISODate)},
-                          {"activity_url", linkWebOrigin() + QStringLiteral("/activity/%1").arg(i)},
+                          {"activity_url", origin() + QStringLiteral("/activity/%1").arg(i)},
                           {"card_brand", "Visa"},
                           {"card_last4", "4242"},
                           {"line_items", QJsonArray{QJsonObject{{"name", i == 0 ? QStringLiteral("Wireless headphones")
@@ -253,8 +324,10 @@ Response LinkModule::respond(Route route, const QUuid& user, const Request& requ
                                                                 {"quantity", 1 + i % 3},
                                                                 {"unit_amount", qint64(1299 + i * 517) / (1 + i % 3)}}}},
                           {"totals", QJsonArray{QJsonObject{{"type", "total"}, {"display_text", "Total"}, {"amount", qint64(1299 + i * 517)}}}}};
-            if (i == 0 || i == 1)
-                p.insert("approval_url", linkWebOrigin() + QStringLiteral("/approve/%1").arg(i));
+            if (const auto decided = a.decisions.constFind(i); decided != a.decisions.cend())
+                p.insert("status", *decided);
+            else if (i == 0 || i == 1)
+                p.insert("approval_url", origin() + QStringLiteral("/approve/%1?account=%2").arg(i).arg(uuidLower(user)));
             list.append(p);
         }
         return Response::json(QJsonObject{{"purchases", list}});
@@ -330,7 +403,8 @@ Response LinkModule::setup(const QUuid& user, const Request& request)
     a.pending = s;
     a.readsSincePending = 0;
     return Response::json(QJsonObject{
-        {"setup_url", setupOrigin.value_or(linkWebOrigin()) + QStringLiteral("/balance/setup?session=%1").arg(a.setups.size())}});
+        {"setup_url", setupOrigin.value_or(origin())
+                          + QStringLiteral("/balance/setup?session=%1&account=%2").arg(a.setups.size()).arg(uuidLower(user))}});
 }
 
 QJsonObject LinkModule::snapshot(const QString& month, const QString& currency, const QString& timezone)

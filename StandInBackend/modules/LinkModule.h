@@ -19,7 +19,9 @@ namespace tessary::standin {
 // of transactions), purchases in every status with approval and activity pages on the Link web
 // app's host, payment methods of each type, and the Link balance, which takes a requested set-up
 // a few balance reads after the set-up link was asked for. Every route needs Link connected (409
-// otherwise). Tests script held answers and failures.
+// otherwise). Tests script held answers and failures. The Link web app's pages (wallet, approval
+// with "Approve" and "Decline", activity, balance set-up) are the stand-in's own, served on its
+// origin; the links name them there once `webOrigin` is set (the program sets it when it serves TLS).
 class LinkModule : public StandInModule {
 public:
     void install(StandInServer& server) override;
@@ -44,6 +46,9 @@ public:
     }
     // Set-up links on this origin instead of the Link web app's ("http://app.link-wallet.example").
     std::optional<QString> setupOrigin;
+    // Where the links send the browser: "https://127.0.0.1:8443" for the stand-in's own pages;
+    // unset, the shipped Link host.
+    std::optional<QString> webOrigin;
     // The day the newest month ends on (today, UTC, unless set).
     std::optional<QDate> today;
     // This many extra money-out transactions in the newest dollar month.
@@ -57,6 +62,8 @@ public:
     // The set-up bodies received, oldest first.
     std::vector<Setup> setups(const QUuid& user) const { return m_accounts.value(user).setups; }
     QJsonObject balance(const QUuid& user);
+    // What the user chose on a purchase's approval page ("approved", "denied"), if anything.
+    std::optional<QString> decision(const QUuid& user, int purchase) const;
     static QString monthKey(const QDate& date);
     // The snapshot the route answers for a month and a currency.
     QJsonObject snapshot(const QString& month, const QString& currency, const QString& timezone);
@@ -69,6 +76,7 @@ private:
         std::vector<Setup> setups;
         std::optional<Setup> pending;
         int readsSincePending = 0;
+        QHash<int, QString> decisions;   // purchase index → status chosen on its approval page
     };
     struct Failure {
         Route route;
@@ -87,6 +95,8 @@ private:
     Response respond(Route route, const QUuid& user, const Request& request);
     Response setup(const QUuid& user, const Request& request);
     QDate day() const;
+    QString origin() const;
+    Response page(const Request& request, const QString& which);
 
     StandInServer* m_server = nullptr;
     QHash<QUuid, Account> m_accounts;

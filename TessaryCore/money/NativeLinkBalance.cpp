@@ -35,7 +35,7 @@ std::optional<qint64> NativeLinkBalanceSetup::targetBalance(qint64 adding, std::
 
 std::optional<QUrl> NativeLinkBalanceSetupResult::url() const
 {
-    const auto link = NativeFinanceFormat::secureURL(setup_url, QString::fromLatin1(linkWebHost));
+    const auto link = linkWebURL(setup_url);
     if (!link || link->path(QUrl::FullyDecoded) != u"/balance/setup")
         return std::nullopt;
     return link;

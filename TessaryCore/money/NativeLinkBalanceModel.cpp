@@ -89,7 +89,7 @@ std::optional<QUrl> NativeLinkBalanceModel::verificationURL() const
 {
     if (!m_snapshot)
         return std::nullopt;
-    return NativeFinanceFormat::secureURL(m_snapshot->verification_url, QString::fromLatin1(linkWebHost));
+    return linkWebURL(m_snapshot->verification_url);
 }
 
 void NativeLinkBalanceModel::announce()

@@ -5,6 +5,32 @@
 
 namespace tessary {
 
+QUrl linkWebOrigin()
+{
+    const QUrl configured(qEnvironmentVariable(linkWebOriginVariable), QUrl::StrictMode);
+    if (configured.isValid() && configured.scheme() == u"https" && !configured.host().isEmpty()
+        && configured.userInfo().isEmpty() && (configured.path().isEmpty() || configured.path() == u"/")
+        && !configured.hasQuery() && !configured.hasFragment())
+        return configured.adjusted(QUrl::RemovePath);
+    return QUrl(QStringLiteral("https://") + QLatin1StringView(linkWebHost));
+}
+
+QUrl linkWebPage(const QString& path)
+{
+    QUrl page = linkWebOrigin();
+    page.setPath(path);
+    return page;
+}
+
+std::optional<QUrl> linkWebURL(const std::optional<QString>& value)
+{
+    const QUrl origin = linkWebOrigin();
+    auto url = NativeFinanceFormat::secureURL(value, origin.host().toLower());
+    if (!url || url->port(443) != origin.port(443))
+        return std::nullopt;
+    return url;
+}
+
 bool NativeWalletConnection::connected() const
 {
     return status == u"connected" && payment_access != false;
@@ -52,12 +78,12 @@ std::optional<QUrl> NativeWalletPurchase::approvalURL() const
 {
     if (status != u"pending_approval")
         return std::nullopt;
-    return NativeFinanceFormat::secureURL(approval_url, QString::fromLatin1(linkWebHost));
+    return linkWebURL(approval_url);
 }
 
 std::optional<QUrl> NativeWalletPurchase::activityURL() const
 {
-    return NativeFinanceFormat::secureURL(activity_url, QString::fromLatin1(linkWebHost));
+    return linkWebURL(activity_url);
 }
 
 QString NativeWalletPurchase::statusLabel() const

@@ -11,8 +11,17 @@
 
 namespace tessary {
 
-// The Link web app's host: every Link link the records accept must be https on it.
+// The Link web app: every Link link the records accept must be https on its host and port. A
+// deployment (or the stand-in) names its own with TESSARY_LINK_WEB_ORIGIN, "https://host[:port]";
+// anything else there (another scheme, user info, a path, a query) leaves the shipped host.
 inline constexpr const char* linkWebHost = "app.link-wallet.example";
+inline constexpr const char* linkWebOriginVariable = "TESSARY_LINK_WEB_ORIGIN";
+// The Link web app's origin, read on every call: "https://app.link-wallet.example" unless set.
+QUrl linkWebOrigin();
+// The address of a page of the Link web app ("/wallet").
+QUrl linkWebPage(const QString& path);
+// The link when it is https on the Link web app's host and port with no user info.
+std::optional<QUrl> linkWebURL(const std::optional<QString>& value);
 
 // Whether the Link wallet connection grants payment access.
 struct NativeWalletConnection {

@@ -1,11 +1,14 @@
-// Link and QuickBooks as a newcomer meets them: Link connected as on another device, the wallet's
-// balance card and payment methods, a purchase sent to Link for approval, a past month's
-// transactions narrowed, searched and read off the chart, one handed to the chat, a balance set up
-// in Link that the card shows once Link has it; QuickBooks' status.
+// Link and QuickBooks as a newcomer meets them: Link connected from its own screen through the
+// browser's Link sign-in, the wallet's balance card and payment methods, a purchase approved on
+// the stand-in's Link page, a past month's transactions narrowed, searched and read off the chart,
+// one handed to the chat, a balance set up in Link that the card shows once Link has it; QuickBooks
+// connected from its screen the same way, and its status.
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/ConnectionsModule.h"
 #include "StandInBackend/modules/LinkModule.h"
+#include "StandInBackend/modules/QuickBooksModule.h"
+#include "TessaryCore/money/NativeWalletModels.h"
 
 namespace tessary::e2e {
 namespace {
@@ -23,6 +26,27 @@ protected:
                 out << r;
         return out;
     }
+    // Settings › Connections › Available › the service, its connect button and the browser's
+    // "Allow"; true once the page says so and Settings is closed again.
+    bool connectInSettings(App& app, const QString& service)
+    {
+        if (!openAvailableConnections(app) || !app.click(Match::button(service)))
+            return fail(app, "no such service");
+        desktop->setBrowserChoice(QStringLiteral("allow"));
+        if (!app.click(Match::button(QStringLiteral("Connect ") + service)))
+            return fail(app, "no connect button");
+        if (!app.waitFor(Match::named(QStringLiteral("Connected.")), 60000))
+            return fail(app, "not connected");
+        // Escape: back to the list, back to Settings, and Settings closes.
+        desktop->key(QStringLiteral("Escape"));
+        if (!app.waitGone(Match::named(QStringLiteral("Connected."))))
+            return fail(app, "the page stayed");
+        desktop->key(QStringLiteral("Escape"));
+        if (!app.waitFor(Match::button(QStringLiteral("Connections"))))
+            return fail(app, "the list stayed");
+        desktop->key(QStringLiteral("Escape"));
+        return app.waitGone(Match::button(QStringLiteral("Connections"))) || fail(app, "Settings stayed");
+    }
     bool opened(const QString& part) const
     {
         for (const QString& url : desktop->openedLinks())
@@ -35,27 +59,36 @@ protected:
 TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
 {
     link().today = QDate(2026, 3, 18);
-    App& app = launch();
+    // The Link pages are the stand-in's own, and the application is told so as a deployment would be.
+    link().webOrigin = baseUrl.toString();
+    QProcessEnvironment linkWeb;
+    linkWeb.insert(QString::fromLatin1(linkWebOriginVariable), baseUrl.toString());
+    App& app = launch({}, linkWeb);
     ASSERT_TRUE(signIn(app));
     auto& connections = server->module<standin::ConnectionsModule>();
-    connections.setConnection(signedInUser(), QStringLiteral("link"),
-                              {{"status", "connected"}, {"payment_access", true}, {"generation", "g1"}});
-    connections.setConnection(signedInUser(), QStringLiteral("quickbooks"),
-                              {{"status", "connected"}, {"account", "Harbor Books LLC"}});
+
+    // Link, connected at Settings › Connections: the browser's Link sign-in grants payment access.
+    ASSERT_TRUE(connectInSettings(app, QStringLiteral("Link")));
+    EXPECT_TRUE(opened(baseUrl.toString() + QStringLiteral("/link/connect/")));
+    const QJsonObject linkConnection = connections.connection(signedInUser(), QStringLiteral("link"));
+    EXPECT_EQ(linkConnection.value("status").toString(), QStringLiteral("connected"));
+    EXPECT_TRUE(linkConnection.value("payment_access").toBool());
+    ASSERT_TRUE(openTile(app, QStringLiteral("Link")));
 
     // The Wallet tab: the balance card not set up yet, and the saved methods.
-    ASSERT_TRUE(openTile(app, QStringLiteral("Link")));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Set up in Link")).enabled())) << app.dump().toStdString();
-    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Visa Signature")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.reveal(Match::button(QStringLiteral("Visa Signature")))) << app.dump().toStdString();
     shot(QStringLiteral("link-wallet"));
 
-    // Purchases: the one waiting for approval goes to Link's approval page.
+    // Purchases: the one waiting for approval goes to Link's approval page, where the user approves it.
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Purchases"), QStringLiteral("check box"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Wireless headphones")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Needs approval")))) << app.dump().toStdString();
     shot(QStringLiteral("link-purchase"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Review in Link"))));
-    ASSERT_TRUE(app.waitUntil([&] { return opened(QStringLiteral("https://app.link-wallet.example/approve/0")); }))
+    ASSERT_TRUE(app.waitUntil([&] { return opened(baseUrl.toString() + QStringLiteral("/approve/0?")); }))
+        << desktop->openedLinks().join(u' ').toStdString();
+    EXPECT_TRUE(app.waitUntil([&] { return link().decision(signedInUser(), 0) == QStringLiteral("approved"); }))
         << desktop->openedLinks().join(u' ').toStdString();
     EXPECT_FALSE(requestsTo("GET", "/link/purchases/" + QByteArray(LinkModule::pendingPurchase)).isEmpty());
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
@@ -105,7 +138,7 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Amount to add, 50 dollars"))));
     shot(QStringLiteral("link-setup"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Continue in Link")).enabled()));
-    ASSERT_TRUE(app.waitUntil([&] { return opened(QStringLiteral("https://app.link-wallet.example/balance/setup")); }))
+    ASSERT_TRUE(app.waitUntil([&] { return opened(baseUrl.toString() + QStringLiteral("/balance/setup?")); }))
         << desktop->openedLinks().join(u' ').toStdString();
     ASSERT_EQ(link().setups(signedInUser()).size(), 1u);
     EXPECT_EQ(link().setups(signedInUser())[0].balance, 5000);
@@ -114,9 +147,11 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     shot(QStringLiteral("link-balance"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Close"))));
 
-    // QuickBooks: its status from the connection.
+    // QuickBooks, connected the same way: its screen shows the status it reads.
+    ASSERT_TRUE(connectInSettings(app, QStringLiteral("QuickBooks")));
     ASSERT_TRUE(openTile(app, QStringLiteral("QuickBooks")));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Status, Connected")))) << app.dump().toStdString();
+    EXPECT_GE(server->module<standin::QuickBooksModule>().statusReads(), 1);
     EXPECT_TRUE(app.find(Match::button(QStringLiteral("Review my accounting"))));
     shot(QStringLiteral("quickbooks"));
 }

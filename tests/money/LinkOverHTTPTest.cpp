@@ -1,16 +1,21 @@
 #include "StandInBackend/modules/LinkModule.h"
+#include "StandInBackend/modules/QuickBooksModule.h"
+#include "Tessary/features/money/ui/NativeQuickBooksView.h"
 #include "Tessary/api/AssistantNumberAPI.h"
 #include "Tessary/api/CustomMCPAPI.h"
 #include "Tessary/api/LinkAPI.h"
+#include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
 #include "TessaryCore/money/NativeLinkBalanceModel.h"
 #include "TessaryCore/money/NativeQuickBooksStore.h"
 #include "TessaryCore/money/NativeWalletStore.h"
 #include "tests/core/google/FakeGoogleClients.h"
 #include "tests/money/MoneyFixture.h"
+#include "tests/support/Http.h"
 #include "tests/support/TaskFailure.h"
 #include "tests/support/Wait.h"
 
+#include <QLabel>
 #include <QSettings>
 
 namespace tessary::test {
@@ -165,6 +170,51 @@ TEST_F(LinkOverHTTP, CancellingAReadEndsTheExchange)
     module().release();
 }
 
+TEST_F(LinkOverHTTP, TheLinkPagesAreTheStandInsOwnOnceItsOriginIsSet)
+{
+    const QString origin = baseUrl.toString();
+    module().webOrigin = origin;
+    const auto approval = [&] {
+        for (const NativeWalletPurchase& p : runTask(link->linkPurchases(token)).purchases)
+            if (p.id == QLatin1StringView(LinkModule::pendingPurchase))
+                return p;
+        return NativeWalletPurchase{};
+    };
+    const NativeWalletPurchase pending = approval();
+    ASSERT_TRUE(pending.approval_url);
+    ASSERT_TRUE(pending.approval_url->startsWith(origin + QStringLiteral("/approve/0?"))) << pending.approval_url->toStdString();
+    ASSERT_TRUE(pending.activity_url && pending.activity_url->startsWith(origin + QStringLiteral("/activity/0")));
+
+    // The approval page offers "Approve" and "Decline"; the choice becomes the purchase's status.
+    const HttpResult page = http("GET", QUrl(*pending.approval_url));
+    ASSERT_EQ(page.status, 200);
+    ASSERT_TRUE(page.body.contains(">Approve</a>") && page.body.contains(">Decline</a>")) << page.body.toStdString();
+    const QByteArray href = page.body.mid(page.body.indexOf("id=\"allow\" href=\"") + 17).split('"').front().replace("&amp;", "&");
+    ASSERT_EQ(http("GET", QUrl(origin + QString::fromUtf8(href))).status, 200) << href.toStdString();
+    EXPECT_EQ(module().decision(user, 0), QStringLiteral("approved"));
+    const NativeWalletPurchase approved = approval();
+    EXPECT_EQ(approved.status, QStringLiteral("approved"));
+    EXPECT_FALSE(approved.approval_url);
+
+    // The set-up page names what was asked; an unknown session or account has none.
+    const auto setup = runTask(link->setupLinkBalance(NativeLinkBalanceSetup{5000, 2500}, token));
+    ASSERT_TRUE(setup.setup_url.startsWith(origin + QStringLiteral("/balance/setup?session=1")));
+    const HttpResult setupPage = http("GET", QUrl(setup.setup_url));
+    EXPECT_TRUE(setupPage.body.contains("$50.00") && setupPage.body.contains("$25.00")) << setupPage.body.toStdString();
+    EXPECT_EQ(http("GET", QUrl(origin + QStringLiteral("/balance/setup?session=2&account=") + uuidLower(user))).status, 404);
+    EXPECT_EQ(http("GET", QUrl(origin + QStringLiteral("/approve/99?account=") + uuidLower(user))).status, 404);
+    EXPECT_EQ(http("GET", QUrl(origin + QStringLiteral("/approve/0"))).status, 404);
+    EXPECT_EQ(http("GET", QUrl(origin + QStringLiteral("/wallet"))).status, 200);
+
+    // Link's own sign-in page names the access it grants.
+    const HttpResult authorize = http("POST", QUrl(origin + QStringLiteral("/link/connection/authorize")),
+                                      R"({"return_surface":"ios","resume_shopping":false,"financial_insights":false,"payment_access":true})",
+                                      {{"Authorization", "Bearer " + token.toUtf8()}, {"Content-Type", "application/json"}});
+    ASSERT_EQ(authorize.status, 200) << authorize.body.toStdString();
+    const HttpResult signIn = http("GET", QUrl(authorize.json().value("authorization_url").toString()));
+    EXPECT_TRUE(signIn.body.contains("Access asked for: payment access<")) << signIn.body.toStdString();
+}
+
 TEST(QuickBooksStore, OnlyTheNewestLoadWritesTheConnectionAndEndsChecking)
 {
     FakeConnectionStatusClient status;
@@ -206,6 +256,103 @@ TEST(QuickBooksStore, OnlyTheNewestLoadWritesTheConnectionAndEndsChecking)
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(store.connection()->status, QStringLiteral("connected"));
+}
+
+
+// The QuickBooks screen against the stand-in's QuickBooks status, through the app-wide store.
+class QuickBooksOverHTTP : public MoneyFixture {
+protected:
+    void SetUp() override
+    {
+        MoneyFixture::SetUp();
+        ASSERT_TRUE(settingsFolder.isValid());
+        custom = std::make_unique<CustomMCPAPI>(*client);
+        numbers = std::make_unique<AssistantNumberAPI>(*client);
+        store = std::make_unique<NativeConnectionStore>(*connections, *custom, *numbers, defaults);
+        quickBooks = std::make_unique<NativeQuickBooksStore>(*connections, *store, [this] { return std::optional<QString>(token); });
+    }
+    standin::QuickBooksModule& module() { return server->module<standin::QuickBooksModule>(); }
+
+    QTemporaryDir settingsFolder;
+    QSettings defaults{settingsFolder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat};
+    std::unique_ptr<CustomMCPAPI> custom;
+    std::unique_ptr<AssistantNumberAPI> numbers;
+    std::unique_ptr<NativeConnectionStore> store;
+    std::unique_ptr<NativeQuickBooksStore> quickBooks;
+};
+
+TEST_F(QuickBooksOverHTTP, EachStatusReachesTheStoreAndTheScreen)
+{
+    NativeQuickBooksView view(*quickBooks, {});
+    const struct {
+        const char* status;
+        const char* badge;
+    } cases[] = {{"connected", "Connected"},
+                 {"reconnect_required", "Reconnect needed"},
+                 {"unavailable", "Unavailable"},
+                 {"disconnected", "Not connected"},
+                 {"paused", "Not connected"}};
+    for (const auto& c : cases) {
+        module().setStatus(user, QString::fromLatin1(c.status));
+        runTask(quickBooks->load());
+        ASSERT_TRUE(quickBooks->connection()) << c.status;
+        EXPECT_EQ(quickBooks->connection()->status, QString::fromLatin1(c.status));
+        EXPECT_EQ(store->summaries().at(QStringLiteral("quickbooks")).status, QString::fromLatin1(c.status));
+        EXPECT_EQ(quickBooks->connection()->account.has_value(), std::string_view(c.status) == "connected") << c.status;
+        EXPECT_EQ(view.badge()->text(), QString::fromLatin1(c.badge)) << c.status;
+    }
+    EXPECT_EQ(server->requests().back().target, QByteArray("/api/v1/connections/quickbooks"));
+}
+
+TEST_F(QuickBooksOverHTTP, ASlowOlderAnswerNeitherUndoesTheNewestNorEndsChecking)
+{
+    NativeQuickBooksView view(*quickBooks, {});
+    module().holdNext();
+    quickBooks->load();
+    ASSERT_TRUE(waitUntil([&] { return module().heldCount() == 1; }));
+    EXPECT_EQ(view.badge()->text(), QStringLiteral("Checking…"));
+    EXPECT_EQ(view.message()->text(), QStringLiteral("Checking QuickBooks…"));
+    module().setStatus(user, QStringLiteral("connected"));
+    module().release();
+    ASSERT_TRUE(waitUntil([&] { return !quickBooks->loading(); }));
+    const QString connectedMessage = view.message()->text();
+    EXPECT_NE(connectedMessage, QStringLiteral("Checking QuickBooks…"));
+    module().holdNext();
+    quickBooks->load();
+    module().holdNext();
+    quickBooks->load();
+    ASSERT_TRUE(waitUntil([&] { return module().heldCount() == 2; }));
+
+    // The older load's answer comes first, and late: it must change nothing.
+    module().setStatus(user, QStringLiteral("disconnected"));
+    module().release();
+    ASSERT_TRUE(waitUntil([&] { return module().heldCount() == 1; }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(quickBooks->loading()) << "the newest load still runs";
+    EXPECT_EQ(quickBooks->connection()->status, QStringLiteral("connected"));
+    EXPECT_EQ(view.badge()->text(), QStringLiteral("Connected"));
+    EXPECT_EQ(view.message()->text(), connectedMessage) << "a refresh keeps the stored status in view";
+
+    module().setStatus(user, QStringLiteral("reconnect_required"));
+    module().release();
+    ASSERT_TRUE(waitUntil([&] { return !quickBooks->loading(); }));
+    EXPECT_EQ(quickBooks->connection()->status, QStringLiteral("reconnect_required"));
+}
+
+TEST_F(QuickBooksOverHTTP, AFailedRefreshKeepsTheStatusAndSaysSoOnce)
+{
+    module().setStatus(user, QStringLiteral("connected"));
+    runTask(quickBooks->load());
+    for (const int status : {500, 401, 404}) {
+        module().failNext(status);
+        runTask(quickBooks->load());
+        EXPECT_EQ(quickBooks->error(), QString::fromUtf8(NativeQuickBooksStore::errorText)) << status;
+        EXPECT_EQ(quickBooks->connection()->status, QStringLiteral("connected")) << status;
+        EXPECT_FALSE(quickBooks->loading());
+    }
+    runTask(quickBooks->load());
+    EXPECT_FALSE(quickBooks->error());
 }
 
 } // namespace

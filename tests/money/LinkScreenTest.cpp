@@ -145,7 +145,7 @@ TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
     ASSERT_TRUE(waitUntil([&] { return showsText(*view, QStringLiteral("Needs your attention")); }));
     buttonNamed(*view, QStringLiteral("Review in Link, Wireless headphones"))->click();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].toString(), QStringLiteral("https://app.link-wallet.example/approve/0"));
+    EXPECT_EQ(opened[0].adjusted(QUrl::RemoveQuery), QUrl(QStringLiteral("https://app.link-wallet.example/approve/0")));
 
     view->setTab(QStringLiteral("accounts"));
     ASSERT_TRUE(waitUntil([&] { return view->money().periodMatches(); }));

@@ -188,3 +188,47 @@ TEST(NativeLinkBalance, PermissionTargetBalanceAndSetupLink)
     EXPECT_FALSE(setup(QStringLiteral("https://other.example/balance/setup")));
     EXPECT_FALSE(setup(QStringLiteral("https://me@") + host + QStringLiteral("/balance/setup")));
 }
+
+TEST(NativeWalletRecords, TheLinkWebAppIsADeploymentSetting)
+{
+    const QByteArray variable(linkWebOriginVariable);
+    struct Restore {
+        QByteArray name;
+        ~Restore() { qunsetenv(name.constData()); }
+    } restore{variable};
+
+    // Only an https origin with nothing after it replaces the shipped host.
+    const struct {
+        const char* setting;
+        const char* origin;
+    } settings[] = {
+        {"https://127.0.0.1:8443", "https://127.0.0.1:8443"},
+        {"https://Link.Example.com/", "https://link.example.com"},
+        {"http://127.0.0.1:8443", "https://app.link-wallet.example"},
+        {"https://me@127.0.0.1:8443", "https://app.link-wallet.example"},
+        {"https://127.0.0.1:8443/wallet", "https://app.link-wallet.example"},
+        {"https://127.0.0.1:8443?x=1", "https://app.link-wallet.example"},
+        {"127.0.0.1:8443", "https://app.link-wallet.example"},
+        {"", "https://app.link-wallet.example"},
+    };
+    for (const auto& s : settings) {
+        qputenv(variable.constData(), s.setting);
+        EXPECT_EQ(linkWebOrigin(), QUrl(QString::fromLatin1(s.origin))) << s.setting;
+    }
+
+    // Links are held to the set host and port; the shipped host no longer passes.
+    qputenv(variable.constData(), "https://127.0.0.1:8443");
+    EXPECT_EQ(linkWebPage(QStringLiteral("/wallet")), QUrl(QStringLiteral("https://127.0.0.1:8443/wallet")));
+    const QString approve = QStringLiteral("https://127.0.0.1:8443/approve/0");
+    EXPECT_EQ(purchase("pending_approval", approve).approvalURL(), QUrl(approve));
+    for (const QString& bad : {QStringLiteral("https://127.0.0.1/approve/0"), QStringLiteral("https://127.0.0.1:8444/approve/0"),
+                               QStringLiteral("https://") + host + QStringLiteral("/approve/0"),
+                               QStringLiteral("http://127.0.0.1:8443/approve/0")})
+        EXPECT_FALSE(purchase("pending_approval", bad).approvalURL()) << bad.toStdString();
+    EXPECT_TRUE(NativeLinkBalanceSetupResult{QStringLiteral("https://127.0.0.1:8443/balance/setup?session=1")}.url());
+
+    // The shipped origin accepts its host's default port written out.
+    qunsetenv(variable.constData());
+    EXPECT_TRUE(purchase("pending_approval", QStringLiteral("https://") + host + QStringLiteral(":443/a")).approvalURL());
+    EXPECT_FALSE(purchase("pending_approval", QStringLiteral("https://") + host + QStringLiteral(":8443/a")).approvalURL());
+}

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 
 namespace tessary {
 
@@ -54,7 +56,10 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
 {
     setWindowTitle(QStringLiteral("Link balance"));
     setAccessibleName(QStringLiteral("Link balance"));
-    auto* layout = new QVBoxLayout(this);
+    // The form scrolls on a short screen; its two actions stay in reach below it.
+    content_ = new QWidget(this);
+    auto* layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     const auto field = [this](const QString& placeholder, const QString& name) {
         auto* edit = new QLineEdit(this);
@@ -120,15 +125,33 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
     note_ = plainLabel(QString(), MiniDesignText::font(TextStyle::footnote), this);
     note_->setAlignment(Qt::AlignCenter);
     layout->addWidget(note_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidget(content_);
+    auto* outer = new QVBoxLayout(this);
+    outer->setSpacing(12);
+    outer->addWidget(scroll_, 1);
     continue_ = new MiniDesignAction(QStringLiteral("Continue in Link"), QStringLiteral("arrow.up.right"), MiniDesignActionKind::primary,
                                      false, std::nullopt, std::nullopt, [this] { form_->submit(); }, this);
-    layout->addWidget(continue_);
+    outer->addWidget(continue_);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    layout->addWidget(cancel_);
+    outer->addWidget(cancel_);
     connect(form_, &ChangeNotifier::changed, this, &NativeLinkBalanceSetupView::refresh);
     form_->prefill();
     refresh();
+}
+
+void NativeLinkBalanceSetupView::showEvent(QShowEvent* event)
+{
+    // As tall as the form wants, within the screen once the actions and margins are taken off.
+    const int margins = layout()->contentsMargins().top() + layout()->contentsMargins().bottom() + 2 * layout()->spacing();
+    const int actions = continue_->sizeHint().height() + cancel_->sizeHint().height() + margins;
+    const int room = screen() ? screen()->availableGeometry().height() - actions - 48 : content_->sizeHint().height();
+    scroll_->setMinimumHeight(std::max(120, std::min(content_->sizeHint().height(), room)));
+    QDialog::showEvent(event);
 }
 
 void NativeLinkBalanceSetupView::reject()

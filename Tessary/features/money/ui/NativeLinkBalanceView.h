@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tessary {
@@ -29,6 +30,7 @@ public:
 
 protected:
     void reject() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -43,6 +45,8 @@ private:
     QPushButton* cancel_;
     MiniDesignAction* continue_;
     QWidget* entry_ = nullptr;
+    QWidget* content_;
+    QScrollArea* scroll_;
 };
 
 // The Link balance card of the wallet tab, drawn from its model; it presents the set-up sheet.

@@ -1,5 +1,6 @@
 #include "Tessary/features/money/ui/NativeQuickBooksView.h"
 
+#include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
@@ -46,6 +47,8 @@ NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links l
     column->setSpacing(28);
 
     auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    top->addWidget(new MiniAppIcon(QStringLiteral("quickbooks"), 36, QStringLiteral("quickbooks"), page));
     top->addWidget(words(QStringLiteral("QuickBooks"), MiniDesignText::font(TextStyle::title2, QFont::Bold), page));
     top->addStretch(1);
     badge_ = words(QString(), MiniDesignText::font(TextStyle::caption, QFont::DemiBold), page);
@@ -68,8 +71,14 @@ NativeQuickBooksView::NativeQuickBooksView(NativeQuickBooksStore& store, Links l
     askNote_ = words(QStringLiteral("Your question opens in chat, ready to edit."), MiniDesignText::font(TextStyle::footnote), page, true);
     column->addWidget(askNote_);
 
-    account_ = words(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), page);
-    column->addWidget(account_);
+    accountBlock_ = new QWidget(page);
+    auto* accountColumn = new QVBoxLayout(accountBlock_);
+    accountColumn->setContentsMargins(0, 0, 0, 0);
+    accountColumn->setSpacing(4);
+    account_ = words(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), accountBlock_);
+    accountColumn->addWidget(account_);
+    accountColumn->addWidget(words(QStringLiteral("Connected account"), MiniDesignText::font(TextStyle::subheadline), accountBlock_, true));
+    column->addWidget(accountBlock_);
     row_ = new QPushButton(page);
     row_->setFlat(true);
     row_->setMinimumHeight(56);
@@ -104,13 +113,15 @@ void NativeQuickBooksView::refresh()
     report_.report(this, NativeQuickBooksStore::outcome(store_.loading(), connection, store_.error().has_value()));
     badge_->setText(NativeQuickBooksStore::statusLabel(connection, store_.loading()));
     badge_->setAccessibleName(QStringLiteral("Status, ") + badge_->text());
-    message_->setText(store_.loading() ? QStringLiteral("Checking QuickBooks…") : NativeQuickBooksStore::statusMessage(connection));
+    // Checking only while nothing is stored yet: a refresh keeps the status it refreshes in view.
+    message_->setText(store_.loading() && !connection ? QStringLiteral("Checking QuickBooks…")
+                                                      : NativeQuickBooksStore::statusMessage(connection));
     const bool connected = NativeQuickBooksStore::connected(connection);
     ask_->setVisible(connected);
     askNote_->setVisible(connected);
     const QString account = connection ? connection->account.value_or(QString()) : QString();
-    account_->setVisible(!account.isEmpty());
-    account_->setText(account + QStringLiteral("\nConnected account"));
+    accountBlock_->setVisible(!account.isEmpty());
+    account_->setText(account);
     const auto [title, subtitle] = NativeQuickBooksStore::connectionRow(connection);
     row_->setText(title + u'\n' + subtitle);
     row_->setAccessibleName(title);

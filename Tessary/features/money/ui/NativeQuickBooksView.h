@@ -38,6 +38,7 @@ private:
     QLabel* message_;
     MiniDesignAction* ask_;
     QLabel* askNote_;
+    QWidget* accountBlock_;
     QLabel* account_;
     QPushButton* row_;
     QWidget* errorBlock_;

@@ -109,7 +109,7 @@ NativeWalletView::NativeWalletView(Services services, QWidget* parent)
     openLink->setFlat(true);
     connect(openLink, &QPushButton::clicked, this, [this] {
         if (services_.open)
-            services_.open(QUrl(QStringLiteral("https://") + QLatin1StringView(linkWebHost) + QStringLiteral("/wallet")));
+            services_.open(linkWebPage(QStringLiteral("/wallet")));
     });
     top->addWidget(openLink);
     outer->addLayout(top);
@@ -469,7 +469,7 @@ void NativeWalletView::showPurchase()
         openAction(QStringLiteral("View in Link"), MiniDesignActionKind::secondary, *url);
     else
         openAction(QStringLiteral("Open Link"), MiniDesignActionKind::secondary,
-                   QUrl(QStringLiteral("https://") + QLatin1StringView(linkWebHost)));
+                   linkWebOrigin());
     if (p.context && !p.context->isEmpty()) {
         detail_->addWidget(textOf(QStringLiteral("Request"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), detailPage_));
         detail_->addWidget(textOf(*p.context, MiniDesignText::font(TextStyle::body), detailPage_));
