@@ -6,6 +6,7 @@
 #include "Tessary/api/InvitesAPI.h"
 #include "Tessary/features/calls/CallsFeature.h"
 #include "Tessary/features/connections/ConnectionsFeature.h"
+#include "Tessary/features/contacts/PhoneContactsFeature.h"
 #include "Tessary/features/email/EmailFeature.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
 #include "Tessary/features/dictation/ui/DictationVocabularyView.h"
@@ -104,8 +105,11 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
         return new DictationVocabularyView(appStateOf(parent),
                                            hooks().vocabulary ? hooks().vocabulary : &DictationVocabularyAPI::shared(), parent);
     case D::quibbConnections: return ConnectionsFeature::connectionsList(parent);
+    case D::phoneContacts: {
+        QPointer<AppState> state(appStateOf(parent));
+        return PhoneContactsFeature::screen([state] { return state ? state->assistantPreferences().name : QString(); }, parent);
+    }
     // Screens still to come with their own features.
-    case D::phoneContacts:
     case D::appleHealth: return nullptr;
     }
     return nullptr;

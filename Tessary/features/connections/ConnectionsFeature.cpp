@@ -107,8 +107,21 @@ NativeConnectionStore& store()
     return *made;
 }
 
+static DeviceContacts& deviceContacts()
+{
+    static DeviceContacts installed;
+    return installed;
+}
+
+void installDeviceContacts(DeviceContacts contacts)
+{
+    deviceContacts() = std::move(contacts);
+}
+
 QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoad, QWidget* parent)
 {
+    if (service.provider == u"native-contacts" && deviceContacts().page)
+        return deviceContacts().page(parent);
     ConnectionPageServices services{&store(), tokenOf(parent), {}};
     auto* view = new NativeConnectionDetailView(new NativeConnectionDetailModel(service, services, reportsInitialLoad), parent);
     if (const ScreenEnvironment* env = ScreenEnvironment::of(parent); env && env->appState()) {
@@ -157,7 +170,7 @@ QWidget* connectionsList(QWidget* parent)
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
     QPointer<AppState> state(env ? env->appState() : nullptr);
     NativeConnectionsListModel::Sources sources{
-        &store(), [state] { return state ? state->assistantPreferences().name : QString(); }, {}, {}};
+        &store(), [state] { return state ? state->assistantPreferences().name : QString(); }, deviceContacts().status, {}};
     auto* view = new NativeConnectionsView(
         sources, tokenOf(parent),
         [](const ConnectionService& service, QWidget* holder) { return connectionPage(service, false, holder); },
@@ -168,6 +181,11 @@ QWidget* connectionsList(QWidget* parent)
                 view->refresh();
         });
     }
+    if (deviceContacts().watch)
+        deviceContacts().watch(view, [view] { view->devicesChanged(); });
+    // The list loading its summary runs the address book's pass.
+    if (deviceContacts().sync)
+        deviceContacts().sync();
     return view;
 }
 

@@ -117,10 +117,17 @@ NativeConnectionsView::NativeConnectionsView(NativeConnectionsListModel::Sources
     layout->addWidget(stack_);
     auto* store = const_cast<NativeConnectionStore*>(sources_.store);
     const auto queue = ConnectionsWidgets::oncePerTurn(this, [this] { rebuild(); });
+    queueRebuild_ = queue;
     connect(store, &ChangeNotifier::changed, this, queue);
     connect(&store->customMCP(), &ChangeNotifier::changed, this, queue);
     rebuild();
     refresh();
+}
+
+void NativeConnectionsView::devicesChanged()
+{
+    if (queueRebuild_)
+        queueRebuild_();
 }
 
 void NativeConnectionsView::setConnectedTab(bool connected)
@@ -222,10 +229,12 @@ void NativeConnectionsView::rebuild()
             r->setContentsMargins(0, 0, 0, 0);
             for (const auto& row : section.rows) {
                 QPushButton* button = serviceRow(row, rows);
-                if (row.kind == NativeConnectionsListModel::RowKind::connectionPage)
+                const bool opens = row.kind == NativeConnectionsListModel::RowKind::connectionPage
+                                   || (row.kind == NativeConnectionsListModel::RowKind::phoneContacts && sources_.contacts);
+                if (opens)
                     connect(button, &QPushButton::clicked, this, [this, service = row.service] { open(service); });
                 else
-                    button->setEnabled(false); // the device syncs are not part of this build
+                    button->setEnabled(false); // the health sync is not part of this build
                 r->addWidget(button);
             }
             column->addWidget(new MiniDesignSection(section.title, rows, page));
