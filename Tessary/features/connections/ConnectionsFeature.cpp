@@ -181,8 +181,18 @@ QWidget* connectionsList(QWidget* parent)
                 view->refresh();
         });
     }
-    if (deviceContacts().watch)
-        deviceContacts().watch(view, [view] { view->devicesChanged(); });
+    // Only a change of what the list shows of the address book draws it again.
+    if (deviceContacts().watch && deviceContacts().status) {
+        auto shown = std::make_shared<std::optional<DeviceSyncStatus>>(deviceContacts().status());
+        deviceContacts().watch(view, [view, shown] {
+            const auto now = deviceContacts().status();
+            const bool same = now.has_value() == shown->has_value()
+                              && (!now || (now->connected == (*shown)->connected && now->count == (*shown)->count));
+            *shown = now;
+            if (!same)
+                view->devicesChanged();
+        });
+    }
     // The list loading its summary runs the address book's pass.
     if (deviceContacts().sync)
         deviceContacts().sync();

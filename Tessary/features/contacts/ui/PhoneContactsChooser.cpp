@@ -80,17 +80,24 @@ void PhoneContactsChooser::chooseFile()
 
 void PhoneContactsChooser::choose(AddressBookChoice choice)
 {
+
     choice_ = std::move(choice);
     accept();
 }
 
 QCoro::Task<std::optional<AddressBookChoice>> PhoneContactsChooser::ask(QWidget* parent)
 {
+    // Deleted only once the answer is read: a dialog deleted on close would be gone before the
+    // awaited signal arrives.
     QPointer<PhoneContactsChooser> chooser(new PhoneContactsChooser(parent));
-    chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->open();
     co_await qCoro(chooser.data(), &QDialog::finished);
-    co_return chooser ? chooser->choice() : std::nullopt;
+    std::optional<AddressBookChoice> choice;
+    if (chooser) {
+        choice = chooser->choice();
+        chooser->deleteLater();
+    }
+    co_return choice;
 }
 
 } // namespace tessary

@@ -143,8 +143,6 @@ void PhoneContactsDirectoryModel::follow()
         beginResetModel();
         shown_ = count;
         endResetModel();
-    } else if (count > 0) {
-        emit dataChanged(index(0), index(count - 1));
     }
     first_ = count ? contacts.front().identifier : QString();
     last_ = count ? contacts.back().identifier : QString();
