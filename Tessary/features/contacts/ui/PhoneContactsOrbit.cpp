@@ -18,7 +18,8 @@ PhoneContactsOrbit::PhoneContactsOrbit(QWidget* parent) : QWidget(parent)
     tick_.setSingleShot(true);
     tick_.setInterval(frameIntervalMs);
     connect(&tick_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    setMinimumHeight(260);
+    // The page gives it 260 points; the bubbles' rings and their bobbing reach past that, unclipped.
+    setMinimumHeight(300);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

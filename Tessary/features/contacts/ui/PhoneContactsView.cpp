@@ -468,6 +468,7 @@ void PhoneContactsView::openContact(int row)
     detail_ = new PhoneContactDetailView(sync_, contacts[size_t(row)].identifier, detailHolder_);
     detailHolder_->layout()->addWidget(detail_);
     pages_->setCurrentWidget(detailHolder_);
+    setWindowTitle(detail_->windowTitle());
     // The bar's back control leaves the contact first.
     if (NavigationStack* navigation = NavigationStack::of(this))
         navigation->setInnerPage(this, {.back = [this] { closeContact(); }});
@@ -483,6 +484,7 @@ void PhoneContactsView::closeContact()
         detail_->deleteLater();
         detail_ = nullptr;
     }
+    setWindowTitle(QStringLiteral("Desktop Contacts"));
     render();
 }
 
