@@ -581,6 +581,7 @@ void TessaryApp::installPhoneContacts()
         },
         .watch = [](QObject* context, std::function<void()> changed) { PhoneContactsFeature::watch(context, std::move(changed)); },
         .sync = [] { PhoneContactsFeature::syncNow(); },
+        .disconnect = []() -> QCoro::Task<bool> { return PhoneContactsFeature::sync().disconnect(); },
     });
 }
 

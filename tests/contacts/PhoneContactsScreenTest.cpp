@@ -3,6 +3,7 @@
 #include "Tessary/api/APIClient.h"
 #include "Tessary/api/PhoneContactsAPI.h"
 #include "Tessary/features/contacts/PhoneContactsPresentation.h"
+#include "Tessary/features/contacts/ui/PhoneContactAvatar.h"
 #include "Tessary/features/contacts/ui/PhoneContactDetailView.h"
 #include "Tessary/features/contacts/ui/PhoneContactsOrbit.h"
 #include "Tessary/features/contacts/ui/PhoneContactsView.h"
@@ -76,6 +77,19 @@ TEST(PhoneContactsPresentation, AnAvatarsTintFollowsTheCodePointsOfItsIdentifier
                  {QString(QChar(0xE9)), 5}, {QStringLiteral("e\u0301"), 0}, {QString::fromUcs4(U"\U0001F600"), int(0x1F600 % 6)}};
     for (const auto& c : cases)
         EXPECT_EQ(P::avatarColourIndex(c.identifier), c.index) << c.identifier.toStdString();
+}
+
+TEST(PhoneContactsPresentation, APhotoIsStrictBase64OrNone)
+{
+    const auto bytes = [](std::optional<QString> photo) {
+        PhoneContactRecord contact;
+        contact.photo = std::move(photo);
+        return PhoneContactAvatarPainter::photoBytes(contact);
+    };
+    EXPECT_EQ(bytes(QStringLiteral("AAEC")), QByteArray("\x00\x01\x02", 3));
+    for (const auto& refused : {std::optional<QString>(), std::optional<QString>(QString()), std::optional(QStringLiteral("AA\nEC")),
+                                std::optional(QStringLiteral("AA*C")), std::optional(QStringLiteral("AAE"))})
+        EXPECT_TRUE(bytes(refused).isEmpty()) << refused.value_or(QStringLiteral("(none)")).toStdString();
 }
 
 TEST(PhoneContactsPresentation, TheOrbitIsAFunctionOfThePhase)

@@ -212,6 +212,12 @@ QWidget* launcher(std::function<void(const NativeConnectorDestination&)> onOpen,
         AppState* state = stateOf();
         return state ? state->token() : std::nullopt;
     });
+    model->setDeviceDisconnect([](const ConnectionService& service) -> QCoro::Task<bool> {
+        if (service.provider != u"native-contacts" || !deviceContacts().disconnect)
+            co_return false;
+        auto disconnecting = deviceContacts().disconnect();
+        co_return co_await std::move(disconnecting);
+    });
     // The next launch of the same account shows as many placeholders as it last showed tiles.
     model->rememberIn(&privateSettings(), [stateOf]() -> std::optional<QUuid> {
         AppState* state = stateOf();

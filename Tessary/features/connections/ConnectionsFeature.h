@@ -5,6 +5,7 @@
 #include "TessaryCore/connectors/NativeSetupLink.h"
 #include "TessaryCore/navigation/NativeConnectorDestination.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QUuid>
 
@@ -32,6 +33,8 @@ struct DeviceContacts {
     std::function<QWidget*(QWidget*)> page;
     std::function<void(QObject* context, std::function<void()> changed)> watch;
     std::function<void()> sync;
+    // The launcher's disconnect; true once the backend accepted it for the bound account.
+    std::function<QCoro::Task<bool>()> disconnect;
 };
 void installDeviceContacts(DeviceContacts contacts);
 

@@ -13,9 +13,9 @@ namespace tessary {
 
 namespace {
 // Photos are drawn at most at the detail's 100 points; decoded for twice that, for sharp screens.
-constexpr int decodedSide = 200;
+constexpr int photoDecodedSide = 200;
 // A directory of ten thousand with photos stays within a few megabytes of thumbnails.
-constexpr qsizetype keptPhotos = 2000;
+constexpr qsizetype keptPhotoCount = 2000;
 } // namespace
 
 PhoneContactPhotos& PhoneContactPhotos::shared()
@@ -38,9 +38,9 @@ const QImage* PhoneContactPhotos::photo(const PhoneContactRecord& contact)
         refused_.insert(key);
         return nullptr;
     }
-    if (decoded_.size() >= keptPhotos)
+    if (decoded_.size() >= keptPhotoCount)
         decoded_.clear();
-    if (refused_.size() >= keptPhotos)
+    if (refused_.size() >= keptPhotoCount)
         refused_.clear();
     pending_.insert(key);
     auto* watcher = new QFutureWatcher<Picture>(this);
@@ -54,20 +54,20 @@ const QImage* PhoneContactPhotos::photo(const PhoneContactRecord& contact)
             refused_.insert(key);
         emit decoded();
     });
-    watcher->setFuture(DecodingService::shared().decode(bytes, PicturePurpose::thumbnail, QSize(decodedSide, decodedSide),
+    watcher->setFuture(DecodingService::shared().decode(bytes, PicturePurpose::thumbnail, QSize(photoDecodedSide, photoDecodedSide),
                                                         Qt::KeepAspectRatioByExpanding, this));
     return nullptr;
 }
 
 QByteArray PhoneContactAvatarPainter::photoBytes(const PhoneContactRecord& contact)
 {
-    if (!contact.photo || contact.photo->isEmpty())
+    if (!contact.photo || contact.photo->isEmpty() || contact.photo->size() % 4 != 0)
         return {};
-    const auto decoded = QByteArray::fromBase64Encoding(contact.photo->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     // Any character outside the alphabet (a line break too) makes the photo none.
     for (const QChar c : *contact.photo)
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'+' && c != u'/' && c != u'=')
             return {};
+    const auto decoded = QByteArray::fromBase64Encoding(contact.photo->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     return decoded ? *decoded : QByteArray();
 }
 

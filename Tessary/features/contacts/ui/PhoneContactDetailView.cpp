@@ -28,7 +28,7 @@ MiniDesignLabel* detailText(const QString& value, const QFont& font, const Dynam
     return label;
 }
 
-QWidget* valueRows(const std::vector<PhoneContactValue>& values, bool phones, QWidget* parent)
+QWidget* phoneValueRows(const std::vector<PhoneContactValue>& values, bool phones, QWidget* parent)
 {
     auto* rows = new QWidget(parent);
     auto* column = new QVBoxLayout(rows);
@@ -185,18 +185,18 @@ void PhoneContactDetailView::render()
         column->addWidget(header);
         const auto section = [&](const QString& title, QWidget* rows) { column->addWidget(new MiniDesignSection(title, rows, content_)); };
         if (!contact.phones.empty())
-            section(QStringLiteral("Phone numbers"), valueRows(contact.phones, true, content_));
+            section(QStringLiteral("Phone numbers"), phoneValueRows(contact.phones, true, content_));
         if (!contact.emails.empty())
-            section(QStringLiteral("Email addresses"), valueRows(contact.emails, false, content_));
+            section(QStringLiteral("Email addresses"), phoneValueRows(contact.emails, false, content_));
         if (!contact.addresses.empty())
-            section(QStringLiteral("Addresses"), valueRows(contact.addresses, false, content_));
+            section(QStringLiteral("Addresses"), phoneValueRows(contact.addresses, false, content_));
         if (!contact.nickname.isEmpty())
             section(QStringLiteral("Nickname"), detailText(contact.nickname, MiniDesignText::font(TextStyle::body), Palette::primaryText(), content_, true));
         if (contact.birthday)
             section(QStringLiteral("Birthday"), detailText(PhoneContactsPresentation::birthdayText(*contact.birthday),
                                                      MiniDesignText::font(TextStyle::body), Palette::primaryText(), content_));
         if (!contact.relationships.empty())
-            section(QStringLiteral("Relationships"), valueRows(contact.relationships, false, content_));
+            section(QStringLiteral("Relationships"), phoneValueRows(contact.relationships, false, content_));
         break;
     }
     }

@@ -40,7 +40,7 @@ MiniDesignLabel* screenText(const QString& value, const QFont& font, const Dynam
     return label;
 }
 
-QWidget* spinnerRow(const QString& label, QWidget* parent)
+QWidget* phoneSpinnerRow(const QString& label, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* l = new QHBoxLayout(row);
@@ -57,9 +57,9 @@ QWidget* spinnerRow(const QString& label, QWidget* parent)
 }
 
 // The first three synced people, overlapping; decorative.
-class AvatarStrip : public QWidget {
+class PhoneAvatarStrip : public QWidget {
 public:
-    explicit AvatarStrip(PhoneContactSync& sync, QWidget* parent) : QWidget(parent), sync_(sync)
+    explicit PhoneAvatarStrip(PhoneContactSync& sync, QWidget* parent) : QWidget(parent), sync_(sync)
     {
         setFixedHeight(40);
         connect(&PhoneContactPhotos::shared(), &PhoneContactPhotos::decoded, this, qOverload<>(&QWidget::update));
@@ -85,7 +85,7 @@ private:
     PhoneContactSync& sync_;
 };
 
-QString rowTitle(const PhoneContactRecord& contact)
+QString phoneRowTitle(const PhoneContactRecord& contact)
 {
     return formatUSPhone(contact.displayName());
 }
@@ -118,10 +118,10 @@ QVariant PhoneContactsDirectoryModel::data(const QModelIndex& index, int role) c
         return {};
     const PhoneContactRecord& contact = contacts[size_t(index.row())];
     switch (role) {
-    case Qt::DisplayRole: return rowTitle(contact);
+    case Qt::DisplayRole: return phoneRowTitle(contact);
     case Qt::AccessibleTextRole: {
         const QString subtitle = contact.subtitle();
-        return subtitle.isEmpty() ? rowTitle(contact) : rowTitle(contact) + QStringLiteral(", ") + formatUSPhone(subtitle);
+        return subtitle.isEmpty() ? phoneRowTitle(contact) : phoneRowTitle(contact) + QStringLiteral(", ") + formatUSPhone(subtitle);
     }
     case Qt::UserRole: return contact.identifier;
     default: return {};
@@ -174,7 +174,7 @@ void PhoneContactsRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         p.restore();
         return;
     }
-    const QString title = rowTitle(*record);
+    const QString title = phoneRowTitle(*record);
     const QString subtitle = formatUSPhone(record->subtitle());
     PhoneContactAvatarPainter::paint(p, QRectF(r.left(), r.center().y() - 26, 52, 52), *record,
                                      PhoneContactPhotos::shared().photo(*record));
@@ -243,7 +243,7 @@ void PhoneContactsView::buildOnboarding()
     column->addWidget(title_);
     pitch_ = screenText(QString(), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), onboarding_, Qt::AlignHCenter);
     column->addWidget(pitch_);
-    syncing_ = spinnerRow(QStringLiteral("Syncing your contacts…"), onboarding_);
+    syncing_ = phoneSpinnerRow(QStringLiteral("Syncing your contacts…"), onboarding_);
     column->addWidget(syncing_);
     connect_ = new QPushButton(QStringLiteral("Connect Contacts"), onboarding_);
     connect_->setAccessibleName(QStringLiteral("Connect Contacts"));
@@ -273,7 +273,7 @@ void PhoneContactsView::buildSynced()
     QVBoxLayout* column = synced_->column();
     column->setSpacing(12);
     auto* top = new QHBoxLayout;
-    strip_ = new AvatarStrip(sync_, synced_);
+    strip_ = new PhoneAvatarStrip(sync_, synced_);
     top->addWidget(strip_, 1);
     options_ = new QToolButton(synced_);
     options_->setAutoRaise(true);
@@ -303,7 +303,7 @@ void PhoneContactsView::buildSynced()
     count_ = screenText(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), synced_);
     countRow->addWidget(count_, 1);
     column->addLayout(countRow);
-    updating_ = spinnerRow(QStringLiteral("Updating contacts…"), synced_);
+    updating_ = phoneSpinnerRow(QStringLiteral("Updating contacts…"), synced_);
     column->addWidget(updating_);
     syncedAt_ = screenText(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), synced_);
     column->addWidget(syncedAt_);
@@ -350,7 +350,7 @@ void PhoneContactsView::buildSynced()
     loadMore_->setAccessibleName(QStringLiteral("Load more"));
     connect(loadMore_, &QPushButton::clicked, this, [this] { sync_.loadDirectory(search_->text(), true); });
     column->addWidget(loadMore_, 0, Qt::AlignHCenter);
-    loadingMore_ = spinnerRow(QStringLiteral("Loading contacts…"), synced_);
+    loadingMore_ = phoneSpinnerRow(QStringLiteral("Loading contacts…"), synced_);
     column->addWidget(loadingMore_);
     column->addStretch(1);
     pages_->addWidget(synced_);
