@@ -206,7 +206,6 @@ PhoneContactsView::PhoneContactsView(PhoneContactSync& sync, DesktopAddressBook&
     : QWidget(parent), sync_(sync), book_(book), assistantName_(std::move(assistantName))
 {
     setWindowTitle(QStringLiteral("Desktop Contacts"));
-    seenSyncVersion_ = sync_.syncVersion();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
@@ -432,7 +431,6 @@ void PhoneContactsView::render()
     if (onSynced && !shownSynced_)
         sync_.loadDirectory(search_->text(), false);
     shownSynced_ = onSynced;
-    seenSyncVersion_ = sync_.syncVersion();
 }
 
 void PhoneContactsView::connectContacts()

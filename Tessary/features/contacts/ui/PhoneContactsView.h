@@ -115,7 +115,6 @@ private:
     QPushButton* loadMore_ = nullptr;
     QWidget* loadingMore_ = nullptr;
     bool shownSynced_ = false;
-    qint64 seenSyncVersion_ = 0;
 };
 
 } // namespace tessary
