@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace tessary::ConnectionsFeature {
 
@@ -181,15 +182,16 @@ QWidget* connectionsList(QWidget* parent)
                 view->refresh();
         });
     }
-    // Only a change of what the list shows of the address book draws it again.
+    // Only a change of what the list shows of the address book draws it again: connected, and how many.
     if (deviceContacts().watch && deviceContacts().status) {
-        auto shown = std::make_shared<std::optional<DeviceSyncStatus>>(deviceContacts().status());
-        deviceContacts().watch(view, [view, shown] {
-            const auto now = deviceContacts().status();
-            const bool same = now.has_value() == shown->has_value()
-                              && (!now || (now->connected == (*shown)->connected && now->count == (*shown)->count));
-            *shown = now;
-            if (!same)
+        const auto shownOf = [] {
+            const auto status = deviceContacts().status();
+            return status && status->connected ? qint64(status->count) : qint64(-1);
+        };
+        auto shown = std::make_shared<qint64>(shownOf());
+        deviceContacts().watch(view, [view, shown, shownOf] {
+            const qint64 now = shownOf();
+            if (std::exchange(*shown, now) != now)
                 view->devicesChanged();
         });
     }
