@@ -221,7 +221,9 @@ TEST_F(PhoneContactsScreen, ConnectsThenBrowsesSearchesAndOpensAContact)
     // "Load more" appends: the rows already shown are not measured again.
     const quint64 measured = view->list()->rowMeasures();
     QPushButton* more = button(QStringLiteral("Load more"));
-    ASSERT_TRUE(more && more->isVisibleTo(view.get()));
+    ASSERT_TRUE(more);
+    // The screen draws at the end of the turn: the button is pressed once it is drawn enabled.
+    ASSERT_TRUE(waitUntil([&] { return more->isVisibleTo(view.get()) && more->isEnabled() && !store->busy(); }));
     more->click();
     ASSERT_TRUE(waitUntil([&] { return rows() == 100 && !store->directoryLoading(); }));
     EXPECT_EQ(view->list()->rowMeasures() - measured, 50u);
