@@ -71,6 +71,9 @@ TEST_F(PhoneContactsRoads, AVCardFileSyncsAndItsPeopleAreFoundAndOpened)
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Desktop Contacts")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Just say")))) << app.dump().toStdString();
     shot(QStringLiteral("contacts-onboarding"));
+    // The orbit's bubbles bob while the page shows: the window changes with nothing pressed.
+    const QImage still = desktop->screenshot();
+    EXPECT_TRUE(app.waitUntil([&] { return desktop->screenshot() != still; }, 10000));
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect Contacts"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Choose a vCard File…")))) << app.dump().toStdString();
