@@ -6,6 +6,7 @@
 #include "Tessary/api/InvitesAPI.h"
 #include "Tessary/features/calls/CallsFeature.h"
 #include "Tessary/features/connections/ConnectionsFeature.h"
+#include "Tessary/features/contacts/PhoneContactsFeature.h"
 #include "Tessary/features/email/EmailFeature.h"
 #include "Tessary/features/health/HealthFeature.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
@@ -106,7 +107,10 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
         return new DictationVocabularyView(appStateOf(parent),
                                            hooks().vocabulary ? hooks().vocabulary : &DictationVocabularyAPI::shared(), parent);
     case D::quibbConnections: return ConnectionsFeature::connectionsList(parent);
-    // Screens still to come with their own features.
+    case D::phoneContacts: {
+        QPointer<AppState> state(appStateOf(parent));
+        return PhoneContactsFeature::screen([state] { return state ? state->assistantPreferences().name : QString(); }, parent);
+    }
     case D::appleHealth: {
         QPointer<QWidget> holder(parent);
         return HealthFeature::appleHealthScreen(false, [holder] {
@@ -114,7 +118,6 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
                 stack->pop();
         }, parent);
     }
-    case D::phoneContacts: return nullptr;
     }
     return nullptr;
 }

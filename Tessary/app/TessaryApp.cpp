@@ -6,6 +6,8 @@
 #include "Tessary/features/dictation/ui/QuilletSettingsView.h"
 #include "Tessary/app/QuilletIntegration.h"
 #include "Tessary/features/connections/ConnectionsFeature.h"
+#include "Tessary/features/contacts/PhoneContactsFeature.h"
+#include "TessaryCore/contacts/PhoneContactSync.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
@@ -135,6 +137,14 @@ QCoro::Task<> checkAccess(QPointer<AppState> state)
     refreshAssistantPreferences(state);
     if (state)
         co_await state->checkAccess(AccountAPI::shared());
+}
+
+// An active window checks the account's access, then runs the address book's pass.
+QCoro::Task<> checkAccessThenSyncContacts(QPointer<AppState> state)
+{
+    auto checking = checkAccess(state);
+    co_await std::move(checking);
+    PhoneContactsFeature::syncNow();
 }
 
 } // namespace
@@ -268,6 +278,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
 
     companion_ = new FennickController(&settings(), companionSources(), this);
     ConnectionsFeature::install();
+    installPhoneContacts();
     GoogleFeature::install();
     NotesFeature::install();
     ScheduledFeature::install();
@@ -339,8 +350,10 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     connect(appState_, &AppState::didChange, this, [this](AppState::Field field) {
         if (field == AppState::Field::token)
             tokenChanged();
-        else if (field == AppState::Field::userID)
+        else if (field == AppState::Field::userID) {
             ConversationLiveVoice::shared().end(false);
+            PhoneContactsFeature::bind(appState_->token(), appState_->userID());
+        }
         else if (field == AppState::Field::sessionLoaded)
             appState_->configureAnalyticsIdentity(); // the stored session is known only now
         sourcesChanged();
@@ -563,8 +576,30 @@ void TessaryApp::updateWindow()
         connectCompanion();
 }
 
+void TessaryApp::installPhoneContacts()
+{
+    // The store is made only once an account is signed in; start-up reads nothing of the address book.
+    PhoneContactsFeature::install(settings());
+    ConnectionsFeature::installDeviceContacts({
+        .status = []() -> std::optional<DeviceSyncStatus> {
+            if (!PhoneContactsFeature::started() || !PhoneContactsFeature::sync().status())
+                return std::nullopt;
+            const PhoneContactStatus& status = *PhoneContactsFeature::sync().status();
+            return DeviceSyncStatus{status.connected, int(status.count)};
+        },
+        .page = [state = QPointer<AppState>(appState_)](QWidget* parent) {
+            return PhoneContactsFeature::screen([state] { return state ? state->assistantPreferences().name : QString(); },
+                                                parent);
+        },
+        .watch = [](QObject* context, std::function<void()> changed) { PhoneContactsFeature::watch(context, std::move(changed)); },
+        .sync = [] { PhoneContactsFeature::syncNow(); },
+        .disconnect = []() -> QCoro::Task<bool> { return PhoneContactsFeature::sync().disconnect(); },
+    });
+}
+
 void TessaryApp::tokenChanged()
 {
+    PhoneContactsFeature::bind(appState_->token(), appState_->userID());
     // A call never outlives the account it was made under.
     ConversationLiveVoice::shared().end(false);
     // A session that ended leaves nothing of its chat behind.
@@ -592,7 +627,7 @@ void TessaryApp::phaseChanged(Phase phase)
         const bool keepSelection = ConversationLiveVoice::shared().state() != ConversationLiveVoice::State::idle;
         appState_->sceneDidBecomeActive(QDateTime::currentDateTimeUtc(), keepSelection);
         delegate_->refreshPushRegistration();
-        checkAccess(QPointer<AppState>(appState_));
+        checkAccessThenSyncContacts(QPointer<AppState>(appState_));
         if (window_->root() == RootFlow::Root::content)
             connectCompanion();
         if (health_)

@@ -79,6 +79,7 @@ private:
     void sourcesChanged();
     void updateWindow();
     void phaseChanged(Phase phase);
+    void installPhoneContacts();
     void tokenChanged();
 
     QSettings& settings() { return services_.settings ? *services_.settings : settings_; }

@@ -3,11 +3,15 @@
 #include "TessaryCore/base/IcuText.h"
 
 #include <unicode/datefmt.h>
+#include <unicode/measfmt.h>
+#include <unicode/measunit.h>
+#include <unicode/measure.h>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/simpletz.h>
 #include <unicode/timezone.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -125,6 +129,48 @@ QString formatDatePattern(const QDateTime& dateTime, QStringView pattern, const 
     icu::UnicodeString out;
     format.format(UDate(dateTime.toMSecsSinceEpoch()), out);
     return fromIcu(out);
+}
+
+QString formatElapsed(qint64 seconds, const QLocale& locale)
+{
+    seconds = std::max<qint64>(0, seconds);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::MeasureUnit* unit = nullptr;
+    qint64 amount = seconds;
+    if (seconds < 60) {
+        unit = icu::MeasureUnit::createSecond(status);
+    } else if (seconds < 3600) {
+        unit = icu::MeasureUnit::createMinute(status);
+        amount = seconds / 60;
+    } else if (seconds < 86400) {
+        unit = icu::MeasureUnit::createHour(status);
+        amount = seconds / 3600;
+    } else {
+        unit = icu::MeasureUnit::createDay(status);
+        amount = seconds / 86400;
+    }
+    const std::string name = locale.name().toStdString();
+    thread_local std::map<std::string, std::unique_ptr<icu::MeasureFormat>> formats;
+    auto found = formats.find(name);
+    if (found == formats.end()) {
+        UErrorCode made = U_ZERO_ERROR;
+        auto format = std::make_unique<icu::MeasureFormat>(icu::Locale(name.c_str()), UMEASFMT_WIDTH_WIDE, made);
+        if (U_FAILURE(made))
+            format.reset();
+        if (formats.size() >= 16)
+            formats.clear();
+        found = formats.emplace(name, std::move(format)).first;
+    }
+    if (U_FAILURE(status) || !found->second) {
+        delete unit;
+        return QString::number(amount);
+    }
+    // The measure takes the unit.
+    const icu::Measure measure(icu::Formattable(int64_t(amount)), unit, status);
+    icu::UnicodeString out;
+    icu::FieldPosition position;
+    found->second->formatMeasures(&measure, 1, out, position, status);
+    return U_FAILURE(status) ? QString::number(amount) : fromIcu(out);
 }
 
 } // namespace tessary

@@ -27,4 +27,8 @@ QString formatMediumDateTime(const QDateTime& dateTime, const QTimeZone& zone, c
 QString formatDatePattern(const QDateTime& dateTime, QStringView pattern, const QTimeZone& zone,
                           const QLocale& locale = QLocale());
 
+// The time elapsed in words of the locale, in its largest whole unit ("5 minutes", "2 days");
+// under a minute in seconds, never negative.
+QString formatElapsed(qint64 seconds, const QLocale& locale = QLocale());
+
 } // namespace tessary

@@ -137,6 +137,34 @@ TEST_F(Launcher, DisconnectingFromATileAsksThenRemovesItAndTheBackendSawIt)
     EXPECT_FALSE(model.disconnectError());
 }
 
+TEST_F(Launcher, TheAddressBookDisconnectsThroughTheDevicesSyncAndNeverTheConnectionsAPI)
+{
+    NativeLauncherModel model(*store, [this] { return current; });
+    const auto contacts = *NativeConnector::find(QStringLiteral("iphone-contacts"));
+    ASSERT_TRUE(contacts.service() && contacts.service()->onDevice());
+    // Without the device's sync there is nothing to disconnect.
+    model.disconnect(contacts);
+    ASSERT_TRUE(waitUntil([&] { return !model.disconnecting(); }));
+    EXPECT_TRUE(model.disconnectError());
+
+    int asked = 0;
+    bool accepted = false;
+    model.setDeviceDisconnect([&](const ConnectionService& service) -> QCoro::Task<bool> {
+        ++asked;
+        EXPECT_EQ(service.provider, QStringLiteral("native-contacts"));
+        co_return accepted;
+    });
+    for (const bool accept : {false, true}) {
+        accepted = accept;
+        model.dismissError();
+        model.disconnect(contacts);
+        ASSERT_TRUE(waitUntil([&] { return !model.disconnecting(); }));
+        EXPECT_EQ(model.disconnectError().has_value(), !accept) << accept;
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(requestsTo("DELETE", "/api/v1/connections/native-contacts").empty());
+}
+
 TEST_F(Launcher, TheGridPaintsArtworkAndAHoverRepaintsOneTile)
 {
     QJsonObject summary = module().summary(user);

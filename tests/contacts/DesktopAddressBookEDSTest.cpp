@@ -72,7 +72,8 @@ public:
         EXPECT_TRUE(registry) << (error ? error->message : "");
         ESource* source = e_source_registry_ref_builtin_address_book(registry);
         const QString uid = QString::fromUtf8(e_source_get_uid(source));
-        EClient* client = e_book_client_connect_sync(source, 30, nullptr, &error);
+        // The personal book is on disk: it never reports being connected, so no wait for that.
+        EClient* client = e_book_client_connect_sync(source, guint32(-1), nullptr, &error);
         EXPECT_TRUE(client) << (error ? error->message : "");
         for (const QByteArray& card : cards) {
             EContact* contact = e_contact_new_from_vcard(card.constData());

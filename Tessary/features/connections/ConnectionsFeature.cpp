@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace tessary::ConnectionsFeature {
 
@@ -107,8 +108,21 @@ NativeConnectionStore& store()
     return *made;
 }
 
+static DeviceContacts& deviceContacts()
+{
+    static DeviceContacts installed;
+    return installed;
+}
+
+void installDeviceContacts(DeviceContacts contacts)
+{
+    deviceContacts() = std::move(contacts);
+}
+
 QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoad, QWidget* parent)
 {
+    if (service.provider == u"native-contacts" && deviceContacts().page)
+        return deviceContacts().page(parent);
     ConnectionPageServices services{&store(), tokenOf(parent), {}};
     auto* view = new NativeConnectionDetailView(new NativeConnectionDetailModel(service, services, reportsInitialLoad), parent);
     if (const ScreenEnvironment* env = ScreenEnvironment::of(parent); env && env->appState()) {
@@ -170,7 +184,7 @@ QWidget* connectionsList(QWidget* parent)
     const ScreenEnvironment* env = ScreenEnvironment::of(parent);
     QPointer<AppState> state(env ? env->appState() : nullptr);
     NativeConnectionsListModel::Sources sources{
-        &store(), [state] { return state ? state->assistantPreferences().name : QString(); }, {}, {}};
+        &store(), [state] { return state ? state->assistantPreferences().name : QString(); }, deviceContacts().status, {}};
     auto* view = new NativeConnectionsView(
         sources, tokenOf(parent),
         [](const ConnectionService& service, QWidget* holder) {
@@ -185,6 +199,22 @@ QWidget* connectionsList(QWidget* parent)
                 view->refresh();
         });
     }
+    // Only a change of what the list shows of the address book draws it again: connected, and how many.
+    if (deviceContacts().watch && deviceContacts().status) {
+        const auto shownOf = [] {
+            const auto status = deviceContacts().status();
+            return status && status->connected ? qint64(status->count) : qint64(-1);
+        };
+        auto shown = std::make_shared<qint64>(shownOf());
+        deviceContacts().watch(view, [view, shown, shownOf] {
+            const qint64 now = shownOf();
+            if (std::exchange(*shown, now) != now)
+                view->devicesChanged();
+        });
+    }
+    // The list loading its summary runs the address book's pass.
+    if (deviceContacts().sync)
+        deviceContacts().sync();
     return view;
 }
 
@@ -200,6 +230,12 @@ QWidget* launcher(std::function<void(const NativeConnectorDestination&)> onOpen,
     auto* model = new NativeLauncherModel(store(), [stateOf]() -> std::optional<QString> {
         AppState* state = stateOf();
         return state ? state->token() : std::nullopt;
+    });
+    model->setDeviceDisconnect([](const ConnectionService& service) -> QCoro::Task<bool> {
+        if (service.provider != u"native-contacts" || !deviceContacts().disconnect)
+            co_return false;
+        auto disconnecting = deviceContacts().disconnect();
+        co_return co_await std::move(disconnecting);
     });
     // The next launch of the same account shows as many placeholders as it last showed tiles.
     model->rememberIn(&privateSettings(), [stateOf]() -> std::optional<QUuid> {

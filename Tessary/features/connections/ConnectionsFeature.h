@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Tessary/features/connections/NativeConnectionsListModel.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/connectors/NativeSetupLink.h"
 #include "TessaryCore/navigation/NativeConnectorDestination.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QUuid>
 
@@ -23,6 +25,18 @@ namespace ConnectionsFeature {
 // The account's connection store, on the shared client, its catalogue cache in the private
 // settings file. Made on first use.
 NativeConnectionStore& store();
+
+// The device's address-book sync as the connections list shows it: its status, its page, a notice
+// when it changed, and a pass to run when the list loads.
+struct DeviceContacts {
+    std::function<std::optional<DeviceSyncStatus>()> status;
+    std::function<QWidget*(QWidget*)> page;
+    std::function<void(QObject* context, std::function<void()> changed)> watch;
+    std::function<void()> sync;
+    // The launcher's disconnect; true once the backend accepted it for the bound account.
+    std::function<QCoro::Task<bool>()> disconnect;
+};
+void installDeviceContacts(DeviceContacts contacts);
 
 // Registers the connection page with the feature router (an id only the catalogue knows) and lets
 // every app icon draw the catalogue's artwork.

@@ -157,9 +157,17 @@ void NativeLauncherModel::disconnect(const NativeConnector& app)
     const ConnectionService target = *service;
     m_runner->run(
         [this, target](AccountGuard guard) -> QCoro::Task<> {
-            // The address book and Desktop Health are synced by the device, which this build has not.
-            if (target.onDevice())
-                throw std::runtime_error("no device sync");
+            // The address book is the device's own sync; Desktop Health has none in this build.
+            if (target.onDevice()) {
+                if (!m_deviceDisconnect)
+                    throw std::runtime_error("no device sync");
+                auto disconnecting = m_deviceDisconnect(target);
+                if (!co_await std::move(disconnecting))
+                    throw std::runtime_error("not disconnected");
+                if (guard.holds())
+                    m_store.disconnect(target);
+                co_return;
+            }
             co_await m_store.client().disconnect(target, guard.token());
             if (!guard.holds())
                 co_return;

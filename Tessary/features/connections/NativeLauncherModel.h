@@ -39,6 +39,11 @@ public:
     std::vector<QString> rememberedIDs() const;
     // Where the tile count is kept per account; without it the placeholders are always the fallback.
     void rememberIn(QSettings* defaults, std::function<std::optional<QUuid>()> account);
+    // How a connection the device syncs (the address book) disconnects: true once it did.
+    void setDeviceDisconnect(std::function<QCoro::Task<bool>(const ConnectionService&)> disconnect)
+    {
+        m_deviceDisconnect = std::move(disconnect);
+    }
     // How many placeholders show while the store loads.
     int placeholderCount() const;
     // Keeps the current tile count for the account, when it is known.
@@ -79,6 +84,7 @@ private:
     std::optional<QString> m_disconnectError;
     QSettings* m_defaults = nullptr;
     std::function<std::optional<QUuid>()> m_account;
+    std::function<QCoro::Task<bool>(const ConnectionService&)> m_deviceDisconnect;
 };
 
 } // namespace tessary

@@ -75,13 +75,24 @@ void readVCardFile(const QString& path, Collector& collector)
     readVCardStream(bytes, [&](PhoneContactRecord record) { return collector.keep(std::move(record)); });
 }
 
+// A book on disk is ready once it opens and never reports being connected: waiting for that (-1:
+// not at all) would only spend the whole wait. A book of an online account waits for its account.
+guint32 connectWaitSeconds(ESource* source)
+{
+    if (!e_source_has_extension(source, E_SOURCE_EXTENSION_ADDRESS_BOOK))
+        return 30;
+    auto* backend = E_SOURCE_BACKEND(e_source_get_extension(source, E_SOURCE_EXTENSION_ADDRESS_BOOK));
+    const gchar* name = e_source_backend_get_backend_name(backend);
+    return name && g_strcmp0(name, "local") == 0 ? guint32(-1) : 30;
+}
+
 void readDesktopSource(ESourceRegistry* registry, const QString& uid, Collector& collector)
 {
     GObjectPtr<ESource> source(e_source_registry_ref_source(registry, uid.toUtf8().constData()));
     if (!source)
         throw CodedError(QString::fromLatin1(edsDomain), 4, QStringLiteral("The address book is no longer available."));
     GError* error = nullptr;
-    GObjectPtr<EClient> client(e_book_client_connect_sync(source.get(), 30, nullptr, &error));
+    GObjectPtr<EClient> client(e_book_client_connect_sync(source.get(), connectWaitSeconds(source.get()), nullptr, &error));
     if (!client)
         throw glibFailure(error, QStringLiteral("Could not open the address book."));
     EBookQuery* query = e_book_query_any_field_contains("");

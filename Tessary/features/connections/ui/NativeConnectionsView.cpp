@@ -117,10 +117,17 @@ NativeConnectionsView::NativeConnectionsView(NativeConnectionsListModel::Sources
     layout->addWidget(stack_);
     auto* store = const_cast<NativeConnectionStore*>(sources_.store);
     const auto queue = ConnectionsWidgets::oncePerTurn(this, [this] { rebuild(); });
+    queueRebuild_ = queue;
     connect(store, &ChangeNotifier::changed, this, queue);
     connect(&store->customMCP(), &ChangeNotifier::changed, this, queue);
     rebuild();
     refresh();
+}
+
+void NativeConnectionsView::devicesChanged()
+{
+    if (queueRebuild_)
+        queueRebuild_();
 }
 
 void NativeConnectionsView::setConnectedTab(bool connected)
@@ -223,8 +230,10 @@ void NativeConnectionsView::rebuild()
             for (const auto& row : section.rows) {
                 QPushButton* button = serviceRow(row, rows);
                 using Kind = NativeConnectionsListModel::RowKind;
-                // The address book's sync is not part of this build; Desktop Health shows what the phone uploaded.
-                if (row.kind == Kind::connectionPage || row.kind == Kind::appleHealth || row.kind == Kind::healthSetup)
+                // Desktop Health shows what the phone uploaded; the address book opens where a source can be read.
+                const bool opens = row.kind == Kind::connectionPage || row.kind == Kind::appleHealth
+                                   || row.kind == Kind::healthSetup || (row.kind == Kind::phoneContacts && sources_.contacts);
+                if (opens)
                     connect(button, &QPushButton::clicked, this, [this, service = row.service] { open(service); });
                 else
                     button->setEnabled(false);

@@ -32,6 +32,8 @@ public:
     void open(const ConnectionService& service);
     // The custom MCP screen of a server (none: a new one), opened over the list the same way.
     void openCustom(const std::optional<QUuid>& server);
+    // A device sync changed: the list is drawn again at the end of the turn.
+    void devicesChanged();
     // Back to the list from an opened connection page.
     void closeOpened();
     QWidget* openedPage() const { return opened_; }
@@ -49,6 +51,7 @@ private:
     QWidget* list_ = nullptr;
     QPointer<QWidget> opened_;
     bool connectedTab_ = true;
+    std::function<void()> queueRebuild_;
 };
 
 } // namespace tessary

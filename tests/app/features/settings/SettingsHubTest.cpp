@@ -75,7 +75,7 @@ TEST_F(SettingsHubScreen, RowsOpenTheirPagesThroughTheOneRoutingTable)
     const std::pair<D, bool> table[] = {
         {D::quillet, false}, {D::settings, true},  {D::yourAssistant, true}, {D::me, false},
         {D::profile, true},  {D::notifications, true}, {D::vocabulary, true}, {D::support, true},
-        {D::quibbConnections, true}, {D::phoneContacts, false}, {D::appleHealth, false},
+        {D::quibbConnections, true}, {D::phoneContacts, true}, {D::appleHealth, false},
         {D::quilletRecents, false}, {D::quilletWritingStyle, false}, {D::quilletTryStyles, false},
         {D::quilletHelp, false},
     };

@@ -1,0 +1,207 @@
+#include "Tessary/features/contacts/ui/PhoneContactDetailView.h"
+
+#include "Tessary/features/contacts/PhoneContactsPresentation.h"
+#include "Tessary/features/contacts/ui/PhoneContactAvatar.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniDesignSection.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/ProgressSpinner.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/USPhoneFormat.h"
+#include "TessaryCore/contacts/PhoneContactSync.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+MiniDesignLabel* detailText(const QString& value, const QFont& font, const DynamicColour& colour, QWidget* parent,
+                      bool selectable = false)
+{
+    auto* label = new MiniDesignLabel(value, font, colour, parent);
+    label->setWordWrap(true);
+    if (selectable)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
+QWidget* phoneValueRows(const std::vector<PhoneContactValue>& values, bool phones, QWidget* parent)
+{
+    auto* rows = new QWidget(parent);
+    auto* column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    for (const PhoneContactValue& value : values) {
+        auto* row = new QWidget(rows);
+        auto* l = new QVBoxLayout(row);
+        l->setContentsMargins(0, 4, 0, 4);
+        l->setSpacing(6);
+        if (!value.label.isEmpty())
+            l->addWidget(detailText(value.label, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), row));
+        l->addWidget(detailText(phones ? formatUSPhone(value.value) : value.value, MiniDesignText::font(TextStyle::body),
+                          Palette::primaryText(), row, true));
+        column->addWidget(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+PhoneContactDetailView::PhoneContactDetailView(PhoneContactSync& sync, QString identifier, QWidget* parent)
+    : QWidget(parent), sync_(sync), identifier_(std::move(identifier))
+{
+    setWindowTitle(QStringLiteral("Contact"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
+    layout->addWidget(page_);
+    connect(&sync_, &PhoneContactSync::changed, this, &PhoneContactDetailView::follow);
+    render();
+}
+
+PhoneContactDetailView::State PhoneContactDetailView::state() const
+{
+    if (current())
+        return State::shown;
+    if (loading_)
+        return State::loading;
+    return error_ ? State::failed : State::unavailable;
+}
+
+const PhoneContactRecord* PhoneContactDetailView::current() const
+{
+    if (!fetched_ || !loadedVersion_ || *loadedVersion_ != sync_.directoryVersion())
+        return nullptr;
+    return sync_.status() && sync_.status()->connected ? &*fetched_ : nullptr;
+}
+
+void PhoneContactDetailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!runVersion_)
+        load();
+}
+
+void PhoneContactDetailView::hideEvent(QHideEvent* event)
+{
+    // Hiding the page cancels its fetch; showing it fetches again.
+    ++run_;
+    runVersion_.reset();
+    QWidget::hideEvent(event);
+}
+
+void PhoneContactDetailView::follow()
+{
+    if (isVisible() && runVersion_ && *runVersion_ != sync_.directoryVersion())
+        load();
+    else
+        render();
+}
+
+QCoro::Task<> PhoneContactDetailView::load()
+{
+    const qint64 run = ++run_;
+    const qint64 version = sync_.directoryVersion();
+    runVersion_ = version;
+    fetched_.reset();
+    loading_ = true;
+    error_.reset();
+    render();
+    QPointer<PhoneContactDetailView> self(this);
+    try {
+        auto pending = sync_.fetchContact(identifier_);
+        std::optional<PhoneContactRecord> answer = co_await std::move(pending);
+        if (!self || run_ != run || sync_.directoryVersion() != version)
+            co_return;
+        fetched_ = std::move(answer);
+        loadedVersion_ = version;
+        loading_ = false;
+    } catch (const std::exception&) {
+        if (!self || run_ != run || sync_.directoryVersion() != version)
+            co_return;
+        error_ = PhoneContactsPresentation::errorLine(PhoneContactSync::failureText(std::current_exception()));
+        loading_ = false;
+    }
+    render();
+}
+
+void PhoneContactDetailView::render()
+{
+    const State now = state();
+    const PhoneContactRecord* record = current();
+    if (drawn_ && now == shownState_ && record == shownRecord_ && now != State::failed)
+        return;
+    drawn_ = true;
+    shownState_ = now;
+    shownRecord_ = record;
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget(page_);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    switch (now) {
+    case State::loading: {
+        auto* row = new QWidget(content_);
+        auto* l = new QHBoxLayout(row);
+        auto* spinner = new ProgressSpinner(18, Palette::secondaryText(), row);
+        spinner->setAccessibleName(QStringLiteral("Loading contact…"));
+        l->addStretch(1);
+        l->addWidget(spinner);
+        l->addWidget(detailText(QStringLiteral("Loading contact…"), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), row));
+        l->addStretch(1);
+        column->addWidget(row);
+        break;
+    }
+    case State::failed:
+        column->addWidget(detailText(error_.value_or(QString()), MiniDesignText::font(TextStyle::body), Palette::destructive(), content_));
+        break;
+    case State::unavailable:
+        column->addWidget(detailText(QStringLiteral("Contact no longer shared"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                               Palette::secondaryText(), content_));
+        break;
+    case State::shown: {
+        const PhoneContactRecord& contact = *record;
+        auto* header = new QWidget(content_);
+        auto* h = new QVBoxLayout(header);
+        h->setContentsMargins(0, 20, 0, 20);
+        h->setSpacing(14);
+        auto* avatar = new PhoneContactAvatar(contact, 100, header);
+        h->addWidget(avatar, 0, Qt::AlignHCenter);
+        auto* name = detailText(formatUSPhone(contact.displayName()), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold),
+                          Palette::primaryText(), header);
+        name->setAlignment(Qt::AlignHCenter);
+        h->addWidget(name);
+        if (!contact.company.isEmpty()) {
+            auto* company = detailText(contact.company, MiniDesignText::font(TextStyle::body), Palette::secondaryText(), header);
+            company->setAlignment(Qt::AlignHCenter);
+            h->addWidget(company);
+        }
+        column->addWidget(header);
+        const auto section = [&](const QString& title, QWidget* rows) { column->addWidget(new MiniDesignSection(title, rows, content_)); };
+        if (!contact.phones.empty())
+            section(QStringLiteral("Phone numbers"), phoneValueRows(contact.phones, true, content_));
+        if (!contact.emails.empty())
+            section(QStringLiteral("Email addresses"), phoneValueRows(contact.emails, false, content_));
+        if (!contact.addresses.empty())
+            section(QStringLiteral("Addresses"), phoneValueRows(contact.addresses, false, content_));
+        if (!contact.nickname.isEmpty())
+            section(QStringLiteral("Nickname"), detailText(contact.nickname, MiniDesignText::font(TextStyle::body), Palette::primaryText(), content_, true));
+        if (contact.birthday)
+            section(QStringLiteral("Birthday"), detailText(PhoneContactsPresentation::birthdayText(*contact.birthday),
+                                                     MiniDesignText::font(TextStyle::body), Palette::primaryText(), content_));
+        if (!contact.relationships.empty())
+            section(QStringLiteral("Relationships"), phoneValueRows(contact.relationships, false, content_));
+        break;
+    }
+    }
+    column->addStretch(1);
+    page_->column()->addWidget(content_);
+}
+
+} // namespace tessary

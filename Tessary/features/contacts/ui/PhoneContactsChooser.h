@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Tessary/platform/contacts/DesktopAddressBook.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace tessary {
+
+// The access request of the desktop's address book: the user picks one of the desktop's address
+// books, or a vCard file through the desktop's file chooser; closing it chooses nothing.
+class PhoneContactsChooser : public QDialog {
+    Q_OBJECT
+public:
+    explicit PhoneContactsChooser(QWidget* parent = nullptr);
+
+    const std::optional<AddressBookChoice>& choice() const { return choice_; }
+
+    // Shows the chooser over `parent` and resolves with what the user chose.
+    static QCoro::Task<std::optional<AddressBookChoice>> ask(QWidget* parent);
+
+private:
+    void listSources(const std::vector<AddressBookSourceInfo>& sources);
+    void chooseFile();
+    void choose(AddressBookChoice choice);
+
+    QVBoxLayout* sources_ = nullptr;
+    std::optional<AddressBookChoice> choice_;
+};
+
+} // namespace tessary

@@ -1,0 +1,489 @@
+#include "Tessary/features/contacts/ui/PhoneContactsView.h"
+
+#include "Tessary/features/contacts/PhoneContactsPresentation.h"
+#include "Tessary/features/contacts/ui/PhoneContactAvatar.h"
+#include "Tessary/features/contacts/ui/PhoneContactDetailView.h"
+#include "Tessary/features/contacts/ui/PhoneContactsOrbit.h"
+#include "Tessary/platform/contacts/DesktopAddressBook.h"
+#include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/kit/ProgressSpinner.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/USPhoneFormat.h"
+#include "TessaryCore/contacts/PhoneContactSync.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+MiniDesignLabel* screenText(const QString& value, const QFont& font, const DynamicColour& colour, QWidget* parent,
+                      Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto* label = new MiniDesignLabel(value, font, colour, parent);
+    label->setWordWrap(true);
+    label->setAlignment(alignment);
+    return label;
+}
+
+QWidget* phoneSpinnerRow(const QString& label, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 8, 0, 8);
+    l->setSpacing(8);
+    auto* spinner = new ProgressSpinner(18, Palette::secondaryText(), row);
+    spinner->setAccessibleName(label);
+    l->addStretch(1);
+    l->addWidget(spinner);
+    l->addWidget(screenText(label, MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), row));
+    l->addStretch(1);
+    row->setAccessibleName(label);
+    return row;
+}
+
+// The first three synced people, overlapping; decorative.
+class PhoneAvatarStrip : public QWidget {
+public:
+    explicit PhoneAvatarStrip(PhoneContactSync& sync, QWidget* parent) : QWidget(parent), sync_(sync)
+    {
+        setFixedHeight(40);
+        connect(&PhoneContactPhotos::shared(), &PhoneContactPhotos::decoded, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto& contacts = sync_.contacts();
+        const size_t count = std::min<size_t>(3, contacts.size());
+        for (size_t i = 0; i < count; ++i) {
+            const QRectF box(double(i) * 28, 0, 40, 40);
+            PhoneContactAvatarPainter::paint(p, box, contacts[i], PhoneContactPhotos::shared().photo(contacts[i]));
+            p.setPen(QPen(Palette::background().current(), 3));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(box.adjusted(1.5, 1.5, -1.5, -1.5));
+        }
+    }
+
+private:
+    PhoneContactSync& sync_;
+};
+
+QString phoneRowTitle(const PhoneContactRecord& contact)
+{
+    return formatUSPhone(contact.displayName());
+}
+
+} // namespace
+
+// ---- directory ----
+
+PhoneContactsDirectoryModel::PhoneContactsDirectoryModel(PhoneContactSync& sync, QObject* parent)
+    : QAbstractListModel(parent), sync_(sync)
+{
+    follow();
+}
+
+int PhoneContactsDirectoryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : shown_;
+}
+
+const PhoneContactRecord* PhoneContactsDirectoryModel::record(int row) const
+{
+    const auto& contacts = sync_.contacts();
+    return row >= 0 && row < shown_ && size_t(row) < contacts.size() ? &contacts[size_t(row)] : nullptr;
+}
+
+QVariant PhoneContactsDirectoryModel::data(const QModelIndex& index, int role) const
+{
+    const auto& contacts = sync_.contacts();
+    if (!index.isValid() || index.row() >= shown_ || size_t(index.row()) >= contacts.size())
+        return {};
+    const PhoneContactRecord& contact = contacts[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole: return phoneRowTitle(contact);
+    case Qt::AccessibleTextRole: {
+        const QString subtitle = contact.subtitle();
+        return subtitle.isEmpty() ? phoneRowTitle(contact) : phoneRowTitle(contact) + QStringLiteral(", ") + formatUSPhone(subtitle);
+    }
+    case Qt::UserRole: return contact.identifier;
+    default: return {};
+    }
+}
+
+void PhoneContactsDirectoryModel::follow()
+{
+    const auto& contacts = sync_.contacts();
+    const int count = int(contacts.size());
+    // A page appended after the rows shown keeps them: only the new rows are measured.
+    const bool appended = shown_ > 0 && count > shown_ && contacts.front().identifier == first_
+                          && contacts[size_t(shown_ - 1)].identifier == last_;
+    if (appended) {
+        beginInsertRows({}, shown_, count - 1);
+        shown_ = count;
+        endInsertRows();
+    } else if (count != shown_ || (count > 0 && (contacts.front().identifier != first_ || contacts.back().identifier != last_))) {
+        beginResetModel();
+        shown_ = count;
+        endResetModel();
+    }
+    first_ = count ? contacts.front().identifier : QString();
+    last_ = count ? contacts.back().identifier : QString();
+}
+
+QSize PhoneContactsRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return {320, rowHeight};
+}
+
+void PhoneContactsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    auto* model = qobject_cast<const PhoneContactsDirectoryModel*>(index.model());
+    if (!model)
+        return;
+    QPainter& p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (option.state & QStyle::State_HasFocus) {
+        QColor focus = Palette::primaryText().current();
+        focus.setAlphaF(0.06);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(option.rect).adjusted(4, 1, -4, -1), 10, 10);
+        p.fillPath(path, focus);
+    }
+    const QRect r = option.rect.adjusted(12, 8, -12, -8);
+    const PhoneContactRecord* record = model->record(index.row());
+    if (!record) {
+        p.restore();
+        return;
+    }
+    const QString title = phoneRowTitle(*record);
+    const QString subtitle = formatUSPhone(record->subtitle());
+    PhoneContactAvatarPainter::paint(p, QRectF(r.left(), r.center().y() - 26, 52, 52), *record,
+                                     PhoneContactPhotos::shared().photo(*record));
+    const int left = r.left() + 52 + 14;
+    const int width = std::max(0, r.right() - left);
+    const QFont headline = MiniDesignText::font(TextStyle::body, QFont::DemiBold);
+    const QFont sub = MiniDesignText::font(TextStyle::subheadline);
+    const QFontMetrics hm(headline);
+    const QFontMetrics sm(sub);
+    const int block = hm.height() + (subtitle.isEmpty() ? 0 : 4 + sm.height());
+    const int top = r.center().y() - block / 2;
+    p.setFont(headline);
+    p.setPen(Palette::primaryText().current());
+    p.drawText(QRect(left, top, width, hm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               hm.elidedText(title, Qt::ElideRight, width));
+    if (!subtitle.isEmpty()) {
+        p.setFont(sub);
+        p.setPen(Palette::secondaryText().current());
+        p.drawText(QRect(left, top + hm.height() + 4, width, sm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   sm.elidedText(subtitle, Qt::ElideRight, width));
+    }
+    p.restore();
+}
+
+// ---- the screen ----
+
+PhoneContactsView::PhoneContactsView(PhoneContactSync& sync, DesktopAddressBook& book,
+                                     std::function<QString()> assistantName, QWidget* parent)
+    : QWidget(parent), sync_(sync), book_(book), assistantName_(std::move(assistantName))
+{
+    setWindowTitle(QStringLiteral("Desktop Contacts"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    layout->addWidget(pages_);
+    buildOnboarding();
+    buildSynced();
+    auto queued = std::make_shared<bool>(false);
+    queueRender_ = [this, queued] {
+        if (*queued)
+            return;
+        *queued = true;
+        QTimer::singleShot(0, this, [this, queued] {
+            *queued = false;
+            render();
+        });
+    };
+    connect(&sync_, &PhoneContactSync::changed, this, [this] { queueRender_(); });
+    connect(&book_, &AddressBookProvider::changed, this, [this] { queueRender_(); });
+    connect(&PhoneContactPhotos::shared(), &PhoneContactPhotos::decoded, list_->viewport(), qOverload<>(&QWidget::update));
+    render();
+}
+
+void PhoneContactsView::buildOnboarding()
+{
+    onboarding_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, pages_);
+    QVBoxLayout* column = onboarding_->column();
+    column->setSpacing(24);
+    column->setContentsMargins(28, 24, 28, 24);
+    orbit_ = new PhoneContactsOrbit(onboarding_);
+    orbit_->setAccessibleName(QString());
+    column->addWidget(orbit_);
+    QFont serif = MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold);
+    title_ = screenText(QString(), serif, Palette::primaryText(), onboarding_, Qt::AlignHCenter);
+    column->addWidget(title_);
+    pitch_ = screenText(QString(), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), onboarding_, Qt::AlignHCenter);
+    column->addWidget(pitch_);
+    syncing_ = phoneSpinnerRow(QStringLiteral("Syncing your contacts…"), onboarding_);
+    column->addWidget(syncing_);
+    connect_ = new QPushButton(QStringLiteral("Connect Contacts"), onboarding_);
+    connect_->setAccessibleName(QStringLiteral("Connect Contacts"));
+    connect_->setCursor(Qt::PointingHandCursor);
+    connect_->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
+    connect_->setMinimumHeight(QFontMetrics(connect_->font()).height() + 36);
+    connect(connect_, &QPushButton::clicked, this, &PhoneContactsView::connectContacts);
+    column->addWidget(connect_);
+    note_ = screenText(QStringLiteral("You control Contacts access in Settings.\nYou stay in control of calls and emails."),
+                 MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), onboarding_, Qt::AlignHCenter);
+    column->addWidget(note_);
+    // Access was refused: the chooser again is the desktop's way to change it.
+    openSettings_ = new QPushButton(QStringLiteral("Open iOS Settings"), onboarding_);
+    openSettings_->setFlat(true);
+    connect(openSettings_, &QPushButton::clicked, this, [this] { book_.chooseAgain(); });
+    column->addWidget(openSettings_, 0, Qt::AlignHCenter);
+    onboardingError_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(), onboarding_,
+                            Qt::AlignHCenter);
+    column->addWidget(onboardingError_);
+    column->addStretch(1);
+    pages_->addWidget(onboarding_);
+}
+
+void PhoneContactsView::buildSynced()
+{
+    synced_ = new MiniAppDetailPage(MiniDesignPageLayout::list, pages_);
+    QVBoxLayout* column = synced_->column();
+    column->setSpacing(12);
+    auto* top = new QHBoxLayout;
+    strip_ = new PhoneAvatarStrip(sync_, synced_);
+    top->addWidget(strip_, 1);
+    options_ = new QToolButton(synced_);
+    options_->setAutoRaise(true);
+    options_->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::primaryText().current(), 18));
+    options_->setAccessibleName(QStringLiteral("Contact options"));
+    options_->setToolTip(QStringLiteral("Contact options"));
+    options_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(options_);
+    options_->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        if (sync_.isConnectedOnThisDevice())
+            menu->addAction(QStringLiteral("Sync now"), this, [this] { sync_.sync(); });
+        else
+            menu->addAction(QStringLiteral("Connect this device"), this, [this] { connectContacts(); });
+        menu->addAction(QStringLiteral("Disconnect Contacts"), this, &PhoneContactsView::confirmDisconnect);
+    });
+    top->addWidget(options_, 0, Qt::AlignTop);
+    column->addLayout(top);
+    column->addWidget(screenText(QStringLiteral("Your people."), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
+                           Palette::primaryText(), synced_));
+    auto* countRow = new QHBoxLayout;
+    countRow->setSpacing(6);
+    auto* check = new QLabel(synced_);
+    check->setPixmap(SystemSymbol::icon(QStringLiteral("checkmark.circle"), Palette::success().current(), 14).pixmap(18, 18));
+    countRow->addWidget(check);
+    count_ = screenText(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), synced_);
+    countRow->addWidget(count_, 1);
+    column->addLayout(countRow);
+    updating_ = phoneSpinnerRow(QStringLiteral("Updating contacts…"), synced_);
+    column->addWidget(updating_);
+    syncedAt_ = screenText(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), synced_);
+    column->addWidget(syncedAt_);
+    syncedError_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::destructive(), synced_);
+    column->addWidget(syncedError_);
+
+    search_ = new QLineEdit(synced_);
+    search_->setPlaceholderText(QStringLiteral("Find someone"));
+    search_->setAccessibleName(QStringLiteral("Find someone"));
+    search_->setClearButtonEnabled(true);
+    // Every keystroke asks for the first page of the new text; the store drops superseded pages.
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& query) { sync_.loadDirectory(query, false); });
+    column->addWidget(search_);
+
+    model_ = new PhoneContactsDirectoryModel(sync_, this);
+    list_ = new PaintedListView(synced_);
+    list_->setAccessibleName(QStringLiteral("Synced contacts"));
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setModel(model_);
+    list_->setItemDelegate(new PhoneContactsRowDelegate(list_));
+    list_->viewport()->setAutoFillBackground(false);
+    column->addWidget(list_);
+    connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { openContact(index.row()); });
+    connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { openContact(index.row()); });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model_, signal, this, &PhoneContactsView::fitList);
+    connect(model_, &QAbstractItemModel::modelReset, this, &PhoneContactsView::fitList);
+
+    empty_ = new QWidget(synced_);
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->setContentsMargins(0, 24, 0, 24);
+    emptyColumn->setSpacing(6);
+    auto* emptySymbol = new QLabel(empty_);
+    emptySymbol->setPixmap(SystemSymbol::icon(QStringLiteral("person.crop.circle"), Palette::secondaryText().current(), 28).pixmap(36, 36));
+    emptyColumn->addWidget(emptySymbol, 0, Qt::AlignHCenter);
+    emptyTitle_ = screenText(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(), empty_, Qt::AlignHCenter);
+    emptyColumn->addWidget(emptyTitle_);
+    emptyMessage_ = screenText(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), empty_, Qt::AlignHCenter);
+    emptyColumn->addWidget(emptyMessage_);
+    column->addWidget(empty_);
+    loadMore_ = new QPushButton(QStringLiteral("Load more"), synced_);
+    loadMore_->setAccessibleName(QStringLiteral("Load more"));
+    connect(loadMore_, &QPushButton::clicked, this, [this] { sync_.loadDirectory(search_->text(), true); });
+    column->addWidget(loadMore_, 0, Qt::AlignHCenter);
+    loadingMore_ = phoneSpinnerRow(QStringLiteral("Loading contacts…"), synced_);
+    column->addWidget(loadingMore_);
+    column->addStretch(1);
+    pages_->addWidget(synced_);
+
+    detailHolder_ = new QWidget(pages_);
+    auto* holder = new QVBoxLayout(detailHolder_);
+    holder->setContentsMargins(0, 0, 0, 0);
+    pages_->addWidget(detailHolder_);
+}
+
+void PhoneContactsView::fitList()
+{
+    list_->setFixedHeight(std::max(1, list_->contentHeight()));
+    list_->setVisible(model_->rowCount() > 0);
+}
+
+void PhoneContactsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Opening the screen runs a pass; the store decides whether anything is uploaded.
+    if (!event->spontaneous())
+        sync_.sync();
+}
+
+void PhoneContactsView::render()
+{
+    using namespace PhoneContactsPresentation;
+    const bool busy = sync_.busy();
+    const bool onSynced = page(sync_) == Page::synced;
+    const QString error = sync_.error() ? errorLine(*sync_.error()) : QString();
+
+    if (!detail_)
+        pages_->setCurrentWidget(onSynced ? static_cast<QWidget*>(synced_) : onboarding_);
+    if (!onSynced && detail_)
+        closeContact();
+
+    // Onboarding.
+    orbit_->setSyncing(busy);
+    title_->setText(onboardingTitle(busy));
+    pitch_->setText(onboardingPitch(busy, assistantName_ ? assistantName_() : QString()));
+    syncing_->setVisible(busy);
+    connect_->setVisible(!busy);
+    note_->setVisible(!busy);
+    const AddressBookAuthorization access = book_.authorization();
+    openSettings_->setVisible(!busy && (access == AddressBookAuthorization::denied || access == AddressBookAuthorization::restricted));
+    onboardingError_->setText(error);
+    onboardingError_->setVisible(!error.isEmpty());
+    const QColor accent = Palette::accent().current();
+    const QColor ink = Palette::elevatedSurface().current();
+    connect_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; padding: 18px; }")
+                                .arg(accent.name(), ink.name()));
+
+    // Synced.
+    options_->setVisible(sync_.status() && sync_.status()->connected);
+    options_->setEnabled(!busy);
+    strip_->update();
+    count_->setText(countLine(sync_.status() ? sync_.status()->count : 0));
+    updating_->setVisible(busy);
+    const auto line = syncLine(sync_.lastSyncedAt(), QDateTime::currentDateTimeUtc());
+    syncedAt_->setText(line.value_or(QString()));
+    syncedAt_->setVisible(!busy && line.has_value());
+    syncedError_->setText(error);
+    syncedError_->setVisible(!error.isEmpty());
+    model_->follow();
+    fitList();
+    list_->viewport()->update();
+    const bool empty = sync_.contacts().empty();
+    if (empty) {
+        const Placeholder placeholder = emptyDirectory(search_->text());
+        emptyTitle_->setText(placeholder.title);
+        emptyMessage_->setText(placeholder.description);
+    }
+    empty_->setVisible(empty);
+    loadMore_->setVisible(sync_.hasMore());
+    loadMore_->setEnabled(!sync_.directoryLoading());
+    loadingMore_->setVisible(sync_.directoryLoading());
+
+    // The synced page loads its first page when it comes up.
+    if (onSynced && !shownSynced_)
+        sync_.loadDirectory(search_->text(), false);
+    shownSynced_ = onSynced;
+}
+
+void PhoneContactsView::connectContacts()
+{
+    sync_.connect();
+}
+
+void PhoneContactsView::confirmDisconnect()
+{
+    auto* alert = new KitAlert(QStringLiteral("Disconnect Contacts?"),
+                               QStringLiteral("Your synced contacts will be removed from your assistant on all devices."), window());
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
+    QAbstractButton* disconnect = alert->addButton(QStringLiteral("Disconnect Contacts"), KitAlert::Role::destructive);
+    connect(alert, &KitAlert::buttonClicked, this, [this, disconnect](QAbstractButton* clicked) {
+        if (clicked == disconnect)
+            sync_.disconnect();
+    });
+    alert->open();
+}
+
+QWidget* PhoneContactsView::detail() const
+{
+    return detail_.data();
+}
+
+void PhoneContactsView::openContact(int row)
+{
+    const auto& contacts = sync_.contacts();
+    if (row < 0 || size_t(row) >= contacts.size())
+        return;
+    closeContact();
+    detail_ = new PhoneContactDetailView(sync_, contacts[size_t(row)].identifier, detailHolder_);
+    detailHolder_->layout()->addWidget(detail_);
+    pages_->setCurrentWidget(detailHolder_);
+    setWindowTitle(detail_->windowTitle());
+    // The bar's back control leaves the contact first.
+    if (NavigationStack* navigation = NavigationStack::of(this))
+        navigation->setInnerPage(this, {.back = [this] { closeContact(); }});
+    detail_->setFocus();
+}
+
+void PhoneContactsView::closeContact()
+{
+    if (NavigationStack* navigation = NavigationStack::of(this))
+        navigation->clearInnerPage(this);
+    if (detail_) {
+        detail_->hide();
+        detail_->deleteLater();
+        detail_ = nullptr;
+    }
+    setWindowTitle(QStringLiteral("Desktop Contacts"));
+    render();
+}
+
+} // namespace tessary

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace tessary {
+
+class DesktopAddressBook;
+class MiniAppDetailPage;
+class MiniDesignLabel;
+class PaintedListView;
+class PhoneContactDetailView;
+class PhoneContactSync;
+struct PhoneContactRecord;
+class PhoneContactsOrbit;
+class ProgressSpinner;
+
+// The synced directory as the store holds it: pages appended at the end come in as inserted rows.
+class PhoneContactsDirectoryModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit PhoneContactsDirectoryModel(PhoneContactSync& sync, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    const PhoneContactRecord* record(int row) const;
+    // Follows the store: an appended page inserts its rows, anything else resets.
+    void follow();
+
+private:
+    PhoneContactSync& sync_;
+    int shown_ = 0;
+    QString first_;
+    QString last_;
+};
+
+// One directory row: the avatar at 52 points, the name, and the subtitle on one line.
+class PhoneContactsRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int rowHeight = 68;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The contacts connection screen: the onboarding page until the account's contacts are connected
+// and this device's first sync ended, then the synced people, searchable and paged, each opening
+// the synced contact's page in place.
+class PhoneContactsView : public QWidget {
+    Q_OBJECT
+public:
+    PhoneContactsView(PhoneContactSync& sync, DesktopAddressBook& book, std::function<QString()> assistantName,
+                      QWidget* parent = nullptr);
+
+    PhoneContactsOrbit* orbit() const { return orbit_; }
+    PaintedListView* list() const { return list_; }
+    QLineEdit* search() const { return search_; }
+    QWidget* detail() const;
+    void openContact(int row);
+    void closeContact();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildOnboarding();
+    void buildSynced();
+    void render();
+    void fitList();
+    void connectContacts();
+    void confirmDisconnect();
+
+    PhoneContactSync& sync_;
+    DesktopAddressBook& book_;
+    std::function<QString()> assistantName_;
+    std::function<void()> queueRender_;
+    QStackedWidget* pages_ = nullptr;
+    QWidget* detailHolder_ = nullptr;
+    QPointer<PhoneContactDetailView> detail_;
+    // Onboarding.
+    MiniAppDetailPage* onboarding_ = nullptr;
+    PhoneContactsOrbit* orbit_ = nullptr;
+    MiniDesignLabel* title_ = nullptr;
+    MiniDesignLabel* pitch_ = nullptr;
+    QWidget* syncing_ = nullptr;
+    QPushButton* connect_ = nullptr;
+    MiniDesignLabel* note_ = nullptr;
+    QPushButton* openSettings_ = nullptr;
+    MiniDesignLabel* onboardingError_ = nullptr;
+    // Synced.
+    MiniAppDetailPage* synced_ = nullptr;
+    QToolButton* options_ = nullptr;
+    QWidget* strip_ = nullptr;
+    MiniDesignLabel* count_ = nullptr;
+    QWidget* updating_ = nullptr;
+    MiniDesignLabel* syncedAt_ = nullptr;
+    MiniDesignLabel* syncedError_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    PhoneContactsDirectoryModel* model_ = nullptr;
+    PaintedListView* list_ = nullptr;
+    QWidget* empty_ = nullptr;
+    MiniDesignLabel* emptyTitle_ = nullptr;
+    MiniDesignLabel* emptyMessage_ = nullptr;
+    QPushButton* loadMore_ = nullptr;
+    QWidget* loadingMore_ = nullptr;
+    bool shownSynced_ = false;
+};
+
+} // namespace tessary

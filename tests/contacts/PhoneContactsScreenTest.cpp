@@ -1,0 +1,272 @@
+#include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/PhoneContactsModule.h"
+#include "Tessary/api/APIClient.h"
+#include "Tessary/api/PhoneContactsAPI.h"
+#include "Tessary/features/contacts/PhoneContactsPresentation.h"
+#include "Tessary/features/contacts/ui/PhoneContactAvatar.h"
+#include "Tessary/features/contacts/ui/PhoneContactDetailView.h"
+#include "Tessary/features/contacts/ui/PhoneContactsOrbit.h"
+#include "Tessary/features/contacts/ui/PhoneContactsView.h"
+#include "Tessary/platform/contacts/DesktopAddressBook.h"
+#include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/style/Theme.h"
+#include "TessaryCore/contacts/PhoneContactSync.h"
+#include "tests/support/RunTask.h"
+#include "tests/support/ScopedLocale.h"
+#include "tests/support/StandInFixture.h"
+#include "tests/support/Wait.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <cmath>
+#include <numbers>
+
+using namespace tessary;
+using tessary::test::runTask;
+using tessary::test::waitUntil;
+namespace P = PhoneContactsPresentation;
+
+namespace {
+
+TEST(PhoneContactsPresentation, TextsOfTheScreen)
+{
+    EXPECT_EQ(P::countLine(0), QStringLiteral("0 contacts connected"));
+    EXPECT_EQ(P::countLine(1), QStringLiteral("1 contact connected"));
+    EXPECT_EQ(P::countLine(2), QStringLiteral("2 contacts connected"));
+    EXPECT_EQ(P::emptyDirectory(QString()).title, QStringLiteral("No contacts shared yet"));
+    EXPECT_EQ(P::emptyDirectory(QStringLiteral(" ")).title, QStringLiteral("No matching people")); // a blank is a search
+    EXPECT_TRUE(P::onboardingPitch(false, QStringLiteral("Quibb")).endsWith(QStringLiteral("Let Quibb know who you mean.")));
+
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::utc());
+    EXPECT_FALSE(P::syncLine(std::nullopt, now, english));
+    const struct {
+        qint64 ago;
+        const char* shown;
+    } elapsed[] = {{0, "Synced 0 seconds ago"}, {1, "Synced 1 second ago"}, {300, "Synced 5 minutes ago"},
+                   {7200, "Synced 2 hours ago"}, {86400 * 3, "Synced 3 days ago"}, {-40, "Synced 0 seconds ago"}};
+    for (const auto& c : elapsed)
+        EXPECT_EQ(P::syncLine(now.addSecs(-c.ago), now, english), QString::fromUtf8(c.shown)) << c.ago;
+    EXPECT_EQ(P::syncLine(now.addSecs(-120), now, QLocale(QLocale::German, QLocale::Germany)),
+              QStringLiteral("Synced 2 Minuten ago"));
+}
+
+TEST(PhoneContactsPresentation, BirthdaysAreDatesOfTheLocaleAndNeverShowTheStandInYear)
+{
+    const test::ScopedLocale locale("en_US.UTF-8", "America/New_York");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(P::birthdayText({2, 29, std::nullopt}, english), QStringLiteral("February 29"));
+    EXPECT_EQ(P::birthdayText({3, 14, 1990}, english), QStringLiteral("March 14, 1990"));
+    EXPECT_EQ(P::birthdayText({3, 14, std::nullopt}, english), QStringLiteral("March 14"));
+    EXPECT_EQ(P::birthdayText({13, 14, std::nullopt}, english), QStringLiteral("13/14"));
+    EXPECT_EQ(P::birthdayText({2, 30, 2001}, english), QStringLiteral("2/30"));
+}
+
+TEST(PhoneContactsPresentation, AnAvatarsTintFollowsTheCodePointsOfItsIdentifier)
+{
+    const struct {
+        QString identifier;
+        int index;
+    } cases[] = {{QString(), 0}, {QStringLiteral("A"), 5}, {QStringLiteral("1"), 1}, {QStringLiteral("abc"), 0},
+                 {QString(QChar(0xE9)), 5}, {QStringLiteral("e\u0301"), 0}, {QString::fromUcs4(U"\U0001F600"), int(0x1F600 % 6)}};
+    for (const auto& c : cases)
+        EXPECT_EQ(P::avatarColourIndex(c.identifier), c.index) << c.identifier.toStdString();
+}
+
+TEST(PhoneContactsPresentation, APhotoIsStrictBase64OrNone)
+{
+    const auto bytes = [](std::optional<QString> photo) {
+        PhoneContactRecord contact;
+        contact.photo = std::move(photo);
+        return PhoneContactAvatarPainter::photoBytes(contact);
+    };
+    EXPECT_EQ(bytes(QStringLiteral("AAEC")), QByteArray("\x00\x01\x02", 3));
+    for (const auto& refused : {std::optional<QString>(), std::optional<QString>(QString()), std::optional(QStringLiteral("AA\nEC")),
+                                std::optional(QStringLiteral("AA*C")), std::optional(QStringLiteral("AAE"))})
+        EXPECT_TRUE(bytes(refused).isEmpty()) << refused.value_or(QStringLiteral("(none)")).toStdString();
+}
+
+TEST(PhoneContactsPresentation, TheOrbitIsAFunctionOfThePhase)
+{
+    // Reduced motion: still, on the ring, whatever the time or a running sync.
+    const auto still = P::orbitFrame(12.3, true, true);
+    EXPECT_EQ(still.radius, 106);
+    EXPECT_EQ(P::orbitFrame(99.0, true, true).centres, still.centres);
+    const QPointF expected[] = {{0, -106}, {91.8, -53}, {91.8, 53}, {0, 106}, {-91.8, 53}, {-91.8, -53}};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(still.centres[i].x(), expected[i].x(), 0.05) << i;
+        EXPECT_NEAR(still.centres[i].y(), expected[i].y(), 0.05) << i;
+    }
+    // Breathing only while syncing; bobbing always, by up to 5 points, vertically.
+    EXPECT_NEAR(P::orbitFrame(std::numbers::pi / 4, true, false).radius, 110, 1e-9);
+    EXPECT_NEAR(P::orbitFrame(3 * std::numbers::pi / 4, true, false).radius, 86, 1e-9);
+    for (double t = 0; t < 7; t += 0.37) {
+        const auto idle = P::orbitFrame(t, false, false);
+        EXPECT_EQ(idle.radius, 106);
+        for (size_t i = 0; i < 6; ++i) {
+            EXPECT_NEAR(idle.centres[i].x(), still.centres[i].x(), 1e-9);
+            EXPECT_LE(std::abs(idle.centres[i].y() - still.centres[i].y()), 5 + 1e-9);
+        }
+    }
+    EXPECT_NE(P::orbitFrame(1.0, false, false).centres, P::orbitFrame(2.0, false, false).centres);
+}
+
+TEST(PhoneContactsOrbit, AsksForFramesOnlyWhileShownAndMoving)
+{
+    PhoneContactsOrbit orbit;
+    orbit.resize(400, 260);
+    EXPECT_FALSE(orbit.animating()); // never drawn
+    orbit.show();
+    ASSERT_TRUE(waitUntil([&] { return orbit.frames() >= 3; }));
+    EXPECT_TRUE(orbit.animating());
+    orbit.hide();
+    EXPECT_FALSE(orbit.animating());
+
+    ThemeTraits traits = Theme::traits();
+    traits.reduceMotion = true;
+    Theme::setTraits(traits);
+    orbit.show();
+    const quint64 drawn = orbit.frames();
+    ASSERT_TRUE(waitUntil([&] { return orbit.frames() > drawn; }));
+    EXPECT_FALSE(orbit.animating());
+    traits.reduceMotion = false;
+    Theme::setTraits(traits);
+}
+
+// The screen over the stand-in, with a vCard file picked in the chooser.
+class PhoneContactsScreen : public test::StandInFixture {
+protected:
+    void SetUp() override
+    {
+        StandInFixture::SetUp();
+        client = std::make_unique<APIClient>(baseUrl);
+        api = std::make_unique<PhoneContactsAPI>(*client);
+        settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+        book = std::make_unique<DesktopAddressBook>(*settings);
+        store = std::make_unique<PhoneContactSync>(*api, *book, *book, *settings);
+        QByteArray cards;
+        for (int i = 0; i < 120; ++i)
+            cards += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:id/%1\r\nFN:Person %1\r\nEMAIL:p%1@example.com\r\nEND:VCARD\r\n")
+                         .arg(i)
+                         .toUtf8();
+        QFile file(dir.filePath(QStringLiteral("people.vcf")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cards);
+        file.close();
+        book->setChooser([this, path = file.fileName()]() -> QCoro::Task<std::optional<AddressBookChoice>> {
+            std::optional<AddressBookChoice> choice;
+            if (!refuse)
+                choice = AddressBookChoice{AddressBookChoice::Kind::vcard, {}, path, {}};
+            co_return choice;
+        });
+        const QString token = server->accounts().signIn(QStringLiteral("+15550166"));
+        store->configure(token, *server->accounts().userForToken(token));
+        view = std::make_unique<PhoneContactsView>(*store, *book, [] { return QStringLiteral("Quibb"); });
+        view->resize(700, 900);
+        view->show();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        store.reset();
+        StandInFixture::TearDown();
+    }
+
+    bool shows(const QString& text) const
+    {
+        for (const QLabel* label : view->findChildren<QLabel*>())
+            if (label->isVisibleTo(view.get()) && label->text() == text)
+                return true;
+        return false;
+    }
+    QPushButton* button(const QString& text) const
+    {
+        for (QPushButton* b : view->findChildren<QPushButton*>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+    int rows() const { return view->list()->rowCount(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<PhoneContactsAPI> api;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<DesktopAddressBook> book;
+    std::unique_ptr<PhoneContactSync> store;
+    std::unique_ptr<PhoneContactsView> view;
+    bool refuse = false;
+};
+
+TEST_F(PhoneContactsScreen, ConnectsThenBrowsesSearchesAndOpensAContact)
+{
+    ASSERT_TRUE(waitUntil([&] { return !store->busy() && shows(QStringLiteral("Just say\ntheir name.")); }));
+    EXPECT_FALSE(button(QStringLiteral("Open iOS Settings"))->isVisibleTo(view.get()));
+    button(QStringLiteral("Connect Contacts"))->click();
+    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("120 contacts connected")) && !store->busy() && rows() == 50; }));
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QLabel* label : view->findChildren<QLabel*>())
+            if (label->isVisibleTo(view.get()) && label->text().startsWith(QStringLiteral("Synced ")) && label->text().endsWith(QStringLiteral(" ago")))
+                return true;
+        return false;
+    }));
+
+    // "Load more" appends: the rows already shown are not measured again.
+    const quint64 measured = view->list()->rowMeasures();
+    QPushButton* more = button(QStringLiteral("Load more"));
+    ASSERT_TRUE(more);
+    // The screen draws at the end of the turn: the button is pressed once it is drawn enabled.
+    ASSERT_TRUE(waitUntil([&] { return more->isVisibleTo(view.get()) && more->isEnabled() && !store->busy(); }));
+    more->click();
+    ASSERT_TRUE(waitUntil([&] { return rows() == 100 && !store->directoryLoading(); }));
+    EXPECT_EQ(view->list()->rowMeasures() - measured, 50u);
+
+    // Each keystroke asks for the first page of the text; the list ends with the full text's page.
+    view->search()->setText(QStringLiteral("Person 1"));
+    view->search()->setText(QStringLiteral("Person 11"));
+    ASSERT_TRUE(waitUntil([&] { return !store->directoryLoading() && rows() == 11; })); // 11 and 110..119
+    view->search()->setText(QStringLiteral("nobody"));
+    ASSERT_TRUE(waitUntil([&] { return !store->directoryLoading() && rows() == 0 && shows(QStringLiteral("No matching people")); }));
+    view->search()->setText(QString());
+    ASSERT_TRUE(waitUntil([&] { return !store->directoryLoading() && rows() == 50; }));
+
+    view->openContact(3);
+    ASSERT_TRUE(view->detail());
+    auto* detail = qobject_cast<PhoneContactDetailView*>(view->detail());
+    ASSERT_TRUE(waitUntil([&] { return detail->state() == PhoneContactDetailView::State::shown; }));
+    EXPECT_EQ(detail->fetched()->name, QStringLiteral("Person 3"));
+    EXPECT_TRUE(shows(QStringLiteral("p3@example.com")));
+
+    // A new directory version fetches again; a directory no longer connected shows it as gone.
+    runTask(store->loadDirectory(QString(), false));
+    ASSERT_TRUE(waitUntil([&] { return detail->state() == PhoneContactDetailView::State::shown; }));
+    const auto requestsBefore = requestsTo("GET", "/api/v1/contacts/directory/").size();
+    EXPECT_GE(requestsBefore, 2u);
+    EXPECT_TRUE(runTask(store->disconnect()));
+    // The screen falls back to the onboarding page, the contact with it.
+    ASSERT_TRUE(waitUntil([&] { return !view->detail() && shows(QStringLiteral("Just say\ntheir name.")); }));
+}
+
+TEST_F(PhoneContactsScreen, AChooserClosedWithoutAChoiceOffersItAgain)
+{
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    refuse = true;
+    button(QStringLiteral("Connect Contacts"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !store->busy() && store->error(); }));
+    EXPECT_TRUE(waitUntil([&] { return shows(QString::fromLatin1(PhoneContactSync::deniedText)); }));
+    QPushButton* again = button(QStringLiteral("Open iOS Settings"));
+    ASSERT_TRUE(waitUntil([&] { return again->isVisibleTo(view.get()); }));
+    refuse = false;
+    again->click();
+    ASSERT_TRUE(waitUntil([&] { return book->authorization() == AddressBookAuthorization::authorized; }));
+    EXPECT_TRUE(requestsTo("POST", "/api/v1/contacts/connect").empty()); // choosing is not connecting
+}
+
+} // namespace

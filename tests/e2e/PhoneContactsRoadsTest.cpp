@@ -1,0 +1,120 @@
+// The address-book road of a newcomer: Settings › Connections › Desktop Contacts, "Connect Contacts",
+// a vCard file of 500 people picked in the chooser, the first sync, then the synced directory
+// searched and a contact with a photo opened.
+#include "tests/e2e/support/E2ERoad.h"
+
+#include "StandInBackend/modules/PhoneContactsModule.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+
+namespace tessary::e2e {
+namespace {
+
+class PhoneContactsRoads : public Road {
+protected:
+    // 500 people; the last has a photo: a green square.
+    QString writeCards()
+    {
+        QImage photo(120, 120, QImage::Format_RGB32);
+        photo.fill(QColor(0, 160, 0));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "JPEG", 90);
+        QByteArray cards;
+        for (int i = 0; i < 499; ++i)
+            cards += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:person-%1\r\nFN:Person %1\r\nTEL;TYPE=CELL:+1555%2\r\nEND:VCARD\r\n")
+                         .arg(i)
+                         .arg(i, 7, 10, QLatin1Char('0'))
+                         .toUtf8();
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ada\r\nFN:Ada Green\r\nORG:Analytical Engines\r\n"
+                 "EMAIL;TYPE=WORK:ada@example.com\r\nPHOTO;ENCODING=b;TYPE=JPEG:"
+                 + jpeg.toBase64() + "\r\nEND:VCARD\r\n";
+        const QString path = QDir(desktop->homePath()).filePath(QStringLiteral("people.vcf"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cards);
+        return path;
+    }
+
+    // What the stand-in received, for failure messages.
+    QString received() const
+    {
+        QString lines;
+        for (const auto& request : server->requests())
+            lines += QString::fromLatin1(request.method + ' ' + request.target.left(120) + '\n');
+        return lines;
+    }
+
+    // Pixels of the photo's green in the window.
+    int greenPixels() const
+    {
+        const QImage seen = desktop->screenshot();
+        int green = 0;
+        for (int y = 0; y < seen.height(); y += 2)
+            for (int x = 0; x < seen.width(); x += 2) {
+                const QColor c = seen.pixelColor(x, y);
+                green += c.green() > 120 && c.red() < 60 && c.blue() < 60;
+            }
+        return green;
+    }
+};
+
+TEST_F(PhoneContactsRoads, AVCardFileSyncsAndItsPeopleAreFoundAndOpened)
+{
+    const QString cards = writeCards();
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    ASSERT_TRUE(openAvailableConnections(app));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Desktop Contacts")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Just say")))) << app.dump().toStdString();
+    shot(QStringLiteral("contacts-onboarding"));
+    // The orbit's bubbles bob while the page shows: the window changes with nothing pressed.
+    const QImage still = desktop->screenshot();
+    EXPECT_TRUE(app.waitUntil([&] { return desktop->screenshot() != still; }, 10000));
+
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect Contacts"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Choose a vCard File…")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("File name")), 30000)) << app.dump().toStdString();
+    desktop->key(QStringLiteral("ctrl+a"));
+    desktop->type(cards);
+    desktop->key(QStringLiteral("Return"));
+
+    // The first sync uploads the whole file, then the synced page says when.
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Synced ")))) << app.dump().toStdString() << app.output().toStdString()
+                                                                         << received().toStdString();
+    EXPECT_TRUE(app.waitFor(Match::containing(QStringLiteral(" ago"))));
+    EXPECT_TRUE(app.waitFor(Match::named(QStringLiteral("500 contacts connected"))));
+    shot(QStringLiteral("contacts-synced"));
+    auto& module = server->module<standin::PhoneContactsModule>();
+    const auto* account = module.account(signedInUser());
+    ASSERT_TRUE(account);
+    ASSERT_EQ(account->sources.size(), 1u);
+    const QJsonArray uploaded = account->sources.begin()->second.contacts;
+    ASSERT_EQ(uploaded.size(), 500);
+    EXPECT_FALSE(uploaded.last().toObject().value(QStringLiteral("photo")).toString().isEmpty());
+
+    // Searching the directory narrows it to the people whose name matches.
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Person 0,"), QStringLiteral("list item"))));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Find someone"), QStringLiteral("text")), QStringLiteral("Ada")));
+    ASSERT_TRUE(app.waitUntil([&] { return !app.findAnywhere(Match::containing(QStringLiteral("Person 0,"), QStringLiteral("list item"))); }));
+    const int greenBefore = greenPixels();
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Ada Green"), QStringLiteral("list item")))) << app.dump().toStdString();
+
+    // The contact's page: the backend's record with its photo.
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Email addresses")))) << app.dump().toStdString();
+    EXPECT_TRUE(app.waitFor(Match::named(QStringLiteral("Analytical Engines"))));
+    EXPECT_TRUE(app.waitFor(Match::named(QStringLiteral("ada@example.com"))));
+    EXPECT_TRUE(app.waitUntil([&] { return greenPixels() > greenBefore + 400; })) << greenBefore;
+    shot(QStringLiteral("contacts-detail"));
+    bool searched = false;
+    for (const auto& request : server->requests())
+        searched = searched || request.target.startsWith("/api/v1/contacts/directory?query=Ada");
+    EXPECT_TRUE(searched);
+    EXPECT_TRUE(app.running());
+}
+
+} // namespace
+} // namespace tessary::e2e
