@@ -7,6 +7,7 @@
 #include "StandInBackend/modules/NotionModule.h"
 #include "StandInBackend/modules/AssistantEmailModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
+#include "StandInBackend/modules/SmsModule.h"
 #include "StandInBackend/modules/UpdatesModule.h"
 #include "TessaryCore/base/ProgramOptions.h"
 
@@ -136,6 +137,9 @@ int main(int argc, char** argv)
     // The assistant mailbox's attachments come from download links on a TLS port of their own.
     if (tls)
         server.module<tessary::standin::AssistantEmailModule>().serveFiles(*tls);
+    // So do the pictures of the assistant's texts.
+    if (tls)
+        server.module<tessary::standin::SmsModule>().serveFiles(*tls);
     StandInConsole::out().writeLine(QStringLiteral("tessary-standin listening on ") + server.baseUrl().toString());
     // The key the update feed's packages are signed with, made for this run.
     StandInConsole::out().writeLine(
