@@ -87,9 +87,9 @@ QString SmsModule::mediaBase() const
 std::optional<Response> SmsModule::refuse(const Request& request, QUuid& user)
 {
     for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
-        if (it->first != request.method)
+        if (it->method != request.method || (!it->path.isEmpty() && it->path != request.path))
             continue;
-        const int status = it->second;
+        const int status = it->status;
         m_failures.erase(it);
         Response r = Response::error(status, QStringLiteral("Texting is unavailable."));
         if (status == 401)

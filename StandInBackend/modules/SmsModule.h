@@ -65,8 +65,9 @@ public:
 
     // ---- scripts ----
     HeldAnswers held;
-    // The next request of the method answers this status and changes nothing (401, 404, 409, 500).
-    void failNext(const QByteArray& method, int status) { m_failures.push_back({method, status}); }
+    // The next request of the method (to `path`, when given) answers this status and changes nothing
+    // (401, 404, 409, 500).
+    void failNext(const QByteArray& method, int status, const QString& path = {}) { m_failures.push_back({method, path, status}); }
     // Every page hands out the cursor it was asked with.
     bool repeatCursor = false;
 
@@ -82,7 +83,12 @@ private:
     StandInServer* m_server = nullptr;
     std::map<QUuid, Number> m_numbers;
     std::map<QUuid, std::vector<Thread>> m_threads;
-    std::vector<std::pair<QByteArray, int>> m_failures;
+    struct Failure {
+        QByteArray method;
+        QString path;
+        int status = 500;
+    };
+    std::vector<Failure> m_failures;
     StandInTlsFiles m_files;
 };
 

@@ -7,6 +7,7 @@
 #include "Tessary/features/calls/CallsFeature.h"
 #include "Tessary/features/connections/ConnectionsFeature.h"
 #include "Tessary/features/email/EmailFeature.h"
+#include "Tessary/features/sms/SmsFeature.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
 #include "Tessary/features/dictation/ui/DictationVocabularyView.h"
 #include "Tessary/features/profile/ui/NotificationsView.h"
@@ -83,6 +84,7 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
                              [changed = std::move(changed)] { changed(); });
         };
         services.mailboxSections = [](QWidget* holder) { return EmailFeature::settingsSections(holder); };
+        services.numberSection = [](QWidget* holder) { return SmsFeature::settingsSection(holder); };
         return new AssistantSettingsView(std::move(services), parent);
     }
     case D::profile: return new ProfileView(accountServices(parent), parent);
