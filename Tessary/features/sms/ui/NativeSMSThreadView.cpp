@@ -45,6 +45,7 @@ NativeSMSThreadView::NativeSMSThreadView(SmsServices services, QString peer, std
     list_->setFrameShape(QFrame::NoFrame);
     list_->viewport()->setAutoFillBackground(false);
     list_->setHeightsFollowWidth(true);
+    list_->setFocusPolicy(Qt::StrongFocus);
     list_->setItemDelegate(new SmsMessageDelegate(list_));
     rows_ = new SmsMessageRows(model_, [this] { return services_.assistantName(); }, services_.device, this);
     list_->setModel(rows_);

@@ -23,7 +23,6 @@
 #include "TessaryCore/base/USPhoneFormat.h"
 
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -131,11 +130,6 @@ void NativeSMSView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     model_.start();
-}
-
-void NativeSMSView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
 }
 
 void NativeSMSView::copyNumber()
