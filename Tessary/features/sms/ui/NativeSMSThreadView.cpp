@@ -81,7 +81,8 @@ NativeSMSThreadView::NativeSMSThreadView(SmsServices services, QString peer, std
     ask->setObjectName(QStringLiteral("sms.ask"));
     askColumn->addWidget(ask);
     auto* note = new MiniAppFootnote(QStringLiteral("You approve every text before it’s sent."));
-    askColumn->addWidget(note, 0, Qt::AlignHCenter);
+    note->setAlignment(Qt::AlignHCenter);
+    askColumn->addWidget(note);
     outer->addWidget(readableWidth(askBar, MiniDesignPageLayout::reader));
 
     phase_ = new ScenePhaseWatcher(this);
