@@ -295,7 +295,7 @@ void NativeSMSInboxModel::markThreadRead(const QString& peer)
         if (threads_[i].peer == peer) {
             if (threads_[i].unread) {
                 threads_[i].unread = false;
-                emit threadsReset();
+                emit threadChanged(int(i));
                 emit changed();
             }
             return;

@@ -105,6 +105,8 @@ signals:
     // The rows from `first` on were appended; any other change of the rows is a reset.
     void threadsAppended(int first);
     void threadsReset();
+    // One row changed in place.
+    void threadChanged(int row);
 
 private:
     void runKeyed();

@@ -12,6 +12,7 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/ScenePhaseWatcher.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 
@@ -96,6 +97,8 @@ NativeSMSThreadView::NativeSMSThreadView(SmsServices services, QString peer, std
                 ask->setAssistantName(services_.assistantName());
         });
     connect(&model_, &ChangeNotifier::changed, this, &NativeSMSThreadView::render);
+    // The Refresh key stands in for pulling the list down: the newest page again, no mark-read.
+    onRefreshKey(this, [this] { model_.load(false); });
     render();
 }
 

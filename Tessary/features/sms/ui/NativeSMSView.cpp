@@ -17,6 +17,7 @@
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/Clock.h"
@@ -118,6 +119,8 @@ NativeSMSView::NativeSMSView(SmsServices services, QWidget* parent)
                 render();
         });
     connect(&model_, &ChangeNotifier::changed, this, &NativeSMSView::render);
+    // The Refresh key stands in for pulling the list down: the first page, then the number.
+    onRefreshKey(this, [this] { model_.refresh(); });
     render();
 }
 

@@ -107,6 +107,10 @@ SmsThreadRows::SmsThreadRows(const NativeSMSInboxModel& inbox, std::function<QSt
         shown_ = count;
         endInsertRows();
     });
+    connect(&inbox_, &NativeSMSInboxModel::threadChanged, this, [this](int row) {
+        if (row < shown_)
+            emit dataChanged(index(row), index(row));
+    });
     connect(&inbox_, &NativeSMSInboxModel::threadsReset, this, [this] {
         beginResetModel();
         shown_ = int(inbox_.threads().size());
