@@ -8,6 +8,7 @@
 #include "StandInBackend/modules/AssistantEmailModule.h"
 #include "StandInBackend/modules/LinkModule.h"
 #include "StandInBackend/modules/PhoneCallModule.h"
+#include "StandInBackend/modules/SmsModule.h"
 #include "StandInBackend/modules/UpdatesModule.h"
 #include "TessaryCore/base/ProgramOptions.h"
 
@@ -137,6 +138,9 @@ int main(int argc, char** argv)
     // The assistant mailbox's attachments come from download links on a TLS port of their own.
     if (tls)
         server.module<tessary::standin::AssistantEmailModule>().serveFiles(*tls);
+    // So do the pictures of the assistant's texts.
+    if (tls)
+        server.module<tessary::standin::SmsModule>().serveFiles(*tls);
     // Over TLS the Link links lead to the stand-in's own Link pages (TESSARY_LINK_WEB_ORIGIN names them to the application).
     if (tls)
         server.module<tessary::standin::LinkModule>().webOrigin = server.baseUrl().toString();

@@ -1,15 +1,22 @@
 #pragma once
 
 #include "StandInBackend/StandInServer.h"
+#include "StandInBackend/StandInTlsFiles.h"
+#include "StandInBackend/modules/HeldAnswers.h"
 
+#include <QSslConfiguration>
 #include <QUuid>
 
 #include <map>
+#include <vector>
 
 namespace tessary::standin {
 
 // The assistant's own number per account: enabling gets a number whose texting reads
 // "activating" for a few status reads and then "enabled"; it can be disabled and released.
+// A number once enabled has made-up conversations: one with hundreds of messages from a saved
+// contact, others short, in cursor pages (newest first), with picture attachments on a TLS port of
+// their own and a read marker that a mark-read really clears.
 class SmsModule : public StandInModule {
 public:
     struct Number {
@@ -18,8 +25,30 @@ public:
         QString readiness;
         int activatingReads = 0;
     };
+    struct Message {
+        QString id;
+        QString direction;
+        QString body;
+        QStringList media;
+        QString status;
+        QString timestamp;
+    };
+    struct Thread {
+        QString peer;
+        std::vector<Message> messages; // oldest first
+        bool unread = false;
+    };
+
+    static constexpr int threadsPerPage = 20;
+    static constexpr int messagesPerPage = 50;
+    static constexpr int longThreadMessages = 320;
+    static constexpr const char* longThreadPeer = "+14155550101";
 
     void install(StandInServer& server) override;
+
+    // Starts serving attachment pictures over TLS; returns the https base of their links.
+    QUrl serveFiles(const QSslConfiguration& tls);
+    const StandInTlsFiles& files() const { return m_files; }
 
     // How many status reads texting stays "activating" after an enable.
     int activatingPolls = 2;
@@ -27,13 +56,40 @@ public:
     QString nextNumber = QStringLiteral("+15550142000");
 
     const Number& number(const QUuid& user) { return m_numbers[user]; }
+    // The account's conversations, newest first (made when its number was first enabled).
+    const std::vector<Thread>& threads(const QUuid& user) { return m_threads[user]; }
+    // Makes the made-up conversations of an account, as a first enable does.
+    void seedThreads(const QUuid& user);
+    // Puts a conversation first, replacing one with the same peer.
+    void putThread(const QUuid& user, Thread thread);
+
+    // ---- scripts ----
+    HeldAnswers held;
+    // The next request of the method (to `path`, when given) answers this status and changes nothing
+    // (401, 404, 409, 500).
+    void failNext(const QByteArray& method, int status, const QString& path = {}) { m_failures.push_back({method, path, status}); }
+    // Every page hands out the cursor it was asked with.
+    bool repeatCursor = false;
 
 private:
     Response summary(const Request& request);
     Response change(const Request& request, const QString& action);
+    Response threadList(const Request& request);
+    Response messageList(const Request& request);
+    Response markRead(const Request& request);
+    std::optional<Response> refuse(const Request& request, QUuid& user);
+    QString mediaBase() const;
 
     StandInServer* m_server = nullptr;
     std::map<QUuid, Number> m_numbers;
+    std::map<QUuid, std::vector<Thread>> m_threads;
+    struct Failure {
+        QByteArray method;
+        QString path;
+        int status = 500;
+    };
+    std::vector<Failure> m_failures;
+    StandInTlsFiles m_files;
 };
 
 } // namespace tessary::standin

@@ -5,6 +5,17 @@
 
 namespace tessary {
 
+namespace {
+
+// The release names the number the user saw and confirmed; the key is always written.
+struct ReleaseBody {
+    QString number;
+
+    static constexpr auto jsonFields() { return std::tuple{json::field("number", &ReleaseBody::number)}; }
+};
+
+} // namespace
+
 QCoro::Task<AssistantNumber> AssistantNumberAPI::assistantNumber(QString token)
 {
     auto pending = api_.get<AssistantNumber>(QString::fromLatin1("/api/v1/sms/number"), {}, token);
@@ -23,9 +34,9 @@ QCoro::Task<> AssistantNumberAPI::disableNumber(QString token)
     co_await std::move(pending);
 }
 
-QCoro::Task<> AssistantNumberAPI::releaseNumber(QString token)
+QCoro::Task<> AssistantNumberAPI::releaseNumber(QString number, QString token)
 {
-    auto pending = api_.post(QString::fromLatin1("/api/v1/sms/number/release"), EmptyRequestBody{}, token);
+    auto pending = api_.post(QString::fromLatin1("/api/v1/sms/number/release"), ReleaseBody{std::move(number)}, token);
     co_await std::move(pending);
 }
 

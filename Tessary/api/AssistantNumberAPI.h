@@ -14,7 +14,7 @@ public:
     QCoro::Task<AssistantNumber> assistantNumber(QString token) override;
     QCoro::Task<> enableNumber(QString token) override;
     QCoro::Task<> disableNumber(QString token) override;
-    QCoro::Task<> releaseNumber(QString token) override;
+    QCoro::Task<> releaseNumber(QString number, QString token) override;
 
 private:
     APIClient& api_;

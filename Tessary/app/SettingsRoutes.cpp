@@ -9,6 +9,7 @@
 #include "Tessary/features/contacts/PhoneContactsFeature.h"
 #include "Tessary/features/email/EmailFeature.h"
 #include "Tessary/features/health/HealthFeature.h"
+#include "Tessary/features/sms/SmsFeature.h"
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
 #include "Tessary/features/dictation/ui/DictationVocabularyView.h"
 #include "Tessary/features/profile/ui/NotificationsView.h"
@@ -86,6 +87,7 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
                              [changed = std::move(changed)] { changed(); });
         };
         services.mailboxSections = [](QWidget* holder) { return EmailFeature::settingsSections(holder); };
+        services.numberSection = [](QWidget* holder) { return SmsFeature::settingsSection(holder); };
         return new AssistantSettingsView(std::move(services), parent);
     }
     case D::profile: return new ProfileView(accountServices(parent), parent);

@@ -17,6 +17,7 @@
 #include "TessaryCore/base/Clock.h"
 #include "Tessary/features/connections/NativeConnectionAuth.h"
 #include "Tessary/features/email/EmailFeature.h"
+#include "Tessary/features/sms/SmsFeature.h"
 #include "Tessary/features/google/GoogleFeature.h"
 #include "Tessary/features/notes/NotesFeature.h"
 #include "Tessary/features/scheduled/ScheduledFeature.h"
@@ -283,6 +284,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     NotesFeature::install();
     ScheduledFeature::install();
     EmailFeature::install();
+    SmsFeature::install(ConnectionsFeature::store());
     WorktoolsFeature::install([](const QString& provider, QWidget* parent) -> QWidget* {
         for (const ConnectionService& service : ConnectionService::others())
             if (service.provider == provider)
@@ -424,8 +426,8 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
                 },
                 parent);
         };
-        // A set-up link lands on its connector's page; the assistant's own number and mailbox pages
-        // are not in this build yet.
+        // A set-up link lands on its connector's page; the assistant's mailbox page is not in this
+        // build yet.
         in.presenters.setupSheet = [this, store](const NativeSetupLink& link, std::function<void()>) -> QWidget* {
             auto* holder = new QWidget;
             auto* environment = new ScreenEnvironment(appState_, store, {}, holder);
@@ -435,7 +437,8 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
             const auto pending = [](QWidget* parent) -> QWidget* {
                 return new PendingScreen(PendingScreen::unavailableText(), parent);
             };
-            layout->addWidget(ConnectionsFeature::connectionSetup(link, appState_, pending, pending, holder));
+            const auto sms = [](QWidget* parent) -> QWidget* { return SmsFeature::connectionPage(parent); };
+            layout->addWidget(ConnectionsFeature::connectionSetup(link, appState_, sms, pending, holder));
             return holder;
         };
         in.presenters.callCover = [state](const ConversationCallDestination& destination, std::function<void()> done) {

@@ -16,7 +16,8 @@ public:
     // State changes whose answers carry nothing: any success status counts.
     virtual QCoro::Task<> enableNumber(QString token) = 0;
     virtual QCoro::Task<> disableNumber(QString token) = 0;
-    virtual QCoro::Task<> releaseNumber(QString token) = 0;
+    // Gives the number up for good; the body names the number being released.
+    virtual QCoro::Task<> releaseNumber(QString number, QString token) = 0;
 };
 
 } // namespace tessary

@@ -34,6 +34,8 @@ public:
         AssistantVoiceSelectionModel::Audio audio;
         // The assistant mailbox's settings, shown under the voice; made afresh for every account.
         std::function<QWidget*(QWidget* parent)> mailboxSections;
+        // The "Phone number" section of the assistant's own number; made afresh for every account.
+        std::function<QWidget*(QWidget* parent)> numberSection;
     };
 
     static constexpr const char* loadFailedText = "Could not load your assistant. Please reopen this page to retry.";

@@ -67,7 +67,7 @@ public:
             throw APIError::httpError(500, QStringLiteral("down"));
     }
     QCoro::Task<> disableNumber(QString) override { co_return; }
-    QCoro::Task<> releaseNumber(QString) override { co_return; }
+    QCoro::Task<> releaseNumber(QString, QString) override { co_return; }
 };
 
 const QString token = QStringLiteral("tok");

@@ -140,8 +140,14 @@ AssistantSettingsView::AssistantSettingsView(AssistantSettingsModel::Services se
         auto* mailboxColumn = new QVBoxLayout(mailbox_);
         mailboxColumn->setContentsMargins(0, 0, 0, 0);
         form->addWidget(mailbox_);
-        rebuildMailbox();
     }
+    if (services_.numberSection) {
+        number_ = new QWidget(form_);
+        auto* numberColumn = new QVBoxLayout(number_);
+        numberColumn->setContentsMargins(0, 0, 0, 0);
+        form->addWidget(number_);
+    }
+    rebuildMailbox();
     page_->column()->addWidget(form_);
 
     loading_ = new MiniDesignLoading(QStringLiteral("Loading your assistant"), 4, page_);
@@ -197,18 +203,22 @@ AssistantSettingsView::~AssistantSettingsView()
 
 void AssistantSettingsView::rebuildMailbox()
 {
-    // The mailbox's sections belong to one account: another one gets them afresh.
-    if (!mailbox_ || !services_.mailboxSections)
-        return;
-    while (QLayoutItem* item = mailbox_->layout()->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
+    // The mailbox's sections and the number's belong to one account: another one gets them afresh.
+    const auto rebuild = [](QWidget* holder, const std::function<QWidget*(QWidget*)>& make) {
+        if (!holder || !make)
+            return;
+        while (QLayoutItem* item = holder->layout()->takeAt(0)) {
+            if (QWidget* old = item->widget()) {
+                old->hide();
+                old->deleteLater();
+            }
+            delete item;
         }
-        delete item;
-    }
-    if (QWidget* sections = services_.mailboxSections(mailbox_))
-        mailbox_->layout()->addWidget(sections);
+        if (QWidget* made = make(holder))
+            holder->layout()->addWidget(made);
+    };
+    rebuild(mailbox_, services_.mailboxSections);
+    rebuild(number_, services_.numberSection);
 }
 
 QAbstractButton* AssistantSettingsView::swatch(const QString& color) const

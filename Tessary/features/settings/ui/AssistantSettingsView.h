@@ -55,6 +55,7 @@ public:
     AssistantVoiceSelectionView* voicePicker() const;
     // Where the assistant mailbox's sections sit, when the screen has them.
     QWidget* mailboxSections() const { return mailbox_; }
+    QWidget* numberSection() const { return number_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -81,6 +82,7 @@ private:
     std::map<QString, QAbstractButton*> swatches_;
     MiniDesignAction* voice_ = nullptr;
     QWidget* mailbox_ = nullptr;
+    QWidget* number_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* errorBox_ = nullptr;
     MiniDesignNotice* notice_ = nullptr;

@@ -1,0 +1,218 @@
+#include "Tessary/features/sms/ui/NativePhoneSettingsSection.h"
+
+#include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
+#include "Tessary/platform/Pasteboard.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignSection.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/ScenePhaseWatcher.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/USPhoneFormat.h"
+#include "TessaryCore/messaging/NativePhoneSettingsModel.h"
+
+#include <QDialog>
+#include <QHideEvent>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+NativePhoneSettingsSection::NativePhoneSettingsSection(SmsServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services))
+{
+    setObjectName(QStringLiteral("sms.phone-settings"));
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(0, 0, 0, 0);
+    phase_ = new ScenePhaseWatcher(this);
+    model_ = std::make_unique<NativePhoneSettingsModel>(NativePhoneSettingsModel::Services{
+        services_.numbers, services_.numberStore.data(), services_.clock,
+        [state = services_.appState]() -> std::optional<QString> { return state ? state->token() : std::nullopt; },
+        [phase = QPointer<ScenePhaseWatcher>(phase_)] { return phase ? phase->phase() : ScenePhase::background; }});
+    connect(model_.get(), &ChangeNotifier::changed, this, &NativePhoneSettingsSection::render);
+    if (services_.appState)
+        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
+            if (field == AppState::Field::token)
+                model_->tokenChanged();
+            else if (field == AppState::Field::assistantPreferences)
+                render();
+        });
+    render();
+}
+
+KitAlert* NativePhoneSettingsSection::confirmation() const
+{
+    return alert_.data();
+}
+
+NativePhoneSettingsSection::~NativePhoneSettingsSection()
+{
+    if (alert_)
+        alert_->deleteLater();
+}
+
+void NativePhoneSettingsSection::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        model_->start();
+}
+
+void NativePhoneSettingsSection::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous() && !isVisibleTo(window()))
+        model_->stop();
+}
+
+void NativePhoneSettingsSection::render()
+{
+    const NativePhoneSettingsModel& m = *model_;
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+        content_ = nullptr;
+    }
+    if (m.hidden()) {
+        setVisible(false);
+        syncConfirmation();
+        return;
+    }
+    auto* rows = new QWidget;
+    auto* column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    const auto& summary = m.summary();
+    const QString name = services_.assistantName();
+    if (m.hasNumber()) {
+        auto* number = new MiniDesignLabel(formatUSPhone(*summary->number), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                           Palette::primaryText());
+        number->setObjectName(QStringLiteral("sms.settings-number"));
+        number->setAccessibleName(formatUSPhone(*summary->number));
+        number->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(number);
+    }
+    const auto caption = [column](const QString& text, const DynamicColour& colour) {
+        auto* label = new MiniDesignLabel(text, MiniDesignText::font(TextStyle::caption), colour);
+        label->setWordWrap(true);
+        column->addWidget(label);
+        return label;
+    };
+    caption(QStringLiteral("A number for ") + name + QStringLiteral("’s texts and calls. Every text needs your approval."),
+            Palette::secondaryText());
+    caption(QStringLiteral("Incoming callers can leave a message or follow up on a task."), Palette::secondaryText());
+    const auto button = [this, column](const QString& title, MiniDesignActionKind kind, std::function<void()> action) {
+        auto* b = new MiniDesignAction(title, std::nullopt, kind, false, std::nullopt, std::nullopt, std::move(action));
+        column->addWidget(b);
+        return b;
+    };
+    if (!summary && !m.error()) {
+        column->addWidget(new MiniDesignLoading(QStringLiteral("Loading number"), 4));
+    } else if (summary) {
+        if (const auto pending = m.pendingLine()) {
+            caption(*pending, Palette::secondaryText());
+        } else if (m.hasNumber()) {
+            auto* status = caption((m.readinessEnabled() ? QStringLiteral("✓ ") : QStringLiteral("⏸ ")) + summary->statusLabel(),
+                                   Palette::secondaryText());
+            status->setObjectName(QStringLiteral("sms.settings-status"));
+            status->setAccessibleName(summary->statusLabel());
+        }
+        if (m.showsRefreshTexting())
+            button(QStringLiteral("Refresh texting status"), MiniDesignActionKind::secondary, [this] { model_->load(); });
+        if (!m.hasNumber()) {
+            auto* setup = new KitTextButton(QStringLiteral("Set up SMS"), MiniDesignText::font(TextStyle::body, QFont::Medium), 44);
+            setup->setObjectName(QStringLiteral("sms.settings-setup"));
+            setup->setAccessibleName(setup->text());
+            connect(setup, &QAbstractButton::clicked, this, &NativePhoneSettingsSection::openSetup);
+            column->addWidget(setup);
+        } else {
+            auto* toggle = button(m.togglesToDisable() ? QStringLiteral("Disable number") : QStringLiteral("Enable number"),
+                                  MiniDesignActionKind::secondary, [this] { model_->askToggle(); });
+            toggle->setEnabled(summary->canEnable());
+            button(QStringLiteral("Copy number"), MiniDesignActionKind::secondary, [this] {
+                if (model_->hasNumber() && services_.pasteboard)
+                    services_.pasteboard->setText(*model_->summary()->number, false);
+            });
+            auto* release = button(QStringLiteral("Release number"), MiniDesignActionKind::secondary, [this] { model_->askRelease(); });
+            release->setObjectName(QStringLiteral("sms.release"));
+        }
+    }
+    if (m.busy())
+        caption(m.hasNumber() ? QStringLiteral("Updating your number…") : QStringLiteral("Setting up your number…"),
+                Palette::secondaryText());
+    if (const auto& error = m.error()) {
+        caption(*error, Palette::systemRed());
+        button(QStringLiteral("Refresh status"), MiniDesignActionKind::secondary, [this] { model_->refreshStatus(); });
+    }
+    rows->setEnabled(!m.busy());
+    content_ = new MiniDesignSection(QStringLiteral("Phone number"), rows, this);
+    outer_->addWidget(content_);
+    syncConfirmation();
+}
+
+void NativePhoneSettingsSection::syncConfirmation()
+{
+    const auto& action = model_->action();
+    if (!action || model_->hidden()) {
+        if (alert_) {
+            QPointer<KitAlert> closing = alert_;
+            alert_ = nullptr;
+            closing->reject();
+            closing->deleteLater();
+        }
+        return;
+    }
+    if (alert_)
+        return;
+    const NativePhoneSettingsModel::Confirmation c = model_->confirmation();
+    alert_ = new KitAlert(c.title, c.message, window());
+    alert_->addButton(QStringLiteral("Cancel"), KitAlert::Role::cancel);
+    QAbstractButton* confirm = alert_->addButton(c.confirm, c.destructive ? KitAlert::Role::destructive : KitAlert::Role::confirm);
+    QPointer<KitAlert> shown = alert_;
+    connect(alert_, &KitAlert::buttonClicked, this, [this, confirm, shown](QAbstractButton* clicked) {
+        if (shown != alert_)
+            return;
+        alert_ = nullptr;
+        if (clicked == confirm)
+            model_->confirm();
+        else
+            model_->dismissConfirmation();
+        shown->deleteLater();
+    });
+    connect(alert_, &QDialog::rejected, this, [this, shown] {
+        if (shown != alert_)
+            return;
+        alert_ = nullptr;
+        model_->dismissConfirmation();
+        shown->deleteLater();
+    });
+    alert_->open();
+}
+
+void NativePhoneSettingsSection::openSetup()
+{
+    auto* page = new NativeSMSConnectionView(services_);
+    if (MiniAppPageStack* stack = MiniAppPageStack::of(this)) {
+        stack->push(page, NativeSMSConnectionView::title());
+        return;
+    }
+    // The settings editor has no page stack of the mini apps: the page opens in a window of its own
+    // over it, with its own pages.
+    auto* sheet = new QDialog(window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setObjectName(QStringLiteral("sms.setup-sheet"));
+    sheet->setWindowTitle(NativeSMSConnectionView::title());
+    sheet->setAccessibleName(NativeSMSConnectionView::title());
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new MiniAppPageStack(page, NativeSMSConnectionView::title(), sheet));
+    if (QWidget* host = window())
+        sheet->resize(std::min(host->width(), 720), std::max(480, host->height() - 80));
+    sheet->open();
+}
+
+} // namespace tessary

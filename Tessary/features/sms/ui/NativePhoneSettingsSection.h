@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Tessary/features/sms/SmsServices.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QVBoxLayout;
+
+namespace tessary {
+
+class KitAlert;
+class NativePhoneSettingsModel;
+class ScenePhaseWatcher;
+
+// The "Phone number" section of the assistant's settings: the number and its texting state, with
+// activate, disable and release behind a confirmation each, "Copy number", and "Set up SMS" while
+// there is no number. It loads its own copy of the number; a loaded number that is unavailable and
+// absent hides the section.
+class NativePhoneSettingsSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit NativePhoneSettingsSection(SmsServices services, QWidget* parent = nullptr);
+    ~NativePhoneSettingsSection() override;
+
+    NativePhoneSettingsModel& model() const { return *model_; }
+    KitAlert* confirmation() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void render();
+    void syncConfirmation();
+    void openSetup();
+
+    SmsServices services_;
+    ScenePhaseWatcher* phase_ = nullptr;
+    std::unique_ptr<NativePhoneSettingsModel> model_;
+    QVBoxLayout* outer_ = nullptr;
+    QWidget* content_ = nullptr;
+    QPointer<KitAlert> alert_;
+};
+
+} // namespace tessary

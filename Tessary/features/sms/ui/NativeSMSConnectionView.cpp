@@ -1,0 +1,207 @@
+#include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
+
+#include "Tessary/features/sms/ui/NativePhoneSettingsSection.h"
+#include "Tessary/platform/Pasteboard.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniAppIcon.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/ScenePhaseWatcher.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/USPhoneFormat.h"
+#include "TessaryCore/messaging/NativeSMSConnectionModel.h"
+#include "TessaryCore/messaging/NativeSMSNumberStore.h"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+NativeSMSConnectionView::NativeSMSConnectionView(SmsServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services))
+{
+    setObjectName(QStringLiteral("sms.connection"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page_ = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
+    layout->addWidget(page_);
+    phase_ = new ScenePhaseWatcher(this);
+    if (services_.numberStore) {
+        model_ = std::make_unique<NativeSMSConnectionModel>(
+            *services_.numberStore, *services_.clock, [state = services_.appState]() -> std::optional<QString> {
+                return state ? state->token() : std::nullopt;
+            },
+            [phase = QPointer<ScenePhaseWatcher>(phase_)] { return phase ? phase->phase() : ScenePhase::background; });
+        connect(model_.get(), &ChangeNotifier::changed, this, &NativeSMSConnectionView::render);
+    }
+    if (services_.appState)
+        connect(services_.appState, &AppState::didChange, this, [this](AppState::Field field) {
+            if (field == AppState::Field::token && model_ && isVisible())
+                model_->load();
+        });
+    render();
+}
+
+NativeSMSConnectionView::~NativeSMSConnectionView() = default;
+
+void NativeSMSConnectionView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (model_ && !event->spontaneous()) {
+        model_->stop();
+        model_->start();
+    }
+}
+
+void NativeSMSConnectionView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (model_ && !event->spontaneous())
+        model_->stop();
+}
+
+void NativeSMSConnectionView::render()
+{
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget;
+    column_ = new QVBoxLayout(content_);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(16);
+    column_->addWidget(new MiniAppIcon(QStringLiteral("sms"), 64), 0, Qt::AlignLeft);
+    if (!model_) {
+        page_->column()->addWidget(content_);
+        return;
+    }
+    const NativeSMSNumberStore& store = model_->store();
+    const auto& summary = store.summary();
+    const QString name = services_.assistantName();
+    if (summary) {
+        if (summary->number) {
+            const bool ready = summary->smsReadiness == QLatin1String("enabled");
+            auto* status = new MiniDesignLabel((ready ? QStringLiteral("✓ ") : QStringLiteral("⏸ ")) + summary->statusLabel(),
+                                               MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText());
+            status->setObjectName(QStringLiteral("sms.status"));
+            status->setAccessibleName(summary->statusLabel());
+            column_->addWidget(status);
+            auto* row = new QHBoxLayout;
+            row->setSpacing(8);
+            auto* number = new MiniDesignLabel(formatUSPhone(*summary->number), MiniDesignText::font(TextStyle::title2, QFont::DemiBold),
+                                               Palette::primaryText());
+            number->setObjectName(QStringLiteral("sms.number"));
+            number->setAccessibleName(formatUSPhone(*summary->number));
+            number->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            row->addWidget(number, 1);
+            const bool copied = model_->copied();
+            auto* copy = new MiniDesignAction(copied ? QStringLiteral("Copied") : QStringLiteral("Copy"),
+                                              copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
+                                              MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                              [this, raw = *summary->number] {
+                                                  if (services_.pasteboard)
+                                                      services_.pasteboard->setText(raw, false);
+                                                  if (model_)
+                                                      model_->numberCopied();
+                                              });
+            copy->setObjectName(QStringLiteral("sms.copy-number"));
+            copy->setAccessibleName(copied ? QStringLiteral("Number copied") : QStringLiteral("Copy number"));
+            copy->setMinimumHeight(44);
+            row->addWidget(copy);
+            column_->addLayout(row);
+            auto* open = new MiniDesignAction(QStringLiteral("Open SMS"), QStringLiteral("message"),
+                                              model_->openIsPrimary() ? MiniDesignActionKind::primary : MiniDesignActionKind::secondary,
+                                              false, std::nullopt, std::nullopt, [this] { openInbox(); });
+            column_->addWidget(open);
+        } else {
+            column_->addWidget(new MiniDesignLabel(QStringLiteral("Get a number so ") + name
+                                                       + QStringLiteral(" can send and receive texts with anyone."),
+                                                   MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText()));
+        }
+        using Slot = NativeSMSConnectionModel::Slot;
+        switch (model_->slot()) {
+        case Slot::unconfirmedFootnote:
+            column_->addWidget(new MiniAppFootnote(QStringLiteral("We couldn’t confirm activation. Contact support before trying again.")));
+            break;
+        case Slot::managePending: {
+            auto* link = new KitTextButton(QStringLiteral("Manage pending update"), MiniDesignText::font(TextStyle::body, QFont::Medium), 44);
+            link->setAccessibleName(link->text());
+            connect(link, &QAbstractButton::clicked, this, &NativeSMSConnectionView::openManage);
+            column_->addWidget(link);
+            break;
+        }
+        case Slot::unavailableFootnote:
+            column_->addWidget(new MiniAppFootnote(QStringLiteral("SMS is currently unavailable.")));
+            break;
+        case Slot::activate: {
+            auto* activate = new MiniDesignAction(summary->number ? QStringLiteral("Enable number") : QStringLiteral("Get a number"),
+                                                  QStringLiteral("message"), MiniDesignActionKind::primary, store.busy(), std::nullopt,
+                                                  std::nullopt, [this] {
+                                                      if (model_)
+                                                          model_->activate();
+                                                  });
+            activate->setObjectName(QStringLiteral("sms.activate"));
+            activate->setEnabled(!store.error());
+            column_->addWidget(activate);
+            break;
+        }
+        case Slot::none: break;
+        }
+        if (model_->showsRefreshTexting()) {
+            column_->addWidget(new MiniDesignAction(QStringLiteral("Refresh texting status"), std::nullopt,
+                                                    MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt, [this] {
+                                                        if (model_)
+                                                            model_->load();
+                                                    }));
+        }
+        if (model_->showsManage()) {
+            auto* manage = new KitTextButton(QStringLiteral("Manage number"), MiniDesignText::font(TextStyle::body, QFont::Medium), 44);
+            manage->setAccessibleName(manage->text());
+            connect(manage, &QAbstractButton::clicked, this, &NativeSMSConnectionView::openManage);
+            column_->addWidget(manage);
+        }
+    } else if (!store.error()) {
+        column_->addWidget(new MiniDesignLoading(QStringLiteral("Loading number"), 4));
+    }
+    if (const auto& error = store.error()) {
+        column_->addWidget(new MiniDesignNotice(QStringLiteral("Number status unavailable"), *error,
+                                                QStringLiteral("exclamationmark.circle")));
+        column_->addWidget(new MiniDesignAction(QStringLiteral("Refresh status"), std::nullopt, MiniDesignActionKind::secondary,
+                                                false, std::nullopt, std::nullopt, [this] {
+                                                    if (model_)
+                                                        model_->load();
+                                                }));
+    }
+    content_->setEnabled(!store.busy());
+    page_->column()->addWidget(content_);
+}
+
+void NativeSMSConnectionView::openManage()
+{
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
+    if (!stack)
+        return;
+    auto* page = new MiniAppDetailPage(MiniDesignPageLayout::form);
+    page->column()->addWidget(new NativePhoneSettingsSection(services_));
+    page->column()->addStretch(1);
+    stack->push(page, QStringLiteral("Phone number"));
+}
+
+void NativeSMSConnectionView::openInbox()
+{
+    MiniAppPageStack* stack = MiniAppPageStack::of(this);
+    if (!stack || !services_.inbox)
+        return;
+    if (QWidget* inbox = services_.inbox(services_))
+        stack->push(inbox, QStringLiteral("SMS"));
+}
+
+} // namespace tessary

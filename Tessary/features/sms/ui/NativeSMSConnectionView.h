@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Tessary/features/sms/SmsServices.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QVBoxLayout;
+
+namespace tessary {
+
+class MiniAppDetailPage;
+class NativeSMSConnectionModel;
+class ScenePhaseWatcher;
+
+// The SMS connector's page: the assistant's number and its texting state from the app-wide number
+// store, with "Get a number" or "Enable number", copying, "Open SMS", the number's settings and,
+// while texting activates, a status read every ten seconds while the application is active.
+class NativeSMSConnectionView : public QWidget {
+    Q_OBJECT
+public:
+    explicit NativeSMSConnectionView(SmsServices services, QWidget* parent = nullptr);
+    ~NativeSMSConnectionView() override;
+
+    static QString title() { return QStringLiteral("SMS"); }
+    NativeSMSConnectionModel* model() const { return model_.get(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void render();
+    void openManage();
+    void openInbox();
+
+    SmsServices services_;
+    ScenePhaseWatcher* phase_ = nullptr;
+    std::unique_ptr<NativeSMSConnectionModel> model_;
+    MiniAppDetailPage* page_ = nullptr;
+    QWidget* content_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+};
+
+} // namespace tessary

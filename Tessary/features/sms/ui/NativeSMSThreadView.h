@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Tessary/features/sms/SmsServices.h"
+#include "TessaryCore/messaging/NativeSMSThreadModel.h"
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace tessary {
+
+class PaintedListView;
+class ScenePhaseWatcher;
+class SmsMessageRows;
+
+// One conversation: the bubbles oldest first in a painted list that starts at its end, older pages
+// loaded as its top comes into view without moving what the reader looks at, the attachment links
+// opened by the desktop, and the ask bar that hands the conversation to the chat.
+class NativeSMSThreadView : public QWidget {
+    Q_OBJECT
+public:
+    NativeSMSThreadView(SmsServices services, QString peer, std::optional<QString> displayName, std::function<void()> onRead,
+                        QWidget* parent = nullptr);
+    ~NativeSMSThreadView() override;
+
+    QString title() const;
+    NativeSMSThreadModel& model() { return model_; }
+    PaintedListView* list() const { return list_; }
+    // Opens the row's link at a point of the row, if one is there.
+    bool openLinkAt(int row, QPoint inRow);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void render();
+    void loadOlderAtTop();
+    void prepended(int count);
+
+    SmsServices services_;
+    std::optional<QString> displayName_;
+    NativeSMSThreadModel model_;
+    ScenePhaseWatcher* phase_ = nullptr;
+    PaintedListView* list_ = nullptr;
+    SmsMessageRows* rows_ = nullptr;
+    QVBoxLayout* statusColumn_ = nullptr;
+    QWidget* status_ = nullptr;
+    QString statusKey_;
+    bool loadingOlder_ = false;
+    int beforePrepend_ = 0;
+};
+
+} // namespace tessary

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/messaging/NativeSMSThreadModel.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace tessary {
+
+class NativeSMSInboxModel;
+
+// A column without margins, `spacing` apart.
+QVBoxLayout* smsColumn(QWidget* owner, int spacing);
+
+namespace SmsRow {
+enum Role {
+    initialsRole = Qt::UserRole + 1,
+    snippetRole,
+    timeRole,
+    unreadRole,
+    outboundRole,
+    senderRole,
+    bodyRole,
+    linksRole, // QStringList of "Open attachment N"
+    footerRole,
+    directionRole,
+};
+// The longest part of a body drawn: a text of a megabyte lays out in no time as its first pages.
+constexpr qsizetype maxDrawnBody = 20000;
+} // namespace SmsRow
+
+// The inbox's conversations as rows: title, time, snippet, initials and the unread dot.
+class SmsThreadRows : public QAbstractListModel {
+    Q_OBJECT
+public:
+    SmsThreadRows(const NativeSMSInboxModel& inbox, std::function<QString()> assistantName,
+                  std::function<QDateTime()> now, DeviceCalendar device, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    const NativeSMSInboxModel& inbox_;
+    std::function<QString()> assistantName_;
+    std::function<QDateTime()> now_;
+    DeviceCalendar device_;
+    int shown_ = 0;
+};
+
+// Paints a conversation row: the avatar, the name or number with its time, two lines of snippet.
+class SmsThreadDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// A conversation's messages as bubbles, oldest first.
+class SmsMessageRows : public QAbstractListModel {
+    Q_OBJECT
+public:
+    SmsMessageRows(const NativeSMSThreadModel& thread, std::function<QString()> assistantName, DeviceCalendar device,
+                   QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // The links of the row's message, by position.
+    std::vector<NativeSMSThreadModel::Attachment> attachments(int row) const;
+    QString footer(const AssistantSMSMessage& message) const;
+
+private:
+    const NativeSMSThreadModel& thread_;
+    std::function<QString()> assistantName_;
+    DeviceCalendar device_;
+    int shown_ = 0;
+};
+
+// Paints a bubble: who sent it, the text, its attachment links and the time with the delivery
+// state. Heights follow the width (the text wraps).
+class SmsMessageDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Where the row's links stand, in the row's own coordinates, in order.
+    static std::vector<QRect> linkRects(const QRect& row, const QModelIndex& index);
+};
+
+} // namespace tessary

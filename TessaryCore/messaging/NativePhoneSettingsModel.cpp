@@ -1,0 +1,230 @@
+#include "TessaryCore/messaging/NativePhoneSettingsModel.h"
+
+#include "TessaryCore/base/USPhoneFormat.h"
+#include "TessaryCore/messaging/ActivationPoll.h"
+#include "TessaryCore/messaging/NativeSMSNumberStore.h"
+#include "TessaryCore/net/AssistantNumberClient.h"
+
+#include <QPointer>
+
+namespace tessary {
+
+NativePhoneSettingsModel::NativePhoneSettingsModel(Services services, QObject* parent)
+    : ChangeNotifier(parent), services_(std::move(services))
+{
+}
+
+NativePhoneSettingsModel::~NativePhoneSettingsModel()
+{
+    stop();
+}
+
+bool NativePhoneSettingsModel::hidden() const
+{
+    return summary_ && !summary_->available && !summary_->number;
+}
+
+bool NativePhoneSettingsModel::showsRefreshTexting() const
+{
+    return summary_ && summary_->status == QLatin1String("connected") && !readinessEnabled();
+}
+
+bool NativePhoneSettingsModel::togglesToDisable() const
+{
+    return summary_ && (summary_->status == QLatin1String("connected") || summary_->status == QLatin1String("disable_pending"));
+}
+
+std::optional<QString> NativePhoneSettingsModel::pendingLine() const
+{
+    if (!summary_)
+        return std::nullopt;
+    if (summary_->status == QLatin1String("provisioning_unknown"))
+        return QStringLiteral("We couldn’t confirm activation. Contact support before trying again.");
+    if (summary_->status == QLatin1String("release_pending"))
+        return QStringLiteral("Release is pending. Try Release again to finish.");
+    if (summary_->status == QLatin1String("disable_pending"))
+        return QStringLiteral("Disabling incoming calls is pending. Try Disable again.");
+    return std::nullopt;
+}
+
+NativePhoneSettingsModel::Confirmation NativePhoneSettingsModel::confirmation() const
+{
+    if (action_ == QLatin1String("release"))
+        return {QStringLiteral("Release your number?"), QStringLiteral("Release permanently"), true,
+                QStringLiteral("You will permanently lose ") + formatUSPhone(releaseNumber_)
+                    + QStringLiteral(". Saved texts and calls remain. A future activation assigns a new number.")};
+    if (action_ == QLatin1String("disable"))
+        return {QStringLiteral("Disable your number?"), QStringLiteral("Disable"), false,
+                QStringLiteral("Texting and calls will be disabled. Your number and saved messages remain.")};
+    return {QStringLiteral("Activate your number?"), QStringLiteral("Activate"), false,
+            QStringLiteral("Tessary provides this number at no additional charge. Texts are sent only after you approve them.")};
+}
+
+void NativePhoneSettingsModel::start()
+{
+    started_ = true;
+    runKeyed();
+}
+
+void NativePhoneSettingsModel::stop()
+{
+    started_ = false;
+    session_.stop();
+    poll_.stop();
+}
+
+void NativePhoneSettingsModel::tokenChanged()
+{
+    runKeyed();
+}
+
+void NativePhoneSettingsModel::runKeyed()
+{
+    if (!started_ || hidden())
+        return;
+    if (session_.moveTo(services_.tokens().value_or(QStringLiteral("\u0001none"))))
+        sessionTask(session_.token());
+    const QString readiness = summary_ ? summary_->smsReadiness.value_or(QStringLiteral("\u0001none")) : QStringLiteral("\u0001absent");
+    if (poll_.moveTo(readiness)) {
+        QPointer<NativePhoneSettingsModel> self(this);
+        ActivationPoll poll{
+            *services_.clock,
+            services_.tokens,
+            [self] { return self && self->summary_ && self->summary_->smsReadiness == QLatin1String("activating"); },
+            [self] {
+                return self && (!self->services_.phase || self->services_.phase() == ScenePhase::active) && !self->busy_
+                    && !self->action_;
+            },
+            [self](std::optional<QString>) -> QCoro::Task<> {
+                if (self)
+                    co_await self->load();
+            },
+        };
+        poll.run(this, poll_.token());
+    }
+}
+
+QCoro::Task<> NativePhoneSettingsModel::sessionTask(CancellationToken cancel)
+{
+    summary_.reset();
+    summaryAccount_.reset();
+    error_.reset();
+    emit changed();
+    co_await load(std::move(cancel));
+}
+
+QCoro::Task<> NativePhoneSettingsModel::load(CancellationToken cancel)
+{
+    if (action_) {
+        action_.reset();
+        emit changed();
+    }
+    const std::optional<QString> token = services_.tokens();
+    if (!token)
+        co_return;
+    QPointer<NativePhoneSettingsModel> self(this);
+    std::optional<AssistantNumber> answer;
+    try {
+        auto pending = services_.numbers->assistantNumber(*token);
+        answer = co_await std::move(pending);
+    } catch (...) {
+    }
+    if (!self || services_.tokens() != token || cancel.isCancelled())
+        co_return;
+    if (answer) {
+        summary_ = std::move(answer);
+        summaryAccount_ = token;
+    } else {
+        error_ = QString::fromLatin1(loadFailedText);
+    }
+    emit changed();
+    runKeyed();
+}
+
+QCoro::Task<> NativePhoneSettingsModel::refreshStatus()
+{
+    error_.reset();
+    emit changed();
+    co_await load();
+}
+
+void NativePhoneSettingsModel::askToggle()
+{
+    if (!hasNumber() || !summary_->canEnable() || busy_)
+        return;
+    action_ = togglesToDisable() ? QStringLiteral("disable") : QStringLiteral("enable");
+    emit changed();
+}
+
+void NativePhoneSettingsModel::askRelease()
+{
+    if (!hasNumber() || busy_)
+        return;
+    releaseNumber_ = *summary_->number;
+    action_ = QStringLiteral("release");
+    emit changed();
+}
+
+void NativePhoneSettingsModel::dismissConfirmation()
+{
+    if (!action_)
+        return;
+    action_.reset();
+    emit changed();
+}
+
+void NativePhoneSettingsModel::confirm()
+{
+    const std::optional<QString> chosen = std::exchange(action_, std::nullopt);
+    emit changed();
+    if (chosen)
+        perform(*chosen);
+}
+
+QCoro::Task<> NativePhoneSettingsModel::perform(QString action)
+{
+    if (busy_)
+        co_return;
+    const std::optional<QString> token = services_.tokens();
+    if (!token || summaryAccount_ != token)
+        co_return;
+    busy_ = true;
+    error_.reset();
+    emit changed();
+    QPointer<NativePhoneSettingsModel> self(this);
+    QPointer<NativeSMSNumberStore> shared(services_.shared);
+    bool ok = true;
+    try {
+        if (action == QLatin1String("release")) {
+            auto pending = services_.numbers->releaseNumber(releaseNumber_, *token);
+            co_await std::move(pending);
+        } else if (action == QLatin1String("disable")) {
+            auto pending = services_.numbers->disableNumber(*token);
+            co_await std::move(pending);
+        } else {
+            auto pending = services_.numbers->enableNumber(*token);
+            co_await std::move(pending);
+        }
+    } catch (...) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    if (!ok && services_.tokens() == token) {
+        error_ = QString::fromLatin1(updateFailedText);
+        emit changed();
+    }
+    if (services_.tokens() == token) {
+        co_await load();
+        if (!self)
+            co_return;
+        if (services_.tokens() == token && shared)
+            co_await shared->load(token);
+        if (!self)
+            co_return;
+    }
+    busy_ = false;
+    emit changed();
+}
+
+} // namespace tessary

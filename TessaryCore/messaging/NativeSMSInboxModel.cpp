@@ -1,0 +1,386 @@
+#include "TessaryCore/messaging/NativeSMSInboxModel.h"
+
+#include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/net/AssistantNumberClient.h"
+#include "TessaryCore/net/ContactIdentityClient.h"
+#include "TessaryCore/net/SMSClient.h"
+
+#include <QPointer>
+#include <QTextBoundaryFinder>
+
+namespace tessary {
+
+NativeSMSInboxModel::NativeSMSInboxModel(Services services, QObject* parent)
+    : ChangeNotifier(parent), services_(std::move(services))
+{
+    token_ = services_.tokens();
+}
+
+NativeSMSInboxModel::~NativeSMSInboxModel()
+{
+    stop();
+}
+
+QString NativeSMSInboxModel::numberKey() const
+{
+    return services_.tokens().value_or(QString()) + u'|' + scenePhaseName(phase_);
+}
+
+QString NativeSMSInboxModel::loadKey() const
+{
+    return services_.tokens().value_or(QString()) + u'|' + query_ + u'|' + QString::number(revision_) + u'|'
+         + scenePhaseName(phase_);
+}
+
+QString NativeSMSInboxModel::identityKey() const
+{
+    QString key = services_.tokens().value_or(QString());
+    for (size_t i = 0; i < threads_.size(); ++i) {
+        if (i)
+            key += u'|';
+        key += threads_[i].peer;
+    }
+    return key;
+}
+
+void NativeSMSInboxModel::start()
+{
+    started_ = true;
+    runKeyed();
+}
+
+void NativeSMSInboxModel::stop()
+{
+    started_ = false;
+    numberTask_.stop();
+    loadTask_.stop();
+    identityTask_.stop();
+}
+
+void NativeSMSInboxModel::runKeyed()
+{
+    if (!started_)
+        return;
+    if (numberTask_.moveTo(numberKey()) && phase_ == ScenePhase::active)
+        loadNumber(numberTask_.token());
+    if (loadTask_.moveTo(loadKey()))
+        reloadIfNeeded(loadTask_.token());
+    if (identityTask_.moveTo(identityKey()))
+        resolveIdentities(identityTask_.token());
+}
+
+void NativeSMSInboxModel::setPhase(ScenePhase phase)
+{
+    if (phase_ == phase)
+        return;
+    phase_ = phase;
+    emit changed();
+    runKeyed();
+}
+
+void NativeSMSInboxModel::clearList()
+{
+    threads_.clear();
+    peers_.clear();
+    cursor_.reset();
+    emit threadsReset();
+}
+
+void NativeSMSInboxModel::setQuery(const QString& query)
+{
+    if (query_ == query)
+        return;
+    query_ = query;
+    clearList();
+    emit changed();
+    runKeyed();
+}
+
+void NativeSMSInboxModel::tokenChanged()
+{
+    const std::optional<QString> now = services_.tokens();
+    if (now == token_)
+        return;
+    token_ = now;
+    resetForAccount();
+    runKeyed();
+}
+
+void NativeSMSInboxModel::retryLoad()
+{
+    ++revision_;
+    emit changed();
+    runKeyed();
+}
+
+void NativeSMSInboxModel::resetForAccount()
+{
+    threads_.clear();
+    peers_.clear();
+    identities_.clear();
+    cursor_.reset();
+    error_.reset();
+    query_.clear();
+    number_.reset();
+    copiedNumber_ = false;
+    numberUnavailable_ = false;
+    numberLoaded_ = false;
+    emit threadsReset();
+    emit changed();
+}
+
+void NativeSMSInboxModel::finish(quint64 request)
+{
+    if (requestID_ == request)
+        loading_ = false;
+    emit changed();
+}
+
+QCoro::Task<> NativeSMSInboxModel::loadThreads(bool more, CancellationToken cancel)
+{
+    const std::optional<QString> token = services_.tokens();
+    if (!token || cancel.isCancelled())
+        co_return;
+    if (more && (loading_ || !cursor_))
+        co_return;
+    const quint64 request = ++requests_;
+    requestID_ = request;
+    const QString query = query_;
+    const std::optional<QString> sent = more ? cursor_ : std::nullopt;
+    loading_ = true;
+    error_.reset();
+    emit changed();
+    QPointer<NativeSMSInboxModel> self(this);
+    std::optional<NativeSMSThreadPage> page;
+    try {
+        auto pending = services_.sms->smsThreads(query, sent, *token);
+        page = co_await std::move(pending);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    const bool sameAccount = services_.tokens() == token;
+    if (!page) {
+        if (sameAccount && requestID_ == request && !cancel.isCancelled())
+            error_ = QString::fromLatin1(failureText);
+        finish(request);
+        co_return;
+    }
+    if (!sameAccount || query_ != query || requestID_ != request || cancel.isCancelled()) {
+        finish(request);
+        co_return;
+    }
+    const size_t before = threads_.size();
+    if (!more) {
+        threads_.clear();
+        peers_.clear();
+    }
+    const size_t first = threads_.size();
+    threads_.reserve(threads_.size() + page->threads.size());
+    for (NativeSMSThread& thread : page->threads) {
+        if (peers_.contains(thread.peer))
+            continue;
+        peers_.insert(thread.peer);
+        threads_.push_back(std::move(thread));
+    }
+    const bool pageEmpty = page->threads.empty();
+    if (pageEmpty || (more && threads_.size() == before) || !page->next_cursor || page->next_cursor == sent)
+        cursor_.reset();
+    else
+        cursor_ = page->next_cursor;
+    if (more)
+        emit threadsAppended(int(first));
+    else
+        emit threadsReset();
+    finish(request);
+    runKeyed();
+}
+
+QCoro::Task<> NativeSMSInboxModel::reloadIfNeeded(CancellationToken cancel)
+{
+    const QString key = loadKey();
+    if (phase_ != ScenePhase::active) {
+        lastLoadKey_ = key;
+        emit changed();
+        co_return;
+    }
+    if (lastLoadKey_ == key)
+        co_return;
+    QPointer<NativeSMSInboxModel> self(this);
+    if (!query_.isEmpty()) {
+        auto waiting = services_.clock->sleep(searchPause, cancel);
+        co_await std::move(waiting);
+        if (!self || cancel.isCancelled())
+            co_return;
+    }
+    auto loading = loadThreads(false, cancel);
+    co_await std::move(loading);
+    if (!self || cancel.isCancelled())
+        co_return;
+    lastLoadKey_ = key;
+    emit changed();
+}
+
+QCoro::Task<> NativeSMSInboxModel::loadNumber(CancellationToken cancel)
+{
+    const std::optional<QString> token = services_.tokens();
+    if (!token)
+        co_return;
+    QPointer<NativeSMSInboxModel> self(this);
+    std::optional<AssistantNumber> answer;
+    try {
+        auto pending = services_.numbers->assistantNumber(*token);
+        answer = co_await std::move(pending);
+    } catch (...) {
+    }
+    if (!self || services_.tokens() != token || cancel.isCancelled())
+        co_return;
+    if (answer) {
+        if (answer->number != number_)
+            copiedNumber_ = false;
+        number_ = answer->number;
+        numberUnavailable_ = false;
+    } else {
+        numberUnavailable_ = !number_;
+    }
+    numberLoaded_ = true;
+    emit changed();
+}
+
+QCoro::Task<> NativeSMSInboxModel::resolveIdentities(CancellationToken cancel)
+{
+    const std::optional<QString> token = services_.tokens();
+    if (!token)
+        co_return;
+    std::vector<NativeContactIdentityQuery> queries;
+    queries.reserve(threads_.size());
+    for (const NativeSMSThread& thread : threads_)
+        queries.push_back({NativeContactIdentityKind::phone, thread.peer});
+    QPointer<NativeSMSInboxModel> self(this);
+    try {
+        auto pending = services_.identities->contactIdentities(std::move(queries), *token, cancel);
+        std::vector<NativeContactIdentityResult> found = co_await std::move(pending);
+        if (!self || services_.tokens() != token || cancel.isCancelled())
+            co_return;
+        identities_ = std::move(found);
+        emit threadsReset();
+        emit changed();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> NativeSMSInboxModel::refresh()
+{
+    QPointer<NativeSMSInboxModel> self(this);
+    auto loading = loadThreads(false);
+    co_await std::move(loading);
+    if (!self)
+        co_return;
+    auto number = loadNumber();
+    co_await std::move(number);
+}
+
+void NativeSMSInboxModel::numberCopied()
+{
+    if (copiedNumber_)
+        return;
+    copiedNumber_ = true;
+    emit changed();
+}
+
+void NativeSMSInboxModel::markThreadRead(const QString& peer)
+{
+    for (size_t i = 0; i < threads_.size(); ++i)
+        if (threads_[i].peer == peer) {
+            if (threads_[i].unread) {
+                threads_[i].unread = false;
+                emit threadChanged(int(i));
+                emit changed();
+            }
+            return;
+        }
+}
+
+std::optional<QString> NativeSMSInboxModel::matchedName(const QString& peer) const
+{
+    for (const NativeContactIdentityResult& result : identities_)
+        if (result.value == peer)
+            return result.matchedName();
+    return std::nullopt;
+}
+
+QString NativeSMSInboxModel::contactInitials(const QString& name)
+{
+    QString out;
+    int taken = 0;
+    for (const QString& word : name.split(u' ', Qt::SkipEmptyParts)) {
+        if (taken++ == 2)
+            break;
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+        const qsizetype end = graphemes.toNextBoundary();
+        out += word.left(end > 0 ? end : word.size());
+    }
+    return out;
+}
+
+std::optional<MiniAppLoadVisit::Outcome> NativeSMSInboxModel::loadOutcome() const
+{
+    using Outcome = MiniAppLoadVisit::Outcome;
+    if (loading_ || !numberLoaded_)
+        return std::nullopt;
+    if (error_)
+        return Outcome::error;
+    if (!lastLoadKey_)
+        return std::nullopt;
+    if (numberUnavailable_)
+        return Outcome::partial;
+    return threads_.empty() ? Outcome::empty : Outcome::ready;
+}
+
+QString NativeSMSInboxModel::emptyTitle() const
+{
+    if (query_.isEmpty() && !number_ && !numberUnavailable_)
+        return QStringLiteral("A number for your assistant");
+    if (!query_.isEmpty())
+        return QStringLiteral("No matching conversations");
+    return QStringLiteral("No messages yet");
+}
+
+QString NativeSMSInboxModel::emptyMessage(const QString& assistantName) const
+{
+    if (query_.isEmpty() && !number_ && !numberUnavailable_)
+        return QStringLiteral("Get ") + assistantName + QStringLiteral(" a number for texts and calls.");
+    if (!query_.isEmpty())
+        return QStringLiteral("Try a phone number or another search.");
+    if (!number_)
+        return QStringLiteral("Get a number to start texting.");
+    return QStringLiteral("Ask ") + assistantName + QStringLiteral(" to send your first text.");
+}
+
+bool NativeSMSInboxModel::showsEmptyCard() const
+{
+    return !loading_ && numberLoaded_ && lastLoadKey_ && threads_.empty() && !error_;
+}
+
+QString NativeSMSInboxModel::timeLabel(const QDateTime& date, const QDateTime& now, const DeviceCalendar& device)
+{
+    const QDate day = date.toTimeZone(device.zone).date();
+    const QDate today = now.toTimeZone(device.zone).date();
+    if (day == today)
+        return formatShortTime(date, device.zone, device.locale);
+    if (day == today.addDays(-1))
+        return QStringLiteral("Yesterday");
+    return formatDateTemplate(date, u"MMMd", device.zone, device.locale);
+}
+
+QuibbHandoff NativeSMSInboxModel::sendTextHandoff()
+{
+    QuibbHandoff handoff;
+    handoff.question = QStringLiteral("Help me send a text.");
+    handoff.title = QStringLiteral("Send a text");
+    handoff.behavior = QuibbHandoff::Behavior::holdQuestion;
+    return handoff;
+}
+
+} // namespace tessary

@@ -1,0 +1,228 @@
+#include "StandInBackend/modules/SmsModule.h"
+#include "Tessary/api/AssistantNumberAPI.h"
+#include "Tessary/api/ContactIdentitiesAPI.h"
+#include "Tessary/api/SMSAPI.h"
+#include "Tessary/features/sms/ui/NativePhoneSettingsSection.h"
+#include "Tessary/features/sms/ui/NativeSMSConnectionView.h"
+#include "Tessary/features/sms/ui/NativeSMSThreadView.h"
+#include "Tessary/features/sms/ui/NativeSMSView.h"
+#include "Tessary/features/sms/ui/SmsRows.h"
+#include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/messaging/NativePhoneSettingsModel.h"
+#include "TessaryCore/messaging/NativeSMSConnectionModel.h"
+#include "TessaryCore/messaging/NativeSMSNumberStore.h"
+#include "tests/assistant/AssistantScreensFixture.h"
+#include "tests/support/RecordingPasteboard.h"
+#include "tests/support/RunTask.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScrollBar>
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class SmsScreens : public AssistantScreensFixture {
+protected:
+    void SetUp() override
+    {
+        AssistantScreensFixture::SetUp();
+        sms = std::make_unique<SMSAPI>(*client);
+        numbers = std::make_unique<AssistantNumberAPI>(*client);
+        identities = std::make_unique<ContactIdentitiesAPI>(*client);
+        store = std::make_unique<NativeSMSNumberStore>(*numbers);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::processEvents();
+        store.reset();
+        AssistantScreensFixture::TearDown();
+    }
+
+    SmsServices services()
+    {
+        SmsServices made;
+        made.sms = sms.get();
+        made.numbers = numbers.get();
+        made.identities = identities.get();
+        made.numberStore = store.get();
+        made.clock = &clock;
+        made.appState = state->get();
+        made.pasteboard = &pasteboard;
+        made.openURL = [this](const QUrl& url) { opened.push_back(url); };
+        made.onAsk = [this](const QuibbHandoff& handoff) { asked.push_back(handoff); };
+        made.inbox = [](const SmsServices& s) -> QWidget* { return new NativeSMSView(s); };
+        made.device = DeviceCalendar{QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedStates)};
+        return made;
+    }
+    standin::SmsModule& module() { return server->module<standin::SmsModule>(); }
+
+    ManualClock clock;
+    RecordingPasteboard pasteboard;
+    std::vector<QUrl> opened;
+    std::vector<QuibbHandoff> asked;
+    std::unique_ptr<SMSAPI> sms;
+    std::unique_ptr<AssistantNumberAPI> numbers;
+    std::unique_ptr<ContactIdentitiesAPI> identities;
+    std::unique_ptr<NativeSMSNumberStore> store;
+};
+
+// The row's top in content coordinates: where it stands however far the list is scrolled.
+int contentTop(PaintedListView* list, int row)
+{
+    return list->visualRect(row).top() + list->verticalScrollBar()->value();
+}
+
+} // namespace
+
+TEST_F(SmsScreens, InboxPagesOpensAThreadKeepsTheReadingPlaceAndOpensAnAttachment)
+{
+    module().seedThreads(user);
+    auto* inbox = new NativeSMSView(services());
+    auto* stack = new MiniAppPageStack(inbox, QStringLiteral("SMS"));
+    show(stack);
+    ASSERT_TRUE(waitUntil([&] { return inbox->list()->rowCount() == standin::SmsModule::threadsPerPage; }, 20000));
+    // The saved contact names the first row; the list's end brings the rest, once.
+    EXPECT_TRUE(waitUntil([&] { return inbox->list()->model()->index(0, 0).data().toString() == QStringLiteral("Maya Chen"); }, 10000));
+    inbox->list()->verticalScrollBar()->setValue(inbox->list()->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return inbox->list()->rowCount() == 30 && !inbox->model().loading(); }, 20000));
+    EXPECT_FALSE(inbox->model().cursor());
+    EXPECT_EQ(requestsTo("GET", "/api/v1/sms/threads").size(), 2);
+    EXPECT_TRUE(inbox->model().threads()[0].unread);
+
+    inbox->openThread(0);
+    auto* thread = qobject_cast<NativeSMSThreadView*>(stack->top());
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->title(), QStringLiteral("Maya Chen"));
+    PaintedListView* list = thread->list();
+    ASSERT_TRUE(waitUntil([&] { return list->rowCount() == standin::SmsModule::messagesPerPage; }, 20000));
+    // At the end once, and the conversation read on the server and in the inbox.
+    ASSERT_TRUE(waitUntil([&] { return list->verticalScrollBar()->value() == list->verticalScrollBar()->maximum(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !module().threads(user)[0].unread; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !inbox->model().threads()[0].unread; }, 5000));
+    const auto reads = requestsTo("POST", "/api/v1/sms/threads/read");
+    ASSERT_EQ(reads.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(reads[0].body).object().value(u"number").toString(),
+              QString::fromLatin1(standin::SmsModule::longThreadPeer));
+
+    // Scrolling up to the top brings the older page; the message that was first stays where it was.
+    const QString first = thread->model().messages().front().message_id;
+    list->verticalScrollBar()->setValue(0);
+    const int before = contentTop(list, 0) - list->verticalScrollBar()->value();
+    ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 2 * standin::SmsModule::messagesPerPage; }, 20000));
+    EXPECT_EQ(thread->model().messages()[standin::SmsModule::messagesPerPage].message_id, first);
+    EXPECT_EQ(list->visualRect(standin::SmsModule::messagesPerPage).top(), before);
+
+    // The picture link of the message before the newest: the http entry shows none, the https one is "2".
+    const int row = list->rowCount() - 2;
+    list->scrollToRow(row);
+    const QModelIndex index = list->model()->index(row, 0);
+    EXPECT_TRUE(index.data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("Open attachment 2")));
+    const QRect link = SmsMessageDelegate::linkRects(QRect(QPoint(), list->visualRect(row).size()), index).at(0);
+    EXPECT_TRUE(thread->openLinkAt(row, link.center()));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("https"));
+    EXPECT_TRUE(opened[0].path().endsWith(QStringLiteral("/sms/harbor.png")));
+
+    // The ask bar hands the conversation to the chat.
+    ASSERT_TRUE(click(thread, QStringLiteral("Ask Quibb")));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("SMS: +14155550101"));
+}
+
+TEST_F(SmsScreens, InboxFailureRetryAndTheEmptyCard)
+{
+    // No number, no conversations: the card leads to setting SMS up.
+    auto* inbox = new NativeSMSView(services());
+    auto* stack = new MiniAppPageStack(inbox, QStringLiteral("SMS"));
+    show(stack);
+    ASSERT_TRUE(waitUntil([&] { return inbox->model().showsEmptyCard(); }, 20000));
+    EXPECT_EQ(inbox->model().emptyTitle(), QStringLiteral("A number for your assistant"));
+    ASSERT_TRUE(click(inbox, QStringLiteral("Set up SMS")));
+    EXPECT_TRUE(qobject_cast<NativeSMSConnectionView*>(stack->top()));
+    stack->pop();
+
+    // A failing list shows its notice; "Try again" loads the first page again.
+    module().seedThreads(user);
+    module().failNext("GET", 500, QStringLiteral("/api/v1/sms/threads"));
+    inbox->model().retryLoad();
+    ASSERT_TRUE(waitUntil([&] { return inbox->model().error().has_value(); }, 20000));
+    ASSERT_TRUE(click(inbox, QStringLiteral("Try again")));
+    ASSERT_TRUE(waitUntil([&] { return inbox->list()->rowCount() > 0 && !inbox->model().loading(); }, 20000));
+    EXPECT_FALSE(inbox->model().error());
+
+    // A repeated cursor ends the paging.
+    module().repeatCursor = true;
+    inbox->list()->verticalScrollBar()->setValue(inbox->list()->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return !inbox->model().cursor() && !inbox->model().loading(); }, 20000));
+    EXPECT_EQ(inbox->list()->rowCount(), 30);
+}
+
+TEST_F(SmsScreens, ConnectionPageGetsANumberPollsUntilReadyAndCopiesIt)
+{
+    auto* page = new NativeSMSConnectionView(services());
+    auto* stack = new MiniAppPageStack(page, QStringLiteral("SMS"));
+    show(stack);
+    ASSERT_TRUE(click(page, QStringLiteral("Get a number")));
+    ASSERT_TRUE(waitUntil([&] { return store->summary() && store->summary()->smsReadiness == QStringLiteral("activating"); },
+                          20000));
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }, 5000));
+    EXPECT_EQ(requestsTo("POST", "/api/v1/sms/number/enable").size(), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* status = page->findChild<QLabel*>(QStringLiteral("sms.status"));
+        return status && status->isVisible() && status->text().contains(QStringLiteral("Activating texting"));
+    }, 5000));
+    // The page reads the number again every ten seconds while the window is active.
+    const auto reads = [&] { return requestsTo("GET", "/api/v1/sms/number").size(); };
+    const qsizetype before = reads();
+    for (int i = 0; i < 4 && store->summary()->smsReadiness != QStringLiteral("enabled"); ++i) {
+        clock.advance(10s);
+        ASSERT_TRUE(waitUntil([&] { return reads() > before + i; }, 10000));
+        waitUntil([&] { return false; }, 50);
+    }
+    EXPECT_EQ(store->summary()->smsReadiness, QStringLiteral("enabled"));
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+    ASSERT_TRUE(click(page, QStringLiteral("Copy number")));
+    ASSERT_EQ(pasteboard.copied.size(), 1u);
+    EXPECT_EQ(pasteboard.copied[0], QStringLiteral("+15550142000"));
+    ASSERT_TRUE(waitUntil([&] { return button(page, QStringLiteral("Number copied")) != nullptr; }, 5000));
+}
+
+TEST_F(SmsScreens, SettingsSectionConfirmsEachChange)
+{
+    auto* section = new NativePhoneSettingsSection(services());
+    show(section);
+    ASSERT_TRUE(waitUntil([&] { return section->model().summary().has_value(); }, 20000));
+    // No number yet: "Set up SMS". With one: disable and release behind their confirmations.
+    ASSERT_TRUE(button(section, QStringLiteral("Set up SMS")));
+    runTask(numbers->enableNumber(token));
+    runTask(section->model().load());
+    ASSERT_TRUE(click(section, QStringLiteral("Disable number")));
+    ASSERT_TRUE(waitUntil([&] { return section->confirmation() != nullptr; }, 5000));
+    EXPECT_EQ(section->confirmation()->text(), QStringLiteral("Disable your number?"));
+    ASSERT_TRUE(click(section->confirmation(), QStringLiteral("Disable")));
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("POST", "/api/v1/sms/number/disable").isEmpty() && !section->model().busy(); },
+                          20000));
+    EXPECT_EQ(section->model().summary()->status, QStringLiteral("disabled"));
+    // The shared store was read again too.
+    EXPECT_TRUE(store->summary());
+
+    ASSERT_TRUE(click(section, QStringLiteral("Release number")));
+    ASSERT_TRUE(waitUntil([&] { return section->confirmation() != nullptr; }, 5000));
+    EXPECT_TRUE(section->confirmation()->informativeText().contains(QStringLiteral("(555) 014-2000")));
+    ASSERT_TRUE(click(section->confirmation(), QStringLiteral("Release permanently")));
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("POST", "/api/v1/sms/number/release").isEmpty() && !section->model().busy(); },
+                          20000));
+    const auto release = requestsTo("POST", "/api/v1/sms/number/release");
+    EXPECT_EQ(QJsonDocument::fromJson(release[0].body).object().value(u"number").toString(), QStringLiteral("+15550142000"));
+    EXPECT_FALSE(section->model().hasNumber());
+    EXPECT_FALSE(section->model().error());
+}
