@@ -5,6 +5,7 @@
 #include "Tessary/features/vault/ui/NativeVaultView.h"
 #include "Tessary/platform/SensitivePasteboard.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/Wait.h"
@@ -56,6 +57,21 @@ protected:
                 if (l->text() == label)
                     return row;
         return nullptr;
+    }
+    // Types into the editor's form row of the field with that label.
+    static bool type(NativeVaultEditorView* editor, const QString& label, const QString& text)
+    {
+        for (const auto& field : editor->model().draft().fields) {
+            if (field.label != label)
+                continue;
+            auto* input = qobject_cast<QLineEdit*>(editor->presetFields()->input(field.id));
+            if (!input)
+                return false;
+            input->setText(text);
+            emit input->textEdited(text);
+            return true;
+        }
+        return false;
     }
     QStringList titles() const
     {
@@ -132,8 +148,7 @@ TEST_F(VaultScreen, EditingSavesTheChangeAndTheListShowsItOnce)
     NativeVaultEditorView* editor = view->editor();
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->model().saveDisabled());
-    editor->fieldEditor(1)->setText(QStringLiteral("Gym, row 4"));
-    emit editor->fieldEditor(1)->textEdited(editor->fieldEditor(1)->text());
+    ASSERT_TRUE(type(editor, editor->model().draft().fields[1].label, QStringLiteral("Gym, row 4")));
     ASSERT_FALSE(editor->model().saveDisabled());
     editor->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !view->editor(); }));
@@ -154,15 +169,10 @@ TEST_F(VaultScreen, ANewCardIsTypedInAndSaved)
     view->chooseTemplate(NativeVaultTemplate::card);
     NativeVaultEditorView* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessChecked(); }));
-    const auto type = [&](int index, const QString& text) {
-        editor->fieldEditor(index)->setText(text);
-        emit editor->fieldEditor(index)->textEdited(text);
-    };
-    ASSERT_GE(editor->model().draft().fields.size(), 4u);
-    type(0, QStringLiteral("4111 1111 1111 1111"));
-    type(1, QStringLiteral("321"));
-    type(2, QStringLiteral("11/30"));
-    type(3, QStringLiteral("Ada Lovelace"));
+    ASSERT_TRUE(type(editor, QStringLiteral("Card number"), QStringLiteral("4111 1111 1111 1111")));
+    ASSERT_TRUE(type(editor, QStringLiteral("Security code"), QStringLiteral("321")));
+    ASSERT_TRUE(type(editor, QStringLiteral("Expiration"), QStringLiteral("11/30")));
+    ASSERT_TRUE(type(editor, QStringLiteral("Name on card"), QStringLiteral("Ada Lovelace")));
     ASSERT_FALSE(editor->model().saveDisabled());
     editor->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !view->editor() && !view->loading(); }));

@@ -37,15 +37,22 @@ SensitivePasteboard& vaultPasteboard()
     return *pasteboard;
 }
 
+bool cardCapability()
+{
+    if (!connectionStore)
+        return false;
+    const auto& capabilities = connectionStore->capabilities();
+    const auto found = capabilities.find(QStringLiteral("vault_cards"));
+    return found != capabilities.end() && found->second;
+}
+
 QCoro::Task<bool> cardsAllowed(QString token)
 {
     if (!connectionStore)
         co_return false;
     auto pending = connectionStore->refresh(token);
     co_await std::move(pending);
-    const auto& capabilities = connectionStore->capabilities();
-    const auto found = capabilities.find(QStringLiteral("vault_cards"));
-    co_return found != capabilities.end() && found->second;
+    co_return cardCapability();
 }
 
 QWidget* screen(const FeatureScreenContext&, QWidget* parent)
@@ -57,8 +64,17 @@ QWidget* screen(const FeatureScreenContext&, QWidget* parent)
     services.client = &VaultAPI::shared();
     services.pasteboard = &vaultPasteboard();
     services.cardsAllowed = cardsAllowed;
+    if (state)
+        services.onAsk = [state](const QuibbHandoff& handoff) {
+            if (state)
+                state->returnToChat(handoff);
+        };
     auto* session = new VaultSession(state ? state->token() : std::nullopt, std::move(services), holder);
     session->setPhase(vaultPhase(QGuiApplication::applicationState()));
+    session->setCardCapability(cardCapability());
+    if (connectionStore)
+        QObject::connect(connectionStore, &NativeConnectionStore::changed, session,
+                         [session] { session->setCardCapability(cardCapability()); });
     if (state)
         QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
             if (state && field == AppState::Field::token)
