@@ -83,7 +83,7 @@ void NativeVaultEditorOptions::refresh()
         built_ = now;
         rebuild();
     }
-    update();
+    syncValues();
 }
 
 void NativeVaultEditorOptions::toggleRow(const QString& fieldID)
@@ -231,7 +231,7 @@ QWidget* NativeVaultEditorOptions::fieldRow(const QString& id)
     return group;
 }
 
-void NativeVaultEditorOptions::update()
+void NativeVaultEditorOptions::syncValues()
 {
     const NativeVaultItem& draft = model_.draft();
     if (addField_)

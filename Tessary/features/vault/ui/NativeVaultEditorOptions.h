@@ -50,7 +50,7 @@ public:
 private:
     QString signature() const;
     void rebuild();
-    void update();
+    void syncValues();
     QWidget* fieldRow(const QString& fieldID);
 
     NativeVaultEditorModel& model_;
