@@ -198,8 +198,10 @@ TEST(APIClientMisbehavingServer, AnswersCutShortSlowOrOversizedAreNetworkErrorsN
 TEST(APIClientMisbehavingServer, AnswersAreDecodedOffTheWindowsThreadWithinTheirRecordsCap)
 {
     QByteArray body = "{\"pad\":\"\"}";
+    // The server answers one request a connection, so each answer closes its own.
     RawServer server([&body](QTcpSocket* s) {
-        s->write(jsonHead + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        s->write(jsonHead + "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        s->disconnectFromHost();
     });
     APIClient client(server.url());
     const DecodedOn decoded = runTask(client.get<DecodedOn>(QStringLiteral("/api/v1/probe"), {}, QStringLiteral("tok")));
