@@ -69,7 +69,7 @@ QCoro::Task<> NativeVaultContactPickerModel::load(bool reset, CancellationToken 
     emit changed();
 
     const QPointer<NativeVaultContactPickerModel> alive(this);
-    std::optional<NativeVaultContactPage> page;
+    std::optional<NativeContactPage> page;
     bool failed = false;
     try {
         if (reset) {
@@ -80,7 +80,7 @@ QCoro::Task<> NativeVaultContactPickerModel::load(bool reset, CancellationToken 
         }
         if (!alive)
             co_return;
-        auto pending = m_fetch(*token, query, offset, pageSize);
+        auto pending = m_fetch(*token, query, offset);
         page = co_await std::move(pending);
     } catch (...) {
         failed = true;
@@ -103,7 +103,7 @@ QCoro::Task<> NativeVaultContactPickerModel::load(bool reset, CancellationToken 
             m_contacts.push_back(std::move(contact));
         }
         m_offset = offset + pageSize;
-        m_more = page->hasMore && fresh;
+        m_more = page->more && fresh;
     }
     if (m_generation.isCurrent(generation))
         m_loading = false;

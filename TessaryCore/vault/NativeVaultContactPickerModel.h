@@ -15,18 +15,13 @@
 
 namespace tessary {
 
-// One page of saved contacts as the picker reads it.
-struct NativeVaultContactPage {
-    std::vector<NativeContact> contacts;
-    bool hasMore = false;
-};
-
 // The contact picker's list: the saved contacts page by page for a search, each search restarted
 // 0.2 s after its last keystroke, stale pages dropped by generation, token and query. Main thread.
 class NativeVaultContactPickerModel : public ChangeNotifier {
     Q_OBJECT
 public:
-    using Fetch = std::function<QCoro::Task<NativeVaultContactPage>(QString token, QString query, int offset, int limit)>;
+    // One page of the saved contacts from `offset`, `pageSize` long.
+    using Fetch = std::function<QCoro::Task<NativeContactPage>(QString token, QString query, int offset)>;
 
     NativeVaultContactPickerModel(Fetch fetch, std::function<std::optional<QString>()> token, Clock& clock = Clock::system(),
                                   QObject* parent = nullptr);

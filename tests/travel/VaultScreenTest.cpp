@@ -45,9 +45,9 @@ protected:
         services.scanner.makeRecognizer = [this] { return std::make_unique<ScriptedRecognizer>(recognition); };
         services.scanner.clock = &clock;
         services.clock = &clock;
-        services.savedContacts = [this](QString, QString query, int offset, int) -> QCoro::Task<NativeVaultContactPage> {
+        services.savedContacts = [this](QString, QString query, int offset) -> QCoro::Task<NativeContactPage> {
             ++contactRequests;
-            NativeVaultContactPage page;
+            NativeContactPage page;
             if (offset == 0)
                 for (const char* name : {"Grace Hopper", "Ada Lovelace"}) {
                     NativeContact contact;

@@ -1,5 +1,7 @@
 #include "Tessary/features/vault/VaultFeature.h"
 
+#include "Tessary/api/APIClient.h"
+#include "Tessary/api/ContactsAPI.h"
 #include "Tessary/api/VaultAPI.h"
 #include "Tessary/features/vault/VaultSession.h"
 #include "Tessary/features/vault/ui/NativeVaultView.h"
@@ -64,6 +66,10 @@ QWidget* screen(const FeatureScreenContext&, QWidget* parent)
     services.client = &VaultAPI::shared();
     services.pasteboard = &vaultPasteboard();
     services.cardsAllowed = cardsAllowed;
+    services.savedContacts = [](QString token, QString query, int offset) -> QCoro::Task<NativeContactPage> {
+        static ContactsAPI contacts(APIClient::shared());
+        return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(token));
+    };
     if (state)
         services.onAsk = [state](const QuibbHandoff& handoff) {
             if (state)

@@ -19,12 +19,12 @@ NativeContact pickerContact(const QString& id, const QString& name)
     return contact;
 }
 
-NativeVaultContactPage pickerPage(std::initializer_list<const char*> ids, bool more)
+NativeContactPage pickerPage(std::initializer_list<const char*> ids, bool more)
 {
-    NativeVaultContactPage page;
+    NativeContactPage page;
     for (const char* id : ids)
         page.contacts.push_back(pickerContact(QString::fromLatin1(id), QStringLiteral("Name ") + QString::fromLatin1(id)));
-    page.hasMore = more;
+    page.more = more;
     return page;
 }
 
@@ -40,12 +40,12 @@ protected:
     // The search waits 0.2 s, then asks.
     void settleWait() { clock.advance(200ms); }
 
-    using Held = HeldRequest<NativeVaultContactPage, QString, QString, int, int>;
+    using Held = HeldRequest<NativeContactPage, QString, QString, int>;
     std::vector<Held> requests;
     ManualClock clock;
     std::optional<QString> token = QStringLiteral("tok");
-    NativeVaultContactPickerModel model{[this](QString t, QString q, int offset, int limit) {
-                                            return hold(requests, std::move(t), std::move(q), std::move(offset), std::move(limit));
+    NativeVaultContactPickerModel model{[this](QString t, QString q, int offset) {
+                                            return hold(requests, std::move(t), std::move(q), std::move(offset));
                                         },
                                         [this] { return token; }, clock};
 };
@@ -59,7 +59,6 @@ TEST_F(VaultContactPicker, AnEmptySearchAsksForTheFirstFiftyAndPagesByFiftyUntil
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].get<1>(), QString());
     EXPECT_EQ(requests[0].get<2>(), 0);
-    EXPECT_EQ(requests[0].get<3>(), 50);
     requests[0].answer(pickerPage({"a", "b"}, true));
     ASSERT_TRUE(waitUntil([&] { return !model.loading(); }));
     EXPECT_EQ(model.offset(), 50); // the page size, not the number received
