@@ -38,6 +38,12 @@ QColor white(double opacity)
     return c;
 }
 
+// The sheet keeps the dark scheme whatever the application's.
+QColor dark(const DynamicColour& colour)
+{
+    return colour.dark;
+}
+
 QFont systemFont(double points, QFont::Weight weight)
 {
     QFont font = MiniDesignText::font(TextStyle::body);
@@ -64,7 +70,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = Palette::surface().current();
+        QColor fill = dark(Palette::surface());
         fill.setAlphaF(0.95f);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 18, 18);
@@ -91,8 +97,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.fillPath(path, NativeVaultStyle::accent().current());
-        const QColor ink = Palette::background().current();
+        p.fillPath(path, dark(NativeVaultStyle::accent()));
+        const QColor ink = dark(Palette::background());
         const QFontMetrics metrics(font());
         const double icon = 18;
         const double width = icon + 8 + metrics.horizontalAdvance(text());
@@ -116,7 +122,7 @@ QWidget* scannerHeader(const ScannerState&, const ScannerSlots::SendAction& send
     column->setSpacing(28);
     auto* top = new QHBoxLayout;
     auto* close = new KitDiscButton(QStringLiteral("xmark"), 19);
-    close->setFace(QStringLiteral("xmark"), Palette::surface(), KitDiscButton::fixed(Qt::white));
+    close->setFace(QStringLiteral("xmark"), KitDiscButton::fixed(dark(Palette::surface())), KitDiscButton::fixed(Qt::white));
     close->setAccessibleName(QStringLiteral("Close scanner"));
     close->setObjectName(QStringLiteral("vault-scan-close"));
     QObject::connect(close, &QAbstractButton::clicked, close, [send] { send(ScannerAction::close); });
@@ -146,7 +152,7 @@ QWidget* scannerControls(const ScannerState& state, const ScannerSlots::SendActi
     if (state.torchAvailable) {
         const QString symbol = state.torchEnabled ? QStringLiteral("flashlight.on.fill") : QStringLiteral("flashlight.off.fill");
         auto* flash = new KitDiscButton(symbol, 20);
-        flash->setFace(symbol, Palette::surface(), NativeVaultStyle::accent());
+        flash->setFace(symbol, KitDiscButton::fixed(dark(Palette::surface())), KitDiscButton::fixed(dark(NativeVaultStyle::accent())));
         flash->setAccessibleName(state.torchEnabled ? QStringLiteral("Turn flash off") : QStringLiteral("Turn flash on"));
         QObject::connect(flash, &QAbstractButton::clicked, flash, [send] { send(ScannerAction::toggleTorch); });
         column->addWidget(flash, 0, Qt::AlignHCenter);
@@ -160,7 +166,7 @@ QWidget* scannerControls(const ScannerState& state, const ScannerSlots::SendActi
     lock->setPixmap(SystemSymbol::icon(QStringLiteral("lock.fill"), white(0.55), 11).pixmap(14, 14));
     privacy->addWidget(lock);
     auto* line = scannerLabel(QStringLiteral("Photos aren’t saved or uploaded."), systemFont(11, QFont::Medium), white(0.55));
-    line->setAlignment(Qt::AlignHCenter);
+    line->setWordWrap(false);
     privacy->addWidget(line);
     privacy->addStretch(1);
     column->addLayout(privacy);

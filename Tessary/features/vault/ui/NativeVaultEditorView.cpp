@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -67,6 +68,7 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     outer->addLayout(top);
 
     auto* scroll = new QScrollArea(formPage_);
+    scroll_ = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget(scroll);
@@ -227,6 +229,10 @@ void NativeVaultEditorView::closeScanner()
         scanner_ = nullptr;
         stack_->setCurrentWidget(formPage_);
         stack_->removeWidget(sheet);
+        // Back on the card's fields, where the scan put its values.
+        scroll_->verticalScrollBar()->setValue(0);
+        if (scanButton_)
+            scanButton_->setFocus();
         sheet->hide();
         // Outcomes arrive from inside the scanner: it goes once they have returned.
         sheet->deleteLater();

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -75,6 +76,7 @@ private:
     NativeVaultEditorModel model_;
     QStackedLayout* stack_;
     QWidget* formPage_;
+    QScrollArea* scroll_;
     QLabel* loadingForm_;
     NativeVaultPresetFields* presetFields_;
     QPushButton* scanButton_ = nullptr;

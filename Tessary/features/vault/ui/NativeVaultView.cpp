@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -215,6 +216,10 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
         syncCover();
         keyedLoad();
     });
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, [this] {
+        if (pages_->count() == 1)
+            refresh();
+    });
     refreshRows();
     render();
     syncCover();
@@ -250,6 +255,12 @@ void NativeVaultView::keyedLoad()
         return;
     if (session_.active())
         load(keyed_.token());
+}
+
+void NativeVaultView::refresh()
+{
+    // The desktop's refresh gesture: a load now, whatever the window's state; the newest load wins.
+    load(CancellationToken());
 }
 
 void NativeVaultView::reload()
@@ -366,6 +377,7 @@ void NativeVaultView::render()
     const bool empty = model_->rowCount() == 0;
     list_->setVisible(!empty);
     loadingBlock_->setVisible(loading_);
+    loadingBlock_->titleView()->setText(items_.empty() ? QStringLiteral("Loading Vault") : QStringLiteral("Refreshing Vault"));
     errorBlock_->setVisible(error_.has_value());
     if (error_) {
         delete notice_;

@@ -73,6 +73,8 @@ public:
     void setQuery(const QString& query);
     void setFilter(const QString& filter);
     void reload();
+    // The refresh gesture (the Refresh key): reads the vault again now.
+    void refresh();
     void openRow(int row);
     void openNewItem();
     void chooseTemplate(NativeVaultTemplate templ);
