@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
@@ -101,7 +102,7 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
         column_->addWidget(options_);
     }
     column_->addStretch(1);
-    scroll->setWidget(form);
+    scroll->setWidget(new MiniDesignReadableWidth(form, MiniDesignPageLayout::form));
     outer->addWidget(scroll, 1);
 
     auto* bar = new QHBoxLayout;
@@ -109,7 +110,10 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     save_ = new MiniDesignAction(QStringLiteral("Save to vault"), std::nullopt, MiniDesignActionKind::primary, false,
                                  NativeVaultStyle::accent(), Palette::background(), [this] { save(); }, formPage_);
     save_->setAccessibleName(QStringLiteral("Save to vault"));
-    bar->addWidget(save_, 1);
+    save_->setMaximumWidth(tessary::maximumWidth(MiniDesignPageLayout::form) - 48);
+    bar->addStretch(1);
+    bar->addWidget(save_, 100);
+    bar->addStretch(1);
     outer->addLayout(bar);
 
     connect(&model_, &NativeVaultEditorModel::changed, this, &NativeVaultEditorView::render);
