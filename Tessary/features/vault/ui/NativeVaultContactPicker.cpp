@@ -100,6 +100,21 @@ NativeVaultContactPicker::NativeVaultContactPicker(VaultSession& session, std::o
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll_, 1);
+    auto* page = new QWidget;
+    auto* list = new QVBoxLayout(page);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(4);
+    rowsPage_ = new QWidget(page);
+    rowsColumn_ = new QVBoxLayout(rowsPage_);
+    rowsColumn_->setContentsMargins(0, 0, 0, 0);
+    rowsColumn_->setSpacing(4);
+    list->addWidget(rowsPage_);
+    auto* status = new QWidget(page);
+    statusColumn_ = new QVBoxLayout(status);
+    statusColumn_->setContentsMargins(0, 0, 0, 0);
+    list->addWidget(status);
+    list->addStretch(1);
+    scroll_->setWidget(page);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeVaultContactPicker::pageIfShown);
     connect(&model_, &NativeVaultContactPickerModel::changed, this, &NativeVaultContactPicker::render);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
@@ -118,10 +133,9 @@ void NativeVaultContactPicker::showEvent(QShowEvent* event)
 QList<QAbstractButton*> NativeVaultContactPicker::rows() const
 {
     QList<QAbstractButton*> out;
-    if (QWidget* page = scroll_->widget())
-        for (QAbstractButton* b : page->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
-            if (dynamic_cast<PickerRow*>(b))
-                out << b;
+    for (int i = 0; i < rowsColumn_->count(); ++i)
+        if (auto* row = qobject_cast<QAbstractButton*>(rowsColumn_->itemAt(i)->widget()))
+            out << row;
     return out;
 }
 
@@ -137,43 +151,54 @@ void NativeVaultContactPicker::select(const NativeContact& contact)
 
 void NativeVaultContactPicker::render()
 {
-    const int scrolled = scroll_->verticalScrollBar()->value();
-    auto* page = new QWidget;
-    auto* list = new QVBoxLayout(page);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(4);
-    for (const NativeContact& contact : model_.contacts()) {
-        auto* row = new PickerRow(contact, selected_ && *selected_ == contact.id);
-        row->setParent(page);
-        connect(row, &QAbstractButton::clicked, this, [this, contact] { select(contact); });
-        list->addWidget(row);
+    // Rows are added as pages arrive and dropped only when the list starts over.
+    const auto& contacts = model_.contacts();
+    if (contacts.size() < shownRows_) {
+        while (QLayoutItem* item = rowsColumn_->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        shownRows_ = 0;
     }
+    for (; shownRows_ < contacts.size(); ++shownRows_) {
+        const NativeContact& contact = contacts[shownRows_];
+        auto* row = new PickerRow(contact, selected_ && *selected_ == contact.id);
+        row->setParent(rowsPage_);
+        connect(row, &QAbstractButton::clicked, this, [this, contact] { select(contact); });
+        rowsColumn_->addWidget(row);
+    }
+
+    // "Try again" may be the sender of this change: the old status rows go once it has returned.
+    while (QLayoutItem* item = statusColumn_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    QWidget* status = statusColumn_->parentWidget();
     if (model_.loading())
-        list->addWidget(new MiniDesignLoading(QStringLiteral("Loading contacts"), 4, page));
+        statusColumn_->addWidget(new MiniDesignLoading(QStringLiteral("Loading contacts"), 4, status));
     if (model_.error()) {
-        list->addWidget(new MiniDesignNotice(QStringLiteral("Contacts unavailable"), *model_.error(),
-                                             QStringLiteral("person.crop.circle"), page));
-        auto* retry = new QPushButton(QStringLiteral("Try again"), page);
+        statusColumn_->addWidget(new MiniDesignNotice(QStringLiteral("Contacts unavailable"), *model_.error(),
+                                                      QStringLiteral("person.crop.circle"), status));
+        auto* retry = new QPushButton(QStringLiteral("Try again"), status);
         retry->setAccessibleName(QStringLiteral("Try again"));
         connect(retry, &QPushButton::clicked, this, [this] { model_.loadMore(); });
-        list->addWidget(retry);
+        statusColumn_->addWidget(retry);
     }
     if (model_.empty())
-        list->addWidget(new MiniDesignEmpty(QStringLiteral("person.crop.circle"), QStringLiteral("No matching contacts"),
-                                            QStringLiteral("Try another name, email, or phone."), std::nullopt,
-                                            MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), page));
+        statusColumn_->addWidget(new MiniDesignEmpty(QStringLiteral("person.crop.circle"), QStringLiteral("No matching contacts"),
+                                                     QStringLiteral("Try another name, email, or phone."), std::nullopt,
+                                                     MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), status));
     pagingRow_ = nullptr;
     if (model_.more() && !model_.error()) {
-        auto* paging = new QLabel(QStringLiteral("Loading more…"), page);
+        auto* paging = new QLabel(QStringLiteral("Loading more…"), status);
         paging->setAlignment(Qt::AlignHCenter);
         paging->setFont(MiniDesignText::font(TextStyle::caption));
         pagingRow_ = paging;
-        list->addWidget(paging);
+        statusColumn_->addWidget(paging);
     }
-    list->addStretch(1);
-    delete scroll_->takeWidget();
-    scroll_->setWidget(page);
-    scroll_->verticalScrollBar()->setValue(scrolled);
     // A short page leaves the paging row in view: the next page follows at once.
     QTimer::singleShot(0, this, &NativeVaultContactPicker::pageIfShown);
 }

@@ -43,6 +43,10 @@ private:
     NativeVaultContactPickerModel model_;
     QLineEdit* search_;
     QScrollArea* scroll_;
+    QWidget* rowsPage_;
+    QVBoxLayout* rowsColumn_;
+    QVBoxLayout* statusColumn_;
+    size_t shownRows_ = 0;
     QWidget* pagingRow_ = nullptr;
     bool selecting_ = false;
 };
