@@ -470,9 +470,9 @@ void NativeVaultView::openContact(const QString& contactID)
         } else {
             page = new PendingScreen(PendingScreen::unavailableText(), pages_);
         }
-    } else {
-        page = new QWidget(pages_);
     }
+    if (!page)
+        page = new QWidget(pages_);
     page->setAccessibleName(QStringLiteral("Contact"));
     contact_ = page;
     push(page);
