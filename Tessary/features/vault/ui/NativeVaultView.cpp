@@ -8,6 +8,8 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/kit/PendingScreen.h"
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -403,6 +405,8 @@ void NativeVaultView::back()
         editor_ = nullptr;
     if (top == chooser_)
         chooser_ = nullptr;
+    if (top == contact_)
+        contact_ = nullptr;
     // After the signal that asked for it has returned; nested event loops run this too.
     QTimer::singleShot(0, this, [page = QPointer<QWidget>(top)] { delete page.data(); });
     render();
@@ -431,6 +435,34 @@ void NativeVaultView::openRow(int row)
     connect(page, &NativeVaultDetailView::editRequested, this, [this](const NativeVaultItem& item) {
         openEditor(item, NativeVaultTemplate::login);
     });
+    connect(page, &NativeVaultDetailView::contactRequested, this, &NativeVaultView::openContact);
+    push(page);
+}
+
+void NativeVaultView::openContact(const QString& contactID)
+{
+    if (!detail_ || pages_->currentWidget() != detail_)
+        return;
+    QWidget* page = nullptr;
+    // The contacts feature draws a contact's page; without a session it is empty.
+    if (const auto token = session_.token()) {
+        if (const FeatureScreens::Factory* factory = FeatureScreens::find(FeatureScreen::contactDetail)) {
+            FeatureScreenContext context{.id = contactID,
+                                         .route = FeatureRoute{.screen = FeatureScreen::contactDetail,
+                                                               .ask = session_.services().onAsk != nullptr,
+                                                               .token = true,
+                                                               .initialSource = NativeContactSource::quibb},
+                                         .token = *token,
+                                         .onAsk = session_.services().onAsk};
+            page = (*factory)(context, pages_);
+        } else {
+            page = new PendingScreen(PendingScreen::unavailableText(), pages_);
+        }
+    } else {
+        page = new QWidget(pages_);
+    }
+    page->setAccessibleName(QStringLiteral("Contact"));
+    contact_ = page;
     push(page);
 }
 
