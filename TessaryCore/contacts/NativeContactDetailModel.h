@@ -38,6 +38,7 @@ public:
 
     NativeContactSource source() const { return m_source; }
     const QString& id() const { return m_id; }
+    const QString& token() const { return m_token; }
     QString loadKey() const;
     QString title() const;
 

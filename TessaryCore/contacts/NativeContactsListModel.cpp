@@ -133,6 +133,7 @@ std::vector<const NativeContactSections::Section*> ListModel::sections() const
 
 void ListModel::clearPage()
 {
+    ++m_rowsGeneration;
     m_page.reset();
     m_keys.clear();
     m_sections.clear();
@@ -140,6 +141,7 @@ void ListModel::clearPage()
 
 void ListModel::replaceContacts(std::vector<NativeContact> contacts)
 {
+    ++m_rowsGeneration;
     m_keys.clear();
     m_sections.clear();
     m_page->contacts.clear();
@@ -245,6 +247,7 @@ QCoro::Task<> ListModel::load(bool more, CancellationToken cancel)
         if (!m_page)
             m_page.emplace();
         mergePage(m_page->contacts, m_keys, m_sections, answer->contacts);
+        ++m_rowsGeneration;
         m_page->more = next;
     } else {
         if (!m_page)

@@ -84,6 +84,8 @@ public:
     bool more() const { return m_page && m_page->more; }
     QString next() const { return m_page ? m_page->next : QString(); }
     qint64 consumed() const { return m_consumed; }
+    // Moves on whenever the page's contacts change.
+    qint64 rowsGeneration() const { return m_rowsGeneration; }
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }
     const QString& loadedIdentity() const { return m_loadedIdentity; }
@@ -133,6 +135,7 @@ private:
     QSet<QString> m_keys; // keys of the page's contacts
     NativeContactSections m_sections;
     qint64 m_consumed = 0;
+    qint64 m_rowsGeneration = 0;
     bool m_loading = false;
     bool m_failed = false;
     Generation m_requestID;
