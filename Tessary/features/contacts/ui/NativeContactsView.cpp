@@ -15,6 +15,7 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 #include "TessaryCore/base/USPhoneFormat.h"
 #include "TessaryCore/contacts/NativeContactText.h"
 
@@ -360,6 +361,9 @@ void NativeContactsView::render()
         shownIdentity_ = shown;
     }
     renderStatus();
+    if (const auto outcome = model_->outcome())
+        if (MiniAppLoadRecorder* recorder = MiniAppLoadRecorder::of(this))
+            recorder->record(*outcome);
 }
 
 void NativeContactsView::renderStatus()
