@@ -7,6 +7,7 @@
 #include "StandInBackend/modules/AssistantModule.h"
 #include "StandInBackend/modules/BrowserModule.h"
 #include "StandInBackend/modules/ConnectionsModule.h"
+#include "StandInBackend/modules/ContactsModule.h"
 #include "StandInBackend/modules/ConversationModule.h"
 #include "StandInBackend/modules/DeviceModule.h"
 #include "StandInBackend/modules/DictationSettingsModule.h"
@@ -55,6 +56,7 @@ void installModules(StandInServer& server)
     server.addModule(std::make_unique<AssistantModule>());
     server.addModule(std::make_unique<InvitesModule>());
     server.addModule(std::make_unique<PhoneContactsModule>());
+    server.addModule(std::make_unique<ContactsModule>());
     server.addModule(std::make_unique<SmsModule>());
     // After the conversation module, whose replies it extends; before the connections module, whose
     // routes share the set-up previews' prefix.

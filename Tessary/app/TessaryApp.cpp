@@ -6,6 +6,7 @@
 #include "Tessary/features/dictation/ui/QuilletSettingsView.h"
 #include "Tessary/app/QuilletIntegration.h"
 #include "Tessary/features/connections/ConnectionsFeature.h"
+#include "Tessary/features/contacts/ContactsFeature.h"
 #include "Tessary/features/contacts/PhoneContactsFeature.h"
 #include "TessaryCore/contacts/PhoneContactSync.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
@@ -280,6 +281,7 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     companion_ = new FennickController(&settings(), companionSources(), this);
     ConnectionsFeature::install();
     installPhoneContacts();
+    ContactsFeature::install();
     GoogleFeature::install();
     NotesFeature::install();
     ScheduledFeature::install();

@@ -222,6 +222,61 @@ void NativeVaultEditorModel::clearSensitiveValues()
         emit changed();
 }
 
+void NativeVaultEditorModel::addField()
+{
+    if (!canAddField())
+        return;
+    m_draft.fields.push_back(NativeVaultField::make(QString(), QStringLiteral("text"), false, QString()));
+    emit changed();
+}
+
+void NativeVaultEditorModel::removeField(const QString& fieldID)
+{
+    const auto gone = std::erase_if(m_draft.fields, [&](const NativeVaultField& f) { return f.id == fieldID; });
+    if (gone)
+        emit changed();
+}
+
+void NativeVaultEditorModel::updateField(const QString& fieldID, const std::function<void(NativeVaultField&)>& change)
+{
+    for (auto& field : m_draft.fields) {
+        if (field.id != fieldID)
+            continue;
+        const NativeVaultField before = field;
+        change(field);
+        if (field != before)
+            emit changed();
+        return;
+    }
+}
+
+void NativeVaultEditorModel::linkContact(const QString& contactID, const QString& name)
+{
+    m_draft.contact_id = contactID;
+    m_draft.person_name = name;
+    emit changed();
+}
+
+void NativeVaultEditorModel::unlinkContact()
+{
+    m_draft.contact_id.reset();
+    m_draft.person_name.reset();
+    emit changed();
+}
+
+bool NativeVaultEditorModel::removesProtection(const QString& fieldID) const
+{
+    for (const auto& field : m_draft.fields)
+        if (field.id == fieldID)
+            return !field.concealed && !field.value && existingConcealed(fieldID);
+    return false;
+}
+
+QString NativeVaultEditorModel::rowTitle(const QString& label)
+{
+    return label.isEmpty() ? QStringLiteral("New field options") : label + QStringLiteral(" options");
+}
+
 QCoro::Task<> NativeVaultEditorModel::loadPreset(std::optional<QString> token, VaultClient& client,
                                                  std::function<bool()> current)
 {

@@ -59,6 +59,21 @@ public:
     // Concealed values, usernames and values whose protection the user removed are dropped.
     void clearSensitiveValues();
 
+    // The free field rows of an item without a template, and its contact link.
+    bool canAddField() const { return m_draft.fields.size() <= 99; }
+    // A field with an empty label and an empty (present) value, of type "text".
+    void addField();
+    // Every field with that id goes.
+    void removeField(const QString& fieldID);
+    // Changes the first field with that id; nothing when there is none.
+    void updateField(const QString& fieldID, const std::function<void(NativeVaultField&)>& change);
+    void linkContact(const QString& contactID, const QString& name);
+    void unlinkContact();
+    // The field is shown unprotected, has no value, and was stored concealed.
+    bool removesProtection(const QString& fieldID) const;
+    // "<label> options", or "New field options" for an empty label.
+    static QString rowTitle(const QString& label);
+
     // Splits the websites text on every newline, trims the pieces and drops the empty ones.
     static std::vector<QString> websiteLines(QStringView text);
 

@@ -9,6 +9,8 @@
 #include "StandInBackend/modules/VaultModule.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QProcessEnvironment>
 #include <QPdfDocument>
 
 namespace tessary::e2e {
@@ -27,7 +29,10 @@ protected:
 
 TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAnItemDeleted)
 {
-    App& app = launch();
+    // The scanner's camera: a test picture through GStreamer, as on a computer without one.
+    QProcessEnvironment camera;
+    camera.insert(QStringLiteral("TESSARY_CAMERA"), QStringLiteral("videotestsrc pattern=black"));
+    App& app = launch({}, camera);
     ASSERT_TRUE(signIn(app));
     const QUuid user = signedInUser();
 
@@ -92,14 +97,31 @@ TEST_F(TravelVaultRoads, ABookingIsSavedAsPDFAndAVaultLoginIsRevealedEditedAndAn
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit"))));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Username"), QStringLiteral("text")), QStringLiteral("grace")));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("More options")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Additional approved websites"), QStringLiteral("text")),
+                             QStringLiteral("https://webmail.example.org")))
+        << app.dump().toStdString();
+    shot(QStringLiteral("vault-editor"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save to vault")).enabled())) << app.dump().toStdString();
     const QString mailID = standin::VaultModule::seedID(1);
     ASSERT_TRUE(app.waitUntil([&] { return server->module<standin::VaultModule>().version(user, mailID) == 2; }))
         << app.dump().toStdString();
+    for (const auto& item : server->module<standin::VaultModule>().items(user)) {
+        if (item.value("id").toString() == mailID) {
+            EXPECT_EQ(item.value("additional_websites").toArray().first().toString(), u"https://webmail.example.org");
+        }
+    }
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
 
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add item"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Card")))) << app.dump().toStdString();
+    // The scanner sheet opens over the card and its close button leaves the card as it was.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Scan card")).enabled())) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Close scanner")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Enter manually"))));
+    shot(QStringLiteral("vault-scanner"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Close scanner"))));
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Card number"), QStringLiteral("password text")))) << app.dump().toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Card number"), QStringLiteral("password text")), QStringLiteral("4111111111111111")))
         << app.dump().toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Security code"), QStringLiteral("password text")), QStringLiteral("321")));

@@ -1,3 +1,6 @@
+#include "Tessary/api/ContactsAPI.h"
+#include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/vault/NativeVaultContactPickerModel.h"
 #include "TessaryCore/vault/NativeVaultEditorModel.h"
 #include "TessaryCore/vault/NativeVaultSecret.h"
 #include "tests/support/Wait.h"
@@ -146,6 +149,37 @@ TEST_F(VaultOverHTTP, TheRevealedValueHolderCopiesWithoutKeeping)
     runTask(secret.load(*mail.id, mail.fields[1].id, token, true, *vault, [] { return true; }));
     EXPECT_EQ(copies, std::vector<QString>{QStringLiteral("tr0ub4dor&3")});
     EXPECT_FALSE(secret.value());
+}
+
+
+TEST_F(VaultOverHTTP, TheContactPickerPagesThroughTheSavedContactsByFifty)
+{
+    ContactsAPI contacts(*client);
+    ManualClock clock;
+    clock.setAutoAdvance(true);
+    NativeVaultContactPickerModel picker(
+        [&](QString t, QString query, int offset) {
+            return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(t));
+        },
+        [&] { return std::optional<QString>(token); }, clock);
+    picker.restart();
+    ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
+    ASSERT_FALSE(picker.error());
+    EXPECT_EQ(picker.contacts().size(), 50u);
+    EXPECT_TRUE(picker.more());
+    EXPECT_EQ(sent("GET", "/api/v1/contacts/saved?query=&offset=0&limit=50"), 1);
+    for (const auto& contact : picker.contacts())
+        EXPECT_EQ(contact.source, NativeContactSource::quibb);
+    picker.loadMore();
+    ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
+    EXPECT_EQ(picker.contacts().size(), 100u);
+    EXPECT_EQ(sent("GET", "offset=50&limit=50"), 1);
+
+    server->script("GET", QStringLiteral("/api/v1/contacts/saved"), Scripted{.status = 500, .body = "{}"});
+    picker.loadMore();
+    ASSERT_TRUE(waitUntil([&] { return !picker.loading(); }));
+    EXPECT_EQ(picker.error(), NativeVaultContactPickerModel::failed());
+    EXPECT_EQ(picker.contacts().size(), 100u); // what was listed stays
 }
 
 } // namespace

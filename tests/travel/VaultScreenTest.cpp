@@ -1,16 +1,27 @@
 #include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/features/vault/ui/NativeVaultCardPreview.h"
+#include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
 #include "Tessary/features/vault/ui/NativeVaultDetailView.h"
+#include "Tessary/features/vault/ui/NativeVaultEditorOptions.h"
 #include "Tessary/features/vault/ui/NativeVaultEditorView.h"
 #include "Tessary/features/vault/ui/NativeVaultFieldView.h"
 #include "Tessary/features/vault/ui/NativeVaultView.h"
 #include "Tessary/platform/SensitivePasteboard.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/PendingScreen.h"
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+#include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/vault/NativeVaultCard.h"
+#include "tests/cardscan/ScriptedCamera.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/Wait.h"
 #include "tests/travel/TravelFixture.h"
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +41,24 @@ protected:
         services.client = vault.get();
         services.pasteboard = &secrets;
         services.cardsAllowed = [this](QString) -> QCoro::Task<bool> { co_return cards; };
+        services.scanner.makeSource = [this] { return std::make_unique<ScriptedCamera>(camera); };
+        services.scanner.makeRecognizer = [this] { return std::make_unique<ScriptedRecognizer>(recognition); };
+        services.scanner.clock = &clock;
+        services.clock = &clock;
+        services.savedContacts = [this](QString, QString query, int offset) -> QCoro::Task<NativeContactPage> {
+            ++contactRequests;
+            NativeContactPage page;
+            if (offset == 0)
+                for (const char* name : {"Grace Hopper", "Ada Lovelace"}) {
+                    NativeContact contact;
+                    contact.id = QString::fromLatin1(name).toLower().replace(u' ', u'-');
+                    contact.fields.name = QString::fromLatin1(name);
+                    contact.fields.company = QStringLiteral("Navy");
+                    if (contact.fields.name.contains(query, Qt::CaseInsensitive))
+                        page.contacts.push_back(contact);
+                }
+            co_return page;
+        };
         session = std::make_unique<VaultSession>(token, std::move(services));
         view = std::make_unique<NativeVaultView>(*session);
         view->resize(820, 700);
@@ -57,6 +86,21 @@ protected:
                     return row;
         return nullptr;
     }
+    // Types into the editor's form row of the field with that label.
+    static bool type(NativeVaultEditorView* editor, const QString& label, const QString& text)
+    {
+        for (const auto& field : editor->model().draft().fields) {
+            if (field.label != label)
+                continue;
+            auto* input = qobject_cast<QLineEdit*>(editor->presetFields()->input(field.id));
+            if (!input)
+                return false;
+            input->setText(text);
+            emit input->textEdited(text);
+            return true;
+        }
+        return false;
+    }
     QStringList titles() const
     {
         QStringList out;
@@ -69,6 +113,9 @@ protected:
     RecordingPasteboard board;
     SensitivePasteboard secrets{board, clock};
     bool cards = true;
+    int contactRequests = 0;
+    std::shared_ptr<ScriptedCameraState> camera = std::make_shared<ScriptedCameraState>();
+    std::shared_ptr<ScriptedRecognition> recognition = std::make_shared<ScriptedRecognition>();
     std::unique_ptr<VaultSession> session;
     std::unique_ptr<NativeVaultView> view;
 };
@@ -132,8 +179,7 @@ TEST_F(VaultScreen, EditingSavesTheChangeAndTheListShowsItOnce)
     NativeVaultEditorView* editor = view->editor();
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->model().saveDisabled());
-    editor->fieldEditor(1)->setText(QStringLiteral("Gym, row 4"));
-    emit editor->fieldEditor(1)->textEdited(editor->fieldEditor(1)->text());
+    ASSERT_TRUE(type(editor, editor->model().draft().fields[1].label, QStringLiteral("Gym, row 4")));
     ASSERT_FALSE(editor->model().saveDisabled());
     editor->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !view->editor(); }));
@@ -154,15 +200,10 @@ TEST_F(VaultScreen, ANewCardIsTypedInAndSaved)
     view->chooseTemplate(NativeVaultTemplate::card);
     NativeVaultEditorView* editor = view->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessChecked(); }));
-    const auto type = [&](int index, const QString& text) {
-        editor->fieldEditor(index)->setText(text);
-        emit editor->fieldEditor(index)->textEdited(text);
-    };
-    ASSERT_GE(editor->model().draft().fields.size(), 4u);
-    type(0, QStringLiteral("4111 1111 1111 1111"));
-    type(1, QStringLiteral("321"));
-    type(2, QStringLiteral("11/30"));
-    type(3, QStringLiteral("Ada Lovelace"));
+    ASSERT_TRUE(type(editor, QStringLiteral("Card number"), QStringLiteral("4111 1111 1111 1111")));
+    ASSERT_TRUE(type(editor, QStringLiteral("Security code"), QStringLiteral("321")));
+    ASSERT_TRUE(type(editor, QStringLiteral("Expiration"), QStringLiteral("11/30")));
+    ASSERT_TRUE(type(editor, QStringLiteral("Name on card"), QStringLiteral("Ada Lovelace")));
     ASSERT_FALSE(editor->model().saveDisabled());
     editor->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !view->editor() && !view->loading(); }));
@@ -192,6 +233,282 @@ TEST_F(VaultScreen, AnotherAccountEmptiesTheVaultAndClosesWhatIsOpen)
     ASSERT_TRUE(waitUntil([&] { return !view->detail(); }));
     EXPECT_TRUE(view->searchField()->text().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !view->loading() && !view->items().empty(); }));
+}
+
+
+TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
+{
+    view->openNewItem();
+    view->chooseTemplate(NativeVaultTemplate::login);
+    NativeVaultEditorView* editor = view->editor();
+    ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
+    ASSERT_TRUE(editor->model().presetSpec());
+    // The preset form draws the draft: a name row and one input per field of the server's form.
+    ASSERT_TRUE(editor->presetFields()->nameInput());
+    EXPECT_EQ(editor->presetFields()->nameInput()->text(), editor->model().draft().title);
+    for (const auto& field : editor->model().draft().fields)
+        EXPECT_TRUE(editor->presetFields()->input(field.id)) << field.label.toStdString();
+    EXPECT_TRUE(type(editor, QStringLiteral("Username"), QStringLiteral("ada")));
+    EXPECT_EQ(editor->model().draft().fields[0].value, u"ada");
+
+    ASSERT_TRUE(editor->moreOptionsButton());
+    EXPECT_FALSE(editor->options()->isVisible());
+    editor->moreOptionsButton()->click();
+    NativeVaultEditorOptions* options = editor->options();
+    EXPECT_TRUE(options->isVisible());
+    EXPECT_EQ(options->linkButton()->text(), u"Link a contact");
+    EXPECT_FALSE(options->unlinkButton());
+    EXPECT_FALSE(options->addFieldButton()); // a template's fields are its own
+    ASSERT_TRUE(options->websitesField());
+    options->websitesField()->setPlainText(QStringLiteral("https://a.example\n"));
+    EXPECT_EQ(editor->model().additional(), u"https://a.example\n");
+
+    // A contact from the picker links to the draft; unlinking clears it again.
+    editor->pickContact();
+    auto* picker = qobject_cast<NativeVaultContactPicker*>(editor->contactPicker());
+    ASSERT_TRUE(picker);
+    clock.advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitUntil([&] { return picker->rows().size() == 2; }));
+    EXPECT_EQ(contactRequests, 1);
+    picker->rows()[0]->click();
+    EXPECT_EQ(editor->model().draft().contact_id, u"grace-hopper");
+    EXPECT_EQ(editor->model().draft().person_name, u"Grace Hopper");
+    EXPECT_EQ(options->linkButton()->text(), u"Grace Hopper");
+    ASSERT_TRUE(options->unlinkButton());
+    options->unlinkButton()->click();
+    EXPECT_FALSE(editor->model().draft().contact_id);
+}
+
+TEST_F(VaultScreen, AnItemsOwnFieldsAreShapedInTheirRows)
+{
+    view->openRow(rowTitled(QStringLiteral("Locker code")));
+    NativeVaultItem own = view->detail()->item();
+    own.template_.reset(); // an item from before templates
+    view->detail()->replaceItem(own);
+    view->detail()->editButton()->click();
+    NativeVaultEditorView* editor = view->editor();
+    editor->toggleMoreOptions();
+    NativeVaultEditorOptions* options = editor->options();
+    ASSERT_TRUE(options->addFieldButton());
+    const QString code = own.fields[0].id;
+    ASSERT_TRUE(options->row(code).toggle);
+    EXPECT_EQ(options->row(code).toggle->accessibleName(), u"Code options");
+    options->toggleRow(code);
+    NativeVaultEditorOptions::Row row = options->row(code);
+    ASSERT_TRUE(row.hidden);
+    EXPECT_TRUE(row.hidden->isChecked());
+    // Protection off a value that was never revealed: the note, and no save until a value comes.
+    row.hidden->click();
+    row = options->row(code);
+    EXPECT_FALSE(row.note->isHidden());
+    EXPECT_FALSE(editor->model().draft().fields[0].concealed);
+    EXPECT_TRUE(editor->model().saveDisabled());
+    ASSERT_TRUE(type(editor, QStringLiteral("Code"), QStringLiteral("4822")));
+    EXPECT_TRUE(options->row(code).note->isHidden());
+
+    options->addFieldButton()->click();
+    ASSERT_EQ(editor->model().draft().fields.size(), 3u);
+    const QString added = editor->model().draft().fields.back().id;
+    ASSERT_TRUE(options->row(added).label);
+    EXPECT_EQ(options->row(added).toggle->accessibleName(), u"New field options");
+    options->row(added).label->setText(QStringLiteral("Floor"));
+    emit options->row(added).label->textEdited(QStringLiteral("Floor"));
+    EXPECT_EQ(options->row(added).toggle->accessibleName(), u"Floor options");
+    EXPECT_TRUE(editor->presetFields()->input(added)); // its value is typed in the form above
+    ASSERT_TRUE(options->row(added).remove);
+    options->row(added).remove->click();
+    EXPECT_EQ(editor->model().draft().fields.size(), 2u);
+}
+
+TEST_F(VaultScreen, ACardScanFillsTheDraftOnlyFromTheSheetStillShown)
+{
+    view->openNewItem();
+    view->chooseTemplate(NativeVaultTemplate::card);
+    NativeVaultEditorView* editor = view->editor();
+    ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset() && editor->model().cardAccessGranted(); }));
+    EXPECT_FALSE(editor->moreOptionsButton()); // a card has no further options
+    ASSERT_TRUE(editor->scanButton());
+    editor->scanButton()->click();
+    ASSERT_TRUE(editor->scanner());
+    EXPECT_TRUE(editor->scannerCoverActive());
+    const QUuid shown = editor->scanSession()->id;
+    const NativeVaultItem before = editor->model().draft();
+    const ScanOutcome read = ScanOutcome::completed({CardValidationStatus::valid, QStringLiteral("4111 1111 1111 1111"), QStringLiteral("12/30")});
+    editor->handleScanOutcome(read, QUuid::createUuid()); // an older sheet's
+    EXPECT_TRUE(editor->scanner());
+    EXPECT_EQ(editor->model().draft(), before);
+    editor->handleScanOutcome(read, shown);
+    EXPECT_FALSE(editor->scanner());
+    EXPECT_FALSE(editor->scannerCoverActive());
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), u"4111111111111111");
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::expiry), u"12/30");
+    EXPECT_NE(editor->model().draft(), before);
+    EXPECT_EQ(editor->scanNotice(), u"Check the scanned details, then save when you’re ready.");
+
+    // The sheet's own close button ends the scan without a change.
+    editor->scanCard();
+    ASSERT_TRUE(editor->scanner());
+    auto* close = editor->scanner()->findChild<QAbstractButton*>(QStringLiteral("vault-scan-close"));
+    ASSERT_TRUE(close);
+    close->click();
+    ASSERT_TRUE(waitUntil([&] { return !editor->scanner(); }));
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), u"4111111111111111");
+
+    // To the background while scanning: the sheet closes and the number is wiped.
+    editor->scanCard();
+    ASSERT_TRUE(editor->scanner());
+    session->setPhase(ScenePhase::background);
+    EXPECT_FALSE(editor->scanner());
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::number), QString());
+    EXPECT_EQ(editor->model().draft().cardValue(NativeVaultCard::expiry), u"12/30");
+    // Back in use the check runs again.
+    session->setPhase(ScenePhase::active);
+    ASSERT_TRUE(waitUntil([&] { return editor->model().cardAccessChecked(); }));
+
+    // The capability goes while the card is edited: the editor closes.
+    session->setCardCapability(false);
+    ASSERT_TRUE(waitUntil([&] { return !view->editor(); }));
+}
+
+TEST_F(VaultScreen, ACardPageShowsOnlyWithCardAccessAndItsFaceEndsInTheLastFour)
+{
+    view->openRow(rowTitled(QStringLiteral("Everyday Visa")));
+    NativeVaultDetailView* detail = view->detail();
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitUntil([&] { return detail->cardAccessChecked(); }));
+    EXPECT_TRUE(detail->contentShown());
+    ASSERT_TRUE(detail->cardPreview());
+    EXPECT_TRUE(detail->cardPreview()->accessibleName().startsWith(QStringLiteral("Visa, ending in ")));
+    view->back();
+
+    // Without the capability the page goes as soon as the check says so.
+    cards = false;
+    view->openRow(rowTitled(QStringLiteral("Everyday Visa")));
+    ASSERT_TRUE(waitUntil([&] { return !view->detail(); }));
+}
+
+TEST_F(VaultScreen, ALinkedContactOpensTheContactsPageOrThePendingScreen)
+{
+    view->openRow(rowTitled(QStringLiteral("Mail")));
+    NativeVaultItem linked = view->detail()->item();
+    linked.contact_id = QStringLiteral("c-42");
+    linked.person_name = QStringLiteral("Grace Brewster Hopper");
+    view->detail()->replaceItem(linked);
+    ASSERT_TRUE(view->detail()->contactButton());
+    EXPECT_EQ(NativeVaultDetailView::initials(linked.person_name), u"GB");
+    view->detail()->contactButton()->click();
+    EXPECT_TRUE(qobject_cast<PendingScreen*>(view->contactPage()));
+    view->back();
+
+    std::optional<FeatureScreenContext> opened;
+    FeatureScreens::add(FeatureScreen::contactDetail, [&](const FeatureScreenContext& context, QWidget* parent) -> QWidget* {
+        opened = context;
+        return new QWidget(parent);
+    });
+    view->detail()->contactButton()->click();
+    FeatureScreens::remove(FeatureScreen::contactDetail);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->id, u"c-42");
+    EXPECT_EQ(opened->route.initialSource, NativeContactSource::quibb);
+    EXPECT_EQ(opened->token, token);
+    EXPECT_TRUE(view->contactPage());
+}
+
+TEST(VaultCardScanner, AnOutcomeChangesOnlyTheCardsNumberAndExpiry)
+{
+    NativeVaultItem card;
+    card.title = QStringLiteral("Card");
+    card.kind = QStringLiteral("custom");
+    card.template_ = QStringLiteral("card");
+    card.fields = {NativeVaultField{QStringLiteral("n-1"), QStringLiteral("Number"), QStringLiteral("text"), false, std::nullopt,
+                                    QStringLiteral("card_number")}};
+    const auto done = [](const char* number, std::optional<QString> expiry) {
+        return ScanOutcome::completed({CardValidationStatus::valid, QString::fromLatin1(number), std::move(expiry)});
+    };
+    const QString check = QStringLiteral("Check the scanned details, then save when you’re ready.");
+    const struct {
+        ScanOutcome outcome;
+        std::optional<QString> notice;
+        QString number;
+        QString expiry;
+    } cases[] = {
+        {done("4111 1111 1111 1111", QStringLiteral("09/29")), check, QStringLiteral("4111111111111111"), QStringLiteral("09/29")},
+        {done("4111 1111 1111 1111", QStringLiteral("  ")), check, QStringLiteral("4111111111111111"), QString()},
+        {done("", std::nullopt), check, QString(), QString()},
+        {ScanOutcome::cancelled(CancelReason::user), std::nullopt, QString(), QString()},
+        {ScanOutcome::manualEntryRequested(), std::nullopt, QString(), QString()},
+        {ScanOutcome::failed(ScannerFailure::cameraUnavailable), QStringLiteral("The camera is unavailable. Enter your card details below."),
+         QString(), QString()},
+        {ScanOutcome::timedOut(), QStringLiteral("No clear scan yet. Try again or enter the details below."), QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        NativeVaultItem draft = card;
+        EXPECT_EQ(NativeVaultCardScanner::apply(c.outcome, draft), c.notice);
+        EXPECT_EQ(draft.cardValue(NativeVaultCard::number), c.number);
+        EXPECT_EQ(draft.cardValue(NativeVaultCard::expiry), c.expiry);
+        if (!c.number.isEmpty()) {
+            // The number went into the field found by its role: same id and label, now concealed.
+            EXPECT_EQ(draft.fields[0].id, u"n-1");
+            EXPECT_EQ(draft.fields[0].label, u"Number");
+            EXPECT_TRUE(draft.fields[0].concealed);
+        }
+        if (!c.expiry.isEmpty()) {
+            ASSERT_EQ(draft.fields.size(), 2u);
+            EXPECT_EQ(draft.fields[1].label, u"Expiration");
+            EXPECT_EQ(draft.fields[1].role, u"card_expiry");
+            EXPECT_FALSE(draft.fields[1].concealed);
+        }
+    }
+    EXPECT_EQ(NativeVaultCardScanner::statusText(ScannerMessage::permissionDenied),
+              u"Camera access is off. You can enter your card manually.");
+    EXPECT_EQ(NativeVaultCardScanner::statusText(ScannerMessage::cameraUnavailable),
+              ScannerMessages::defaultText(ScannerMessage::cameraUnavailable));
+    const CardScannerConfiguration vault = NativeVaultCardScanner::configuration();
+    EXPECT_NO_THROW(vault.validate());
+    EXPECT_FALSE(vault.controls.manualEntryVisible);
+    EXPECT_EQ(vault.timing.sessionTimeout, 30);
+    EXPECT_FALSE(vault.partial.enabled);
+    EXPECT_EQ(vault.appearance.numberDisplay, NumberDisplay::masked);
+}
+
+TEST(VaultCardPreview, TheFaceNeverShowsMoreThanTheLastFour)
+{
+    const auto card = [](std::initializer_list<std::pair<const char*, const char*>> values) {
+        NativeVaultItem item;
+        item.template_ = QStringLiteral("card");
+        for (const auto& [role, value] : values)
+            item.fields.push_back(NativeVaultField::make(QStringLiteral("x"), QStringLiteral("text"), false, QString::fromUtf8(value),
+                                                         QString::fromLatin1(role)));
+        return item;
+    };
+    const struct {
+        NativeVaultItem item;
+        const char* network;
+        const char* lastFour;
+        const char* name;
+        const char* expiry;
+        const char* label;
+    } cases[] = {
+        {card({{"card_number", "4111 1111 1111 1234"}, {"card_network", "Mastercard"}, {"card_name", "ada lovelace"}}), "Visa", "1234",
+         "ADA LOVELACE", "MM/YY", "Visa, ending in 1234"},
+        {card({{"card_number", "12"}, {"card_last_four", "9876"}, {"card_network", "Mastercard"}, {"card_expiry", "1/30"}}), "Card",
+         "9876", "YOUR CARD", "1/30", "Card, ending in 9876"},
+        {card({{"card_network", "Mastercard"}}), "Mastercard", "", "YOUR CARD", "MM/YY", "Mastercard, ending in not entered"},
+        {card({{"card_number", "6011000000000000004"}}), "Discover", "0004", "YOUR CARD", "MM/YY", "Discover, ending in 0004"},
+        {card({}), "Card", "", "YOUR CARD", "MM/YY", "Card, ending in not entered"},
+    };
+    for (const auto& c : cases) {
+        const auto face = NativeVaultCardPreview::Face::of(c.item);
+        EXPECT_EQ(face.networkName, QString::fromUtf8(c.network)) << c.label;
+        EXPECT_EQ(face.lastFour, QString::fromUtf8(c.lastFour)) << c.label;
+        EXPECT_EQ(face.name, QString::fromUtf8(c.name)) << c.label;
+        EXPECT_EQ(face.expiry, QString::fromUtf8(c.expiry)) << c.label;
+        EXPECT_EQ(face.accessibleLabel, QString::fromUtf8(c.label));
+        NativeVaultCardPreview preview(c.item);
+        preview.resize(360, preview.heightForWidth(360));
+        EXPECT_EQ(preview.accessibleName(), face.accessibleLabel);
+        EXPECT_FALSE(preview.grab().isNull());
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Tessary/features/vault/VaultFeature.h"
 
+#include "Tessary/api/APIClient.h"
+#include "Tessary/api/ContactsAPI.h"
 #include "Tessary/api/VaultAPI.h"
 #include "Tessary/features/vault/VaultSession.h"
 #include "Tessary/features/vault/ui/NativeVaultView.h"
@@ -37,15 +39,22 @@ SensitivePasteboard& vaultPasteboard()
     return *pasteboard;
 }
 
+bool cardCapability()
+{
+    if (!connectionStore)
+        return false;
+    const auto& capabilities = connectionStore->capabilities();
+    const auto found = capabilities.find(QStringLiteral("vault_cards"));
+    return found != capabilities.end() && found->second;
+}
+
 QCoro::Task<bool> cardsAllowed(QString token)
 {
     if (!connectionStore)
         co_return false;
     auto pending = connectionStore->refresh(token);
     co_await std::move(pending);
-    const auto& capabilities = connectionStore->capabilities();
-    const auto found = capabilities.find(QStringLiteral("vault_cards"));
-    co_return found != capabilities.end() && found->second;
+    co_return cardCapability();
 }
 
 QWidget* screen(const FeatureScreenContext&, QWidget* parent)
@@ -57,8 +66,21 @@ QWidget* screen(const FeatureScreenContext&, QWidget* parent)
     services.client = &VaultAPI::shared();
     services.pasteboard = &vaultPasteboard();
     services.cardsAllowed = cardsAllowed;
+    services.savedContacts = [](QString token, QString query, int offset) -> QCoro::Task<NativeContactPage> {
+        static ContactsAPI contacts(APIClient::shared());
+        return contacts.contactPage(NativeContactSource::quibb, std::move(query), offset, QString(), std::move(token));
+    };
+    if (state)
+        services.onAsk = [state](const QuibbHandoff& handoff) {
+            if (state)
+                state->returnToChat(handoff);
+        };
     auto* session = new VaultSession(state ? state->token() : std::nullopt, std::move(services), holder);
     session->setPhase(vaultPhase(QGuiApplication::applicationState()));
+    session->setCardCapability(cardCapability());
+    if (connectionStore)
+        QObject::connect(connectionStore, &NativeConnectionStore::changed, session,
+                         [session] { session->setCardCapability(cardCapability()); });
     if (state)
         QObject::connect(state, &AppState::didChange, session, [session, state](AppState::Field field) {
             if (state && field == AppState::Field::token)

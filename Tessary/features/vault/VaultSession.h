@@ -1,6 +1,10 @@
 #pragma once
 
+#include "CardScanKit/ScannerModel.h"
+
 #include "TessaryCore/base/ScenePhase.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/vault/NativeVaultContactPickerModel.h"
 #include "TessaryCore/vault/VaultClient.h"
 
 #include <QCoroTask>
@@ -23,6 +27,14 @@ public:
         VaultClient* client = nullptr;
         SensitivePasteboard* pasteboard = nullptr;
         std::function<QCoro::Task<bool>(QString token)> cardsAllowed;
+        // The card scanner's camera and recogniser; the defaults are the plug-in's.
+        ScannerModel::Services scanner;
+        // The saved contacts the contact picker pages through.
+        NativeVaultContactPickerModel::Fetch savedContacts;
+        // The picker's search wait; the real clock when unset.
+        Clock* clock = nullptr;
+        // Hands a question from a linked contact's page to the chat.
+        std::function<void(const QuibbHandoff&)> onAsk;
     };
 
     VaultSession(std::optional<QString> token, Services services, QObject* parent = nullptr)
@@ -47,6 +59,15 @@ public:
         phase_ = phase;
         emit phaseChanged();
     }
+    // The connection store's "vault_cards" as it now stands (false when missing).
+    bool cardCapability() const { return cardCapability_; }
+    void setCardCapability(bool on)
+    {
+        if (on == cardCapability_)
+            return;
+        cardCapability_ = on;
+        emit cardCapabilityChanged();
+    }
     const Services& services() const { return services_; }
     // Copies a value as a secret that leaves the clipboard after 60 seconds.
     void copySecret(const QString& value) const;
@@ -56,10 +77,12 @@ public:
 signals:
     void tokenChanged();
     void phaseChanged();
+    void cardCapabilityChanged();
 
 private:
     std::optional<QString> token_;
     ScenePhase phase_ = ScenePhase::active;
+    bool cardCapability_ = false;
     Services services_;
 };
 

@@ -15,8 +15,10 @@ enum class FeatureScreen {
     github, linear, monday, notion, todoist, granola, settings, invites,
     connectionDetail, // any other id: the connector's connection page, when the catalogue knows it
     empty,
-    // Opened from other screens, never by an id: the assistant's e-mail and calendar settings.
+    // Opened from other screens, never by an id: the assistant's e-mail and calendar settings, and a
+    // contact's page (the context's id is the contact's, its route's initialSource the source).
     emailSettings,
+    contactDetail,
 };
 
 // What the router builds for an id: the screen and what it hands to it.

@@ -257,3 +257,87 @@ TEST_F(VaultEditorModelTest, ACardWaitsForCardAccess)
 }
 
 } // namespace
+
+namespace {
+
+// An item without a template: its own fields, each with a row of options.
+NativeVaultItem ownFields(size_t count)
+{
+    NativeVaultItem item;
+    item.id = QStringLiteral("5b1d3e0a-1111-4222-8333-944455556667");
+    item.title = QStringLiteral("Locker");
+    item.kind = QStringLiteral("custom");
+    for (size_t i = 0; i < count; ++i)
+        item.fields.push_back(NativeVaultField::make(QStringLiteral("Row %1").arg(i), QStringLiteral("text"), false, QStringLiteral("v")));
+    return item;
+}
+
+} // namespace
+
+TEST_F(VaultEditorModelTest, OwnFieldsAreAddedUpToAHundredAndRemovedByID)
+{
+    NativeVaultEditorModel editor(ownFields(99), NativeVaultTemplate::login);
+    ASSERT_TRUE(editor.canAddField());
+    editor.addField();
+    const NativeVaultField& added = editor.draft().fields.back();
+    EXPECT_EQ(added.label, QString());
+    EXPECT_EQ(added.type, u"text");
+    EXPECT_FALSE(added.concealed);
+    EXPECT_EQ(added.value, QString()); // present, not absent
+    EXPECT_FALSE(added.role);
+    EXPECT_EQ(added.id, added.id.toLower());
+    EXPECT_EQ(editor.draft().fields.size(), 100u);
+    EXPECT_FALSE(editor.canAddField());
+    editor.addField();
+    EXPECT_EQ(editor.draft().fields.size(), 100u);
+
+    // A duplicated id goes twice; the others keep their order.
+    NativeVaultItem twice = ownFields(3);
+    twice.fields[2].id = twice.fields[0].id;
+    NativeVaultEditorModel duplicates(twice, NativeVaultTemplate::login);
+    duplicates.removeField(twice.fields[0].id);
+    ASSERT_EQ(duplicates.draft().fields.size(), 1u);
+    EXPECT_EQ(duplicates.draft().fields[0].label, u"Row 1");
+
+    const struct {
+        const char* label;
+        const char* title;
+    } titles[] = {{"", "New field options"}, {"  ", "   options"}, {"PIN", "PIN options"}};
+    for (const auto& t : titles)
+        EXPECT_EQ(NativeVaultEditorModel::rowTitle(QString::fromUtf8(t.label)), QString::fromUtf8(t.title)) << t.label;
+}
+
+TEST_F(VaultEditorModelTest, TurningProtectionOffAnUnrevealedSecretWaitsForAValue)
+{
+    NativeVaultItem stored = ownFields(2);
+    stored.fields[1].concealed = true;
+    stored.fields[1].value.reset();
+    NativeVaultEditorModel editor(stored, NativeVaultTemplate::login);
+    const QString secret = stored.fields[1].id;
+    EXPECT_FALSE(editor.removesProtection(secret));
+    editor.updateField(secret, [](NativeVaultField& f) { f.concealed = false; });
+    EXPECT_TRUE(editor.removesProtection(secret));
+    EXPECT_TRUE(editor.saveDisabled());
+    editor.updateField(secret, [](NativeVaultField& f) { f.value = QStringLiteral(" "); });
+    EXPECT_FALSE(editor.removesProtection(secret));
+    EXPECT_FALSE(editor.saveDisabled());
+    // A field that is gone changes nothing.
+    editor.updateField(QStringLiteral("missing"), [](NativeVaultField& f) { f.label = QStringLiteral("x"); });
+    EXPECT_EQ(editor.draft().fields.size(), 2u);
+}
+
+TEST_F(VaultEditorModelTest, AContactLinkIsSetAndClearedAndAClearedOneIsSentAsNull)
+{
+    NativeVaultEditorModel editor(storedLogin(), NativeVaultTemplate::login);
+    editor.linkContact(QStringLiteral("c-7"), QStringLiteral("Grace Hopper"));
+    EXPECT_EQ(editor.draft().contact_id, u"c-7");
+    EXPECT_EQ(editor.draft().person_name, u"Grace Hopper");
+    EXPECT_TRUE(editor.hasChanges());
+    editor.unlinkContact();
+    EXPECT_FALSE(editor.draft().contact_id);
+    EXPECT_FALSE(editor.draft().person_name);
+    const QJsonObject sent = json::encode(editor.itemToSave()).toObject();
+    ASSERT_TRUE(sent.contains(QStringLiteral("contact_id")));
+    EXPECT_TRUE(sent.value(QStringLiteral("contact_id")).isNull());
+    EXPECT_FALSE(sent.contains(QStringLiteral("person_name")));
+}

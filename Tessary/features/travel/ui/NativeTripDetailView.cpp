@@ -19,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,6 +32,53 @@
 namespace tessary {
 
 namespace {
+
+// A hotel's photo, 170 high, filling the width with its aspect kept; a wash while it loads and
+// nothing once it failed. Decoded by the artwork cache off the window's thread.
+class TripPhoto : public QWidget {
+public:
+    TripPhoto(ConnectorArtworkCache& artwork, QUrl url, QWidget* parent) : QWidget(parent), artwork_(artwork), url_(std::move(url))
+    {
+        setFixedHeight(170);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(&artwork_, &ConnectorArtworkCache::loaded, this, [this](const QUrl& loaded, int) {
+            if (loaded == url_)
+                sync();
+        });
+        sync();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 14, 14);
+        p.setClipPath(shape);
+        const QImage photo = artwork_.image(url_, side);
+        if (photo.isNull()) {
+            QColor wash = Palette::secondaryText().current();
+            wash.setAlphaF(0.05f);
+            p.fillRect(rect(), wash);
+            return;
+        }
+        // Filled: the image scaled to cover the frame, centred.
+        const QSizeF covered = QSizeF(photo.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF((width() - covered.width()) / 2, (height() - covered.height()) / 2, covered.width(), covered.height()),
+                    photo);
+    }
+
+private:
+    void sync()
+    {
+        setVisible(artwork_.state(url_, side) != ConnectorArtworkCache::State::failed);
+        update();
+    }
+    static constexpr int side = 1024;
+    ConnectorArtworkCache& artwork_;
+    QUrl url_;
+};
 
 QLabel* tripLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
 {
@@ -346,6 +395,8 @@ void NativeTripDetailView::render()
             column->addWidget(tripLabel(item.title, MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), primary, page));
             if (d.items.size() >= 2)
                 column->addWidget(tripLabel(tripStatusLabel(item.status), MiniDesignText::font(TextStyle::subheadline), secondary, page));
+            if (const auto url = NativeFinanceFormat::secureURL(item.photoUrl, std::nullopt); url && session_.services().artwork)
+                column->addWidget(new TripPhoto(*session_.services().artwork, *url, page));
             bool anySection = false;
             for (const auto& section : item.sections) {
                 if (section.title == u"Changes & refunds")

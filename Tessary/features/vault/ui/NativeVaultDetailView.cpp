@@ -1,7 +1,9 @@
 #include "Tessary/features/vault/ui/NativeVaultDetailView.h"
 
 #include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/features/vault/ui/NativeVaultCardPreview.h"
 #include "Tessary/features/vault/ui/NativeVaultFieldView.h"
+#include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -10,6 +12,8 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -59,15 +63,74 @@ NativeVaultDetailView::NativeVaultDetailView(VaultSession& session, NativeVaultI
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll_, 1);
+    checking_ = detailLabel(QStringLiteral("Checking card access…"), MiniDesignText::font(TextStyle::caption),
+                            Palette::secondaryText().current(), this);
+    checking_->setAlignment(Qt::AlignCenter);
+    column->addWidget(checking_, 1);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
+        ++cardCheck_;
         dropSecrets();
         emit closeRequested();
     });
     connect(&session_, &VaultSession::phaseChanged, this, [this] {
         if (!session_.active())
             dropSecrets();
+        checkCardAccess();
+    });
+    connect(&session_, &VaultSession::cardCapabilityChanged, this, [this] {
+        if (!item_.isCard())
+            return;
+        dropSecrets();
+        if (cardAccessChecked_ && !session_.cardCapability())
+            emit closeRequested();
     });
     render();
+    syncAccess();
+}
+
+void NativeVaultDetailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        checkCardAccess();
+}
+
+bool NativeVaultDetailView::contentShown() const
+{
+    return !item_.isCard() || (cardAccessChecked_ && session_.cardCapability());
+}
+
+void NativeVaultDetailView::syncAccess()
+{
+    const bool shown = contentShown();
+    scroll_->setVisible(shown);
+    scroll_->setEnabled(shown);
+    checking_->setVisible(item_.isCard() && !cardAccessChecked_);
+    edit_->setEnabled(!busy_ && shown);
+    delete_->setEnabled(!busy_ && shown);
+}
+
+void NativeVaultDetailView::checkCardAccess()
+{
+    const qint64 own = ++cardCheck_;
+    const auto token = session_.token();
+    if (!item_.isCard() || !session_.active() || !token || !session_.services().cardsAllowed)
+        return;
+    cardAccessChecked_ = false;
+    syncAccess();
+    [](QPointer<NativeVaultDetailView> view, qint64 own, QString asked) -> QCoro::Task<> {
+        auto pending = view->session_.services().cardsAllowed(asked);
+        const bool allowed = co_await std::move(pending);
+        if (!view || view->cardCheck_ != own || view->session_.token() != asked)
+            co_return;
+        view->session_.setCardCapability(allowed);
+        view->cardAccessChecked_ = true;
+        view->syncAccess();
+        if (!allowed) {
+            view->dropSecrets();
+            emit view->closeRequested();
+        }
+    }(this, own, *token);
 }
 
 NativeVaultDetailView::~NativeVaultDetailView() = default;
@@ -75,6 +138,8 @@ NativeVaultDetailView::~NativeVaultDetailView() = default;
 void NativeVaultDetailView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        ++cardCheck_;
     dropSecrets();
 }
 
@@ -126,6 +191,7 @@ void NativeVaultDetailView::confirmDelete()
     busy_ = true;
     error_.reset();
     dropSecrets();
+    syncAccess();
     [](QPointer<NativeVaultDetailView> view, VaultClient& client, QString id, QString asked) -> QCoro::Task<> {
         bool ok = true;
         try {
@@ -151,8 +217,6 @@ void NativeVaultDetailView::confirmDelete()
 
 void NativeVaultDetailView::render()
 {
-    edit_->setEnabled(!busy_);
-    delete_->setEnabled(!busy_);
     rows_.clear();
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
@@ -160,14 +224,31 @@ void NativeVaultDetailView::render()
     column->setSpacing(12);
     const QColor primary = Palette::primaryText().current();
     const QColor secondary = Palette::secondaryText().current();
+    preview_ = nullptr;
+    if (item_.isCard()) {
+        preview_ = new NativeVaultCardPreview(item_, page);
+        column->addWidget(preview_);
+    }
     column->addWidget(detailLabel(item_.title, MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold), primary, page));
     column->addWidget(detailLabel(item_.isCard() ? item_.cardSummary() : item_.kindLabel(), MiniDesignText::font(TextStyle::caption),
                                   secondary, page));
+    contact_ = nullptr;
     if (item_.contact_id) {
-        auto* contact = detailLabel(item_.person_name.value_or(QStringLiteral("Linked contact")) + QStringLiteral(" · Contact"),
-                                    MiniDesignText::font(TextStyle::subheadline), primary, page);
-        contact->setAccessibleName(contact->text());
-        column->addWidget(contact);
+        const QString name = item_.person_name.value_or(QStringLiteral("Linked contact"));
+        contact_ = new QPushButton(page);
+        contact_->setFlat(true);
+        contact_->setAccessibleName(name + QStringLiteral(", Contact"));
+        contact_->setCursor(Qt::PointingHandCursor);
+        auto* line = new QHBoxLayout(contact_);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* row = new MiniDesignRow(name, QStringLiteral("Contact"), QStringLiteral("doc.text"), initials(item_.person_name),
+                                      std::nullopt, std::nullopt, contact_);
+        row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(row);
+        contact_->setMinimumHeight(row->sizeHint().height());
+        const QString id = *item_.contact_id;
+        connect(contact_, &QPushButton::clicked, this, [this, id] { emit contactRequested(id); });
+        column->addWidget(contact_);
     }
     column->addWidget(detailLabel(QStringLiteral("Details"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
     const QString itemID = item_.id.value_or(QString());
@@ -196,6 +277,7 @@ void NativeVaultDetailView::render()
     // The old page and its rows go now: their holders wipe what they showed.
     delete scroll_->takeWidget();
     scroll_->setWidget(page);
+    syncAccess();
 }
 
 } // namespace tessary

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace tessary {
 
 class MiniDesignNotice;
+class NativeVaultCardPreview;
 class NativeVaultFieldView;
 class VaultSession;
 
@@ -37,6 +38,12 @@ public:
     const std::vector<NativeVaultFieldView*>& rows() const { return rows_; }
     QPushButton* editButton() const { return edit_; }
     QPushButton* deleteButton() const { return delete_; }
+    QPushButton* contactButton() const { return contact_; }
+    NativeVaultCardPreview* cardPreview() const { return preview_; }
+    bool cardAccessChecked() const { return cardAccessChecked_; }
+    // A card shows only once the connection store said "vault_cards" for this session.
+    bool contentShown() const;
+    void checkCardAccess();
 
     // The editor saved this item.
     void replaceItem(NativeVaultItem item);
@@ -49,15 +56,19 @@ public:
 
 signals:
     void editRequested(const NativeVaultItem& item);
+    // The linked contact's page, for the saved contact with this id.
+    void contactRequested(const QString& contactID);
     // The item after an edit, or none after a deletion.
     void changed(const std::optional<NativeVaultItem>& item);
     void closeRequested();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void render();
+    void syncAccess();
 
     VaultSession& session_;
     NativeVaultItem item_;
@@ -67,7 +78,12 @@ private:
     std::vector<NativeVaultFieldView*> rows_;
     QPushButton* edit_;
     QPushButton* delete_;
+    QPushButton* contact_ = nullptr;
+    NativeVaultCardPreview* preview_ = nullptr;
+    QLabel* checking_;
     QScrollArea* scroll_;
+    bool cardAccessChecked_ = false;
+    qint64 cardCheck_ = 0;
 };
 
 } // namespace tessary

@@ -1,20 +1,28 @@
 #include "Tessary/features/vault/ui/NativeVaultEditorView.h"
 
 #include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
+#include "Tessary/features/vault/ui/NativeVaultEditorOptions.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
+#include "Tessary/ui/miniapp/vault/NativeVaultStyle.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -25,6 +33,7 @@ QLabel* editorCaption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
     label->setFont(MiniDesignText::font(TextStyle::caption));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Palette::secondaryText().current());
@@ -39,79 +48,104 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     : QWidget(parent), session_(session), model_(std::move(existing), templ)
 {
     setAccessibleName(model_.navigationTitle());
-    auto* outer = new QVBoxLayout(this);
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    formPage_ = new QWidget(this);
+    stack_->addWidget(formPage_);
+    auto* outer = new QVBoxLayout(formPage_);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(16, 4, 24, 4);
+    cancel_ = new QPushButton(SystemSymbol::icon(QStringLiteral("xmark"), NativeVaultStyle::accent().current(), 15), QString(), formPage_);
+    cancel_->setAccessibleName(QStringLiteral("Cancel"));
+    cancel_->setToolTip(QStringLiteral("Cancel"));
+    cancel_->setFlat(true);
+    cancel_->setFixedSize(44, 44);
+    connect(cancel_, &QPushButton::clicked, this, &NativeVaultEditorView::cancel);
+    top->addWidget(cancel_);
+    top->addStretch(1);
+    outer->addLayout(top);
+
+    auto* scroll = new QScrollArea(formPage_);
+    scroll_ = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget(scroll);
     column_ = new QVBoxLayout(form);
     column_->setContentsMargins(24, 12, 24, 24);
-    column_->setSpacing(16);
+    column_->setSpacing(24);
     loadingForm_ = editorCaption(QStringLiteral("Loading form…"), form);
     column_->addWidget(loadingForm_);
-    column_->addWidget(editorCaption(QStringLiteral("Name"), form));
-    title_ = new QLineEdit(form);
-    title_->setAccessibleName(QStringLiteral("Name"));
-    column_->addWidget(title_);
-    auto* fields = new QWidget(form);
-    fieldsColumn_ = new QVBoxLayout(fields);
-    fieldsColumn_->setContentsMargins(0, 0, 0, 0);
-    fieldsColumn_->setSpacing(10);
-    column_->addWidget(fields);
-    if (model_.draft().kind == u"login") {
-        websitesLabel_ = editorCaption(QStringLiteral("Approved websites, one per line"), form);
-        column_->addWidget(websitesLabel_);
-        websites_ = new QPlainTextEdit(form);
-        websites_->setAccessibleName(QStringLiteral("Approved websites"));
-        websites_->setPlainText(model_.additional());
-        websites_->setMaximumHeight(96);
-        column_->addWidget(websites_);
-        connect(websites_, &QPlainTextEdit::textChanged, this, [this] {
-            if (!syncing_)
-                model_.setAdditional(websites_->toPlainText());
-        });
+    presetFields_ = new NativeVaultPresetFields(
+        KitBinding<NativeVaultItem>{[this] { return model_.draft(); }, [this](const NativeVaultItem& d) { model_.setDraft(d); }},
+        model_.presetID(), false, model_.existing().has_value(), form);
+    column_->addWidget(presetFields_);
+    if (model_.isCardDraft()) {
+        scanButton_ = new QPushButton(SystemSymbol::icon(QStringLiteral("camera"), NativeVaultStyle::accent().current(), 15),
+                                      QStringLiteral("Scan card"), form);
+        scanButton_->setAccessibleName(QStringLiteral("Scan card"));
+        scanButton_->setMinimumHeight(44);
+        connect(scanButton_, &QPushButton::clicked, this, &NativeVaultEditorView::scanCard);
+        column_->addWidget(scanButton_);
+        scanNoticeLabel_ = editorCaption(QString(), form);
+        scanNoticeLabel_->hide();
+        column_->addWidget(scanNoticeLabel_);
+    } else {
+        more_ = new KitTextButton(QStringLiteral("▸ More options"), MiniDesignText::font(TextStyle::subheadline), 44, 0, form);
+        more_->setAccessibleName(QStringLiteral("More options"));
+        connect(more_, &QAbstractButton::clicked, this, &NativeVaultEditorView::toggleMoreOptions);
+        column_->addWidget(more_);
+        options_ = new NativeVaultEditorOptions(model_, [this] { pickContact(); }, form);
+        options_->hide();
+        column_->addWidget(options_);
     }
-    notice_ = new MiniDesignNotice(QString(), QString(), QStringLiteral("exclamationmark.circle"), form);
-    column_->addWidget(notice_);
     column_->addStretch(1);
-    scroll->setWidget(form);
+    scroll->setWidget(new MiniDesignReadableWidth(form, MiniDesignPageLayout::form));
     outer->addWidget(scroll, 1);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(24, 14, 24, 10);
-    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelButton->setAccessibleName(QStringLiteral("Cancel"));
-    connect(cancelButton, &QPushButton::clicked, this, &NativeVaultEditorView::cancel);
-    bar->addWidget(cancelButton);
     save_ = new MiniDesignAction(QStringLiteral("Save to vault"), std::nullopt, MiniDesignActionKind::primary, false,
-                                 std::nullopt, std::nullopt, [this] { save(); }, this);
+                                 NativeVaultStyle::accent(), Palette::background(), [this] { save(); }, formPage_);
     save_->setAccessibleName(QStringLiteral("Save to vault"));
-    bar->addWidget(save_, 1);
+    save_->setMaximumWidth(tessary::maximumWidth(MiniDesignPageLayout::form) - 48);
+    bar->addStretch(1);
+    bar->addWidget(save_, 100);
+    bar->addStretch(1);
     outer->addLayout(bar);
 
-    title_->setText(model_.draft().title);
-    connect(title_, &QLineEdit::textEdited, this, [this] { pullDraft(); });
     connect(&model_, &NativeVaultEditorModel::changed, this, &NativeVaultEditorView::render);
     connect(&model_, &NativeVaultEditorModel::saved, this, &NativeVaultEditorView::saved);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
-        model_.clearSensitiveValues();
-        emit closeRequested();
+        ++cardCheck_;
+        wipeAndClose();
     });
     connect(&session_, &VaultSession::phaseChanged, this, [this] {
-        if (session_.phase() == ScenePhase::background)
+        if (session_.phase() == ScenePhase::background) {
+            closeScanner();
             model_.clearSensitiveValues();
+        }
+        checkCardAccess();
     });
-    buildFields();
+    connect(&session_, &VaultSession::cardCapabilityChanged, this, [this] {
+        if (!model_.isCardDraft() || session_.cardCapability())
+            return;
+        const bool checked = model_.cardAccessChecked();
+        model_.setCardAccess(checked, false);
+        closeScanner();
+        model_.clearSensitiveValues();
+        if (checked)
+            emit closeRequested();
+    });
     render();
 }
 
 NativeVaultEditorView::~NativeVaultEditorView()
 {
+    ++cardCheck_;
     model_.clearSensitiveValues();
-    for (QLineEdit* editor : editors_)
-        editor->clear();
 }
 
 void NativeVaultEditorView::showEvent(QShowEvent* event)
@@ -123,100 +157,147 @@ void NativeVaultEditorView::showEvent(QShowEvent* event)
     const auto token = session_.token();
     VaultSession& session = session_;
     model_.loadPreset(token, *session_.services().client, [&session, token] { return session.token() == token; });
-    if (model_.isCardDraft() && token && session_.services().cardsAllowed) {
-        const QPointer<NativeVaultEditorView> alive(this);
-        [](QPointer<NativeVaultEditorView> view, QString asked) -> QCoro::Task<> {
-            auto pending = view->session_.services().cardsAllowed(asked);
-            const bool allowed = co_await std::move(pending);
-            if (!view || view->session_.token() != asked)
-                co_return;
-            view->model_.setCardAccess(true, allowed);
-            if (!allowed) {
-                view->model_.clearSensitiveValues();
-                emit view->closeRequested();
-            }
-        }(alive, *token);
-    }
+    checkCardAccess();
 }
 
-QLineEdit* NativeVaultEditorView::fieldEditor(int index) const
+void NativeVaultEditorView::hideEvent(QHideEvent* event)
 {
-    return index >= 0 && size_t(index) < editors_.size() ? editors_[size_t(index)] : nullptr;
+    QWidget::hideEvent(event);
+    // The scanner sheet stands in the editor's place for a while; that is no leaving.
+    if (!event->spontaneous() && !scannerCoverActive_)
+        model_.clearSensitiveValues();
 }
 
-void NativeVaultEditorView::buildFields()
+void NativeVaultEditorView::wipeAndClose()
 {
-    for (QLineEdit* editor : editors_)
-        editor->clear();
-    while (QLayoutItem* item = fieldsColumn_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    editors_.clear();
-    const auto& fields = model_.draft().fields;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const auto& field = fields[i];
-        fieldsColumn_->addWidget(editorCaption(field.label, this));
-        auto* editor = new QLineEdit(this);
-        editor->setAccessibleName(field.label);
-        if (field.concealed) {
-            editor->setEchoMode(QLineEdit::Password);
-            if (model_.existing())
-                editor->setPlaceholderText(QStringLiteral("Leave unchanged"));
-        }
-        if (field.role == u"card_expiry")
-            editor->setPlaceholderText(QStringLiteral("MM/YY"));
-        editor->setText(field.value.value_or(QString()));
-        connect(editor, &QLineEdit::textEdited, this, [this] { pullDraft(); });
-        fieldsColumn_->addWidget(editor);
-        editors_.push_back(editor);
-    }
+    closeScanner();
+    model_.clearSensitiveValues();
+    emit closeRequested();
 }
 
-void NativeVaultEditorView::pullDraft()
+void NativeVaultEditorView::checkCardAccess()
 {
-    NativeVaultItem draft = model_.draft();
-    draft.title = title_->text();
-    for (size_t i = 0; i < editors_.size() && i < draft.fields.size(); ++i) {
-        const QString text = editors_[i]->text();
-        // A secret left empty stays unchanged; it is not sent as an empty value.
-        if (text.isEmpty() && (draft.fields[i].concealed || !draft.fields[i].value))
-            draft.fields[i].value.reset();
-        else
-            draft.fields[i].value = text;
+    const qint64 own = ++cardCheck_;
+    const auto token = session_.token();
+    if (!model_.isCardDraft() || !session_.active() || !token || !session_.services().cardsAllowed)
+        return;
+    model_.setCardAccess(false, false);
+    [](QPointer<NativeVaultEditorView> view, qint64 own, QString asked) -> QCoro::Task<> {
+        auto pending = view->session_.services().cardsAllowed(asked);
+        const bool allowed = co_await std::move(pending);
+        if (!view || view->cardCheck_ != own || view->session_.token() != asked)
+            co_return;
+        view->session_.setCardCapability(allowed);
+        view->model_.setCardAccess(true, allowed);
+        if (!allowed)
+            view->wipeAndClose();
+    }(this, own, *token);
+}
+
+void NativeVaultEditorView::scanCard()
+{
+    if (!model_.cardAccessGranted() || scanSession_ || !isVisible())
+        return;
+    scannerCoverActive_ = true;
+    const NativeVaultCardScanSession session;
+    scanSession_ = session;
+    const QUuid id = session.id;
+    scanner_ = new NativeVaultCardScanner([view = QPointer<NativeVaultEditorView>(this), id](const ScanOutcome& outcome) {
+        if (view)
+            view->handleScanOutcome(outcome, id);
+    }, session_.services().scanner, this);
+    stack_->addWidget(scanner_);
+    stack_->setCurrentWidget(scanner_);
+    scanner_->setFocus();
+}
+
+void NativeVaultEditorView::handleScanOutcome(const ScanOutcome& outcome, const QUuid& session)
+{
+    if (!scanSession_ || scanSession_->id != session)
+        return;
+    if (session_.active() && model_.cardAccessGranted()) {
+        NativeVaultItem draft = model_.draft();
+        scanNotice_ = NativeVaultCardScanner::apply(outcome, draft);
+        model_.setDraft(std::move(draft));
+        presetFields_->refresh();
     }
-    syncing_ = true;
-    model_.setDraft(std::move(draft));
-    syncing_ = false;
+    closeScanner();
+    render();
+}
+
+void NativeVaultEditorView::closeScanner()
+{
+    scanSession_.reset();
+    if (scanner_) {
+        QWidget* sheet = scanner_;
+        scanner_ = nullptr;
+        stack_->setCurrentWidget(formPage_);
+        stack_->removeWidget(sheet);
+        // Back on the card's fields, where the scan put its values.
+        scroll_->verticalScrollBar()->setValue(0);
+        if (scanButton_)
+            scanButton_->setFocus();
+        sheet->hide();
+        // Outcomes arrive from inside the scanner: it goes once they have returned.
+        sheet->deleteLater();
+    }
+    scannerCoverActive_ = false;
+}
+
+void NativeVaultEditorView::toggleMoreOptions()
+{
+    if (!more_)
+        return;
+    moreOpen_ = !moreOpen_;
+    more_->setText((moreOpen_ ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + QStringLiteral("More options"));
+    options_->setVisible(moreOpen_);
+}
+
+void NativeVaultEditorView::pickContact()
+{
+    if (picker_ || !isVisible())
+        return;
+    auto* picker = new NativeVaultContactPicker(session_, model_.draft().contact_id, [this](const NativeContact& contact) {
+        model_.linkContact(contact.id, contact.name());
+    }, this);
+    picker_ = picker;
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->open();
 }
 
 void NativeVaultEditorView::render()
 {
-    if (syncing_) {
-        save_->setEnabled(!model_.saveDisabled());
-        return;
-    }
     loadingForm_->setVisible(model_.loadingPreset());
-    // Fields come and go with the server's form; values follow the draft (wiped ones empty).
-    const auto& fields = model_.draft().fields;
-    if (fields.size() != editors_.size())
-        buildFields();
-    for (size_t i = 0; i < editors_.size(); ++i) {
-        const QString value = fields[i].value.value_or(QString());
-        if (editors_[i]->text() != value)
-            editors_[i]->setText(value);
+    presetFields_->setVisible(!model_.loadingPreset());
+    presetFields_->refresh();
+    if (options_)
+        options_->refresh();
+    const bool formEnabled = !model_.busy() && (!model_.isCardDraft() || model_.cardAccessGranted());
+    presetFields_->setEnabled(formEnabled);
+    if (options_)
+        options_->setEnabled(formEnabled);
+    if (more_)
+        more_->setEnabled(formEnabled);
+    if (scanButton_)
+        scanButton_->setEnabled(formEnabled);
+    if (scanNoticeLabel_) {
+        scanNoticeLabel_->setVisible(scanNotice_.has_value());
+        scanNoticeLabel_->setText(scanNotice_.value_or(QString()));
     }
-    if (title_->text() != model_.draft().title)
-        title_->setText(model_.draft().title);
-    notice_->setVisible(model_.error().has_value());
-    if (model_.error()) {
+    const QString shown = model_.error() ? model_.noticeTitle() + u'\n' + *model_.error() : QString();
+    if (shown != noticeShown_) {
+        noticeShown_ = shown;
         delete notice_;
-        notice_ = new MiniDesignNotice(model_.noticeTitle(), *model_.error(), QStringLiteral("exclamationmark.circle"), this);
-        column_->insertWidget(column_->count() - 1, notice_);
+        notice_ = nullptr;
+        if (model_.error()) {
+            notice_ = new MiniDesignNotice(model_.noticeTitle(), *model_.error(), QStringLiteral("exclamationmark.circle"),
+                                           column_->parentWidget());
+            column_->insertWidget(column_->count() - 1, notice_);
+        }
     }
     save_->setBusy(model_.busy());
     save_->setEnabled(!model_.saveDisabled());
-    title_->setEnabled(!model_.busy());
+    cancel_->setEnabled(!model_.busy());
 }
 
 void NativeVaultEditorView::save()

@@ -1,26 +1,34 @@
 #pragma once
 
+#include "Tessary/features/vault/ui/NativeVaultCardScanner.h"
 #include "TessaryCore/vault/NativeVaultEditorModel.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
-#include <vector>
+#include <optional>
 
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
 class QVBoxLayout;
 
 namespace tessary {
 
+class KitTextButton;
 class MiniDesignAction;
 class MiniDesignNotice;
+struct NativeContact;
+class NativeVaultEditorOptions;
+class NativeVaultPresetFields;
 class VaultSession;
 
-// The item editor: the item's name and fields (a concealed one through secure entry), the approved
-// websites of a login one per line, and "Save to vault". Sensitive values are wiped after every
-// save, when the window goes to the background, when the account changes and when it closes.
+// The item editor: the server's form of the item (the preset fields), "Scan card" for a card, the
+// further options of other items, and "Save to vault". Sensitive values are wiped after every save,
+// when the window goes to the background, when the account changes, when card access goes and
+// when the editor closes.
 class NativeVaultEditorView : public QWidget {
     Q_OBJECT
 public:
@@ -30,13 +38,26 @@ public:
 
     NativeVaultEditorModel& model() { return model_; }
     MiniDesignAction* saveButton() const { return save_; }
-    QLineEdit* titleField() const { return title_; }
-    QLineEdit* fieldEditor(int index) const;
-    QPlainTextEdit* websitesField() const { return websites_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    NativeVaultPresetFields* presetFields() const { return presetFields_; }
+    // Null for a card, which has no further options.
+    KitTextButton* moreOptionsButton() const { return more_; }
+    NativeVaultEditorOptions* options() const { return options_; }
+    QPushButton* scanButton() const { return scanButton_; }
+    NativeVaultCardScanner* scanner() const { return scanner_; }
+    const std::optional<NativeVaultCardScanSession>& scanSession() const { return scanSession_; }
+    bool scannerCoverActive() const { return scannerCoverActive_; }
+    const std::optional<QString>& scanNotice() const { return scanNotice_; }
+    QWidget* contactPicker() const { return picker_; }
 
     void save();
     // Asks first when there are changes; `closeRequested` when the editor may go.
     void cancel();
+    void checkCardAccess();
+    void scanCard();
+    void handleScanOutcome(const ScanOutcome& outcome, const QUuid& session);
+    void pickContact();
+    void toggleMoreOptions();
 
 signals:
     void saved(const NativeVaultItem& item);
@@ -44,25 +65,37 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    void buildFields();
     void render();
-    void pullDraft();
+    void closeScanner();
+    void wipeAndClose();
 
     VaultSession& session_;
     NativeVaultEditorModel model_;
-    QVBoxLayout* fieldsColumn_;
+    QStackedLayout* stack_;
+    QWidget* formPage_;
+    QScrollArea* scroll_;
     QLabel* loadingForm_;
-    QLineEdit* title_;
-    std::vector<QLineEdit*> editors_;
-    QPlainTextEdit* websites_ = nullptr;
-    QLabel* websitesLabel_ = nullptr;
+    NativeVaultPresetFields* presetFields_;
+    QPushButton* scanButton_ = nullptr;
+    QLabel* scanNoticeLabel_ = nullptr;
+    KitTextButton* more_ = nullptr;
+    NativeVaultEditorOptions* options_ = nullptr;
     MiniDesignNotice* notice_ = nullptr;
     QVBoxLayout* column_;
+    QPushButton* cancel_;
     MiniDesignAction* save_;
+    QPointer<NativeVaultCardScanner> scanner_;
+    QPointer<QWidget> picker_;
+    std::optional<NativeVaultCardScanSession> scanSession_;
+    std::optional<QString> scanNotice_;
+    bool scannerCoverActive_ = false;
     bool presetAsked_ = false;
-    bool syncing_ = false;
+    bool moreOpen_ = false;
+    qint64 cardCheck_ = 0;
+    QString noticeShown_;
 };
 
 } // namespace tessary

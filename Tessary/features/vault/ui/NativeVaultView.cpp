@@ -8,6 +8,8 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/kit/PendingScreen.h"
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -19,6 +21,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -213,6 +216,10 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
         syncCover();
         keyedLoad();
     });
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, [this] {
+        if (pages_->count() == 1)
+            refresh();
+    });
     refreshRows();
     render();
     syncCover();
@@ -248,6 +255,12 @@ void NativeVaultView::keyedLoad()
         return;
     if (session_.active())
         load(keyed_.token());
+}
+
+void NativeVaultView::refresh()
+{
+    // The desktop's refresh gesture: a load now, whatever the window's state; the newest load wins.
+    load(CancellationToken());
 }
 
 void NativeVaultView::reload()
@@ -364,6 +377,7 @@ void NativeVaultView::render()
     const bool empty = model_->rowCount() == 0;
     list_->setVisible(!empty);
     loadingBlock_->setVisible(loading_);
+    loadingBlock_->titleView()->setText(items_.empty() ? QStringLiteral("Loading Vault") : QStringLiteral("Refreshing Vault"));
     errorBlock_->setVisible(error_.has_value());
     if (error_) {
         delete notice_;
@@ -403,6 +417,8 @@ void NativeVaultView::back()
         editor_ = nullptr;
     if (top == chooser_)
         chooser_ = nullptr;
+    if (top == contact_)
+        contact_ = nullptr;
     // After the signal that asked for it has returned; nested event loops run this too.
     QTimer::singleShot(0, this, [page = QPointer<QWidget>(top)] { delete page.data(); });
     render();
@@ -431,6 +447,34 @@ void NativeVaultView::openRow(int row)
     connect(page, &NativeVaultDetailView::editRequested, this, [this](const NativeVaultItem& item) {
         openEditor(item, NativeVaultTemplate::login);
     });
+    connect(page, &NativeVaultDetailView::contactRequested, this, &NativeVaultView::openContact);
+    push(page);
+}
+
+void NativeVaultView::openContact(const QString& contactID)
+{
+    if (!detail_ || pages_->currentWidget() != detail_)
+        return;
+    QWidget* page = nullptr;
+    // The contacts feature draws a contact's page; without a session it is empty.
+    if (const auto token = session_.token()) {
+        if (const FeatureScreens::Factory* factory = FeatureScreens::find(FeatureScreen::contactDetail)) {
+            FeatureScreenContext context{.id = contactID,
+                                         .route = FeatureRoute{.screen = FeatureScreen::contactDetail,
+                                                               .ask = session_.services().onAsk != nullptr,
+                                                               .token = true,
+                                                               .initialSource = NativeContactSource::quibb},
+                                         .token = *token,
+                                         .onAsk = session_.services().onAsk};
+            page = (*factory)(context, pages_);
+        } else {
+            page = new PendingScreen(PendingScreen::unavailableText(), pages_);
+        }
+    }
+    if (!page)
+        page = new QWidget(pages_);
+    page->setAccessibleName(QStringLiteral("Contact"));
+    contact_ = page;
     push(page);
 }
 

@@ -66,14 +66,19 @@ public:
     NativeVaultDetailView* detail() const { return detail_; }
     NativeVaultEditorView* editor() const { return editor_; }
     QWidget* chooser() const { return chooser_; }
+    // The linked contact's page over an item's page.
+    QWidget* contactPage() const { return contact_; }
     QPushButton* addButton() const { return add_; }
 
     void setQuery(const QString& query);
     void setFilter(const QString& filter);
     void reload();
+    // The refresh gesture (the Refresh key): reads the vault again now.
+    void refresh();
     void openRow(int row);
     void openNewItem();
     void chooseTemplate(NativeVaultTemplate templ);
+    void openContact(const QString& contactID);
     void back();
 
 protected:
@@ -125,6 +130,7 @@ private:
     QPointer<NativeVaultDetailView> detail_;
     QPointer<NativeVaultEditorView> editor_;
     QPointer<QWidget> chooser_;
+    QPointer<QWidget> contact_;
 };
 
 } // namespace tessary

@@ -1,0 +1,69 @@
+#include "Tessary/features/contacts/ContactsFeature.h"
+
+#include "Tessary/api/APIClient.h"
+#include "Tessary/api/ContactsAPI.h"
+#include "Tessary/features/contacts/ui/NativeContactDetailView.h"
+#include "Tessary/features/contacts/ui/NativeContactsView.h"
+#include "Tessary/state/AppState.h"
+#include "Tessary/state/AssistantName.h"
+#include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+
+#include <QPointer>
+
+namespace tessary::ContactsFeature {
+
+namespace {
+
+ContactsAPI& client()
+{
+    static ContactsAPI api(APIClient::shared());
+    return api;
+}
+
+NativeContactsServices services(const FeatureScreenContext& context, QWidget* parent)
+{
+    const ScreenEnvironment* env = ScreenEnvironment::of(parent);
+    QPointer<AppState> state(env ? env->appState() : nullptr);
+    const QString token = context.token;
+    return NativeContactsServices{
+        &client(),
+        [state, token]() -> std::optional<QString> { return state ? state->token() : std::optional<QString>(token); },
+        context.onAsk, assistantName(state.data())};
+}
+
+QWidget* list(const FeatureScreenContext& context, QWidget* parent)
+{
+    if (context.token.isEmpty())
+        return nullptr;
+    auto* view = new NativeContactsView(services(context, parent), context.token, context.route.initialSource,
+                                        context.onContactManage, context.externalRefresh, parent);
+    if (auto* router = qobject_cast<NativeFeatureDestinationView*>(parent)) {
+        QPointer<NativeContactsView> guard(view);
+        QObject::connect(router, &NativeFeatureDestinationView::externalRefreshChanged, view, [guard](qint64 value) {
+            if (guard)
+                guard->setExternalRefresh(value);
+        });
+    }
+    return view;
+}
+
+QWidget* detail(const FeatureScreenContext& context, QWidget* parent)
+{
+    if (context.token.isEmpty())
+        return nullptr;
+    auto* view = new NativeContactDetailView(services(context, parent),
+                                             context.route.initialSource.value_or(NativeContactSource::quibb), context.id,
+                                             context.token, {}, parent);
+    return view;
+}
+
+} // namespace
+
+void install()
+{
+    FeatureScreens::add(FeatureScreen::contacts, list);
+    FeatureScreens::add(FeatureScreen::contactDetail, detail);
+}
+
+} // namespace tessary::ContactsFeature

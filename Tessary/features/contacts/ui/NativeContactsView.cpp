@@ -1,0 +1,460 @@
+#include "Tessary/features/contacts/ui/NativeContactsView.h"
+
+#include "Tessary/features/contacts/ui/NativeContactDetailView.h"
+#include "Tessary/features/contacts/ui/NativeContactEditor.h"
+#include "Tessary/platform/media/DecodingService.h"
+#include "Tessary/ui/kit/KitSegmentedControl.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPerson.h"
+#include "Tessary/ui/kit/MiniDesignRow.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/miniapp/MiniAppPageStack.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/analytics/MiniAppLoadRecorder.h"
+#include "TessaryCore/base/USPhoneFormat.h"
+#include "TessaryCore/contacts/NativeContactText.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractListModel>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+// ---- photos ----
+
+std::optional<QByteArray> NativeContactPhotos::bytes(const QString& photo)
+{
+    const auto result = QByteArray::fromBase64Encoding(photo.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result || photo.contains(u'\n') || photo.contains(u'\r') || photo.contains(u' '))
+        return std::nullopt;
+    for (const QChar c : photo)
+        if (c.unicode() > 0x7f)
+            return std::nullopt;
+    return *result;
+}
+
+std::optional<QImage> NativeContactPhotos::photo(const NativeContact& contact)
+{
+    if (!contact.photo || contact.photo->isEmpty())
+        return std::nullopt;
+    const QString key = contact.key() + u':' + QString::number(qHash(*contact.photo));
+    const auto found = m_photos.constFind(key);
+    if (found != m_photos.constEnd())
+        return *found;
+    m_photos.insert(key, std::nullopt);
+    QPointer<NativeContactPhotos> self(this);
+    auto future = DecodingService::shared().run(
+        [text = *contact.photo]() -> Picture {
+            const auto raw = bytes(text);
+            if (!raw)
+                return Picture{};
+            return DecodingService::decodeNow(*raw, PicturePurpose::thumbnail, QSize(200, 200), Qt::KeepAspectRatioByExpanding);
+        },
+        this);
+    DecodingService::deliver(future, this, [this, key](const Picture& picture) {
+        if (!picture.ok())
+            return;
+        m_photos.insert(key, picture.image);
+        emit decoded();
+    });
+    return std::nullopt;
+}
+
+// ---- rows ----
+
+// The sections of the list as one run of rows: a header per section, then its contacts.
+class NativeContactRows : public QAbstractListModel {
+public:
+    struct Row {
+        QString letter;           // a header when not empty
+        const NativeContact* contact = nullptr;
+    };
+    static constexpr int contactRole = Qt::UserRole + 1;
+
+    void rebuild(const NativeContactsListModel& model)
+    {
+        beginResetModel();
+        rows_.clear();
+        const auto& contacts = model.contacts();
+        for (const auto* section : model.sections()) {
+            rows_.push_back(Row{section->letter, nullptr});
+            for (const qsizetype index : section->rows)
+                rows_.push_back(Row{QString(), &contacts[size_t(index)]});
+        }
+        endResetModel();
+    }
+    const Row& at(int row) const { return rows_[size_t(row)]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(rows_.size()))
+            return {};
+        const Row& row = rows_[size_t(index.row())];
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return row.contact ? formatUSPhone(row.contact->name()) : row.letter;
+        if (role == Qt::AccessibleDescriptionRole && row.contact)
+            return QStringLiteral("contact-") + NativeContactSources::id(row.contact->source) + u'-' + row.contact->id;
+        return {};
+    }
+
+private:
+    std::vector<Row> rows_;
+};
+
+namespace {
+
+constexpr int avatarSize = 46;
+
+class RowPainter : public QAbstractItemDelegate {
+public:
+    RowPainter(NativeContactRows& rows, NativeContactPhotos& photos, QObject* parent)
+        : QAbstractItemDelegate(parent), rows_(rows), photos_(photos)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        const auto& row = rows_.at(index.row());
+        if (!row.contact)
+            return QSize(200, QFontMetrics(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold)).height() + 18);
+        return QSize(200, avatarSize + 24 + 1);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto& row = rows_.at(index.row());
+        const QRect r = option.rect;
+        painter->save();
+        if (!row.contact) {
+            painter->fillRect(r, Palette::background().current());
+            painter->setFont(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold));
+            painter->setPen(Palette::secondaryText().current());
+            painter->drawText(r.adjusted(20, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, row.letter);
+            painter->restore();
+            return;
+        }
+        const NativeContact& contact = *row.contact;
+        const QRectF badge(r.left() + 20, r.top() + 12, avatarSize, avatarSize);
+        MiniDesignPerson::paint(*painter, badge, NativeContactText::initials(contact), photos_.photo(contact));
+
+        const int textLeft = int(badge.right()) + 14;
+        const QRect text(textLeft, r.top() + 12, r.right() - 20 - textLeft, avatarSize);
+        const QString name = contact.name();
+        const QString family = contact.fields.family_name;
+        const QFont body = MiniDesignText::font(TextStyle::body);
+        const QString company = contact.fields.company;
+        const QFontMetrics metrics(body);
+        const QFont sub = MiniDesignText::font(TextStyle::subheadline);
+        const int lines = metrics.height() + (company.isEmpty() ? 0 : 3 + QFontMetrics(sub).height());
+        int y = text.top() + (text.height() - lines) / 2;
+        painter->setPen(Palette::primaryText().current());
+        const QRect titleBox(text.left(), y, text.width(), metrics.height());
+        if (!family.isEmpty() && name.endsWith(family)) {
+            const QString head = name.left(name.size() - family.size());
+            painter->setFont(body);
+            const QString shown = metrics.elidedText(head, Qt::ElideRight, titleBox.width());
+            painter->drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, shown);
+            QFont bold = body;
+            bold.setWeight(QFont::Bold);
+            painter->setFont(bold);
+            const int used = metrics.horizontalAdvance(shown);
+            painter->drawText(titleBox.adjusted(used, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetrics(bold).elidedText(family, Qt::ElideRight, titleBox.width() - used));
+        } else {
+            QFont medium = body;
+            medium.setWeight(QFont::Medium);
+            painter->setFont(medium);
+            painter->drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetrics(medium).elidedText(formatUSPhone(name), Qt::ElideRight, titleBox.width()));
+        }
+        if (!company.isEmpty()) {
+            y += metrics.height() + 3;
+            painter->setFont(sub);
+            painter->setPen(Palette::secondaryText().current());
+            painter->drawText(QRect(text.left(), y, text.width(), QFontMetrics(sub).height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetrics(sub).elidedText(company, Qt::ElideRight, text.width()));
+        }
+        painter->fillRect(QRect(r.left() + 80, r.bottom(), r.width() - 80, 1), Palette::separator().current());
+        painter->restore();
+    }
+
+private:
+    NativeContactRows& rows_;
+    NativeContactPhotos& photos_;
+};
+
+const std::array<NativeContactSource, 3> pickerOrder{NativeContactSource::iphone, NativeContactSource::google,
+                                                     NativeContactSource::quibb};
+
+} // namespace
+
+// ---- the screen ----
+
+QString NativeContactsView::title(const std::optional<NativeContactSource>& source)
+{
+    return source ? NativeContactSources::label(*source) + QStringLiteral(" Contacts") : QStringLiteral("Contacts");
+}
+
+NativeContactsView::NativeContactsView(NativeContactsServices services, QString token,
+                                       std::optional<NativeContactSource> initialSource,
+                                       std::function<void(NativeContactSource)> onManage, qint64 externalRefresh,
+                                       QWidget* parent)
+    : QWidget(parent)
+    , services_(std::move(services))
+    , onManage_(std::move(onManage))
+    , model_(new NativeContactsListModel(*services_.client, Clock::system(), std::move(token), initialSource,
+                                         externalRefresh, this))
+    , photos_(new NativeContactPhotos(this))
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(page);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(20, 12, 20, 22);
+    headerLayout->setSpacing(16);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setSpacing(9);
+    search_ = new QLineEdit(header);
+    search_->setPlaceholderText(QStringLiteral("Search contacts"));
+    search_->setAccessibleName(QStringLiteral("Search contacts"));
+    searchRow->addWidget(search_, 1);
+    auto* add = new QPushButton(QStringLiteral("New contact"), header);
+    add->setAccessibleName(QStringLiteral("New contact"));
+    searchRow->addWidget(add);
+    headerLayout->addLayout(searchRow);
+    if (!initialSource) {
+        picker_ = new KitSegmentedControl({QStringLiteral("Apple"), QStringLiteral("Google"), QStringLiteral("Quibb")}, 0, header);
+        picker_->setAccessibleName(QStringLiteral("Contact source"));
+        headerLayout->addWidget(picker_);
+        connect(picker_, &KitSegmentedControl::chosen, this, [this](int index) {
+            if (index >= 0 && index < 3)
+                model_->setSource(pickerOrder[size_t(index)]);
+        });
+    }
+    column->addWidget(header);
+
+    if (!initialSource) {
+        auto* card = new KitRowButton(new MiniDesignRow(QStringLiteral("Me"), QStringLiteral("Your contact card"),
+                                                        QStringLiteral("person.crop.circle")),
+                                      page);
+        card->setAccessibleName(QStringLiteral("Me"));
+        auto* cardHolder = new QWidget(page);
+        auto* cardLayout = new QVBoxLayout(cardHolder);
+        cardLayout->setContentsMargins(20, 0, 20, 16);
+        cardLayout->addWidget(card);
+        column->addWidget(cardHolder);
+        connect(card, &QAbstractButton::clicked, this, [this] {
+            NativeContact me;
+            me.id = QStringLiteral("me");
+            me.source = NativeContactSource::quibb;
+            auto* detail = new NativeContactDetailView(services_, NativeContactSource::quibb, me.id, model_->token(),
+                                                       {}, nullptr);
+            stack_->push(detail, detail->model().title());
+        });
+    }
+
+    rows_ = new NativeContactRows;
+    rows_->setParent(this);
+    list_ = new PaintedListView(page);
+    list_->setModel(rows_);
+    list_->setItemDelegate(new RowPainter(*rows_, *photos_, list_));
+    list_->setAccessibleName(QStringLiteral("Contacts"));
+    list_->setFrameShape(QFrame::NoFrame);
+    column->addWidget(list_, 1);
+    connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) {
+        if (const NativeContact* contact = rows_->at(index.row()).contact)
+            openContact(*contact);
+    });
+    connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) {
+        if (const NativeContact* contact = rows_->at(index.row()).contact)
+            openContact(*contact);
+    });
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeContactsView::checkLoadMore);
+    connect(photos_, &NativeContactPhotos::decoded, list_->viewport(), qOverload<>(&QWidget::update));
+
+    statusArea_ = new QWidget(page);
+    statusLayout_ = new QVBoxLayout(statusArea_);
+    statusLayout_->setContentsMargins(24, 24, 24, 24);
+    column->addWidget(statusArea_);
+
+    stack_ = new MiniAppPageStack(page, title(initialSource), this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(stack_);
+
+    connect(search_, &QLineEdit::textChanged, model_, &NativeContactsListModel::setSearch);
+    connect(add, &QPushButton::clicked, this, &NativeContactsView::openNewContact);
+    connect(model_, &ChangeNotifier::changed, this, &NativeContactsView::render);
+    render();
+}
+
+NativeContactsView::~NativeContactsView() = default;
+
+void NativeContactsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    model_->appear();
+}
+
+void NativeContactsView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!isVisible())
+        model_->disappear();
+}
+
+void NativeContactsView::openContact(const NativeContact& contact)
+{
+    const NativeContact row = contact;
+    QPointer<NativeContactsListModel> list(model_);
+    NativeContactDetailModel::Actions actions{
+        [list] {
+            if (list)
+                list->reload();
+        },
+        [list, row](std::exception_ptr error) {
+            if (list)
+                list->accessLost(row, error);
+        },
+        {}};
+    auto* detail = new NativeContactDetailView(services_, contact.source, contact.id, model_->token(), std::move(actions), nullptr);
+    stack_->push(detail, detail->model().title());
+}
+
+void NativeContactsView::openNewContact()
+{
+    QPointer<NativeContactsListModel> list(model_);
+    auto* editor = new NativeContactEditor(services_, model_->token(), std::nullopt, [list](const NativeContact&) {
+        if (list)
+            list->contactSaved();
+    }, window());
+    editor->open();
+}
+
+void NativeContactsView::render()
+{
+    if (picker_) {
+        const auto at = std::find(pickerOrder.begin(), pickerOrder.end(), model_->source());
+        picker_->setSelected(int(at - pickerOrder.begin()));
+    }
+    // Rows change only with the list's contacts, not with every state change.
+    const QString shown = model_->contacts().empty() ? QString() : model_->loadedIdentity();
+    if (model_->rowsGeneration() != shownContacts_ || shown != shownIdentity_) {
+        rows_->rebuild(*model_);
+        shownContacts_ = model_->rowsGeneration();
+        shownIdentity_ = shown;
+    }
+    renderStatus();
+    if (const auto outcome = model_->outcome())
+        if (MiniAppLoadRecorder* recorder = MiniAppLoadRecorder::of(this))
+            recorder->record(*outcome);
+}
+
+void NativeContactsView::renderStatus()
+{
+    using Status = NativeContactsListModel::Status;
+    const Status status = model_->status();
+    const bool empty = model_->contacts().empty();
+    if (shownStatus_ == status && status != Status::failure && status != Status::empty && status != Status::connect)
+        return;
+    shownStatus_ = status;
+    while (QLayoutItem* item = statusLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    QWidget* shown = nullptr;
+    const QFont emptyTitle = MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold);
+    switch (status) {
+    case Status::nothing: break;
+    case Status::refreshing: {
+        auto* label = new QLabel(QStringLiteral("Refreshing contacts"), statusArea_);
+        label->setFont(MiniDesignText::font(TextStyle::footnote));
+        label->setAlignment(Qt::AlignCenter);
+        shown = label;
+        break;
+    }
+    case Status::skeleton: shown = new MiniDesignLoading(QStringLiteral("Loading contacts"), 4, statusArea_); break;
+    case Status::failure: {
+        auto* box = new QWidget(statusArea_);
+        auto* layout = new QVBoxLayout(box);
+        layout->setSpacing(12);
+        layout->addWidget(new MiniDesignNotice(QStringLiteral("Contacts couldn\u2019t refresh"),
+                                               empty ? QStringLiteral("Check your connection and try again.")
+                                                     : QStringLiteral("Previously loaded contacts are still available."),
+                                               QStringLiteral("wifi.exclamationmark"), box));
+        layout->addWidget(new MiniDesignAction(QStringLiteral("Try again"), QStringLiteral("arrow.clockwise"),
+                                               MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt, [this] { model_->retry(); }, box));
+        shown = box;
+        break;
+    }
+    case Status::connect: {
+        auto* box = new QWidget(statusArea_);
+        auto* layout = new QVBoxLayout(box);
+        layout->setSpacing(16);
+        const QString label = NativeContactSources::label(model_->source());
+        layout->addWidget(new MiniDesignEmpty(QStringLiteral("person.crop.circle.badge.plus"),
+                                              QStringLiteral("Connect ") + label + QStringLiteral(" Contacts"),
+                                              QStringLiteral("Keep the people you know close at hand."), std::nullopt,
+                                              emptyTitle, box));
+        const NativeContactSource source = model_->source();
+        layout->addWidget(new MiniDesignAction(QStringLiteral("Connect contacts"), std::nullopt, MiniDesignActionKind::primary,
+                                               false, std::nullopt, std::nullopt, [this, source] {
+                                                   if (onManage_)
+                                                       onManage_(source);
+                                               },
+                                               box));
+        shown = box;
+        break;
+    }
+    case Status::empty: {
+        const bool searching = !model_->query().isEmpty();
+        shown = new MiniDesignEmpty(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("person.crop.circle"),
+                                    searching ? QStringLiteral("No matching contacts") : QStringLiteral("No contacts yet"),
+                                    searching ? QStringLiteral("Try another name or number.")
+                                              : QStringLiteral("Contacts shared with Quibb will appear here."),
+                                    std::nullopt, emptyTitle, statusArea_);
+        break;
+    }
+    case Status::loadingMore: {
+        auto* label = new QLabel(QStringLiteral("Loading more contacts"), statusArea_);
+        label->setAccessibleName(QStringLiteral("Loading more contacts"));
+        label->setFont(MiniDesignText::font(TextStyle::footnote));
+        label->setAlignment(Qt::AlignCenter);
+        shown = label;
+        QTimer::singleShot(0, this, &NativeContactsView::checkLoadMore);
+        break;
+    }
+    }
+    if (shown)
+        statusLayout_->addWidget(shown);
+    statusArea_->setVisible(shown != nullptr);
+}
+
+void NativeContactsView::checkLoadMore()
+{
+    if (model_->status() != NativeContactsListModel::Status::loadingMore)
+        return;
+    QScrollBar* bar = list_->verticalScrollBar();
+    // The indicator stands under the last row: it is in view once the list is scrolled to its end.
+    if (bar->value() >= bar->maximum() - 4)
+        model_->loadMore();
+}
+
+} // namespace tessary

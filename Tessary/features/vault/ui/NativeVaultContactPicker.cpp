@@ -1,0 +1,216 @@
+#include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
+
+#include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignLoading.h"
+#include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignRow.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/vault/NativeVaultStyle.h"
+#include "Tessary/ui/style/Palette.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+// One contact: the whole row takes the tap.
+class PickerRow : public QAbstractButton {
+public:
+    PickerRow(const NativeContact& contact, bool linked)
+    {
+        const QString name = contact.name();
+        setAccessibleName(linked ? name + QStringLiteral(", Linked") : name);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* row = new MiniDesignRow(name, contact.fields.company, QStringLiteral("doc.text"),
+                                      NativeVaultContactPickerModel::initials(name), std::nullopt, std::nullopt, this);
+        row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(row, 1);
+        if (linked) {
+            auto* check = new QLabel(this);
+            check->setPixmap(SystemSymbol::icon(QStringLiteral("checkmark"), NativeVaultStyle::accent().current(), 15).pixmap(18, 18));
+            check->setAccessibleName(QStringLiteral("Linked"));
+            line->addWidget(check);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus() && !isDown())
+            return;
+        QPainter p(this);
+        QColor wash = NativeVaultStyle::accent().current();
+        wash.setAlphaF(isDown() ? 0.14f : 0.08f);
+        p.fillRect(rect(), wash);
+    }
+};
+
+} // namespace
+
+NativeVaultContactPicker::NativeVaultContactPicker(VaultSession& session, std::optional<QString> selected,
+                                                   std::function<void(const NativeContact&)> onSelect, QWidget* parent)
+    : QDialog(parent)
+    , session_(session)
+    , selected_(std::move(selected))
+    , onSelect_(std::move(onSelect))
+    , model_(session.services().savedContacts, [&session] { return session.token(); },
+             session.services().clock ? *session.services().clock : Clock::system())
+{
+    setWindowTitle(QStringLiteral("Choose a contact"));
+    setAccessibleName(QStringLiteral("Choose a contact"));
+    setModal(true);
+    resize(520, 620);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
+    auto* bar = new QHBoxLayout;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setAccessibleName(QStringLiteral("Cancel"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bar->addWidget(cancel);
+    bar->addStretch(1);
+    auto* title = new QLabel(QStringLiteral("Choose a contact"), this);
+    title->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
+    bar->addWidget(title);
+    bar->addStretch(1);
+    bar->addSpacing(cancel->sizeHint().width());
+    column->addLayout(bar);
+    search_ = new QLineEdit(this);
+    search_->setPlaceholderText(QStringLiteral("Search contacts"));
+    search_->setAccessibleName(QStringLiteral("Search contacts"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { model_.setQuery(text); });
+    column->addWidget(search_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    column->addWidget(scroll_, 1);
+    auto* page = new QWidget;
+    auto* list = new QVBoxLayout(page);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(4);
+    rowsPage_ = new QWidget(page);
+    rowsColumn_ = new QVBoxLayout(rowsPage_);
+    rowsColumn_->setContentsMargins(0, 0, 0, 0);
+    rowsColumn_->setSpacing(4);
+    list->addWidget(rowsPage_);
+    auto* status = new QWidget(page);
+    statusColumn_ = new QVBoxLayout(status);
+    statusColumn_->setContentsMargins(0, 0, 0, 0);
+    list->addWidget(status);
+    list->addStretch(1);
+    scroll_->setWidget(page);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeVaultContactPicker::pageIfShown);
+    connect(&model_, &NativeVaultContactPickerModel::changed, this, &NativeVaultContactPicker::render);
+    connect(&session_, &VaultSession::tokenChanged, this, [this] {
+        model_.accountChanged();
+        reject();
+    });
+    render();
+}
+
+void NativeVaultContactPicker::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    model_.restart();
+}
+
+QList<QAbstractButton*> NativeVaultContactPicker::rows() const
+{
+    QList<QAbstractButton*> out;
+    for (int i = 0; i < rowsColumn_->count(); ++i)
+        if (auto* row = qobject_cast<QAbstractButton*>(rowsColumn_->itemAt(i)->widget()))
+            out << row;
+    return out;
+}
+
+void NativeVaultContactPicker::select(const NativeContact& contact)
+{
+    if (selecting_)
+        return;
+    selecting_ = true;
+    if (onSelect_)
+        onSelect_(contact);
+    accept();
+}
+
+void NativeVaultContactPicker::render()
+{
+    // Rows are added as pages arrive and dropped only when the list starts over.
+    const auto& contacts = model_.contacts();
+    if (contacts.size() < shownRows_) {
+        while (QLayoutItem* item = rowsColumn_->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        shownRows_ = 0;
+    }
+    for (; shownRows_ < contacts.size(); ++shownRows_) {
+        const NativeContact& contact = contacts[shownRows_];
+        auto* row = new PickerRow(contact, selected_ && *selected_ == contact.id);
+        row->setParent(rowsPage_);
+        connect(row, &QAbstractButton::clicked, this, [this, contact] { select(contact); });
+        rowsColumn_->addWidget(row);
+    }
+
+    // "Try again" may be the sender of this change: the old status rows go once it has returned.
+    while (QLayoutItem* item = statusColumn_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    QWidget* status = statusColumn_->parentWidget();
+    if (model_.loading())
+        statusColumn_->addWidget(new MiniDesignLoading(QStringLiteral("Loading contacts"), 4, status));
+    if (model_.error()) {
+        statusColumn_->addWidget(new MiniDesignNotice(QStringLiteral("Contacts unavailable"), *model_.error(),
+                                                      QStringLiteral("person.crop.circle"), status));
+        auto* retry = new QPushButton(QStringLiteral("Try again"), status);
+        retry->setAccessibleName(QStringLiteral("Try again"));
+        connect(retry, &QPushButton::clicked, this, [this] { model_.loadMore(); });
+        statusColumn_->addWidget(retry);
+    }
+    if (model_.empty())
+        statusColumn_->addWidget(new MiniDesignEmpty(QStringLiteral("person.crop.circle"), QStringLiteral("No matching contacts"),
+                                                     QStringLiteral("Try another name, email, or phone."), std::nullopt,
+                                                     MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), status));
+    pagingRow_ = nullptr;
+    if (model_.more() && !model_.error()) {
+        auto* paging = new QLabel(QStringLiteral("Loading more…"), status);
+        paging->setAlignment(Qt::AlignHCenter);
+        paging->setFont(MiniDesignText::font(TextStyle::caption));
+        pagingRow_ = paging;
+        statusColumn_->addWidget(paging);
+    }
+    // A short page leaves the paging row in view: the next page follows at once.
+    QTimer::singleShot(0, this, &NativeVaultContactPicker::pageIfShown);
+}
+
+void NativeVaultContactPicker::pageIfShown()
+{
+    if (!pagingRow_ || model_.loading() || !isVisible())
+        return;
+    const QRect shown = scroll_->viewport()->rect();
+    const QRect row(pagingRow_->mapTo(scroll_->viewport(), QPoint(0, 0)), pagingRow_->size());
+    if (shown.intersects(row))
+        model_.loadMore();
+}
+
+} // namespace tessary

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TessaryCore/vault/NativeVaultContactPickerModel.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tessary {
+
+class VaultSession;
+
+// The sheet that links a saved contact to a vault item: a search over the saved contacts, paged
+// as the list is scrolled, the linked one checked. A tap hands the contact back and closes.
+class NativeVaultContactPicker : public QDialog {
+    Q_OBJECT
+public:
+    NativeVaultContactPicker(VaultSession& session, std::optional<QString> selected,
+                             std::function<void(const NativeContact&)> onSelect, QWidget* parent = nullptr);
+
+    NativeVaultContactPickerModel& model() { return model_; }
+    QLineEdit* searchField() const { return search_; }
+    // The row buttons, in list order.
+    QList<QAbstractButton*> rows() const;
+    void select(const NativeContact& contact);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void render();
+    void pageIfShown();
+
+    VaultSession& session_;
+    std::optional<QString> selected_;
+    std::function<void(const NativeContact&)> onSelect_;
+    NativeVaultContactPickerModel model_;
+    QLineEdit* search_;
+    QScrollArea* scroll_;
+    QWidget* rowsPage_;
+    QVBoxLayout* rowsColumn_;
+    QVBoxLayout* statusColumn_;
+    size_t shownRows_ = 0;
+    QWidget* pagingRow_ = nullptr;
+    bool selecting_ = false;
+};
+
+} // namespace tessary

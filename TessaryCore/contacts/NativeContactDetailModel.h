@@ -1,0 +1,79 @@
+#pragma once
+
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/conversation/QuibbHandoff.h"
+#include "TessaryCore/net/ContactsClient.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// One contact's page: its load (the last load started wins), its linked vault items, the deletion
+// and the hand-off to the chat. Main thread only.
+class NativeContactDetailModel : public ChangeNotifier {
+    Q_OBJECT
+public:
+    static inline const QString loadFailed = QStringLiteral("Couldn\u2019t load this contact. It may no longer be shared.");
+    static inline const QString deleteFailed
+        = QStringLiteral("Couldn\u2019t confirm deletion. Refresh this contact before trying again.");
+
+    struct Actions {
+        std::function<void()> onChanged;
+        std::function<void(std::exception_ptr)> onAccessLost;
+        // The page leaves after a deletion.
+        std::function<void()> dismiss;
+    };
+
+    NativeContactDetailModel(ContactsClient& client, NativeContactSource source, QString id, QString token,
+                             Actions actions = {}, QObject* parent = nullptr);
+    ~NativeContactDetailModel() override;
+
+    NativeContactSource source() const { return m_source; }
+    const QString& id() const { return m_id; }
+    const QString& token() const { return m_token; }
+    QString loadKey() const;
+    QString title() const;
+
+    const std::optional<NativeContact>& contact() const { return m_contact; }
+    const std::optional<QString>& error() const { return m_error; }
+    const std::vector<NativeVaultItem>& linkedVault() const { return m_linkedVault; }
+    bool vaultError() const { return m_vaultError; }
+    bool busy() const { return m_busy; }
+
+    // The page came on: the keyed load clears the shown contact and loads.
+    void appear();
+    void disappear();
+    // Pull to refresh, "Try again", a changed vault item: the shown contact stays meanwhile.
+    QCoro::Task<> load(CancellationToken cancel = {});
+    // The editor saved: the page shows what it stored.
+    void saved(const NativeContact& contact);
+    // "Delete contact" in the confirmation; one at a time.
+    QCoro::Task<> deleteContact();
+    // The question handed to the chat about the shown contact.
+    std::optional<QuibbHandoff> handoff() const;
+
+private:
+    ContactsClient& m_client;
+    const NativeContactSource m_source;
+    const QString m_id;
+    const QString m_token;
+    Actions m_actions;
+
+    std::optional<NativeContact> m_contact;
+    std::optional<QString> m_error;
+    std::vector<NativeVaultItem> m_linkedVault;
+    bool m_vaultError = false;
+    bool m_busy = false;
+    Generation m_loadID;
+    KeyedTask m_keyed;
+};
+
+} // namespace tessary

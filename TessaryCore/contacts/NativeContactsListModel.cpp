@@ -1,0 +1,344 @@
+#include "TessaryCore/contacts/NativeContactsListModel.h"
+
+#include "TessaryCore/contacts/NativeContactText.h"
+#include "TessaryCore/net/APIError.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace tessary {
+
+using ListModel = NativeContactsListModel;
+
+// ---- sections ----
+
+void NativeContactSections::clear()
+{
+    m_sections.clear();
+    m_byLetter.clear();
+}
+
+void NativeContactSections::extend(const std::vector<NativeContact>& contacts, qsizetype from)
+{
+    for (qsizetype i = from; i < qsizetype(contacts.size()); ++i) {
+        const QString letter = NativeContactText::sectionLetter(contacts[size_t(i)]);
+        auto found = m_byLetter.constFind(letter);
+        if (found == m_byLetter.constEnd()) {
+            found = m_byLetter.insert(letter, qsizetype(m_sections.size()));
+            m_sections.push_back(Section{letter, {}});
+        }
+        m_sections[size_t(*found)].rows.push_back(i);
+    }
+}
+
+std::vector<const NativeContactSections::Section*> NativeContactSections::ordered() const
+{
+    std::vector<const Section*> out;
+    out.reserve(m_sections.size());
+    for (const Section& section : m_sections)
+        out.push_back(&section);
+    std::sort(out.begin(), out.end(),
+              [](const Section* a, const Section* b) { return NativeContactText::sectionBefore(a->letter, b->letter); });
+    return out;
+}
+
+// ---- the model ----
+
+ListModel::NativeContactsListModel(ContactsClient& client, Clock& clock, QString token,
+                               std::optional<NativeContactSource> initialSource, qint64 externalRefresh, QObject* parent)
+    : ChangeNotifier(parent)
+    , m_client(client)
+    , m_clock(clock)
+    , m_token(std::move(token))
+    , m_initialSource(initialSource)
+    , m_source(initialSource.value_or(NativeContactSource::iphone))
+    , m_externalRefresh(externalRefresh)
+{
+}
+
+ListModel::~NativeContactsListModel()
+{
+    m_keyed.stop();
+}
+
+void ListModel::setSearch(const QString& search)
+{
+    if (m_search == search)
+        return;
+    m_search = search;
+    emit changed();
+    restartKeyed();
+}
+
+void ListModel::setSource(NativeContactSource source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    emit changed();
+    restartKeyed();
+}
+
+void ListModel::setToken(const QString& token)
+{
+    if (m_token == token)
+        return;
+    m_token = token;
+    emit changed();
+    restartKeyed();
+}
+
+void ListModel::setExternalRefresh(qint64 value)
+{
+    if (m_externalRefresh == value)
+        return;
+    m_externalRefresh = value;
+    restartKeyed();
+}
+
+void ListModel::reload()
+{
+    ++m_refresh;
+    restartKeyed();
+}
+
+QString ListModel::query() const
+{
+    return NativeContactText::query(m_search);
+}
+
+QString ListModel::identity() const
+{
+    return m_token + u':' + NativeContactSources::id(m_source) + u':' + query();
+}
+
+QString ListModel::loadKey() const
+{
+    return identity() + u':' + QString::number(m_refresh) + u':' + QString::number(m_externalRefresh);
+}
+
+const std::vector<NativeContact>& ListModel::contacts() const
+{
+    static const std::vector<NativeContact> none;
+    return m_page && m_loadedIdentity == identity() ? m_page->contacts : none;
+}
+
+std::vector<const NativeContactSections::Section*> ListModel::sections() const
+{
+    if (!m_page || m_loadedIdentity != identity())
+        return {};
+    return m_sections.ordered();
+}
+
+void ListModel::clearPage()
+{
+    ++m_rowsGeneration;
+    m_page.reset();
+    m_keys.clear();
+    m_sections.clear();
+}
+
+void ListModel::replaceContacts(std::vector<NativeContact> contacts)
+{
+    ++m_rowsGeneration;
+    m_keys.clear();
+    m_sections.clear();
+    m_page->contacts.clear();
+    mergePage(m_page->contacts, m_keys, m_sections, contacts);
+}
+
+qsizetype ListModel::mergePage(std::vector<NativeContact>& rows, QSet<QString>& keys, NativeContactSections& sections,
+                           const std::vector<NativeContact>& page)
+{
+    const qsizetype from = qsizetype(rows.size());
+    for (const NativeContact& contact : page) {
+        QString key = contact.key();
+        if (keys.contains(key))
+            continue;
+        keys.insert(std::move(key));
+        rows.push_back(contact);
+    }
+    sections.extend(rows, from);
+    return qsizetype(rows.size()) - from;
+}
+
+// ---- loads ----
+
+void ListModel::appear()
+{
+    m_shown = true;
+    restartKeyed();
+}
+
+void ListModel::disappear()
+{
+    m_shown = false;
+    m_keyed.stop();
+}
+
+void ListModel::restartKeyed()
+{
+    if (!m_shown || !m_keyed.moveTo(loadKey()))
+        return;
+    keyedLoad(m_keyed.token());
+}
+
+QCoro::Task<> ListModel::keyedLoad(CancellationToken cancel)
+{
+    if (m_lastCompletedLoadKey == loadKey() && m_page)
+        co_return;
+    m_requestID.advance();
+    m_loading = false;
+    m_failed = false;
+    if (m_loadedIdentity != identity()) {
+        clearPage();
+        m_consumed = 0;
+    }
+    m_loadedIdentity = identity();
+    emit changed();
+    QPointer<ListModel> self(this);
+    co_await m_clock.sleep(debounce, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    co_await load(false, cancel);
+}
+
+QCoro::Task<> ListModel::load(bool more, CancellationToken cancel)
+{
+    if (m_loading)
+        co_return;
+    if (more && (!m_page || !m_page->more))
+        co_return;
+    m_requestID.advance();
+    const QString identity = this->identity();
+    const QString key = loadKey();
+    const qint64 offset = more ? m_consumed : 0;
+    const QString cursor = more ? m_page->next : QString();
+    m_loading = true;
+    m_failed = false;
+    emit changed();
+
+    const GenerationGuard guard(this, {&m_requestID});
+    std::optional<NativeContactPage> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await m_client.contactPage(m_source, query(), offset, cursor, m_token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard.ownerAlive() || cancel.isCancelled() || !guard.isCurrent() || this->identity() != identity)
+        co_return;
+    m_loading = false;
+    if (failure) {
+        if (contactsAccessLost(failure))
+            clearPage();
+        m_failed = true;
+        emit changed();
+        co_return;
+    }
+    const qint64 received = qint64(answer->contacts.size());
+    if (more) {
+        bool next = answer->more;
+        if (answer->contacts.empty())
+            next = false;
+        else if (m_source == NativeContactSource::google)
+            next = answer->more && answer->next != cursor;
+        if (!m_page)
+            m_page.emplace();
+        mergePage(m_page->contacts, m_keys, m_sections, answer->contacts);
+        ++m_rowsGeneration;
+        m_page->more = next;
+    } else {
+        if (!m_page)
+            m_page.emplace();
+        replaceContacts(std::move(answer->contacts));
+        m_page->more = answer->more;
+    }
+    m_page->connected = answer->connected;
+    m_page->next = answer->next;
+    m_consumed = offset + received;
+    m_lastCompletedLoadKey = key;
+    emit changed();
+}
+
+void ListModel::loadMore()
+{
+    load(true);
+}
+
+void ListModel::retry()
+{
+    load(false);
+}
+
+void ListModel::contactSaved()
+{
+    if (!m_initialSource && m_source != NativeContactSource::quibb) {
+        m_source = NativeContactSource::quibb;
+        emit changed();
+    }
+    reload();
+}
+
+void ListModel::accessLost(const NativeContact& contact, const std::exception_ptr& error)
+{
+    if (m_loadedIdentity != identity())
+        return;
+    m_requestID.advance();
+    m_loading = false;
+    const std::optional<APIError> api = caughtAPIError(error);
+    if (api && api->kind() == APIError::Kind::httpError && api->statusCode() == 404) {
+        if (m_page) {
+            std::vector<NativeContact> kept;
+            kept.reserve(m_page->contacts.size());
+            for (NativeContact& row : m_page->contacts)
+                if (row.id != contact.id)
+                    kept.push_back(std::move(row));
+            replaceContacts(std::move(kept));
+        }
+        emit changed();
+        return;
+    }
+    clearPage();
+    m_failed = true;
+    emit changed();
+}
+
+// ---- what the screen shows ----
+
+ListModel::Status ListModel::status() const
+{
+    const bool current = m_loadedIdentity == identity();
+    const bool empty = contacts().empty();
+    if (!current)
+        return Status::nothing;
+    if (m_loading)
+        return empty ? Status::skeleton : Status::refreshing;
+    if (m_failed)
+        return Status::failure;
+    if (m_page && !m_page->connected)
+        return Status::connect;
+    if (m_page && empty)
+        return Status::empty;
+    if (!empty && m_page->more)
+        return Status::loadingMore;
+    return Status::nothing;
+}
+
+std::optional<MiniAppLoadVisit::Outcome> ListModel::outcome() const
+{
+    using Outcome = MiniAppLoadVisit::Outcome;
+    const bool current = m_loadedIdentity == identity();
+    if (m_loading)
+        return std::nullopt;
+    if (m_page && !m_page->connected)
+        return Outcome::accessRequired;
+    if (m_failed)
+        return m_page && current ? Outcome::partial : Outcome::error;
+    if (m_page && current)
+        return contacts().empty() ? Outcome::empty : Outcome::ready;
+    return std::nullopt;
+}
+
+} // namespace tessary

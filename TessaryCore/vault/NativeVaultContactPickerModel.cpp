@@ -1,0 +1,113 @@
+#include "TessaryCore/vault/NativeVaultContactPickerModel.h"
+
+#include <QPointer>
+#include <QSet>
+
+namespace tessary {
+
+NativeVaultContactPickerModel::NativeVaultContactPickerModel(Fetch fetch, std::function<std::optional<QString>()> token,
+                                                             Clock& clock, QObject* parent)
+    : ChangeNotifier(parent), m_fetch(std::move(fetch)), m_token(std::move(token)), m_clock(clock)
+{
+}
+
+QString NativeVaultContactPickerModel::initials(const QString& name)
+{
+    QString out;
+    for (const QString& word : name.split(u' ', Qt::SkipEmptyParts).mid(0, 2))
+        out += word.left(1);
+    return out;
+}
+
+void NativeVaultContactPickerModel::restart()
+{
+    const QString key = m_token().value_or(QString()) + u':' + m_query;
+    if (m_keyed.moveTo(key))
+        load(true, m_keyed.token());
+}
+
+void NativeVaultContactPickerModel::setQuery(QString query)
+{
+    if (query == m_query)
+        return;
+    m_query = std::move(query);
+    emit changed();
+    restart();
+}
+
+void NativeVaultContactPickerModel::loadMore()
+{
+    load(false, m_paging);
+}
+
+void NativeVaultContactPickerModel::accountChanged()
+{
+    m_keyed.stop();
+    m_contacts.clear();
+    m_generation.advance();
+    emit changed();
+}
+
+QCoro::Task<> NativeVaultContactPickerModel::load(bool reset, CancellationToken cancel)
+{
+    const std::optional<QString> token = m_token();
+    if (!token)
+        co_return;
+    if (reset) {
+        m_generation.advance();
+        m_contacts.clear();
+        m_offset = 0;
+        m_more = false;
+    } else if (m_loading) {
+        co_return;
+    }
+    const qint64 generation = m_generation;
+    const QString query = m_query;
+    const int offset = m_offset;
+    m_loading = true;
+    m_error.reset();
+    emit changed();
+
+    const QPointer<NativeVaultContactPickerModel> alive(this);
+    std::optional<NativeContactPage> page;
+    bool failed = false;
+    try {
+        if (reset) {
+            auto wait = m_clock.sleep(std::chrono::milliseconds(200), cancel);
+            co_await std::move(wait);
+            if (cancel.isCancelled())
+                throw std::runtime_error("restarted");
+        }
+        if (!alive)
+            co_return;
+        auto pending = m_fetch(*token, query, offset);
+        page = co_await std::move(pending);
+    } catch (...) {
+        failed = true;
+    }
+    if (!alive)
+        co_return;
+    const bool sameSession = m_token() == token;
+    if (failed) {
+        if (!cancel.isCancelled() && sameSession && m_generation.isCurrent(generation))
+            m_error = NativeVaultContactPickerModel::failed();
+    } else if (!cancel.isCancelled() && sameSession && m_generation.isCurrent(generation) && m_query == query) {
+        QSet<QString> known;
+        for (const auto& contact : m_contacts)
+            known.insert(contact.id);
+        bool fresh = false;
+        for (auto& contact : page->contacts) {
+            if (known.contains(contact.id))
+                continue;
+            fresh = true;
+            m_contacts.push_back(std::move(contact));
+        }
+        m_offset = offset + pageSize;
+        m_more = page->more && fresh;
+    }
+    if (m_generation.isCurrent(generation))
+        m_loading = false;
+    emit changed();
+}
+
+} // namespace tessary

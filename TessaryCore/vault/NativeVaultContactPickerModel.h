@@ -1,0 +1,68 @@
+#pragma once
+
+#include "TessaryCore/base/CancellationToken.h"
+#include "TessaryCore/base/ChangeNotifier.h"
+#include "TessaryCore/base/Clock.h"
+#include "TessaryCore/base/Generation.h"
+#include "TessaryCore/base/KeyedTask.h"
+#include "TessaryCore/contacts/NativeContactRecords.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+// The contact picker's list: the saved contacts page by page for a search, each search restarted
+// 0.2 s after its last keystroke, stale pages dropped by generation, token and query. Main thread.
+class NativeVaultContactPickerModel : public ChangeNotifier {
+    Q_OBJECT
+public:
+    // One page of the saved contacts from `offset`, `pageSize` long.
+    using Fetch = std::function<QCoro::Task<NativeContactPage>(QString token, QString query, int offset)>;
+
+    NativeVaultContactPickerModel(Fetch fetch, std::function<std::optional<QString>()> token, Clock& clock = Clock::system(),
+                                  QObject* parent = nullptr);
+
+    const QString& query() const { return m_query; }
+    const std::vector<NativeContact>& contacts() const { return m_contacts; }
+    bool more() const { return m_more; }
+    int offset() const { return m_offset; }
+    bool loading() const { return m_loading; }
+    const std::optional<QString>& error() const { return m_error; }
+    // "No matching contacts" shows.
+    bool empty() const { return !m_loading && !m_error && m_contacts.empty(); }
+
+    // The list's task, keyed by the token and the query: a new key restarts from the first page.
+    void restart();
+    void setQuery(QString query);
+    // The paging row came into view, or "Try again": the next page (the same one again after a failure).
+    void loadMore();
+    // Another account: nothing in flight may apply.
+    void accountChanged();
+
+    QCoro::Task<> load(bool reset, CancellationToken cancel);
+
+    // The first character of each of the first two words.
+    static QString initials(const QString& name);
+    static constexpr int pageSize = 50;
+    static QString failed() { return QStringLiteral("Try again when connected."); }
+
+private:
+    Fetch m_fetch;
+    std::function<std::optional<QString>()> m_token;
+    Clock& m_clock;
+    QString m_query;
+    std::vector<NativeContact> m_contacts;
+    bool m_more = false;
+    int m_offset = 0;
+    bool m_loading = false;
+    std::optional<QString> m_error;
+    Generation m_generation;
+    KeyedTask m_keyed;
+    CancellationToken m_paging;
+};
+
+} // namespace tessary

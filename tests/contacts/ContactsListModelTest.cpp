@@ -1,0 +1,292 @@
+#include "TessaryCore/base/ManualClock.h"
+#include "TessaryCore/contacts/NativeContactText.h"
+#include "TessaryCore/contacts/NativeContactsListModel.h"
+#include "tests/contacts/FakeContactsClient.h"
+#include "tests/support/Wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using namespace std::chrono_literals;
+using tessary::test::contactNamed;
+using tessary::test::FakeContactsClient;
+using tessary::test::pageOf;
+using tessary::test::waitUntil;
+using Status = NativeContactsListModel::Status;
+using Outcome = MiniAppLoadVisit::Outcome;
+
+namespace {
+
+class ContactsList : public ::testing::Test {
+protected:
+    void open(std::optional<NativeContactSource> source = NativeContactSource::quibb)
+    {
+        model = std::make_unique<NativeContactsListModel>(client, clock, QStringLiteral("tok"), source);
+        model->appear();
+    }
+    // Lets the debounce pass and waits for the request it starts.
+    void settle(size_t requests)
+    {
+        clock.advance(250ms);
+        ASSERT_TRUE(waitUntil([&] { return client.pages.size() >= requests; }));
+    }
+    void answer(size_t request, NativeContactPage page)
+    {
+        client.pages[request].answer(std::move(page));
+        ASSERT_TRUE(waitUntil([&] { return !model->loading(); }));
+    }
+
+    FakeContactsClient client;
+    ManualClock clock;
+    std::unique_ptr<NativeContactsListModel> model;
+};
+
+TEST_F(ContactsList, KeystrokesWithinTheWaitMakeOneRequestAndClearTheRowsAtOnce)
+{
+    open();
+    settle(1);
+    answer(0, pageOf(0, 3, false));
+    EXPECT_EQ(model->contacts().size(), 3u);
+
+    model->setSearch(QStringLiteral("a"));
+    EXPECT_TRUE(model->contacts().empty()); // before any load ran
+    EXPECT_EQ(model->status(), Status::nothing);
+    clock.advance(100ms);
+    model->setSearch(QStringLiteral("an"));
+    clock.advance(100ms);
+    model->setSearch(QStringLiteral("ann"));
+    settle(2);
+    EXPECT_EQ(client.pages.size(), 2u);
+    EXPECT_EQ(client.pages[1].get<1>(), QStringLiteral("ann"));
+    EXPECT_EQ(client.pages[1].get<2>(), 0);
+
+    // White space at the ends and text past 256 characters change nothing.
+    answer(1, pageOf(0, 1, false));
+    model->setSearch(QStringLiteral("ann "));
+    clock.advance(250ms);
+    EXPECT_EQ(client.pages.size(), 2u);
+    EXPECT_EQ(model->contacts().size(), 1u);
+
+    const QString long300 = QString(300, u'x');
+    model->setSearch(long300);
+    settle(3);
+    EXPECT_EQ(client.pages[2].get<1>().size(), 256);
+    answer(2, pageOf(0, 1, false));
+    QString changed = long300;
+    changed[279] = u'y';
+    model->setSearch(changed);
+    clock.advance(250ms);
+    EXPECT_EQ(client.pages.size(), 3u);
+}
+
+TEST_F(ContactsList, LateAnswersAreDroppedByEachOfTheThreeGuards)
+{
+    open();
+    settle(1);
+    model->setSearch(QStringLiteral("b")); // another identity
+    client.pages[0].answer(pageOf(0, 5, false));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->hasPage());
+    settle(2);
+    answer(1, pageOf(0, 2, true));
+
+    // A load more superseded by an access-lost report.
+    model->loadMore();
+    ASSERT_EQ(client.pages.size(), 3u);
+    model->accessLost(model->contacts().front(), std::make_exception_ptr(APIError::httpError(404, {})));
+    client.pages[2].answer(pageOf(2, 5, false));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->contacts().size(), 1u);
+
+    // A keyed load cancelled by the screen going away.
+    model->reload();
+    clock.advance(250ms);
+    ASSERT_EQ(client.pages.size(), 4u);
+    model->disappear();
+    client.pages[3].answer(pageOf(0, 9, false));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->contacts().size(), 1u);
+}
+
+TEST_F(ContactsList, PagesMergeByKeyAndPagingStops)
+{
+    open();
+    settle(1);
+    answer(0, pageOf(0, 50, true));
+    model->loadMore();
+    EXPECT_EQ(client.pages[1].get<2>(), 50);
+    NativeContactPage repeat = pageOf(45, 50, true); // five already shown
+    answer(1, repeat);
+    EXPECT_EQ(model->contacts().size(), 95u);
+    EXPECT_EQ(model->consumed(), 100); // duplicates count
+    model->loadMore();
+    EXPECT_EQ(client.pages[2].get<2>(), 100);
+    answer(2, pageOf(0, 0, true)); // empty: no more, whatever it says
+    EXPECT_FALSE(model->more());
+    model->loadMore();
+    EXPECT_EQ(client.pages.size(), 3u);
+
+    // Google stops when the token comes back unchanged.
+    model->setSource(NativeContactSource::google);
+    settle(4);
+    answer(3, pageOf(0, 50, true, QStringLiteral("t1")));
+    model->loadMore();
+    EXPECT_EQ(client.pages[4].get<3>(), QStringLiteral("t1"));
+    answer(4, pageOf(50, 50, true, QStringLiteral("t1")));
+    EXPECT_FALSE(model->more());
+    EXPECT_EQ(model->contacts().size(), 100u);
+
+    // A reload keeps the rows until the first page replaces them.
+    model->reload();
+    settle(6);
+    EXPECT_EQ(model->contacts().size(), 100u);
+    EXPECT_EQ(model->status(), Status::refreshing);
+    EXPECT_FALSE(model->outcome());
+    answer(5, pageOf(0, 10, false));
+    EXPECT_EQ(model->contacts().size(), 10u);
+    EXPECT_EQ(model->consumed(), 10);
+}
+
+TEST_F(ContactsList, FailuresClearTheRowsOnlyWhenAccessIsLost)
+{
+    struct Case {
+        std::exception_ptr error;
+        size_t rowsAfter;
+        Outcome outcome;
+    };
+    const std::vector<Case> cases{
+        {std::make_exception_ptr(APIError::networkError({})), 3, Outcome::partial},
+        {std::make_exception_ptr(APIError::httpError(500, {})), 3, Outcome::partial},
+        {std::make_exception_ptr(APIError::httpError(403, {})), 0, Outcome::error},
+        {std::make_exception_ptr(APIError::httpError(409, {})), 0, Outcome::error},
+        {std::make_exception_ptr(APIError::unauthorized()), 0, Outcome::error},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        model.reset();
+        client.endAll();
+        client.pages.clear();
+        open();
+        settle(1);
+        answer(0, pageOf(0, 3, false));
+        model->reload();
+        settle(2);
+        client.pages[1].pending->answer(cases[i].error);
+        ASSERT_TRUE(waitUntil([&] { return model->failed(); }));
+        EXPECT_EQ(model->contacts().size(), cases[i].rowsAfter);
+        EXPECT_EQ(model->status(), Status::failure);
+        EXPECT_EQ(model->outcome(), cases[i].outcome);
+        // Try again loads the first page at once.
+        model->retry();
+        EXPECT_EQ(client.pages.size(), 3u);
+        EXPECT_EQ(client.pages[2].get<2>(), 0);
+        EXPECT_FALSE(model->failed());
+    }
+}
+
+TEST_F(ContactsList, TheDetailsAccessLossDropsOneRowOrTheList)
+{
+    open();
+    settle(1);
+    answer(0, pageOf(0, 3, false));
+    model->accessLost(contactNamed(QStringLiteral("p1"), {}), std::make_exception_ptr(APIError::httpError(404, {})));
+    ASSERT_EQ(model->contacts().size(), 2u);
+    EXPECT_EQ(model->contacts()[1].id, QStringLiteral("p2"));
+    EXPECT_FALSE(model->failed());
+    model->accessLost(contactNamed(QStringLiteral("p0"), {}), std::make_exception_ptr(APIError::httpError(409, {})));
+    EXPECT_TRUE(model->contacts().empty());
+    EXPECT_TRUE(model->failed());
+}
+
+TEST_F(ContactsList, StatusAreaAndOutcome)
+{
+    open(std::nullopt);
+    EXPECT_EQ(model->source(), NativeContactSource::iphone);
+    EXPECT_EQ(model->status(), Status::nothing); // during the wait
+    settle(1);
+    EXPECT_EQ(model->status(), Status::skeleton);
+    NativeContactPage disconnected;
+    disconnected.connected = false;
+    answer(0, disconnected);
+    EXPECT_EQ(model->status(), Status::connect);
+    EXPECT_EQ(model->outcome(), Outcome::accessRequired);
+
+    model->contactSaved(); // a list that picks its source shows the saved contacts
+    EXPECT_EQ(model->source(), NativeContactSource::quibb);
+    settle(2);
+    answer(1, pageOf(0, 0, false));
+    EXPECT_EQ(model->status(), Status::empty);
+    EXPECT_EQ(model->outcome(), Outcome::empty);
+    model->reload();
+    settle(3);
+    answer(2, pageOf(0, 2, true));
+    EXPECT_EQ(model->status(), Status::loadingMore);
+    EXPECT_EQ(model->outcome(), Outcome::ready);
+
+    // A fixed source stays on a saved contact; a new token clears the rows and starts over.
+    model.reset();
+    client.endAll();
+    client.pages.clear();
+    open(NativeContactSource::google);
+    settle(1);
+    answer(0, pageOf(0, 2, false));
+    model->contactSaved();
+    EXPECT_EQ(model->source(), NativeContactSource::google);
+    model->setToken(QStringLiteral("other"));
+    EXPECT_TRUE(model->contacts().empty());
+    settle(2);
+    EXPECT_EQ(client.pages.back().get<4>(), QStringLiteral("other"));
+    EXPECT_EQ(client.pages.back().get<2>(), 0);
+}
+
+TEST(ContactText, InitialsAndSections)
+{
+    struct Case {
+        const char* name;
+        const char* company;
+        const char* phone;
+        bool owner;
+        const char* initials;
+        const char* section;
+    };
+    const std::vector<Case> cases{
+        {"Juniper Vale", "", "", false, "JV", "J"},
+        {"juniper rose vale", "", "", false, "JR", "J"},
+        {"  juniper  ", "", "", false, "J", "#"}, // the first character is a space
+        {"Juniper\nVale", "", "", false, "JV", "J"},
+        {"", "Acme Tools", "", false, "AT", "A"},
+        {"", "", "+1 415 555 0100", false, "+4", "#"},
+        {"", "", "", true, "M", "M"},
+        {"", "", "", false, "UC", "U"},
+        {"   ", "", "", false, "", "#"},
+        {"élodie", "", "", false, "É", "É"},
+        {"ßandra", "", "", false, "SS", "SS"},
+        {"3M", "", "", false, "3", "#"},
+        {"\U0001F600 Smile", "", "", false, "\U0001F600S", "#"},
+    };
+    for (const Case& c : cases) {
+        NativeContact contact;
+        contact.fields.name = QString::fromUtf8(c.name);
+        contact.fields.company = QString::fromUtf8(c.company);
+        if (*c.phone)
+            contact.fields.phones = {NativeContactValue{{}, QString::fromUtf8(c.phone), std::nullopt}};
+        contact.isOwner = c.owner;
+        EXPECT_EQ(NativeContactText::initials(contact), QString::fromUtf8(c.initials)) << c.name;
+        EXPECT_EQ(NativeContactText::sectionLetter(contact), QString::fromUtf8(c.section)) << c.name;
+    }
+
+    // "#" first, accented capitals after Z, rows in the backend's order.
+    NativeContactSections sections;
+    std::vector<NativeContact> rows;
+    for (const char* name : {"Zed", "élan", "7 Eleven", "Zara", "Abe"})
+        rows.push_back(contactNamed(QString::fromUtf8(name), QString::fromUtf8(name)));
+    sections.extend(rows, 0);
+    QStringList letters;
+    for (const auto* section : sections.ordered())
+        letters.append(section->letter);
+    EXPECT_EQ(letters, (QStringList{"#", "A", "Z", QString::fromUtf8("É")}));
+    EXPECT_EQ(sections.ordered()[2]->rows, (std::vector<qsizetype>{0, 3}));
+    EXPECT_EQ(NativeContactText::query(QString::fromUtf8("  \u00e9\u0301x\n")), QString::fromUtf8("\u00e9\u0301x"));
+}
+
+} // namespace

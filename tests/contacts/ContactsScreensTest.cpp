@@ -1,0 +1,111 @@
+#include "StandInBackend/modules/AccountModule.h"
+#include "StandInBackend/modules/ContactsModule.h"
+#include "Tessary/api/APIClient.h"
+#include "Tessary/api/ContactsAPI.h"
+#include "Tessary/features/contacts/ui/NativeContactsView.h"
+#include "Tessary/ui/kit/PaintedListView.h"
+#include "tests/support/StandInFixture.h"
+#include "tests/support/Wait.h"
+
+#include <QAbstractItemModel>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace tessary;
+using tessary::test::waitUntil;
+
+namespace {
+
+class ContactsScreens : public tessary::test::StandInFixture {
+protected:
+    void SetUp() override
+    {
+        StandInFixture::SetUp();
+        client = std::make_unique<APIClient>(baseUrl);
+        api = std::make_unique<ContactsAPI>(*client);
+        token = server->accounts().signIn(QStringLiteral("+15550188"));
+        server->module<standin::ContactsModule>().seededSaved = 80;
+    }
+    std::unique_ptr<NativeContactsView> open(std::optional<NativeContactSource> source)
+    {
+        auto view = std::make_unique<NativeContactsView>(
+            NativeContactsServices{api.get(), [this] { return std::optional<QString>(token); }, {}, QStringLiteral("Quibb")},
+            token, source, [this](NativeContactSource s) { managed.push_back(s); }, 0);
+        view->resize(800, 600);
+        view->show();
+        return view;
+    }
+    static QStringList shownTexts(QWidget& view)
+    {
+        QStringList out;
+        for (auto* label : view.findChildren<QLabel*>())
+            if (label->isVisibleTo(&view))
+                out << label->text();
+        return out;
+    }
+
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<ContactsAPI> api;
+    QString token;
+    std::vector<NativeContactSource> managed;
+};
+
+TEST_F(ContactsScreens, SavedContactsShowInSectionsAndPageAtTheEnd)
+{
+    auto view = open(NativeContactSource::quibb);
+    EXPECT_EQ(NativeContactsView::title(NativeContactSource::quibb), QStringLiteral("Quibb Contacts"));
+    auto* list = view->findChild<PaintedListView*>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return view->model().contacts().size() == 50; }));
+    QAbstractItemModel* rows = list->model();
+    // A header row, then the first contact, identified for assistive technologies.
+    EXPECT_EQ(rows->index(0, 0).data(Qt::DisplayRole).toString(), QStringLiteral("A"));
+    EXPECT_EQ(rows->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("contact-quibb-c1"));
+    list->scrollToRow(list->rowCount() - 1);
+    ASSERT_TRUE(waitUntil([&] { return view->model().contacts().size() == 80; }));
+    EXPECT_FALSE(view->model().more());
+
+    // A search that finds nothing says so.
+    view->findChild<QLineEdit*>()->setText(QStringLiteral("zzzz"));
+    ASSERT_TRUE(waitUntil([&] { return shownTexts(*view).contains(QStringLiteral("No matching contacts")); }));
+}
+
+TEST_F(ContactsScreens, GoogleWithoutTheConnectionAsksToConnect)
+{
+    auto view = open(std::nullopt);
+    view->model().setSource(NativeContactSource::google);
+    ASSERT_TRUE(waitUntil([&] { return shownTexts(*view).contains(QStringLiteral("Connect Google Contacts")); }));
+    EXPECT_TRUE(view->model().contacts().empty());
+}
+
+TEST(ContactPhotos, StrictBase64Only)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QString good = QString::fromLatin1(png.toBase64());
+    EXPECT_EQ(NativeContactPhotos::bytes(good), png);
+    EXPECT_FALSE(NativeContactPhotos::bytes(good.left(20) + u'\n' + good.mid(20)));
+    EXPECT_FALSE(NativeContactPhotos::bytes(good + QStringLiteral("!")));
+    EXPECT_FALSE(NativeContactPhotos::bytes(QStringLiteral("\u00e9AAA")));
+    // A photo of 20 MB is refused by the decoder's budget, off the window's thread.
+    NativeContactPhotos photos;
+    NativeContact contact;
+    contact.id = QStringLiteral("big");
+    contact.photo = QString(20 * 1024 * 1024, u'A');
+    bool decoded = false;
+    QObject::connect(&photos, &NativeContactPhotos::decoded, [&] { decoded = true; });
+    EXPECT_FALSE(photos.photo(contact));
+    contact.id = QStringLiteral("small");
+    contact.photo = good;
+    EXPECT_FALSE(photos.photo(contact)); // not yet
+    ASSERT_TRUE(waitUntil([&] { return decoded; }));
+    EXPECT_TRUE(photos.photo(contact));
+}
+
+} // namespace

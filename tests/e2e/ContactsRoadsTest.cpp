@@ -1,0 +1,100 @@
+// The contacts as a new user meets them: search the saved contacts, change one's phone and birthday,
+// add one with a date of their own, delete another, then read the Google contacts to their end.
+#include "tests/e2e/support/E2ERoad.h"
+
+#include "StandInBackend/modules/ConnectionsModule.h"
+#include "StandInBackend/modules/ContactsModule.h"
+
+#include <QJsonArray>
+
+namespace tessary::e2e {
+namespace {
+
+class ContactsRoads : public Road {};
+
+TEST_F(ContactsRoads, SearchEditAddDeleteAndPageGoogle)
+{
+    auto& contacts = server->module<standin::ContactsModule>();
+    contacts.seededSaved = 60;
+    App& app = launch();
+    ASSERT_TRUE(signIn(app));
+    const QUuid user = signedInUser();
+    server->module<standin::ConnectionsModule>().setConnection(
+        user, QStringLiteral("google"),
+        {{QStringLiteral("status"), QStringLiteral("connected")},
+         {QStringLiteral("capabilities"), QJsonArray{QStringLiteral("contacts")}},
+         {QStringLiteral("email"), QStringLiteral("you@example.com")}});
+    ASSERT_TRUE(openTile(app, QStringLiteral("Contacts")));
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Contacts"), QStringLiteral("list"))));
+    const Match quibb = Match::named(QStringLiteral("Quibb"), QStringLiteral("check box"));
+    // The mini app opens with a short animation that takes no clicks.
+    ASSERT_TRUE(app.waitUntil([&] {
+        app.click(quibb);
+        settle(300);
+        const auto shown = app.find(quibb);
+        return shown && shown->checked;
+    })) << app.dump().toStdString();
+
+    // Search, open, change the phone and give a birthday without a year.
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search contacts"), QStringLiteral("text")), QStringLiteral("Ada")));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Ada Baker"), QStringLiteral("list item")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Edit contact")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Phone"), QStringLiteral("text")), QStringLiteral("+14155550199")));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add birthday"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done")))) << app.dump().toStdString();
+    shot(QStringLiteral("contacts-editor"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save")).enabled()));
+    ASSERT_TRUE(app.waitUntil([&] {
+        const auto stored = contacts.saved(user, QStringLiteral("c25"));
+        return stored && stored->value(u"version").toInteger() == 2;
+    })) << app.dump().toStdString();
+    const QJsonObject changed = *contacts.saved(user, QStringLiteral("c25"));
+    EXPECT_EQ(changed.value(u"phones").toArray().first().toObject().value(u"value").toString(), QStringLiteral("+14155550199"));
+    EXPECT_EQ(changed.value(u"birthday").toObject(), (QJsonObject{{"month", 1}, {"day", 1}}));
+    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("(415) 555-0199"))));
+
+    // A new contact with a date field of its own.
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("New contact"))));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("First name"), QStringLiteral("text")), QStringLiteral("Rowan")));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add custom field"))));
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Label"), QStringLiteral("text")), QStringLiteral("Met")));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Type"), QStringLiteral("combo box"))));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Date"), QStringLiteral("list item")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Choose date")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save")).enabled()));
+    ASSERT_TRUE(app.waitUntil([&] { return contacts.saved(user, QStringLiteral("c61")).has_value(); }));
+    const QJsonObject made = *contacts.saved(user, QStringLiteral("c61"));
+    EXPECT_EQ(made.value(u"name").toString(), QStringLiteral("Rowan"));
+    const QJsonObject field = made.value(u"custom_fields").toArray().first().toObject();
+    EXPECT_EQ(field.value(u"type").toString(), QStringLiteral("date"));
+    EXPECT_EQ(field.value(u"label").toString(), QStringLiteral("Met"));
+    EXPECT_EQ(field.value(u"value").toString().size(), 10);
+
+    // Delete another after the confirmation.
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search contacts"), QStringLiteral("text")), QStringLiteral("Ada Castillo")));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Ada Castillo"), QStringLiteral("list item"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Delete"))));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Delete contact"))));
+    ASSERT_TRUE(app.waitUntil([&] { return !contacts.saved(user, QStringLiteral("c49")); }));
+
+    // Google, scrolled to its end: every page asked for once, the last token included.
+    ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search contacts"), QStringLiteral("text")), QString()));
+    desktop->key(QStringLiteral("BackSpace"));
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Google"), QStringLiteral("check box"))));
+    const auto list = app.waitFor(Match::named(QStringLiteral("Contacts"), QStringLiteral("list")));
+    ASSERT_TRUE(list) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil([&] {
+        desktop->scroll(list->rect.center(), 10);
+        for (const auto& request : server->requests())
+            if (request.target == "/api/v1/connections/google/contacts?query=&page_token=p100")
+                return true;
+        return false;
+    })) << app.dump().toStdString();
+    shot(QStringLiteral("contacts-google"));
+    EXPECT_TRUE(app.running());
+}
+
+} // namespace
+} // namespace tessary::e2e
