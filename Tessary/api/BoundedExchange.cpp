@@ -24,4 +24,18 @@ QNetworkReply* sendWithoutCookies(APIClient& api, const HTTPRequest& request)
     return api.track(api.session().sendCustomRequest(raw, request.method, request.body));
 }
 
+QCoro::Task<> acceptAnswerHead(APIClient& api, const BoundedExchange& exchange, QString token, QString unavailable)
+{
+    if (!exchange.reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        throw exchange.transportFailure();
+    const HTTPResponse response = APIClient::responseOf(*exchange.reply());
+    if (response.statusCode == 401) {
+        auto pending = api.handleUnauthorized(token, false, response);
+        co_await std::move(pending);
+        throw APIError::unauthorized();
+    }
+    if (response.statusCode != 200)
+        throw APIError::httpError(response.statusCode, unavailable);
+}
+
 } // namespace tessary

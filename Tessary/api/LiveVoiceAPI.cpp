@@ -7,62 +7,24 @@
 
 #include <QTimeZone>
 
-#include <deque>
-
 namespace tessary {
 
 namespace {
 
-constexpr qint64 readChunkBytes = 64 * 1024;
-
 class LiveVoiceAPIStream final : public LiveVoiceEventStream {
 public:
-    explicit LiveVoiceAPIStream(std::unique_ptr<BoundedExchange> exchange) : m_exchange(std::move(exchange)) {}
-
-    QCoro::Task<std::optional<ConversationEvent>> next() override
+    explicit LiveVoiceAPIStream(std::unique_ptr<BoundedExchange> exchange)
+        : m_reader(std::move(exchange), [this](QByteArrayView chunk, std::vector<ConversationEvent>& events) {
+            m_parser.append(chunk, [&events](ConversationEvent event) { events.push_back(std::move(event)); });
+        })
     {
-        QNetworkReply* reply = m_exchange->reply();
-        for (;;) {
-            if (m_exchange->isCancelled())
-                co_return std::nullopt;
-            // Events completed before a failure are delivered first.
-            if (!m_events.empty()) {
-                ConversationEvent event = std::move(m_events.front());
-                m_events.pop_front();
-                co_return event;
-            }
-            if (m_failure)
-                std::rethrow_exception(m_failure);
-            if (m_ended)
-                co_return std::nullopt;
-
-            co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
-            const QByteArray chunk = reply->isOpen() ? reply->read(readChunkBytes) : QByteArray();
-            if (!chunk.isEmpty()) {
-                try {
-                    m_parser.append(QByteArrayView(chunk), [this](ConversationEvent event) {
-                        m_events.push_back(std::move(event));
-                    });
-                } catch (...) {
-                    m_failure = std::current_exception();
-                    reply->abort();
-                }
-            } else if (reply->isFinished()) {
-                // A body cut off before its end is a failure, never a normal end.
-                if (reply->error() == QNetworkReply::NoError)
-                    m_ended = true;
-                else
-                    m_failure = std::make_exception_ptr(m_exchange->transportFailure());
-            }
-        }
     }
 
+    QCoro::Task<std::optional<ConversationEvent>> next() override { return m_reader.next(); }
+
 private:
-    std::unique_ptr<BoundedExchange> m_exchange;
     ConversationSSEParser m_parser;
-    std::deque<ConversationEvent> m_events;
-    std::exception_ptr m_failure;
-    bool m_ended = false;
+    BoundedEventReader<ConversationEvent> m_reader;
 };
 
 } // namespace
@@ -101,16 +63,8 @@ QCoro::Task<std::unique_ptr<LiveVoiceEventStream>> LiveVoiceAPI::events(QUuid id
                                                       streamDeadline, cancel);
     limitReadBuffer(exchange->reply(), streamReadBufferBytes);
     co_await awaitHead(exchange->reply(), api_.transferLimits().streamHeadDeadline);
-    if (!exchange->reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        throw exchange->transportFailure();
-    const HTTPResponse response = APIClient::responseOf(*exchange->reply());
-    if (response.statusCode == 401) {
-        auto pending = api_.handleUnauthorized(token, false, response);
-        co_await std::move(pending);
-        throw APIError::unauthorized();
-    }
-    if (response.statusCode != 200)
-        throw APIError::httpError(response.statusCode, QStringLiteral("Unable to connect to your assistant."));
+    auto accepting = acceptAnswerHead(api_, *exchange, token, QStringLiteral("Unable to connect to your assistant."));
+    co_await std::move(accepting);
     co_return std::make_unique<LiveVoiceAPIStream>(std::move(exchange));
 }
 

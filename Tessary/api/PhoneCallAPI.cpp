@@ -6,82 +6,26 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include <deque>
 #include <memory>
 
 namespace tessary {
 
 namespace {
 
-constexpr qint64 callReadChunkBytes = 64 * 1024;
-
-// Only 200 is a success; a redirect is refused like any other status.
-QCoro::Task<> validate(APIClient& api, const BoundedExchange& exchange, QString token)
-{
-    if (!exchange.reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        throw exchange.transportFailure();
-    const HTTPResponse response = APIClient::responseOf(*exchange.reply());
-    if (response.statusCode == 401) {
-        auto pending = api.handleUnauthorized(token, false, response);
-        co_await std::move(pending);
-        throw APIError::unauthorized();
-    }
-    if (response.statusCode != 200)
-        throw APIError::httpError(response.statusCode, QStringLiteral("Call unavailable."));
-}
-
 class PhoneCallAPIStream final : public PhoneCallEventStream {
 public:
     explicit PhoneCallAPIStream(std::unique_ptr<BoundedExchange> exchange)
-        : m_exchange(std::move(exchange))
+        : m_reader(std::move(exchange), [this](QByteArrayView chunk, std::vector<PhoneCallEvent>& events) {
+            m_lines.feed(chunk, events);
+        })
     {
     }
 
-    QCoro::Task<std::optional<PhoneCallEvent>> next() override
-    {
-        QNetworkReply* reply = m_exchange->reply();
-        for (;;) {
-            if (m_exchange->isCancelled())
-                co_return std::nullopt;
-            // Events completed before a failure are delivered first.
-            if (!m_events.empty()) {
-                PhoneCallEvent event = std::move(m_events.front());
-                m_events.pop_front();
-                co_return event;
-            }
-            if (m_failure)
-                std::rethrow_exception(m_failure);
-            if (m_ended)
-                co_return std::nullopt;
-
-            co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
-            const QByteArray chunk = reply->isOpen() ? reply->read(callReadChunkBytes) : QByteArray();
-            if (!chunk.isEmpty()) {
-                std::vector<PhoneCallEvent> completed;
-                try {
-                    m_reader.feed(chunk, completed);
-                } catch (...) {
-                    m_failure = std::current_exception();
-                    reply->abort();
-                }
-                for (PhoneCallEvent& event : completed)
-                    m_events.push_back(std::move(event));
-            } else if (reply->isFinished()) {
-                // A body cut off before its end is a failure, never a normal end.
-                if (reply->error() == QNetworkReply::NoError)
-                    m_ended = true;
-                else
-                    m_failure = std::make_exception_ptr(m_exchange->transportFailure());
-            }
-        }
-    }
+    QCoro::Task<std::optional<PhoneCallEvent>> next() override { return m_reader.next(); }
 
 private:
-    std::unique_ptr<BoundedExchange> m_exchange;
-    PhoneCallStreamReader m_reader;
-    std::deque<PhoneCallEvent> m_events;
-    std::exception_ptr m_failure;
-    bool m_ended = false;
+    PhoneCallStreamReader m_lines;
+    BoundedEventReader<PhoneCallEvent> m_reader;
 };
 
 } // namespace
@@ -124,11 +68,11 @@ QCoro::Task<PhoneCallDetail> PhoneCallAPI::detail(QString token, QString id, Can
     const HTTPRequest request = makeRequest(id, token, false);
     const BoundedExchange exchange(sendWithoutCookies(api_, request), limits_.detailDeadline, cancel);
     QNetworkReply* reply = exchange.reply();
-    limitReadBuffer(reply, callReadChunkBytes);
+    limitReadBuffer(reply, 64 * 1024);
 
     co_await ReplyWait(reply, ReplyWait::Until::head);
-    auto validating = validate(api_, exchange, token);
-    co_await std::move(validating);
+    auto accepting = acceptAnswerHead(api_, exchange, token, QStringLiteral("Call unavailable."));
+    co_await std::move(accepting);
 
     auto reading = readWholeReply(
         reply, {std::min(api_.transferLimits().maxAnswerBytes, APIClient::answerCap<PhoneCallDetail>()), limits_.detailDeadline});
@@ -145,8 +89,8 @@ QCoro::Task<std::unique_ptr<PhoneCallEventStream>> PhoneCallAPI::events(QString 
                                                cancel);
     limitReadBuffer(exchange->reply(), streamReadBufferBytes);
     co_await awaitHead(exchange->reply(), api_.transferLimits().streamHeadDeadline);
-    auto validating = validate(api_, *exchange, token);
-    co_await std::move(validating);
+    auto accepting = acceptAnswerHead(api_, *exchange, token, QStringLiteral("Call unavailable."));
+    co_await std::move(accepting);
     co_return std::make_unique<PhoneCallAPIStream>(std::move(exchange));
 }
 

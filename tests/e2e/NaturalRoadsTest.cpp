@@ -47,9 +47,7 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
     App& app = launch();
     ASSERT_TRUE(signIn(app));
     // Settings › Connections › Available › Natural, connected through the browser's sign-in page.
-    desktop->key(QStringLiteral("ctrl+comma"));
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connections")))) << app.dump().toStdString();
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Available"), QStringLiteral("check box"))));
+    ASSERT_TRUE(openAvailableConnections(app));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Natural")))) << app.dump().toStdString();
     desktop->setBrowserChoice(QStringLiteral("allow"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect Natural"))));

@@ -14,10 +14,8 @@ TEST_F(SettingsRoads, AddCustomMCPTellsARefusedAddressPlainlyDictationNamesItsRo
 {
     App& app = launch();
     ASSERT_TRUE(signIn(app));
-    desktop->key(QStringLiteral("ctrl+comma"));
-    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connections")))) << app.dump().toStdString();
+    ASSERT_TRUE(openAvailableConnections(app));
     const Match available = Match::named(QStringLiteral("Available"), QStringLiteral("check box"));
-    ASSERT_TRUE(app.click(available));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add custom MCP")))) << app.dump().toStdString();
     // The bar names the page it opened.
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Custom MCP"), QStringLiteral("label")))) << app.dump().toStdString();

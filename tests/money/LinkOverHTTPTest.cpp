@@ -23,17 +23,6 @@ bool failsWith(const std::exception_ptr& error, APIError::Kind kind, int status 
     return api && api->kind() == kind && (status == 0 || api->statusCode() == status);
 }
 
-template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T>&& task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
 class LinkOverHTTP : public MoneyFixture {
 protected:
     void SetUp() override

@@ -50,4 +50,16 @@ T runTask(QCoro::Task<T>&& task)
     }
 }
 
+// The exception a task ends with, or none when it succeeds.
+template <typename T>
+std::exception_ptr failureOf(QCoro::Task<T>&& task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 } // namespace tessary::test

@@ -52,15 +52,4 @@ inline bool isInvalidURL(const std::exception_ptr& error)
     return api && api->kind() == APIError::Kind::invalidURL;
 }
 
-template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T>&& task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
 } // namespace tessary::test
