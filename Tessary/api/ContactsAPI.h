@@ -35,6 +35,7 @@ public:
                               json::field("has_more", &DirectoryPage::has_more)};
         }
     };
+    // A connection that was never made may come without its capabilities: it grants none.
     struct Connection {
         QString status;
         std::vector<QString> capabilities;
@@ -42,7 +43,7 @@ public:
         static constexpr auto jsonFields()
         {
             return std::tuple{json::field("status", &Connection::status),
-                              json::field("capabilities", &Connection::capabilities)};
+                              json::fieldOr("capabilities", &Connection::capabilities)};
         }
     };
     struct GooglePage {

@@ -60,9 +60,12 @@ TEST_F(ContactsScreens, SavedContactsShowInSectionsAndPageAtTheEnd)
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitUntil([&] { return view->model().contacts().size() == 50; }));
     QAbstractItemModel* rows = list->model();
-    // A header row, then the first contact, identified for assistive technologies.
-    EXPECT_EQ(rows->index(0, 0).data(Qt::DisplayRole).toString(), QStringLiteral("A"));
-    EXPECT_EQ(rows->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("contact-quibb-c1"));
+    // A header row, then its first contact, identified for assistive technologies: "#" holds the
+    // contact known only by its number, before the letters.
+    EXPECT_EQ(rows->index(0, 0).data(Qt::DisplayRole).toString(), QStringLiteral("#"));
+    EXPECT_EQ(rows->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("contact-quibb-c8"));
+    EXPECT_EQ(rows->index(1, 0).data(Qt::DisplayRole).toString(), QStringLiteral("(415) 555-0007"));
+    EXPECT_EQ(rows->index(2, 0).data(Qt::DisplayRole).toString(), QStringLiteral("A"));
     list->scrollToRow(list->rowCount() - 1);
     ASSERT_TRUE(waitUntil([&] { return view->model().contacts().size() == 80; }));
     EXPECT_FALSE(view->model().more());

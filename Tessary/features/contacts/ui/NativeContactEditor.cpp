@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,6 +58,29 @@ QPushButton* button(const QString& title, QWidget* parent, std::function<void()>
     QObject::connect(b, &QPushButton::clicked, parent, [action = std::move(action)] { action(); });
     return b;
 }
+
+// The wheel over a picker or the notes scrolls the form unless that control has focus: turning the
+// wheel to scroll never changes a value by passing over it.
+class WheelToForm : public QObject {
+public:
+    WheelToForm(QScrollArea* scroll, QObject* parent) : QObject(parent), scroll_(scroll) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && qobject_cast<QPlainTextEdit*>(widget->parentWidget()))
+            widget = widget->parentWidget(); // the notes' viewport
+        if (event->type() == QEvent::Wheel && widget && !widget->hasFocus() && scroll_) {
+            QCoreApplication::sendEvent(scroll_->verticalScrollBar(), event);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QScrollArea> scroll_;
+};
 
 } // namespace
 
@@ -100,6 +125,7 @@ NativeContactEditor::NativeContactEditor(NativeContactsServices services, QStrin
     auto* holder = new QWidget;
     formHolder_ = new QVBoxLayout(holder);
     scroll->setWidget(holder);
+    scroll_ = scroll;
     outer->addWidget(scroll, 1);
 
     buildForm();
@@ -319,6 +345,14 @@ void NativeContactEditor::buildForm()
     auto* addField = button(QStringLiteral("Add custom field"), form_, rebuildAfter([m] { m->addCustomField(); }));
     addField->setEnabled(model_->canAddCustomField());
     form->addRow(addField);
+
+    auto* wheel = new WheelToForm(scroll_, form_);
+    for (QWidget* control : form_->findChildren<QComboBox*>())
+        control->installEventFilter(wheel);
+    for (QPlainTextEdit* control : form_->findChildren<QPlainTextEdit*>()) {
+        control->installEventFilter(wheel);
+        control->viewport()->installEventFilter(wheel);
+    }
 
     noticeHolder_ = new QWidget(form_);
     auto* noticeLayout = new QVBoxLayout(noticeHolder_);

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tessary {
@@ -35,6 +36,7 @@ private:
     NativeContactsServices services_;
     NativeContactEditorModel* model_;
     QVBoxLayout* formHolder_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QWidget* form_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
