@@ -319,6 +319,9 @@ void writeKey(QJsonObject& object, const char* key, const M& value)
 
 template <Record T>
 struct Codec<T> {
+    // Field by field, as declared (a record's own codec in its place has none of this).
+    static constexpr bool fieldwise = true;
+
     static T decode(const QJsonValue& v, const Path& p)
     {
         if (!v.isObject())
@@ -401,6 +404,7 @@ template <typename... F>
 struct AnyStreamedField<std::tuple<F...>> : std::bool_constant<(IsStreamedField<F>::value || ...)> {};
 
 template <Record T>
+    requires requires { Codec<T>::fieldwise; }
 std::optional<T> decodeStreamed(const QByteArray& bytes)
 {
     const std::optional<std::vector<MemberSpan>> members = objectMembers(bytes);
@@ -467,7 +471,7 @@ std::optional<T> decodeStreamed(const QByteArray& bytes)
 template <typename T>
 T decode(const QByteArray& bytes)
 {
-    if constexpr (Record<T>) {
+    if constexpr (requires { Codec<T>::fieldwise; }) {
         if constexpr (detail::AnyStreamedField<decltype(T::jsonFields())>::value) {
             if (std::optional<T> streamed = detail::decodeStreamed<T>(bytes))
                 return std::move(*streamed);

@@ -44,7 +44,22 @@ struct Sample {
     }
 };
 
+// Declares its fields but decodes by its own rule: the list comes from another key.
+struct OwnRule {
+    std::vector<Inner> items;
+    static constexpr auto jsonFields() { return std::tuple{json::field("items", &OwnRule::items)}; }
+};
+
 } // namespace
+
+template <>
+struct tessary::json::Codec<OwnRule> {
+    static OwnRule decode(const QJsonValue& v, const Path& p)
+    {
+        return OwnRule{Codec<std::vector<Inner>>::decode(v.toObject().value(QLatin1StringView("others")), p)};
+    }
+    static QJsonValue encode(const OwnRule&) { return {}; }
+};
 
 template <>
 struct tessary::json::EnumStrings<Colour> {
@@ -237,6 +252,13 @@ TEST(Codec, AListDecodedElementByElementGivesWhatTheWholeTreeGives)
         EXPECT_EQ(outcome([&] { return json::decode<Sample>(c.text); }), plain) << c.name;
         EXPECT_EQ(json::detail::decodeStreamed<Sample>(c.text).has_value(), c.streamed) << c.name;
     }
+}
+
+TEST(Codec, ARecordWithItsOwnCodecIsDecodedByItFromText)
+{
+    const OwnRule decoded = json::decode<OwnRule>(QByteArray(R"({"items":[{"n":1}],"others":[{"n":5},{"n":6}]})"));
+    ASSERT_EQ(decoded.items.size(), 2u);
+    EXPECT_EQ(decoded.items[0].n, 5);
 }
 
 TEST(Codec, MalformedTextFailsAtTheRoot)
