@@ -31,28 +31,138 @@ const ConversationMessage& chooseVersion(const ConversationMessage& newer, const
     return newer;
 }
 
+// Keys and their first place, for the successor rule over a whole timeline. A slot holds a
+// key's hash and place only, so that the table of 100,000 keys stays in the cache; a key's text
+// is read again only when its hash matches. Each key is hashed once, by the caller.
+class KeyPlaces {
+public:
+    using KeyAt = QStringView (*)(const void* context, qsizetype place);
+
+    static std::size_t hashOf(QStringView key) { return qHash(key, 0); }
+
+    KeyPlaces(qsizetype count, KeyAt keyAt, const void* context) : keyAt_(keyAt), context_(context)
+    {
+        std::size_t size = 16;
+        while (size < std::size_t(count) * 2)
+            size *= 2;
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+    }
+
+    // The place of the key, or -1.
+    qsizetype find(QStringView key, std::size_t hash) const
+    {
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (slot.place == 0)
+                return -1;
+            if (slot.hash == quint32(hash) && keyAt_(context_, slot.place - 1) == key)
+                return slot.place - 1;
+        }
+    }
+
+    // Asks for the slot of a key that comes a little later, so that the table, larger than the
+    // nearest caches at 100,000 keys, is not waited on key by key.
+    void prefetch(std::size_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+
+    // Adds the key at `place` unless it has one; false when it had.
+    bool add(QStringView key, std::size_t hash, qsizetype place)
+    {
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            Slot& slot = slots_[i];
+            if (slot.place == 0) {
+                slot = Slot{quint32(hash), quint32(place + 1)};
+                return true;
+            }
+            if (slot.hash == quint32(hash) && keyAt_(context_, slot.place - 1) == key)
+                return false;
+        }
+    }
+
+private:
+    struct Slot {
+        quint32 hash = 0;
+        quint32 place = 0; // one past the place; 0 is an empty slot
+    };
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    KeyAt keyAt_;
+    const void* context_;
+};
+
+// A list of keys with the hash of each.
+struct HashedKeys {
+    std::vector<QStringView> keys;
+    std::vector<std::size_t> hashes;
+
+    void reserve(std::size_t count)
+    {
+        keys.reserve(count);
+        hashes.reserve(count);
+    }
+    void push(QStringView key, std::size_t hash)
+    {
+        keys.push_back(key);
+        hashes.push_back(hash);
+    }
+    static HashedKeys of(const std::vector<QStringView>& keys)
+    {
+        HashedKeys hashed;
+        hashed.keys = keys;
+        hashed.hashes.reserve(keys.size());
+        for (const QStringView key : keys)
+            hashed.hashes.push_back(KeyPlaces::hashOf(key));
+        return hashed;
+    }
+};
+
+std::vector<qsizetype> successorOrderOf(const HashedKeys& base, const HashedKeys& old, const std::vector<bool>& putBack);
+
 } // namespace
 
-std::vector<ConversationMessage> ConversationTimeline::mergeMessages(const std::vector<ConversationMessage>& existing,
+std::vector<ConversationMessage> ConversationTimeline::mergeMessages(std::vector<ConversationMessage> existing,
                                                                      const std::vector<ConversationMessage>& newest,
                                                                      const QSet<QString>& liveIDs)
 {
+    return merge(std::move(existing), newest, &liveIDs);
+}
+
+std::vector<ConversationMessage> ConversationTimeline::mergeMessages(std::vector<ConversationMessage> existing,
+                                                                     const std::vector<ConversationMessage>& newest)
+{
+    return merge(std::move(existing), newest, nullptr);
+}
+
+std::vector<ConversationMessage> ConversationTimeline::merge(std::vector<ConversationMessage> existing,
+                                                             const std::vector<ConversationMessage>& newest,
+                                                             const QSet<QString>* liveIDs)
+{
     QHash<QUuid, const ConversationMessage*> byClientTurn;
-    QSet<QString> newestIDs;
+    const auto newestID = [](const void* context, qsizetype at) {
+        return QStringView((*static_cast<const std::vector<ConversationMessage>*>(context))[std::size_t(at)].id);
+    };
+    KeyPlaces newestIDs(qsizetype(newest.size()), newestID, &newest);
+    std::vector<std::size_t> newestHashes;
+    newestHashes.reserve(newest.size());
     for (const ConversationMessage& message : newest) {
         if (message.clientTurnID)
             byClientTurn.insert(*message.clientTurnID, &message);
-        newestIDs.insert(message.id);
+        newestHashes.push_back(KeyPlaces::hashOf(message.id));
+        newestIDs.add(message.id, newestHashes.back(), qsizetype(newestHashes.size() - 1));
     }
 
-    // Each id is looked up once in each set: at 100,000 messages the hashing is the merge's cost.
+    // Each id is hashed once and looked up once in each set: at 100,000 messages reading the ids
+    // is the merge's cost.
+    HashedKeys oldKeys;
+    oldKeys.reserve(existing.size());
     std::vector<const ConversationMessage*> replaced;
     std::vector<bool> putBack;
     std::vector<bool> inNewest;
     replaced.reserve(existing.size());
     putBack.reserve(existing.size());
     inNewest.reserve(existing.size());
-    bool anyPutBack = false;
+    std::size_t putBackCount = 0;
+    std::size_t keptCount = 0;
     QHash<QString, const ConversationMessage*> oldVersions;
     oldVersions.reserve(newest.size());
     for (const ConversationMessage& message : existing) {
@@ -60,43 +170,58 @@ std::vector<ConversationMessage> ConversationTimeline::mergeMessages(const std::
             = message.clientTurnID ? byClientTurn.value(*message.clientTurnID, nullptr) : nullptr;
         const ConversationMessage* kept = backend ? backend : &message;
         replaced.push_back(kept);
-        const bool fromNewest = newestIDs.contains(kept->id);
+        oldKeys.push(kept->id, KeyPlaces::hashOf(kept->id));
+        const bool fromNewest = newestIDs.find(kept->id, oldKeys.hashes.back()) >= 0;
         inNewest.push_back(fromNewest);
         if (fromNewest)
             oldVersions.insert(kept->id, kept);
-        putBack.push_back(!fromNewest && liveIDs.contains(kept->id));
-        anyPutBack = anyPutBack || putBack.back();
+        // Without a set every message of the timeline is live: a kept one is the timeline's own.
+        putBack.push_back(!fromNewest && (!liveIDs || liveIDs->contains(kept->id)));
+        putBackCount += putBack.back() ? 1 : 0;
+        keptCount += !fromNewest && !putBack.back() ? 1 : 0;
     }
 
+    // A message of the timeline that stays as it was moves into the result; one the page replaced
+    // by its client turn is the page's, which is copied. Each one goes at most once: kept, put back
+    // or (when the page has it) read as the older version only.
+    const auto take = [&](std::vector<ConversationMessage>& into, std::size_t i) {
+        if (replaced[i] == &existing[i])
+            into.push_back(std::move(existing[i]));
+        else
+            into.push_back(*replaced[i]);
+    };
     std::vector<ConversationMessage> result;
-    result.reserve(existing.size() + newest.size());
+    result.reserve(keptCount + newest.size());
+    std::vector<std::size_t> resultHashes;
+    resultHashes.reserve(keptCount + newest.size());
     for (std::size_t i = 0; i < replaced.size(); ++i) {
-        if (!inNewest[i] && !putBack[i])
-            result.push_back(*replaced[i]);
+        if (!inNewest[i] && !putBack[i]) {
+            take(result, i);
+            resultHashes.push_back(oldKeys.hashes[i]);
+        }
     }
-    for (auto it = newest.rbegin(); it != newest.rend(); ++it)
-        result.push_back(chooseVersion(*it, oldVersions.value(it->id, nullptr)));
-    if (!anyPutBack)
+    for (std::size_t i = newest.size(); i-- > 0;) {
+        result.push_back(chooseVersion(newest[i], oldVersions.value(newest[i].id, nullptr)));
+        resultHashes.push_back(newestHashes[i]);
+    }
+    if (putBackCount == 0)
         return result;
 
-    // Live messages that the page lacks go back before the message that followed them.
-    std::vector<QStringView> baseKeys;
+    // Live messages that the page lacks go back before the message that followed them. The kept
+    // ones were moved into the result: their keys are read from there.
+    HashedKeys baseKeys;
     baseKeys.reserve(result.size());
-    for (const ConversationMessage& message : result)
-        baseKeys.push_back(message.id);
-    std::vector<QStringView> oldKeys;
-    oldKeys.reserve(replaced.size());
-    for (const ConversationMessage* message : replaced)
-        oldKeys.push_back(message->id);
+    for (std::size_t i = 0; i < result.size(); ++i)
+        baseKeys.push(result[i].id, resultHashes[i]);
 
     const auto baseCount = static_cast<qsizetype>(result.size());
     std::vector<ConversationMessage> ordered;
-    ordered.reserve(result.size() + replaced.size());
-    for (const qsizetype index : successorOrder(baseKeys, oldKeys, putBack)) {
+    ordered.reserve(result.size() + putBackCount);
+    for (const qsizetype index : successorOrderOf(baseKeys, oldKeys, putBack)) {
         if (index < baseCount)
             ordered.push_back(std::move(result[std::size_t(index)]));
         else
-            ordered.push_back(*replaced[std::size_t(index - baseCount)]);
+            take(ordered, std::size_t(index - baseCount));
     }
     return ordered;
 }
@@ -105,22 +230,43 @@ std::vector<qsizetype> ConversationTimeline::successorOrder(const std::vector<QS
                                                             const std::vector<QStringView>& old,
                                                             const std::vector<bool>& putBack)
 {
+    return successorOrderOf(HashedKeys::of(base), HashedKeys::of(old), putBack);
+}
+
+namespace {
+
+std::vector<qsizetype> successorOrderOf(const HashedKeys& hashedBase, const HashedKeys& hashedOld,
+                                        const std::vector<bool>& putBack)
+{
+    const std::vector<QStringView>& base = hashedBase.keys;
+    const std::vector<QStringView>& old = hashedOld.keys;
     const auto baseCount = static_cast<qsizetype>(base.size());
     const auto oldCount = static_cast<qsizetype>(old.size());
 
     // One table for both: a key's first place in `base` (below baseCount), or baseCount plus its
     // index in `old` for a picked key, which then is in `base` nowhere.
-    QHash<QStringView, qsizetype> place;
-    place.reserve(baseCount + oldCount);
-    for (qsizetype i = baseCount - 1; i >= 0; --i)
-        place.insert(base[std::size_t(i)], i); // the first occurrence is inserted last
+    struct Lists {
+        const std::vector<QStringView>& base;
+        const std::vector<QStringView>& old;
+    } lists{base, old};
+    const auto keyAt = [](const void* context, qsizetype at) {
+        const auto& l = *static_cast<const Lists*>(context);
+        const auto count = qsizetype(l.base.size());
+        return at < count ? l.base[std::size_t(at)] : l.old[std::size_t(at - count)];
+    };
+    KeyPlaces place(baseCount + oldCount, keyAt, &lists);
+    constexpr qsizetype ahead = 16;
+    for (qsizetype i = 0; i < baseCount; ++i) {
+        if (i + ahead < baseCount)
+            place.prefetch(hashedBase.hashes[std::size_t(i + ahead)]);
+        place.add(base[std::size_t(i)], hashedBase.hashes[std::size_t(i)], i); // the first occurrence stays
+    }
     bool keysOwn = true;
     for (qsizetype j = 0; j < oldCount && keysOwn; ++j) {
-        if (!putBack[std::size_t(j)])
-            continue;
-        const qsizetype before = place.size();
-        place.emplace(old[std::size_t(j)], baseCount + j);
-        keysOwn = place.size() > before;
+        if (j + ahead < oldCount)
+            place.prefetch(hashedOld.hashes[std::size_t(j + ahead)]);
+        if (putBack[std::size_t(j)])
+            keysOwn = place.add(old[std::size_t(j)], hashedOld.hashes[std::size_t(j)], baseCount + j);
     }
 
     if (!keysOwn) {
@@ -162,9 +308,9 @@ std::vector<qsizetype> ConversationTimeline::successorOrder(const std::vector<QS
             anchor = baseCount + j + 1; // a picked follower, in place: the walk has passed it
         } else if (j + 1 < oldCount) {
             // A picked follower is in place once the walk has passed it; one of the base always is.
-            const auto p = place.constFind(old[std::size_t(j + 1)]);
-            if (p != place.constEnd() && (*p < baseCount || *p > baseCount + j))
-                anchor = *p;
+            const qsizetype p = place.find(old[std::size_t(j + 1)], hashedOld.hashes[std::size_t(j + 1)]);
+            if (p >= 0 && (p < baseCount || p > baseCount + j))
+                anchor = p;
         }
         const qsizetype node = baseCount + j;
         if (anchor < 0) {
@@ -192,6 +338,8 @@ std::vector<qsizetype> ConversationTimeline::successorOrder(const std::vector<QS
         order.push_back(node);
     return order;
 }
+
+} // namespace
 
 std::map<QString, std::vector<ConversationVoiceTranscript>> ConversationTimeline::anchors(
     const std::vector<ConversationVoiceTranscript>& transcripts, const std::vector<ConversationMessage>& messages)

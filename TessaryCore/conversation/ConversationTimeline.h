@@ -54,9 +54,14 @@ struct ConversationTimeline {
     // newest messages follow the kept ones oldest first, live messages return
     // before the message that followed them, and a completed message is never
     // replaced by an unfinished one nor a streaming one by a shorter one.
-    static std::vector<ConversationMessage> mergeMessages(const std::vector<ConversationMessage>& existing,
+    // `existing` is taken as it is: a caller done with it moves it in and no message is copied.
+    static std::vector<ConversationMessage> mergeMessages(std::vector<ConversationMessage> existing,
                                                           const std::vector<ConversationMessage>& newest,
                                                           const QSet<QString>& liveIDs);
+    // The same with every message of `existing` live, as when a snapshot replaces the timeline:
+    // what passing all their ids gives, without a set of them.
+    static std::vector<ConversationMessage> mergeMessages(std::vector<ConversationMessage> existing,
+                                                          const std::vector<ConversationMessage>& newest);
 
     // The successor rule of both merges. The result starts as `base`; walking `old` from its
     // end, each entry that `putBack` picks goes directly before the first entry of the result
@@ -98,6 +103,12 @@ struct ConversationTimeline {
     // without a known anchor go under the empty key, empty ones are dropped.
     static std::map<QString, std::vector<ConversationVoiceTranscript>> anchors(
         const std::vector<ConversationVoiceTranscript>& transcripts, const std::vector<ConversationMessage>& messages);
+
+private:
+    // Both merges: no set means every message of `existing` is live.
+    static std::vector<ConversationMessage> merge(std::vector<ConversationMessage> existing,
+                                                  const std::vector<ConversationMessage>& newest,
+                                                  const QSet<QString>* liveIDs);
 };
 
 } // namespace tessary

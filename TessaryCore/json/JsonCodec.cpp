@@ -156,6 +156,145 @@ QJsonValue parse(const QByteArray& bytes)
     return doc.object();
 }
 
+namespace detail {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+qsizetype skipSpace(QByteArrayView text, qsizetype i)
+{
+    while (i < text.size() && isSpace(text[i]))
+        ++i;
+    return i;
+}
+
+// Past the string that starts at i, or -1.
+qsizetype skipString(QByteArrayView text, qsizetype i)
+{
+    for (++i; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            return i + 1;
+    }
+    return -1;
+}
+
+// Past the value that starts at i, or -1. Only the bounds are found here: the parser that reads
+// the value checks the rest. Far below the parser's own nesting limit, so that a value nested
+// deeper than that still fails the plain way.
+qsizetype skipValue(QByteArrayView text, qsizetype i)
+{
+    if (i >= text.size())
+        return -1;
+    const char first = text[i];
+    if (first == '"')
+        return skipString(text, i);
+    if (first != '{' && first != '[') {
+        const qsizetype start = i;
+        while (i < text.size() && !isSpace(text[i]) && text[i] != ',' && text[i] != '}' && text[i] != ']')
+            ++i;
+        return i > start ? i : -1;
+    }
+    int depth = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            i = skipString(text, i);
+            if (i < 0)
+                return -1;
+            --i;
+        } else if (c == '{' || c == '[') {
+            if (++depth > 512)
+                return -1;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0)
+                return i + 1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+std::optional<std::vector<MemberSpan>> objectMembers(QByteArrayView text)
+{
+    std::vector<MemberSpan> members;
+    qsizetype i = skipSpace(text, 0);
+    if (i >= text.size() || text[i] != '{')
+        return std::nullopt;
+    i = skipSpace(text, i + 1);
+    if (i < text.size() && text[i] == '}') {
+        i = skipSpace(text, i + 1);
+        return i == text.size() ? std::optional(members) : std::nullopt;
+    }
+    while (i < text.size()) {
+        if (text[i] != '"')
+            return std::nullopt;
+        const qsizetype keyEnd = skipString(text, i);
+        if (keyEnd < 0)
+            return std::nullopt;
+        const QByteArrayView key = text.sliced(i + 1, keyEnd - i - 2);
+        if (key.contains('\\'))
+            return std::nullopt;
+        for (const MemberSpan& m : members)
+            if (m.key == key)
+                return std::nullopt;
+        i = skipSpace(text, keyEnd);
+        if (i >= text.size() || text[i] != ':')
+            return std::nullopt;
+        const qsizetype begin = skipSpace(text, i + 1);
+        const qsizetype end = skipValue(text, begin);
+        if (end < 0)
+            return std::nullopt;
+        members.push_back({key, begin, end});
+        i = skipSpace(text, end);
+        if (i >= text.size())
+            return std::nullopt;
+        if (text[i] == '}') {
+            i = skipSpace(text, i + 1);
+            return i == text.size() ? std::optional(std::move(members)) : std::nullopt;
+        }
+        if (text[i] != ',')
+            return std::nullopt;
+        i = skipSpace(text, i + 1);
+    }
+    return std::nullopt;
+}
+
+bool forEachObjectElement(QByteArrayView array, const std::function<void(const QJsonObject&)>& each)
+{
+    if (array.isEmpty() || array.front() != '[' || array.back() != ']')
+        return false;
+    const QByteArrayView inside = array.sliced(0, array.size() - 1);
+    qsizetype i = skipSpace(inside, 1);
+    if (i == inside.size())
+        return true;
+    while (i < inside.size()) {
+        if (inside[i] != '{')
+            return false;
+        const qsizetype end = skipValue(inside, i);
+        if (end < 0)
+            return false;
+        QJsonParseError error{};
+        const QJsonDocument element
+            = QJsonDocument::fromJson(QByteArray::fromRawData(inside.data() + i, end - i), &error);
+        if (error.error != QJsonParseError::NoError || !element.isObject())
+            return false;
+        each(element.object());
+        i = skipSpace(inside, end);
+        if (i == inside.size())
+            return true;
+        if (inside[i] != ',')
+            return false;
+        i = skipSpace(inside, i + 1);
+    }
+    return false;
+}
+
+} // namespace detail
+
 QByteArray toBytes(const QJsonValue& value)
 {
     if (value.isArray())

@@ -22,6 +22,7 @@
 // Failures carry the path of the failing key ("messages[3].user_id").
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -30,7 +31,9 @@
 #include <QString>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <concepts>
 #include <map>
 #include <optional>
@@ -316,6 +319,9 @@ void writeKey(QJsonObject& object, const char* key, const M& value)
 
 template <Record T>
 struct Codec<T> {
+    // Field by field, as declared (a record's own codec in its place has none of this).
+    static constexpr bool fieldwise = true;
+
     static T decode(const QJsonValue& v, const Path& p)
     {
         if (!v.isObject())
@@ -358,9 +364,119 @@ T decode(const QJsonValue& value)
 // Parses JSON text and decodes it; malformed text is a DecodeError at the root.
 QJsonValue parse(const QByteArray& bytes);
 
+namespace detail {
+
+// A record whose fields hold a list of records (a page of tasks, of issues) is decoded from its
+// text one element at a time: each element is parsed alone and decoded while its values are still
+// in the cache, instead of a tree of the whole page that is walked and then freed. The outcome is
+// the plain decode's: any text or value the fast way does not take as given goes the plain way.
+
+// A top-level member's key (as written, without escapes) and its value's bytes.
+struct MemberSpan {
+    QByteArrayView key;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
+// The members of the object that is the whole text; none when the text is anything else, a key is
+// escaped or repeated, or a value runs past the text.
+std::optional<std::vector<MemberSpan>> objectMembers(QByteArrayView text);
+
+// Gives each element of the array text, parsed alone, to `each`; false when an element is not an
+// object, does not parse, or the array is not well formed.
+bool forEachObjectElement(QByteArrayView array, const std::function<void(const QJsonObject&)>& each);
+
+template <typename C>
+struct StreamedList : std::false_type {};
+template <Record R>
+struct StreamedList<Codec<std::vector<R>>> : std::true_type {
+    using Element = R;
+};
+
+template <typename F>
+struct IsStreamedField : std::false_type {};
+template <typename S, typename M, typename C>
+struct IsStreamedField<Field<S, M, C>> : StreamedList<C> {};
+
+template <typename Fields>
+struct AnyStreamedField : std::false_type {};
+template <typename... F>
+struct AnyStreamedField<std::tuple<F...>> : std::bool_constant<(IsStreamedField<F>::value || ...)> {};
+
+template <Record T>
+    requires requires { Codec<T>::fieldwise; }
+std::optional<T> decodeStreamed(const QByteArray& bytes)
+{
+    const std::optional<std::vector<MemberSpan>> members = objectMembers(bytes);
+    if (!members)
+        return std::nullopt;
+    const auto spanOf = [&](const char* key) -> const MemberSpan* {
+        for (const MemberSpan& m : *members)
+            if (m.key == QByteArrayView(key) && bytes.at(m.begin) == '[')
+                return &m;
+        return nullptr;
+    };
+    // The text with each streamed list emptied decodes every other field the plain way.
+    std::vector<const MemberSpan*> lists;
+    std::apply([&](const auto&... f) {
+        ([&] {
+            if constexpr (IsStreamedField<std::remove_cvref_t<decltype(f)>>::value)
+                if (const MemberSpan* m = spanOf(f.key))
+                    lists.push_back(m);
+        }(), ...);
+    }, T::jsonFields());
+    std::sort(lists.begin(), lists.end(), [](const MemberSpan* a, const MemberSpan* b) { return a->begin < b->begin; });
+    QByteArray rest;
+    qsizetype from = 0;
+    for (const MemberSpan* m : lists) {
+        rest.append(QByteArrayView(bytes).sliced(from, m->begin - from));
+        rest.append("[]");
+        from = m->end;
+    }
+    rest.append(QByteArrayView(bytes).sliced(from));
+    try {
+        T out = Codec<T>::decode(parse(rest), Path{});
+        bool whole = true;
+        std::apply([&](const auto&... f) {
+            ([&] {
+                using F = std::remove_cvref_t<decltype(f)>;
+                if constexpr (IsStreamedField<F>::value) {
+                    const MemberSpan* m = whole ? spanOf(f.key) : nullptr;
+                    if (!m)
+                        return;
+                    using R = typename IsStreamedField<F>::Element;
+                    std::vector<R> list;
+                    const Path root;
+                    const Path here = root.child(QLatin1StringView(f.key));
+                    whole = forEachObjectElement(QByteArrayView(bytes).sliced(m->begin, m->end - m->begin),
+                                                 [&](const QJsonObject& element) {
+                                                     list.push_back(Codec<R>::decode(element, here.at(qsizetype(list.size()))));
+                                                 });
+                    // As the plain way holds it: no room for more than there is.
+                    list.shrink_to_fit();
+                    out.*(f.member) = std::move(list);
+                }
+            }(), ...);
+        }, T::jsonFields());
+        if (whole)
+            return out;
+    } catch (const DecodeError&) {
+        // The plain way says what failed and where.
+    }
+    return std::nullopt;
+}
+
+} // namespace detail
+
 template <typename T>
 T decode(const QByteArray& bytes)
 {
+    if constexpr (requires { Codec<T>::fieldwise; }) {
+        if constexpr (detail::AnyStreamedField<decltype(T::jsonFields())>::value) {
+            if (std::optional<T> streamed = detail::decodeStreamed<T>(bytes))
+                return std::move(*streamed);
+        }
+    }
     return decode<T>(parse(bytes));
 }
 

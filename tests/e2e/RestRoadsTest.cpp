@@ -47,25 +47,42 @@ constexpr long long loneWakeUps = 2;
 
 struct Rest {
     long long wakeUps = 0;
-    QString byThread;
+    QString byThread; // and what the stand-in heard meanwhile, if anything
 };
 
 // The wake-ups over a few seconds in which nobody touches anything, once the text cursor has stopped
 // blinking (the desktop's cursor-blink timeout, 10 s after the last input when no portal says
-// otherwise): of the threads alive at both ends and of those born meanwhile.
-Rest atRest(App& app)
+// otherwise): of the threads alive at both ends and of those born meanwhile. A spell in which the
+// application talked to the stand-in, or a connection to it closed, is taken again, once: the
+// chat's event stream, quiet for its 120 s time-out, opens again and reloads the history whatever
+// screen is in front, and idle connections end; a screen that keeps asking asks in the next spell
+// too.
+Rest atRest(App& app, standin::StandInServer& server)
 {
     settle(10500);
-    const Switches before = Switches::of(app.pid());
-    settle(3000);
-    const Switches after = Switches::of(app.pid());
     Rest rest;
-    for (const auto& [task, entry] : after.threads) {
-        const auto old = before.threads.find(task);
-        const long long woke = entry.second - (old == before.threads.end() ? 0 : old->second.second);
-        rest.wakeUps += woke;
-        if (woke > 0)
-            rest.byThread += QStringLiteral(" %1:%2").arg(entry.first).arg(woke);
+    for (int spell = 0; spell < 2; ++spell) {
+        server.clearRequests();
+        const Switches before = Switches::of(app.pid());
+        settle(3000);
+        const Switches after = Switches::of(app.pid());
+        rest = {};
+        bool network = false;
+        for (const auto& [task, entry] : after.threads) {
+            const auto old = before.threads.find(task);
+            const long long woke = entry.second - (old == before.threads.end() ? 0 : old->second.second);
+            rest.wakeUps += woke;
+            if (woke > 0)
+                rest.byThread += QStringLiteral(" %1:%2").arg(entry.first).arg(woke);
+            // Qt's HTTP threads ("QNetworkAccessManager thread", cut to the kernel's 15 characters).
+            network = network || (woke > 0 && entry.first.startsWith(u"QNetworkAccess"));
+        }
+        const QList<standin::RecordedRequest> heard = server.requests();
+        if (heard.isEmpty() && !network)
+            break;
+        for (const standin::RecordedRequest& request : heard)
+            rest.byThread += QStringLiteral(" (heard %1 %2)").arg(QString::fromLatin1(request.method),
+                                                                  QString::fromUtf8(request.target));
     }
     return rest;
 }
@@ -87,17 +104,17 @@ TEST_F(RestRoads, TheHubAndAMiniAppWakeNothingAtRestAndTheLauncherOnlyForTheBlin
     // The settings hub over the chat: the avatar beneath it stops, blink and all.
     desktop->key(QStringLiteral("ctrl+comma"));
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Your assistant")))) << app.dump().toStdString();
-    const Rest hub = atRest(app);
+    const Rest hub = atRest(app, *server);
     desktop->key(QStringLiteral("Escape"));
 
     // The launcher, then the Gmail inbox opened from it (which covers the chat and its avatar).
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("View"), QStringLiteral("menu item"))));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Gmail")), 60000)) << app.dump().toStdString();
-    const Rest launcher = atRest(app);
+    const Rest launcher = atRest(app, *server);
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Gmail"))));
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("Inbox")), 60000)) << app.dump().toStdString();
-    const Rest gmail = atRest(app);
+    const Rest gmail = atRest(app, *server);
 
     std::printf("at rest over 3 s: hub %lld, launcher %lld, Gmail %lld wake-ups\n", hub.wakeUps, launcher.wakeUps,
                 gmail.wakeUps);
@@ -135,7 +152,7 @@ TEST_F(RestRoads, EveryMiniAppAtRest)
         connections.setConnection(user, QString::fromLatin1(provider),
                                   {{QStringLiteral("status"), QStringLiteral("connected")},
                                    {QStringLiteral("account"), QStringLiteral("Stand-in workspace")}});
-    const Rest chat = atRest(app);
+    const Rest chat = atRest(app, *server);
     std::printf("at rest over 3 s: chat %lld wake-ups:%s\n", chat.wakeUps, qPrintable(chat.byThread));
 
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("View"), QStringLiteral("menu item"))));
@@ -159,7 +176,7 @@ TEST_F(RestRoads, EveryMiniAppAtRest)
             if (server->requests().isEmpty())
                 break;
         }
-        const Rest rest = atRest(app);
+        const Rest rest = atRest(app, *server);
         std::printf("at rest over 3 s: %s %lld wake-ups:%s\n", qPrintable(tile), rest.wakeUps, qPrintable(rest.byThread));
         std::fflush(stdout);
         EXPECT_LE(rest.wakeUps, loneWakeUps) << tile.toStdString() << rest.byThread.toStdString();

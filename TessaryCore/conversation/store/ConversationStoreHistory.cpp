@@ -202,10 +202,10 @@ ConversationStore::PageOutcome ConversationStore::applyNewestPage(const Conversa
 
     // The page reaches back only so far into the timeline; what lies before that stays as it is.
     const qsizetype start = sessionChanged ? 0 : m_messages.mergeStart(page.data, liveBefore);
-    const std::vector<ConversationMessage> reached =
+    std::vector<ConversationMessage> reached =
         sessionChanged ? std::vector<ConversationMessage>{}
                        : std::vector<ConversationMessage>(m_messages.items().cbegin() + start, m_messages.items().cend());
-    std::vector<ConversationMessage> merged = ConversationTimeline::mergeMessages(reached, page.data, liveBefore);
+    std::vector<ConversationMessage> merged = ConversationTimeline::mergeMessages(std::move(reached), page.data, liveBefore);
 
     mergeBrowserHistory(page, false);
 
@@ -381,12 +381,10 @@ QCoro::Task<> ConversationStore::runSnapshot(QString token, qint64 generation, q
     if (!sessionID || *sessionID != snapshot->sessionID || currentSessionID() != sessionID)
         co_return;
 
-    QHash<QString, ConversationMessage> byID;
+    QHash<QString, const ConversationMessage*> byID;
     QSet<QUuid> localTurns;
-    QSet<QString> currentIDs;
     for (const auto& message : m_messages.items()) {
-        byID.insert(message.id, message);
-        currentIDs.insert(message.id);
+        byID.insert(message.id, &message);
         if (message.delivery != ConversationDeliveryState::canonical && message.clientTurnID)
             localTurns.insert(*message.clientTurnID);
     }
@@ -394,11 +392,12 @@ QCoro::Task<> ConversationStore::runSnapshot(QString token, qint64 generation, q
     for (const auto& message : snapshot->data) {
         auto local = byID.constFind(message.id);
         if (local != byID.constEnd())
-            kept.push_back(local.value());
+            kept.push_back(*local.value());
         else if (!message.clientTurnID || !localTurns.contains(*message.clientTurnID))
             kept.push_back(message);
     }
-    setMessagesFrom(0, ConversationTimeline::mergeMessages(m_messages.items(), kept, currentIDs));
+    // Every message shown counts as live: those the snapshot lacks go back where they were.
+    setMessagesFrom(0, ConversationTimeline::mergeMessages(m_messages.items(), kept));
     assign(m_loadedSessionID, std::optional<QString>(snapshot->sessionID), Field::loadedSessionID);
     presentEarlierDownloads();
 }

@@ -168,6 +168,36 @@ TEST(ConversationTimeline, MessageMergeKeepsOrderAndIdsOverRandomInterleavings)
     }
 }
 
+// A snapshot's merge, with every message on screen live, is the merge given all their ids: over
+// random timelines whose ids repeat, whose drafts give way to the page's turns and whose page
+// shares some of them.
+TEST(ConversationTimeline, MergeWithEveryMessageLiveIsTheMergeGivenAllTheirIds)
+{
+    QRandomGenerator random(1219);
+    for (int round = 0; round < 1000; ++round) {
+        const int keys = random.bounded(1, 12);
+        // Up to `most` messages of repeating ids, some of them with one of three client turns.
+        const auto some = [&](int most, const QString& rest) {
+            std::vector<ConversationMessage> out;
+            for (int i = random.bounded(0, most); i > 0; --i) {
+                QString spec = QString::number(random.bounded(keys));
+                if (random.bounded(4) == 0)
+                    spec += QStringLiteral("@%1").arg(random.bounded(3));
+                out.push_back(msg(qPrintable(spec + rest)));
+            }
+            return out;
+        };
+        const std::vector<ConversationMessage> existing = some(14, QString());
+        const std::vector<ConversationMessage> newest = some(6, QStringLiteral(":completed:page"));
+        QSet<QString> all;
+        for (const ConversationMessage& m : existing)
+            all.insert(m.id);
+        ASSERT_EQ(show(ConversationTimeline::mergeMessages(existing, newest)),
+                  show(ConversationTimeline::mergeMessages(existing, newest, all)))
+            << "round " << round;
+    }
+}
+
 // The one-pass successor rule against the rule as written: search the growing result for the
 // follower and insert before it. Keys repeat (in the base, among the picked, between them),
 // which takes the searching path, and often do not, which takes the one pass.

@@ -6,6 +6,8 @@
 
 #include <QJsonDocument>
 
+#include <functional>
+
 using namespace tessary;
 
 namespace {
@@ -42,7 +44,22 @@ struct Sample {
     }
 };
 
+// Declares its fields but decodes by its own rule: the list comes from another key.
+struct OwnRule {
+    std::vector<Inner> items;
+    static constexpr auto jsonFields() { return std::tuple{json::field("items", &OwnRule::items)}; }
+};
+
 } // namespace
+
+template <>
+struct tessary::json::Codec<OwnRule> {
+    static OwnRule decode(const QJsonValue& v, const Path& p)
+    {
+        return OwnRule{Codec<std::vector<Inner>>::decode(v.toObject().value(QLatin1StringView("others")), p)};
+    }
+    static QJsonValue encode(const OwnRule&) { return {}; }
+};
 
 template <>
 struct tessary::json::EnumStrings<Colour> {
@@ -183,6 +200,65 @@ TEST(Codec, EncodingLeavesAbsentOptionalsOutAndRoundTrips)
     const Sample back = json::decode<Sample>(json::encodeBytes(s));
     EXPECT_EQ(back.at, s.at);
     EXPECT_EQ(back.id, s.id);
+}
+
+// What decoding a text gives: the record encoded again, or the failure as said.
+QString outcome(const std::function<Sample()>& decode)
+{
+    try {
+        return QString::fromUtf8(json::encodeBytes(decode()));
+    } catch (const json::DecodeError& e) {
+        return QStringLiteral("fails: ") + e.describe();
+    }
+}
+
+// A text holding a list of records is decoded one element at a time; whatever the text, the
+// outcome is the one of parsing it whole and decoding the tree.
+TEST(Codec, AListDecodedElementByElementGivesWhatTheWholeTreeGives)
+{
+    const auto page = [](const char* items, const char* tail = "") {
+        return QByteArray(R"({"text":"hi","count":3,"flag":true,"ratio":0.5,)"
+                          R"("id":"0F8FAD5B-D9CB-469F-A165-70867728950E","items":)")
+               + items + "}" + tail;
+    };
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool streamed; // taken the fast way (else the plain way decides)
+    };
+    const Case cases[] = {
+        {"two elements", page(R"([{"n":1},{"n":2}])"), true},
+        {"spaces everywhere", " \n{ \"items\" :\t[ {\"n\" : 1} ,\r\n {\"n\":2} ] , \"text\" : \"hi\", \"count\":3,"
+                              "\"flag\":true,\"ratio\":0.5,\"id\":\"0F8FAD5B-D9CB-469F-A165-70867728950E\" }\n",
+         true},
+        {"no elements", page("[ ]"), true},
+        {"brackets and quotes in strings", page(R"([{"n":1,"s":"]}\"[{"},{"n":2,"t":["}"]}])"), true},
+        {"text beyond ASCII", page(R"([{"n":1,"s":"caf\u00e9 ☕"}])"), true},
+        {"an element of the wrong type", page(R"([{"n":1},{"n":"x"}])"), false},
+        {"a null element", page("[null]"), false},
+        {"a malformed element", page(R"([{"n":1,}])"), false},
+        {"a trailing comma", page(R"([{"n":1},])"), false},
+        {"no comma between elements", page(R"([{"n":1} {"n":2}])"), false},
+        {"an object for the list", page(R"({"n":1})"), false},
+        {"garbage after the text", page(R"([{"n":1}])", " x"), false},
+        {"malformed after a failing element", page(R"([{"n":"x"}],"ratio":tru)"), false},
+        {"the list twice", page(R"([{"n":1}],"items":[{"n":2}])"), false},
+        {"an escaped key", page(R"([{"n":1}],"it\u0065ms":[{"n":2}])"), false},
+        {"a required field missing", R"({"count":3,"flag":true,"ratio":0.5,"items":[{"n":1}]})", false},
+        {"unterminated", page(R"([{"n":1})").chopped(1), false},
+    };
+    for (const Case& c : cases) {
+        const QString plain = outcome([&] { return json::decode<Sample>(json::parse(c.text)); });
+        EXPECT_EQ(outcome([&] { return json::decode<Sample>(c.text); }), plain) << c.name;
+        EXPECT_EQ(json::detail::decodeStreamed<Sample>(c.text).has_value(), c.streamed) << c.name;
+    }
+}
+
+TEST(Codec, ARecordWithItsOwnCodecIsDecodedByItFromText)
+{
+    const OwnRule decoded = json::decode<OwnRule>(QByteArray(R"({"items":[{"n":1}],"others":[{"n":5},{"n":6}]})"));
+    ASSERT_EQ(decoded.items.size(), 2u);
+    EXPECT_EQ(decoded.items[0].n, 5);
 }
 
 TEST(Codec, MalformedTextFailsAtTheRoot)
