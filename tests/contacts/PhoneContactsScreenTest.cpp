@@ -223,7 +223,10 @@ TEST_F(PhoneContactsScreen, ConnectsThenBrowsesSearchesAndOpensAContact)
     QPushButton* more = button(QStringLiteral("Load more"));
     ASSERT_TRUE(more);
     // The screen draws at the end of the turn: the button is pressed once it is drawn enabled.
-    ASSERT_TRUE(waitUntil([&] { return more->isVisibleTo(view.get()) && more->isEnabled() && !store->busy(); }));
+    // A reload the sync set off may still be on its way, and the screen shows it only when it draws.
+    ASSERT_TRUE(waitUntil([&] {
+        return more->isVisibleTo(view.get()) && more->isEnabled() && !store->busy() && !store->directoryLoading();
+    }));
     more->click();
     ASSERT_TRUE(waitUntil([&] { return rows() == 100 && !store->directoryLoading(); }));
     EXPECT_EQ(view->list()->rowMeasures() - measured, 50u);

@@ -74,6 +74,14 @@ TEST(DesktopNotificationCenter, ShowsThroughTheServiceAndReportsClicks)
         EXPECT_EQ(clicked, payload);
 
         center.removeAllDelivered();
+        // The close goes without waiting; the connection is let go once the service has it, not while its
+        // answer is on the way.
+        const auto serviceCalls = [&] {
+            QStringList now;
+            QMetaObject::invokeMethod(service, [&] { now = service->calls; }, Qt::BlockingQueuedConnection);
+            return now;
+        };
+        EXPECT_TRUE(test::waitUntil([&] { return serviceCalls().contains(QStringLiteral("Close 7")); }, 10000));
         QDBusConnection::disconnectFromBus(QStringLiteral("notify-client"));
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));

@@ -113,7 +113,8 @@ protected:
             return fail(app, "no View menu");
         if (!app.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))))
             return fail(app, "no Show Apps");
-        return app.click(Match::button(tile)) || fail(app, "no tile");
+        // Tiles past the window's height are scrolled to, as a user does.
+        return (app.reveal(Match::button(tile)) && app.click(Match::button(tile))) || fail(app, "no tile");
     }
 
     // Settings › Connections › Available, from wherever the window is; true once the list shows.
