@@ -93,9 +93,18 @@ QWidget* screen(SettingsDestination destination, QWidget* parent)
     case D::profile: return new ProfileView(accountServices(parent), parent);
     case D::notifications: return new NotificationsView(accountServices(parent), parent);
     case D::me: {
-        // Without a session there is no contact card to show: an empty page.
+        // The user's own card is the contacts feature's page of "me"; without a session there is none: an empty page.
         const AppState* state = appStateOf(parent);
-        return state && state->token() ? nullptr : new QWidget(parent);
+        if (!state || !state->token())
+            return new QWidget(parent);
+        const FeatureScreens::Factory* card = FeatureScreens::find(FeatureScreen::contactDetail);
+        if (!card)
+            return nullptr;
+        FeatureScreenContext context;
+        context.id = QStringLiteral("me");
+        context.token = *state->token();
+        context.route.initialSource = NativeContactSource::quibb;
+        return (*card)(context, parent);
     }
     case D::support:
         return new ContactSupportView(appStateOf(parent), ContactSupport::supportEmail(), ContactSupport::faqURL(),

@@ -428,19 +428,20 @@ QWidget* TessaryApp::makeChat(QWidget* parent)
                 },
                 parent);
         };
-        // A set-up link lands on its connector's page; the assistant's mailbox page is not in this
-        // build yet.
+        // A set-up link lands on its connector's page, the assistant's number or its mailbox settings.
         in.presenters.setupSheet = [this, store](const NativeSetupLink& link, std::function<void()>) -> QWidget* {
             auto* holder = new QWidget;
             auto* environment = new ScreenEnvironment(appState_, store, {}, holder);
             environment->install(holder);
             auto* layout = new QVBoxLayout(holder);
             layout->setContentsMargins(0, 0, 0, 0);
-            const auto pending = [](QWidget* parent) -> QWidget* {
+            const auto mailbox = [](QWidget* parent) -> QWidget* {
+                if (const FeatureScreens::Factory* settings = FeatureScreens::find(FeatureScreen::emailSettings))
+                    return (*settings)(FeatureScreenContext{}, parent);
                 return new PendingScreen(PendingScreen::unavailableText(), parent);
             };
             const auto sms = [](QWidget* parent) -> QWidget* { return SmsFeature::connectionPage(parent); };
-            layout->addWidget(ConnectionsFeature::connectionSetup(link, appState_, sms, pending, holder));
+            layout->addWidget(ConnectionsFeature::connectionSetup(link, appState_, sms, mailbox, holder));
             return holder;
         };
         in.presenters.callCover = [state](const ConversationCallDestination& destination, std::function<void()> done) {
