@@ -219,14 +219,14 @@ TEST_F(PhoneContactsScreen, ConnectsThenBrowsesSearchesAndOpensAContact)
     }));
 
     // "Load more" appends: the rows already shown are not measured again.
-    const quint64 measured = view->list()->rowMeasures();
     QPushButton* more = button(QStringLiteral("Load more"));
     ASSERT_TRUE(more);
-    // The screen draws at the end of the turn: the button is pressed once it is drawn enabled.
-    // A reload the sync set off may still be on its way, and the screen shows it only when it draws.
+    // The screen draws at the end of the turn: the button is pressed once it is drawn enabled. A reload the
+    // sync set off may still be on its way; what it measures is not the append's.
     ASSERT_TRUE(waitUntil([&] {
         return more->isVisibleTo(view.get()) && more->isEnabled() && !store->busy() && !store->directoryLoading();
     }));
+    const quint64 measured = view->list()->rowMeasures();
     more->click();
     ASSERT_TRUE(waitUntil([&] { return rows() == 100 && !store->directoryLoading(); }));
     EXPECT_EQ(view->list()->rowMeasures() - measured, 50u);

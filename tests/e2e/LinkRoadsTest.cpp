@@ -2,7 +2,7 @@
 // browser's Link sign-in, the wallet's balance card and payment methods, a purchase approved on
 // the stand-in's Link page, a past month's transactions narrowed, searched and read off the chart,
 // one handed to the chat, a balance set up in Link that the card shows once Link has it; QuickBooks
-// connected from its screen the same way, and its status.
+// connected the same way and opened from its connection page, and its status.
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/ConnectionsModule.h"
@@ -147,9 +147,13 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     shot(QStringLiteral("link-balance"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Close"))));
 
-    // QuickBooks, connected the same way: its screen shows the status it reads.
-    ASSERT_TRUE(connectInSettings(app, QStringLiteral("QuickBooks")));
-    ASSERT_TRUE(openTile(app, QStringLiteral("QuickBooks")));
+    // QuickBooks, connected the same way and opened from its connection page: its screen shows the status it reads.
+    ASSERT_TRUE(openAvailableConnections(app));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("QuickBooks")))) << app.dump().toStdString();
+    desktop->setBrowserChoice(QStringLiteral("allow"));
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect QuickBooks")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Connected.")), 60000)) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Open QuickBooks")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Status, Connected")))) << app.dump().toStdString();
     EXPECT_GE(server->module<standin::QuickBooksModule>().statusReads(), 1);
     EXPECT_TRUE(app.find(Match::button(QStringLiteral("Review my accounting"))));
