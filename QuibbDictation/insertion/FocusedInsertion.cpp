@@ -59,6 +59,9 @@ QCoro::Task<DictationMetric> FocusedInsertion::insert(QString text, std::functio
     const auto accessibility = m_accessibility;
     const auto paste = m_paste;
     const auto expected = DictationInsertionPolicy::expectedValue(value, selection, text);
+    // When a shortcut's keyboard grab has just ended, the field gets its focus back a moment later.
+    for (int i = 0; i < 20 && valid() && !isCurrent(); ++i)
+        co_await QCoro::sleepFor(50ms);
     if (!valid() || !isCurrent() || selection.location < 0 || selection.length < 0 || !expected)
         co_return DictationMetric::insertionBlocked;
 
