@@ -38,9 +38,9 @@ bool startsWithAsciiFour(QStringView digits)
 
 bool mastercardPrefix(QStringView digits)
 {
-    const auto p2 = asciiNumber(digits.left(2));
-    const auto p4 = digits.size() >= 4 ? asciiNumber(digits.left(4)) : std::nullopt;
-    return (p2 && *p2 >= 51 && *p2 <= 55) || (p4 && *p4 >= 2221 && *p4 <= 2720);
+    const int p2 = asciiNumber(digits.left(2)).value_or(-1);
+    const int p4 = digits.size() >= 4 ? asciiNumber(digits.left(4)).value_or(-1) : -1;
+    return (p2 >= 51 && p2 <= 55) || (p4 >= 2221 && p4 <= 2720);
 }
 
 bool amexPrefix(QStringView digits)
