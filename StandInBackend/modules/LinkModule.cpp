@@ -52,13 +52,6 @@ std::uint32_t linkMix(std::uint32_t x)
     return x;
 }
 
-void writeLink(StreamWriter& writer, const Response& response)
-{
-    writer.begin(response.status, response.headers);
-    writer.write(response.body);
-    writer.finish();
-}
-
 Response linkPage(const QString& title, const QString& body)
 {
     Response r;
@@ -268,23 +261,23 @@ void LinkModule::answer(Route route, const Request& request, StreamWriter& write
         const Failure failure = *it;
         m_failures.erase(it);
         if (failure.status == 401) {
-            writeLink(writer, Response::unauthenticated(request));
+            writer.respond(Response::unauthenticated(request));
         } else if (failure.plainBody) {
             Response r = Response::error(failure.status, QString());
             r.headers = {{"Content-Type", "text/plain"}};
             r.body = failure.detail.value_or(QStringLiteral("Link is unavailable")).toUtf8();
-            writeLink(writer, r);
+            writer.respond(r);
         } else {
-            writeLink(writer, Response::error(failure.status, failure.detail.value_or(QStringLiteral("Link is unavailable right now."))));
+            writer.respond(Response::error(failure.status, failure.detail.value_or(QStringLiteral("Link is unavailable right now."))));
         }
         return;
     }
     const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("link"));
     if (gate.refusal) {
-        writeLink(writer, gate.user ? Response::error(409, QStringLiteral("disconnected")) : *gate.refusal);
+        writer.respond(gate.user ? Response::error(409, QStringLiteral("disconnected")) : *gate.refusal);
         return;
     }
-    writeLink(writer, respond(route, *gate.user, request));
+    writer.respond(respond(route, *gate.user, request));
 }
 
 Response LinkModule::respond(Route route, const QUuid& user, const Request& request)

@@ -67,13 +67,6 @@ Response naturalProposalAnswer(const QJsonObject& record)
     return Response::json(record);
 }
 
-void writeNatural(StreamWriter& writer, const Response& response)
-{
-    writer.begin(response.status, response.headers);
-    writer.write(response.body);
-    writer.finish();
-}
-
 } // namespace
 
 void NaturalModule::install(StandInServer& server)
@@ -135,35 +128,35 @@ void NaturalModule::answer(Route route, const Request& request, StreamWriter& wr
         if (it->first == route) {
             const int status = it->second;
             m_failures.erase(it);
-            writeNatural(writer, status == 401 ? Response::unauthenticated(request)
+            writer.respond(status == 401 ? Response::unauthenticated(request)
                                         : Response::error(status, QStringLiteral("Natural is unavailable right now.")));
             return;
         }
     }
     const auto gate = ProviderGate::check(*m_server, request, QStringLiteral("natural"));
     if (gate.refusal) {
-        writeNatural(writer, *gate.refusal);
+        writer.respond(*gate.refusal);
         return;
     }
     const QUuid user = *gate.user;
     switch (route) {
     case Route::wallets:
-        writeNatural(writer, wallets(user));
+        writer.respond(wallets(user));
         return;
     case Route::transactions:
-        writeNatural(writer, transactions(user, request));
+        writer.respond(transactions(user, request));
         return;
     case Route::propose:
-        writeNatural(writer, propose(user, request));
+        writer.respond(propose(user, request));
         return;
     case Route::confirm:
         if (const auto response = confirm(user, request))
-            writeNatural(writer, *response);
+            writer.respond(*response);
         else
             writer.abort();
         return;
     case Route::status:
-        writeNatural(writer, status(user, request));
+        writer.respond(status(user, request));
         return;
     }
 }

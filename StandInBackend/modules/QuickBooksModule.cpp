@@ -8,13 +8,6 @@ namespace {
 
 const QString provider = QStringLiteral("quickbooks");
 
-void write(StreamWriter& writer, const Response& response)
-{
-    writer.begin(response.status, response.headers);
-    writer.write(response.body);
-    writer.finish();
-}
-
 } // namespace
 
 void QuickBooksModule::install(StandInServer& server)
@@ -38,7 +31,7 @@ void QuickBooksModule::release()
         return;
     const Held held = m_held.front();
     m_held.erase(m_held.begin());
-    write(*held.writer, answer(held.request));
+    held.writer->respond(answer(held.request));
 }
 
 void QuickBooksModule::receive(const Request& request, std::shared_ptr<StreamWriter> writer)
@@ -49,7 +42,7 @@ void QuickBooksModule::receive(const Request& request, std::shared_ptr<StreamWri
         m_held.push_back({request, std::move(writer)});
         return;
     }
-    write(*writer, answer(request));
+    writer->respond(answer(request));
 }
 
 Response QuickBooksModule::answer(const Request& request)
