@@ -1,8 +1,8 @@
 #include "StandInBackend/modules/SmsModule.h"
 
 #include "StandInBackend/modules/PhoneCallModule.h"
+#include "StandInBackend/modules/PngBytes.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
@@ -22,11 +22,7 @@ QByteArray picturePNG(const QColor& colour)
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRect(40, 20, 80, 80));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 QString stamp(int minutesAgo)

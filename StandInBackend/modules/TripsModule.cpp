@@ -1,8 +1,8 @@
 #include "StandInBackend/modules/TripsModule.h"
 
+#include "StandInBackend/modules/PngBytes.h"
 #include "TessaryCore/base/InternetDateTime.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
@@ -52,11 +52,7 @@ QByteArray tripPng(QColor colour)
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRectF(4, 4, 56, 56));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 } // namespace

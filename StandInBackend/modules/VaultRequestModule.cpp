@@ -1,11 +1,11 @@
 #include "StandInBackend/modules/VaultRequestModule.h"
 
 #include "StandInBackend/modules/ConversationModule.h"
+#include "StandInBackend/modules/PngBytes.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/connectors/ConnectionsModels.h"
 #include "TessaryCore/net/AppWebHost.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -66,11 +66,7 @@ QByteArray picture(const QString& label, QColor colour)
     p.setFont(font);
     p.drawText(QRectF(0, 250, 600, 50), Qt::AlignCenter, label);
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 Response png(const QByteArray& bytes)
@@ -371,11 +367,7 @@ Response VaultRequestModule::favicon(const Request& request)
         return Response::error(400, QStringLiteral("One domain, please."));
     QImage icon(32, 32, QImage::Format_RGB32);
     icon.fill(QColor(0xd9, 0x48, 0x2b));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    icon.save(&buffer, "PNG");
-    return png(bytes);
+    return png(pngBytes(icon));
 }
 
 Response VaultRequestModule::setupPreview(const Request& request)
