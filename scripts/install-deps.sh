@@ -10,7 +10,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-pulseaudio gstreamer1.0-pipewire gstreamer1.0-libav
-  qcoro-qt6-dev qtkeychain-qt6-dev
+  qcoro-qt6-dev libgcrypt20-dev
   libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev
   libtesseract-dev tesseract-ocr-eng
   libgtest-dev libgmock-dev libbenchmark-dev

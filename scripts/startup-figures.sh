@@ -2,8 +2,9 @@
 # Start-up and rest figures of Tessary beside a bare Qt Widgets program, measured as a user meets them:
 # exec to the first mapped window on a virtual display, processor time until then, memory, threads and
 # libraries 5 s after the map, and wake-ups over the next 5 s. Release build in build/release.
-#   scripts/startup-figures.sh [rounds]           rounds of bare program, Tessary signed out, the dictation
-#                                                 helper and Tessary signed in (chat), interleaved
+#   scripts/startup-figures.sh [rounds]           rounds of bare program, Nheko (where installed), Tessary
+#                                                 signed out, the dictation helper and Tessary signed in
+#                                                 (chat), interleaved
 # Each run gets a fresh home (data, config, runtime folders) and a private D-Bus session with a throwaway
 # keyring; SIGNED_IN_SETTLE (12 s by default) waits out the caret's blink timeout (10 s after the last input)
 # before the rest of the chat and of a second signed-out run.
@@ -64,6 +65,11 @@ dbus-run-session -- bash -c '
   for round in $(seq "$ROUNDS"); do
     fresh_home "bare-$round"
     "$probe" --label bare -- "$BUILD_DIR/bench/tessary-bare-window"
+    # Another native Qt chat client, where one is installed, as a second point of comparison.
+    if command -v nheko >/dev/null; then
+      fresh_home "nheko-$round"
+      "$probe" --label nheko -- nheko
+    fi
     fresh_home "out-$round"
     signed_out
     "$probe" --label tessary-signed-out -- "$APP_DIR/Tessary"

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLocale>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -51,6 +52,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
     QApplication app(argc, argv);
     QApplication::setStyle(new tessary::KitStyle);
+    // Qt's painter splits large antialiased fills across the shared pool; those threads come for a burst
+    // of painting and leave soon after it, not 30 s later, so a window at rest keeps none.
+    QThreadPool::globalInstance()->setExpiryTimeout(2000);
     // A session without a language (the C locale) names days with digits: US English reads better.
     if (QLocale().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -6,9 +6,11 @@
 
 namespace tessary {
 
-// Keychain items in the freedesktop Secret Service (through QtKeychain). Without a running
-// service every call fails; there is no plain-text fallback. Each call awaits its job's end and
-// the jobs run one after another, in the order they were asked for.
+// Keychain items in the freedesktop Secret Service, spoken to over the session bus the window
+// already has (no helper threads of a library of its own). Items keep the schema and attributes of
+// Qt's keychain library, so items it stored still read. Without a running service every call
+// fails; there is no plain-text fallback. Each call is awaited and the calls run one after
+// another, in the order they were asked for.
 class SecretServiceKeychain final : public Keychain {
 public:
     SecretServiceKeychain();

@@ -68,21 +68,20 @@ void MiniDesignRow::paintSymbolTile(QPainter& p, const QRectF& box, const QStrin
     p.setClipPath(KitPainting::continuousRect(box, 10));
     p.fillRect(box, KitPainting::faded(look.fill.current(), look.fillOpacity));
 
-    QImage wash = WatercolorCanvas::cornerWash();
+    // Scaled to fill the tile, overflow cut by the clip.
+    const QSizeF filled = QSizeF(WatercolorCanvas::washArtworkSize).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    const qreal ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    QImage wash = WatercolorCanvas::washImage((filled * ratio).toSize(), false);
     if (!wash.isNull()) {
         if (look.washTinted) {
             // Template: keep only the artwork's shape, in the tone colour.
-            wash = wash.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             QPainter tint(&wash);
             tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
             tint.fillRect(wash.rect(), look.fill.current());
         }
-        // Scaled to fill the tile, overflow cut by the clip.
-        const QSizeF filled = QSizeF(wash.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        wash.setDevicePixelRatio(ratio);
         p.setOpacity(look.washOpacity);
-        p.drawImage(QRectF(box.center().x() - filled.width() / 2, box.center().y() - filled.height() / 2,
-                           filled.width(), filled.height()),
-                    wash);
+        p.drawImage(QPointF(box.center().x() - filled.width() / 2, box.center().y() - filled.height() / 2), wash);
         p.setOpacity(1.0);
     }
     p.restore();

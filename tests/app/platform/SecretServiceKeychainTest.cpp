@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QUuid>
 
 namespace tessary {
@@ -62,6 +63,43 @@ TEST(SecretServiceKeychain, StoresReplacesAndRemovesItemsInTheRealKeyring)
     EXPECT_EQ(runTask(store.string(QStringLiteral("integrationProbe"))), QStringLiteral("token-2"));
     runTask(store.deleteKey(QStringLiteral("integrationProbe")));
     EXPECT_EQ(runTask(store.string(QStringLiteral("integrationProbe"))), std::nullopt);
+}
+
+// Items that Qt's keychain library or another client stored as text, under the same schema and
+// attributes, keep reading; a write over one replaces it rather than leaving it to be read first.
+TEST(SecretServiceKeychain, ReadsAndReplacesTextItemsOfOtherClients)
+{
+    if (qEnvironmentVariable("TESSARY_SECRET_SERVICE_TEST") != u"1") {
+        GTEST_SKIP() << "needs the private keyring session of scripts/test.sh";
+    }
+    const QString service = QStringLiteral("com.tessary.test.") + QUuid::createUuid().toString(QUuid::Id128);
+    QProcess store;
+    store.start(QStringLiteral("secret-tool"),
+                {QStringLiteral("store"), QStringLiteral("--label=stored elsewhere"), QStringLiteral("xdg:schema"),
+                 QStringLiteral("org.qt.keychain"), QStringLiteral("user"), QStringLiteral("authToken"),
+                 QStringLiteral("server"), service, QStringLiteral("type"), QStringLiteral("plaintext")});
+    ASSERT_TRUE(store.waitForStarted());
+    store.write("token from the shell \xe2\x9c\x93");
+    store.closeWriteChannel();
+    ASSERT_TRUE(store.waitForFinished());
+    ASSERT_EQ(store.exitCode(), 0) << store.readAllStandardError().toStdString();
+
+    using test::runTask;
+    SecretServiceKeychain keychain;
+    const auto account = QStringLiteral("authToken");
+    EXPECT_EQ(runTask(keychain.read(service, account)).data, QByteArray("token from the shell \xe2\x9c\x93"));
+    const QByteArray binary("\x00\x01\xff binary", 10);
+    ASSERT_EQ(runTask(keychain.write(service, account, binary)), Keychain::Status::success);
+    EXPECT_EQ(runTask(keychain.read(service, account)).data, binary);
+
+    QProcess lookup;
+    lookup.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("user"), account,
+                                                 QStringLiteral("server"), service, QStringLiteral("type"),
+                                                 QStringLiteral("plaintext")});
+    ASSERT_TRUE(lookup.waitForFinished());
+    EXPECT_TRUE(lookup.readAllStandardOutput().isEmpty()) << "the text item was left to be read first";
+    EXPECT_EQ(runTask(keychain.remove(service, account)), Keychain::Status::success);
+    EXPECT_EQ(runTask(keychain.read(service, account)).status, Keychain::Status::notFound);
 }
 
 } // namespace

@@ -10,19 +10,10 @@ namespace tessary {
 
 void ConversationDecoration::cornerWash(QPainter& painter, const QRectF& box, bool dark, bool top)
 {
-    // The kit's wash image fades out inside its own bounds, so the box never shows as an edge.
-    const QImage& image = WatercolorCanvas::cornerWash();
-    const QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
-    const QRectF target(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+    // The kit's wash fades out inside its own bounds, so the box never shows as an edge.
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(painter.opacity() * (dark ? 0.09 : 0.3));
-    if (top) {
-        painter.translate(target.center());
-        painter.rotate(180);
-        painter.translate(-target.center());
-    }
-    painter.drawImage(target, image);
+    WatercolorCanvas::drawWash(painter, box, top);
     painter.restore();
 }
 

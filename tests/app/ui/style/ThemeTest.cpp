@@ -3,6 +3,8 @@
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QDBusConnection>
 #include <QImage>
 #include <QPainter>
@@ -104,6 +106,35 @@ TEST(WatercolorCanvas, WashOpacityAndBox)
     EXPECT_EQ(WatercolorCanvas::washBox(300), QSizeF(225, 100));
     EXPECT_EQ(WatercolorCanvas::washBox(400), QSizeF(300, 100));
     EXPECT_EQ(WatercolorCanvas::washBox(1200), QSizeF(300, 100));
+}
+
+// The wash fades out inside its own bounds (no box edge shows wherever it lands), turned upside down
+// it is the same artwork mirrored both ways, and a wash drawn at a fractional place lands whole.
+TEST(WatercolorCanvas, WashFadesOutInsideItsBoundsAndTurnsAsAMirror)
+{
+    const QImage wash = WatercolorCanvas::washImage(QSize(300, 100), false);
+    ASSERT_EQ(wash.size(), QSize(300, 100));
+    int strongest = 0;
+    for (int y = 0; y < wash.height(); ++y) {
+        for (int x = 0; x < wash.width(); ++x) {
+            const int alpha = qAlpha(wash.pixel(x, y));
+            strongest = std::max(strongest, alpha);
+            if (x == 0 || y == 0 || x == wash.width() - 1 || y == wash.height() - 1) {
+                ASSERT_LE(alpha, 2) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(strongest, 150);
+    EXPECT_EQ(WatercolorCanvas::washImage(QSize(300, 100), true), wash.mirrored(true, true));
+    EXPECT_TRUE(WatercolorCanvas::washImage(QSize(0, 100), false).isNull());
+
+    QImage canvas(400, 200, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        WatercolorCanvas::drawWash(painter, QRectF(10.4, 20.4, 300, 100), false);
+    }
+    EXPECT_EQ(canvas.copy(10, 20, 300, 100), wash);
 }
 
 TEST(WatercolorCanvas, HighContrastShowsOnlyTheBackground)
