@@ -1,7 +1,7 @@
 // Reading an address book of vCards and encoding the upload body: linear in the number of
 // contacts; the time and the peak heap are reported per size.
 #include "BenchHeap.h"
-#include "Tessary/platform/contacts/VCardRecords.h"
+#include "Tessary/addressbook/VCardRecords.h"
 #include "TessaryCore/contacts/PhoneContactSnapshot.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
-#include "Tessary/platform/contacts/VCardRecords.h"
+#include "Tessary/addressbook/VCardRecords.h"
 #include "TessaryCore/contacts/PhoneContactSnapshot.h"
 #include "tests/support/RunTask.h"
 

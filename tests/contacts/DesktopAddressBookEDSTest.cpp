@@ -1,5 +1,5 @@
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
-#include "Tessary/platform/contacts/EBookIncludes.h"
+#include "Tessary/addressbook/EBookIncludes.h"
 #include "tests/support/RunTask.h"
 
 #include <QBuffer>
@@ -115,7 +115,7 @@ TEST(DesktopAddressBookService, ReadsTheChosenAccountBook)
         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:eds-2\r\nORG:Harbour Co\r\nEND:VCARD\r\n",
     });
 
-    const std::vector<AddressBookSourceInfo> sources = DesktopAddressBook::desktopSources();
+    const std::vector<AddressBookSourceInfo> sources = DesktopAddressBook::desktopSources(AddressBookPart::shared());
     EXPECT_TRUE(std::any_of(sources.begin(), sources.end(), [&](const auto& s) { return s.uid == uid; }));
 
     QTemporaryDir dir;

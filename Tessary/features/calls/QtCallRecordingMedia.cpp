@@ -45,10 +45,14 @@ QtCallRecordingMedia::~QtCallRecordingMedia()
 
 CallRecordingMediaFactory QtCallRecordingMedia::factory(Options options)
 {
-    auto network = std::make_shared<QNetworkAccessManager>();
-    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    // The network session is made with the first player, not with the factory at start.
+    auto network = std::make_shared<std::shared_ptr<QNetworkAccessManager>>();
     return [network, options](const QUrl& url) -> std::unique_ptr<CallRecordingMedia> {
-        return std::make_unique<QtCallRecordingMedia>(url, network, options);
+        if (!*network) {
+            *network = std::make_shared<QNetworkAccessManager>();
+            (*network)->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        }
+        return std::make_unique<QtCallRecordingMedia>(url, *network, options);
     };
 }
 
@@ -63,7 +67,8 @@ void QtCallRecordingMedia::fetch(const QUrl& url, const Options& options)
     request.url = url;
     request.timeout = options.deadline;
     QNetworkRequest raw = request.toNetworkRequest();
-    raw.setSslConfiguration(options.tls);
+    if (options.tls)
+        raw.setSslConfiguration(*options.tls);
     raw.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     raw.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     raw.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);

@@ -6,6 +6,7 @@
 #include <QSslConfiguration>
 
 #include <chrono>
+#include <optional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -17,8 +18,9 @@ class MediaPlayback;
 
 // Where a recording may come from and how much of it may be read.
 struct QtCallRecordingMediaOptions {
-    // Whom the recording's server must prove to be; the system's trust by default.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    // Whom the recording's server must prove to be; the system's trust when unset. Read at the first
+    // fetch, not when the player is made at start, so that TLS is loaded only for a recording.
+    std::optional<QSslConfiguration> tls;
     qint64 maxBytes = 128 * 1024 * 1024;
     std::chrono::milliseconds deadline{300000};
 };

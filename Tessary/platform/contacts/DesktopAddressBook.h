@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/platform/contacts/AddressBookPart.h"
 #include "TessaryCore/contacts/AddressBookProvider.h"
 #include "TessaryCore/contacts/PhoneContactReading.h"
 
@@ -12,22 +13,6 @@
 class QSettings;
 
 namespace tessary {
-
-// One address book of the desktop's accounts, as the chooser lists it.
-struct AddressBookSourceInfo {
-    QString uid;
-    QString name;
-};
-
-// What the user picked in the chooser: the desktop's address books, or a vCard file or folder;
-// with `subset`, only those contacts (by identifier) are shared.
-struct AddressBookChoice {
-    enum class Kind { desktop, vcard };
-    Kind kind = Kind::desktop;
-    QStringList sources; // address-book uids, for desktop
-    QString path;        // file or folder, for vcard
-    QStringList subset;
-};
 
 // The desktop's address book behind the sync: its access is what the user chose in the source
 // chooser (not determined until then, authorised for a chosen source, limited for a chosen
@@ -51,12 +36,15 @@ public:
 
     QCoro::Task<std::vector<PhoneContactRecord>> readAll() override;
 
-    // Reads one choice on the calling thread; throws the read or too-large error.
+    // Reads one choice on the calling thread through the part (found on the window's thread);
+    // throws the read, too-many or too-large error.
+    static std::vector<PhoneContactRecord> readChoice(const AddressBookChoice& choice, AddressBookPart* part);
+    // The same with the part found here: on the window's thread only.
     static std::vector<PhoneContactRecord> readChoice(const AddressBookChoice& choice);
     // The address books of the desktop's accounts; blocking, call off the window's thread.
-    static std::vector<AddressBookSourceInfo> desktopSources();
+    static std::vector<AddressBookSourceInfo> desktopSources(AddressBookPart* part);
 
-    static constexpr qint64 maxVCardFileBytes = 64 * 1024 * 1024;
+    static constexpr qint64 maxVCardFileBytes = addressBookMaxVCardFileBytes;
 
 private:
     void watch();

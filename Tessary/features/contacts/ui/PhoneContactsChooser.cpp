@@ -43,7 +43,7 @@ PhoneContactsChooser::PhoneContactsChooser(QWidget* parent) : QDialog(parent)
     auto* watcher = new QFutureWatcher<std::vector<AddressBookSourceInfo>>(this);
     connect(watcher, &QFutureWatcher<std::vector<AddressBookSourceInfo>>::finished, this,
             [this, watcher] { listSources(watcher->result()); });
-    watcher->setFuture(QtConcurrent::run(&DesktopAddressBook::desktopSources));
+    watcher->setFuture(QtConcurrent::run(&DesktopAddressBook::desktopSources, AddressBookPart::shared()));
 }
 
 void PhoneContactsChooser::listSources(const std::vector<AddressBookSourceInfo>& sources)

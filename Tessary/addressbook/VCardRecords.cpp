@@ -1,6 +1,6 @@
-#include "Tessary/platform/contacts/VCardRecords.h"
+#include "Tessary/addressbook/VCardRecords.h"
 
-#include "Tessary/platform/contacts/EContactRecord.h"
+#include "Tessary/addressbook/EContactRecord.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tessary/platform/contacts/EBookIncludes.h"
+#include "Tessary/addressbook/EBookIncludes.h"
 #include "TessaryCore/contacts/PhoneContactRecords.h"
 
 namespace tessary {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Tessary/platform/contacts/AddressBookPart.h"
+
+namespace tessary {
+
+// The reads behind the address-book part, through the address-book library; both block.
+// One choice, up to one contact past the limit (then "too many").
+AddressBookReadOutcome readAddressBookChoice(const AddressBookChoice& choice);
+// The enabled address books of the desktop's accounts; none when the registry cannot be reached.
+std::vector<AddressBookSourceInfo> listDesktopAddressBooks();
+
+} // namespace tessary
