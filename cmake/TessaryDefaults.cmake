@@ -15,6 +15,11 @@ if(TESSARY_SANITIZE)
     add_compile_options(-g1)
   endif()
 endif()
+# lld links the many large test programs several times faster than the default linker.
+find_program(TESSARY_LLD ld.lld)
+if(TESSARY_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 # The same predefined macros in every target (-pthread defines _REENTRANT), so that all of them can
 # share one precompiled header.
 add_compile_options(-pthread)
@@ -39,27 +44,63 @@ set(TESSARY_PCH_HEADERS
   <vector>
 )
 
+# With Qt's widgets and painter for the screens' targets, and with the test framework on top for the
+# tests: most of a screen's or a test's batch was parsing these again.
+set(TESSARY_PCH_WIDGETS_HEADERS
+  <QtGui/QColor>
+  <QtGui/QFont>
+  <QtGui/QPainter>
+  <QtGui/QPainterPath>
+  <QtWidgets/QApplication>
+  <QtWidgets/QBoxLayout>
+  <QtWidgets/QLabel>
+  <QtWidgets/QPushButton>
+  <QtWidgets/QScrollArea>
+  <QtWidgets/QWidget>
+)
+set(TESSARY_PCH_TESTS_HEADERS
+  <gtest/gtest.h>
+  <gmock/gmock.h>
+)
+
+# The shared precompiled header of a kind ("", "Widgets" or "Tests"): made once, reused by every
+# target of that kind.
+function(tessary_precompiled kind)
+  set(pch TessaryPrecompiled${kind})
+  if(TARGET ${pch})
+    return()
+  endif()
+  set(headers ${TESSARY_PCH_HEADERS})
+  set(links Qt6::Core)
+  if(kind STREQUAL "Widgets" OR kind STREQUAL "Tests")
+    list(APPEND headers ${TESSARY_PCH_WIDGETS_HEADERS})
+    list(APPEND links Qt6::Widgets)
+  endif()
+  if(kind STREQUAL "Tests")
+    list(APPEND headers ${TESSARY_PCH_TESTS_HEADERS})
+    list(APPEND links GTest::gtest GTest::gmock)
+  endif()
+  add_library(${pch} OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(${pch} PRIVATE ${links})
+  target_precompile_headers(${pch} PRIVATE ${headers})
+endfunction()
+
 # Warnings as errors and the precompiled Qt headers. A target sees no header of ours by default:
 # it sees what the targets it links expose (tessary_expose), so a wrong include fails to build.
 # NO_PRECOMPILED: for a target built with other options (optimised, unsanitized), which the shared
-# header would not fit.
+# header would not fit. PRECOMPILED Widgets or Tests: the larger header of a screen's target (one that
+# links Qt Widgets) or of a test program.
 function(tessary_target target)
-  cmake_parse_arguments(T "NO_PRECOMPILED" "" "" ${ARGN})
+  cmake_parse_arguments(T "NO_PRECOMPILED" "PRECOMPILED" "" ${ARGN})
   # Designated initializers leave the other members at their defaults on purpose. In a batch, GCC takes
   # types of one file's unnamed namespace for another file's (coroutine frames) and warns.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
     $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  # One precompiled header for every target: compiled once rather than once per target, each copy
-  # being hundreds of megabytes.
-  if(T_NO_PRECOMPILED)
-    # nothing shared
-  elseif(NOT TARGET TessaryPrecompiled)
-    add_library(TessaryPrecompiled OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-    target_link_libraries(TessaryPrecompiled PRIVATE Qt6::Core)
-    target_precompile_headers(TessaryPrecompiled PRIVATE ${TESSARY_PCH_HEADERS})
-  endif()
+  # One precompiled header of each kind for every target: compiled once rather than once per target,
+  # each copy being hundreds of megabytes.
   if(NOT T_NO_PRECOMPILED)
-    target_precompile_headers(${target} REUSE_FROM TessaryPrecompiled)
+    tessary_precompiled("${T_PRECOMPILED}")
+    target_precompile_headers(${target} REUSE_FROM TessaryPrecompiled${T_PRECOMPILED})
   endif()
   # Sources are compiled in batches: most of a file's cost is parsing the same Qt headers again.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${TESSARY_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
