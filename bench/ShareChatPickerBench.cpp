@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,7 +54,14 @@ ShownPicker shownPicker(int size)
     s.picker = std::make_unique<ShareChatPicker>(s.model.get());
     s.picker->resize(520, 620);
     s.picker->show();
-    QCoreApplication::processEvents();
+    // The session and the list arrive over a few turns of the event loop.
+    QElapsedTimer waited;
+    waited.start();
+    // The main chat is not listed among the side chats.
+    while (s.model->loadingChats() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (qsizetype(s.model->chats().size()) != size)
+        qFatal("the share sheet's chat list did not load");
     return s;
 }
 
