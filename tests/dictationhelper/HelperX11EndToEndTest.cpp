@@ -198,23 +198,23 @@ public:
         bus.start();
         if (bus.address.isEmpty())
             return false;
-        for (int n = 100 + static_cast<int>(::getpid() % 300); n < 500; ++n) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            name = QStringLiteral(":%1").arg(n);
-            xvfb.start(QStringLiteral("Xvfb"), {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-            if (!xvfb.waitForStarted(5000))
-                return false;
-            if (waitUntil([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 10'000)) {
-                display = XOpenDisplay(name.toLocal8Bit().constData());
-                return display != nullptr;
-            }
-            xvfb.kill();
-            xvfb.waitForFinished();
-        }
-        return false;
+        // The server picks a free display itself and says which: a number picked here could be taken by
+        // another test's server in the meantime, and this test would then drive that one.
+        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp")});
+        if (!xvfb.waitForStarted(5000))
+            return false;
+        QByteArray number;
+        waitUntil([&] {
+            number += xvfb.readAllStandardOutput();
+            return number.contains('\n') || xvfb.state() == QProcess::NotRunning;
+        }, 20'000);
+        if (!number.contains('\n'))
+            return false;
+        name = u':' + QString::fromLatin1(number.trimmed());
+        display = XOpenDisplay(name.toLocal8Bit().constData());
+        return display != nullptr;
     }
 
     void startRole(QProcess& process, const QString& roleName, const QProcessEnvironment& extra)
