@@ -91,6 +91,7 @@ using namespace secretservice;
 const QString kService = QStringLiteral("org.freedesktop.secrets");
 const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
 const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+const QString kItemInterface = QStringLiteral("org.freedesktop.Secret.Item");
 const QString kNoObject = QStringLiteral("/");
 // The schema and attributes that Qt's keychain library gives its items, so items stored before keep reading.
 const QString kSchema = QStringLiteral("org.qt.keychain");
@@ -133,15 +134,24 @@ void registerTypes()
     Q_UNUSED(registered);
 }
 
-// One call on the session bus, awaited; an error reply comes back as it is.
-QCoro::Task<QDBusMessage> call(QString path, QString interface, QString method, QVariantList arguments)
+// One message on the session bus, awaited; an error reply comes back as it is.
+QCoro::Task<QDBusMessage> send(QDBusMessage message)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, interface, method);
-    message.setArguments(arguments);
     QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(message));
     if (!watcher.isFinished())
         co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
     co_return watcher.reply();
+}
+
+// A call of the service's. The message is made here, outside the coroutine: GCC 12 cannot keep a
+// braced list of arguments alive across a suspension.
+template <typename... Arguments>
+QCoro::Task<QDBusMessage> call(const QString& path, const QString& interface, const QString& method,
+                               const Arguments&... arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, interface, method);
+    message.setArguments({QVariant::fromValue(arguments)...});
+    return send(std::move(message));
 }
 
 bool failed(const QDBusMessage& reply) { return reply.type() != QDBusMessage::ReplyMessage; }
@@ -169,8 +179,7 @@ QCoro::Task<bool> runPrompt(QDBusObjectPath prompt)
     if (!bus.connect(kService, prompt.path(), interface, QStringLiteral("Completed"), &answer,
                      SLOT(completed(bool, QDBusVariant))))
         co_return false;
-    const QVariantList arguments1{QString()};
-    const QDBusMessage shown = co_await call(prompt.path(), interface, QStringLiteral("Prompt"), arguments1);
+    const QDBusMessage shown = co_await call(prompt.path(), interface, QStringLiteral("Prompt"), QString());
     if (!failed(shown) && !answer.done)
         co_await qCoro(&answer, &PromptAnswer::answered);
     bus.disconnect(kService, prompt.path(), interface, QStringLiteral("Completed"), &answer,
@@ -183,9 +192,8 @@ QCoro::Task<bool> unlock(QList<QDBusObjectPath> objects)
 {
     if (objects.isEmpty())
         co_return true;
-    const QVariantList arguments2{QVariant::fromValue(objects)};
     const QDBusMessage reply
-        = co_await call(kServicePath, kServiceInterface, QStringLiteral("Unlock"), arguments2);
+        = co_await call(kServicePath, kServiceInterface, QStringLiteral("Unlock"), objects);
     if (failed(reply))
         co_return false;
     co_return co_await runPrompt(argumentAt<QDBusObjectPath>(reply, 1));
@@ -194,9 +202,8 @@ QCoro::Task<bool> unlock(QList<QDBusObjectPath> objects)
 // The items with these attributes, unlocked; nullopt when the service cannot be asked.
 QCoro::Task<std::optional<QList<QDBusObjectPath>>> search(Attributes attributes)
 {
-    const QVariantList arguments3{QVariant::fromValue(attributes)};
     const QDBusMessage reply
-        = co_await call(kServicePath, kServiceInterface, QStringLiteral("SearchItems"), arguments3);
+        = co_await call(kServicePath, kServiceInterface, QStringLiteral("SearchItems"), attributes);
     if (failed(reply))
         co_return std::nullopt;
     QList<QDBusObjectPath> items = argumentAt<QList<QDBusObjectPath>>(reply, 0);
@@ -381,9 +388,9 @@ public:
     {
         auto session = std::unique_ptr<TransferSession>(new TransferSession);
         session->key_ = std::make_unique<TransferKey>();
-        const QVariantList arguments4{QStringLiteral("dh-ietf1024-sha256-aes128-cbc-pkcs7"), QVariant::fromValue(QDBusVariant(session->key_->publicKey()))};
-        const QDBusMessage encrypted = co_await call(
-            kServicePath, kServiceInterface, QStringLiteral("OpenSession"), arguments4);
+        const QDBusMessage encrypted
+            = co_await call(kServicePath, kServiceInterface, QStringLiteral("OpenSession"),
+                            QStringLiteral("dh-ietf1024-sha256-aes128-cbc-pkcs7"), QDBusVariant(session->key_->publicKey()));
         if (!failed(encrypted)) {
             const QByteArray theirs = argumentAt<QDBusVariant>(encrypted, 0).variant().toByteArray();
             session->path_ = argumentAt<QDBusObjectPath>(encrypted, 1);
@@ -394,8 +401,8 @@ public:
         if (encrypted.errorName() != u"org.freedesktop.DBus.Error.NotSupported")
             co_return std::unique_ptr<TransferSession>();
         session->key_.reset();
-        const QVariantList arguments5{QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))};
-        const QDBusMessage plain = co_await call(kServicePath, kServiceInterface, QStringLiteral("OpenSession"), arguments5);
+        const QDBusMessage plain = co_await call(kServicePath, kServiceInterface, QStringLiteral("OpenSession"),
+                                                 QStringLiteral("plain"), QDBusVariant(QString()));
         if (failed(plain))
             co_return std::unique_ptr<TransferSession>();
         session->path_ = argumentAt<QDBusObjectPath>(plain, 1);
@@ -445,9 +452,8 @@ QCoro::Task<std::optional<QByteArray>> secretOf(QDBusObjectPath item)
     const auto session = co_await TransferSession::open();
     if (!session)
         co_return std::nullopt;
-    const QVariantList arguments6{QVariant::fromValue(session->path())};
-    const QDBusMessage reply = co_await call(item.path(), QStringLiteral("org.freedesktop.Secret.Item"),
-                                             QStringLiteral("GetSecret"), arguments6);
+    const QDBusMessage reply = co_await call(item.path(), kItemInterface,
+                                             QStringLiteral("GetSecret"), session->path());
     if (failed(reply))
         co_return std::nullopt;
     co_return session->open(argumentAt<WireSecret>(reply, 0));
@@ -455,9 +461,8 @@ QCoro::Task<std::optional<QByteArray>> secretOf(QDBusObjectPath item)
 
 QCoro::Task<bool> deleteItem(QDBusObjectPath item)
 {
-    const QVariantList arguments7{};
     const QDBusMessage reply
-        = co_await call(item.path(), QStringLiteral("org.freedesktop.Secret.Item"), QStringLiteral("Delete"), arguments7);
+        = co_await call(item.path(), kItemInterface, QStringLiteral("Delete"));
     if (failed(reply))
         co_return false;
     co_return co_await runPrompt(argumentAt<QDBusObjectPath>(reply, 0));
@@ -466,17 +471,16 @@ QCoro::Task<bool> deleteItem(QDBusObjectPath item)
 // The default collection, made (with the user's consent) where there is none, and unlocked.
 QCoro::Task<std::optional<QDBusObjectPath>> defaultCollection()
 {
-    const QVariantList arguments8{QStringLiteral("default")};
     const QDBusMessage alias
-        = co_await call(kServicePath, kServiceInterface, QStringLiteral("ReadAlias"), arguments8);
+        = co_await call(kServicePath, kServiceInterface, QStringLiteral("ReadAlias"), QStringLiteral("default"));
     if (failed(alias))
         co_return std::nullopt;
     QDBusObjectPath collection = argumentAt<QDBusObjectPath>(alias, 0);
     if (collection.path() == kNoObject || collection.path().isEmpty()) {
         QVariantMap properties;
         properties.insert(QStringLiteral("org.freedesktop.Secret.Collection.Label"), QStringLiteral("Login"));
-        const QVariantList arguments9{properties, QStringLiteral("default")};
-        const QDBusMessage made = co_await call(kServicePath, kServiceInterface, QStringLiteral("CreateCollection"), arguments9);
+        const QDBusMessage made = co_await call(kServicePath, kServiceInterface, QStringLiteral("CreateCollection"),
+                                                properties, QStringLiteral("default"));
         if (failed(made))
             co_return std::nullopt;
         collection = argumentAt<QDBusObjectPath>(made, 0);
@@ -484,9 +488,8 @@ QCoro::Task<std::optional<QDBusObjectPath>> defaultCollection()
             // Made through a prompt: its answer names the collection; the alias then finds it.
             if (!co_await runPrompt(argumentAt<QDBusObjectPath>(made, 1)))
                 co_return std::nullopt;
-            const QVariantList arguments10{QStringLiteral("default")};
             const QDBusMessage again
-                = co_await call(kServicePath, kServiceInterface, QStringLiteral("ReadAlias"), arguments10);
+                = co_await call(kServicePath, kServiceInterface, QStringLiteral("ReadAlias"), QStringLiteral("default"));
             if (failed(again))
                 co_return std::nullopt;
             collection = argumentAt<QDBusObjectPath>(again, 0);
@@ -554,9 +557,8 @@ QCoro::Task<Keychain::Status> SecretServiceKeychain::write(QString service, QStr
     QVariantMap properties;
     properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Label"), QStringLiteral("%1: %2").arg(service, account));
     properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Attributes"), QVariant::fromValue(attributes));
-    const QVariantList arguments11{properties, QVariant::fromValue(*secret), true};
     const QDBusMessage made = co_await call(collection->path(), QStringLiteral("org.freedesktop.Secret.Collection"),
-                                            QStringLiteral("CreateItem"), arguments11);
+                                            QStringLiteral("CreateItem"), properties, *secret, true);
     if (failed(made) || !co_await runPrompt(argumentAt<QDBusObjectPath>(made, 1)))
         co_return Status::failure;
     // A text item of the same name would be read before this one: it goes, now that this is stored.
