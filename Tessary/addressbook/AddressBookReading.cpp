@@ -15,8 +15,6 @@ namespace tessary {
 
 namespace {
 
-constexpr const char* edsDomain = "AddressBook";
-
 // A read that cannot go on: what the outcome reports.
 struct ReadFailure {
     AddressBookReadOutcome::Failure failure = AddressBookReadOutcome::Failure::failed;
@@ -149,7 +147,6 @@ AddressBookReadOutcome readAddressBookChoice(const AddressBookChoice& choice)
         outcome.records = readOrThrow(choice);
     } catch (const ReadFailure& failure) {
         outcome.failure = failure.failure;
-        outcome.domain = QString::fromLatin1(edsDomain);
         outcome.code = failure.code;
         outcome.message = failure.message;
     }

@@ -32,8 +32,7 @@ struct AddressBookReadOutcome {
     enum class Failure { none, tooLarge, tooMany, failed };
     std::vector<PhoneContactRecord> records;
     Failure failure = Failure::none;
-    // For `failed`: the address-book library's error.
-    QString domain;
+    // For `failed`: the address-book library's error (of the "AddressBook" domain).
     qint64 code = 0;
     QString message;
 };

@@ -18,6 +18,7 @@ const QString sourcesKey = QStringLiteral("addressBook/sources");
 const QString pathKey = QStringLiteral("addressBook/path");
 const QString subsetKey = QStringLiteral("addressBook/subset");
 const QString deniedValue = QStringLiteral("denied");
+const QString errorDomain = QStringLiteral("AddressBook");
 
 } // namespace
 
@@ -112,7 +113,7 @@ void DesktopAddressBook::watch()
 std::vector<PhoneContactRecord> DesktopAddressBook::readChoice(const AddressBookChoice& choice, AddressBookPart* part)
 {
     if (!part)
-        throw CodedError(QStringLiteral("AddressBook"), 5, QStringLiteral("The address-book reader is not installed."));
+        throw CodedError(errorDomain, 5, QStringLiteral("The address-book reader is not installed."));
     AddressBookReadOutcome outcome = part->read(choice);
     switch (outcome.failure) {
     case AddressBookReadOutcome::Failure::none:
@@ -124,7 +125,7 @@ std::vector<PhoneContactRecord> DesktopAddressBook::readChoice(const AddressBook
     case AddressBookReadOutcome::Failure::failed:
         break;
     }
-    throw CodedError(outcome.domain, outcome.code, outcome.message);
+    throw CodedError(errorDomain, outcome.code, outcome.message);
 }
 
 std::vector<PhoneContactRecord> DesktopAddressBook::readChoice(const AddressBookChoice& choice)
