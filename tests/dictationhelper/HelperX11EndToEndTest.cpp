@@ -8,6 +8,7 @@
 #include "tests/dictationhelper/HelperFakes.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/Wait.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -198,21 +199,10 @@ public:
         bus.start();
         if (bus.address.isEmpty())
             return false;
-        // The server picks a free display itself and says which: a number picked here could be taken by
-        // another test's server in the meantime, and this test would then drive that one.
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
-        if (!xvfb.waitForStarted(5000))
+        const std::optional<QString> started = startXvfb(xvfb, QSize(1280, 800));
+        if (!started)
             return false;
-        QByteArray number;
-        waitUntil([&] {
-            number += xvfb.readAllStandardOutput();
-            return number.contains('\n') || xvfb.state() == QProcess::NotRunning;
-        }, 20'000);
-        if (!number.contains('\n'))
-            return false;
-        name = u':' + QString::fromLatin1(number.trimmed());
+        name = *started;
         display = XOpenDisplay(name.toLocal8Bit().constData());
         return display != nullptr;
     }

@@ -1,4 +1,5 @@
 #include "tests/e2e/support/E2EDesktop.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -154,20 +155,10 @@ QString Desktop::start()
     browser.close();
     browser.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    // The X server picks a free display itself and says which.
-    m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    m_xvfb.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                  QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height()), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    QByteArray number;
-    if (!waitFor([&] {
-            number += m_xvfb.readAllStandardOutput();
-            return number.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
-        }, 20000)
-        || !number.contains('\n'))
+    const std::optional<QString> display = test::startXvfb(m_xvfb, m_screen, {QStringLiteral("-noreset")});
+    if (!display)
         return QStringLiteral("Xvfb did not start");
-    m_display = u':' + QString::fromLatin1(number.trimmed());
+    m_display = *display;
     m_x->display = XOpenDisplay(m_display.toLocal8Bit().constData());
     if (!m_x->display)
         return QStringLiteral("could not open ") + m_display;
