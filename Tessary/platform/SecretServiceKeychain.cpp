@@ -7,13 +7,16 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QCoreApplication>
 #include <QMap>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
 
 #include <gcrypt.h>
 
 #include <array>
+#include <coroutine>
+#include <map>
 #include <optional>
 
 namespace tessary::secretservice {
@@ -50,36 +53,56 @@ Q_DECLARE_METATYPE(tessary::secretservice::WireSecret)
 
 namespace tessary {
 
-// The order of the calls: each takes a ticket and runs once every earlier one has ended.
+// The order of the calls: each takes a ticket and runs once every earlier one has ended. A call that
+// waits leaves its coroutine here; it is resumed from the event loop, never from inside the ending of
+// the call before it.
 struct SecretServiceKeychain::Turns : QObject {
-    Q_OBJECT
-public:
     quint64 issued = 0;
     quint64 served = 0;
-
-signals:
-    void advanced();
+    std::map<quint64, std::coroutine_handle<>> waiting;
 };
 
 namespace secretservice {
+
+// Resumes a suspended coroutine on a later turn of the event loop: the call that wakes it may belong
+// to an object the coroutine destroys once it goes on.
+inline void resumeLater(QObject* context, std::coroutine_handle<> handle)
+{
+    QMetaObject::invokeMethod(context, [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
 
 // Waits for a prompt's answer, which the service sends as a signal once the user has decided.
 class PromptAnswer : public QObject {
     Q_OBJECT
 public:
     bool dismissed = true;
-    bool done = false;
+
+    // Ready once the answer has come.
+    auto answered()
+    {
+        struct Awaiter {
+            PromptAnswer& answer;
+            bool await_ready() const noexcept { return answer.done_; }
+            void await_suspend(std::coroutine_handle<> handle) noexcept { answer.waiting_ = handle; }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{*this};
+    }
 
 public slots:
     void completed(bool wasDismissed, const QDBusVariant&)
     {
+        if (done_)
+            return;
         dismissed = wasDismissed;
-        done = true;
-        emit answered();
+        done_ = true;
+        if (waiting_)
+            resumeLater(QCoreApplication::instance(), std::exchange(waiting_, {}));
     }
 
-signals:
-    void answered();
+private:
+    bool done_ = false;
+    std::coroutine_handle<> waiting_;
 };
 
 } // namespace secretservice
@@ -109,13 +132,25 @@ public:
     ~Turn()
     {
         ++turns_->served;
-        emit turns_->advanced();
+        const auto next = turns_->waiting.find(turns_->served + 1);
+        if (next != turns_->waiting.end()) {
+            const std::coroutine_handle<> handle = next->second;
+            turns_->waiting.erase(next);
+            resumeLater(turns_.get(), handle);
+        }
     }
 
-    QCoro::Task<> wait()
+    // Ready at once when every earlier call has ended.
+    auto wait()
     {
-        while (turns_->served + 1 != ticket_)
-            co_await qCoro(turns_.get(), &SecretServiceKeychain::Turns::advanced);
+        struct Awaiter {
+            SecretServiceKeychain::Turns* turns;
+            quint64 ticket;
+            bool await_ready() const noexcept { return turns->served + 1 == ticket; }
+            void await_suspend(std::coroutine_handle<> handle) { turns->waiting.emplace(ticket, handle); }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{turns_.get(), ticket_};
     }
 
 private:
@@ -138,8 +173,18 @@ void registerTypes()
 QCoro::Task<QDBusMessage> send(QDBusMessage message)
 {
     QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(message));
-    if (!watcher.isFinished())
-        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    struct Finished {
+        QDBusPendingCallWatcher& watcher;
+        bool await_ready() const { return watcher.isFinished(); }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            QObject::connect(
+                &watcher, &QDBusPendingCallWatcher::finished, &watcher,
+                [handle] { resumeLater(QCoreApplication::instance(), handle); }, Qt::SingleShotConnection);
+        }
+        void await_resume() const noexcept {}
+    };
+    co_await Finished{watcher};
     co_return watcher.reply();
 }
 
@@ -180,8 +225,8 @@ QCoro::Task<bool> runPrompt(QDBusObjectPath prompt)
                      SLOT(completed(bool, QDBusVariant))))
         co_return false;
     const QDBusMessage shown = co_await call(prompt.path(), interface, QStringLiteral("Prompt"), QString());
-    if (!failed(shown) && !answer.done)
-        co_await qCoro(&answer, &PromptAnswer::answered);
+    if (!failed(shown))
+        co_await answer.answered();
     bus.disconnect(kService, prompt.path(), interface, QStringLiteral("Completed"), &answer,
                    SLOT(completed(bool, QDBusVariant)));
     co_return !failed(shown) && !answer.dismissed;
