@@ -56,6 +56,7 @@ PdfPage renderInHelper(const QStringList& arguments, const QByteArray& input, co
     limits.cpuMs = budget.cpuMs;
     limits.memoryBytes = budget.memoryBytes;
     limits.wallMs = budget.wallMs;
+    limits.niceness = budget.niceness;
     limits.maxOutputBytes = 256 + qint64(PdfBudget::maxSide) * PdfBudget::maxSide * 4;
     HelperProcess process = HelperProcess::run(DecodingService::pdfRenderer(), arguments, input, limits);
     result.helperPeakBytes = process.peakBytes;

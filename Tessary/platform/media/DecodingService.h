@@ -90,6 +90,9 @@ struct PdfBudget {
     qint64 memoryBytes = 384LL * 1024 * 1024;
     // Time on the clock, a backstop for a helper that waits instead of working.
     int wallMs = 60000;
+    // A page renders below the window's priority: where the two share a processor, the window
+    // is served first and the page takes the time left over.
+    int niceness = 10;
 };
 
 // The one place where pictures and documents from outside are decoded. Work runs on a small pool of

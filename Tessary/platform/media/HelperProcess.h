@@ -16,6 +16,9 @@ struct HelperBudget {
     int wallMs = 60000;
     // What it may write; more stops it.
     qint64 maxOutputBytes = 64LL * 1024 * 1024;
+    // Added to the helper's niceness: work that may run long yields the processor to the window
+    // when they share one; on an idle processor it changes nothing.
+    int niceness = 0;
 };
 
 // One run of a helper: the work of a library that cannot be stopped once it starts (a PDF page,
