@@ -49,7 +49,7 @@ struct ProcessUsage {
 } // namespace
 
 HelperProcess HelperProcess::run(const QString& program, const QStringList& arguments, const QByteArray& input,
-                                 const HelperBudget& budget)
+                                 const HelperBudget& budget, const std::function<bool()>& stopped)
 {
     HelperProcess result;
     QProcess process;
@@ -81,6 +81,11 @@ HelperProcess HelperProcess::run(const QString& program, const QStringList& argu
     while (!process.waitForFinished(10)) {
         if (process.state() == QProcess::NotRunning)
             break;
+        if (stopped && stopped()) {
+            process.kill();
+            process.waitForFinished(-1);
+            return result;
+        }
         const ProcessUsage usage = ProcessUsage::of(pid);
         result.peakBytes = std::max(result.peakBytes, usage.residentBytes);
         if (usage.cpuMs > budget.cpuMs || usage.residentBytes > budget.memoryBytes || clock.elapsed() > budget.wallMs

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tessary {
 
 // What a helper process may spend on one piece of outside content before it is stopped.
@@ -30,8 +32,10 @@ struct HelperProcess {
     bool finished = false; // it ended by itself with exit code 0
     qint64 peakBytes = 0;  // the most memory it was seen to hold
 
+    // `stopped`, asked while the helper runs, ends it early once nobody waits for what it makes
+    // (the helper is stopped and nothing is returned).
     static HelperProcess run(const QString& program, const QStringList& arguments, const QByteArray& input,
-                             const HelperBudget& budget);
+                             const HelperBudget& budget, const std::function<bool()>& stopped = {});
     // An executable beside the application's, or where the build put it.
     static QString locate(const QString& name, const char* built);
 };
