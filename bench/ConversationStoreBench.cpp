@@ -133,12 +133,12 @@ void BM_TimelineMergeAllLive(benchmark::State& state)
     for (int i = 0; i < size; ++i)
         existing.push_back(message(i, QStringLiteral("completed"), sentence(i)));
     const ConversationPage newest = page(size, size + 50, sentence(size + 49));
-    // The store hands a copy of its timeline over and keeps what comes back in place of the one it
-    // showed: making the copy and freeing the old timeline are not the merge's.
+    // The store hands a copy of its timeline with room for the page over and keeps what comes back
+    // in place of the one it showed: making the copy and freeing the old timeline are not the merge's.
     std::vector<ConversationMessage> shown;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<ConversationMessage> timeline = existing;
+        std::vector<ConversationMessage> timeline = ConversationTimeline::copyForMerge(existing, newest.data.size());
         state.ResumeTiming();
         auto merged = ConversationTimeline::mergeMessages(std::move(timeline), newest.data);
         benchmark::DoNotOptimize(merged);

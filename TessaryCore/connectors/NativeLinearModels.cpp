@@ -3,6 +3,8 @@
 #include "TessaryCore/base/TextSearch.h"
 #include "TessaryCore/base/TextTrim.h"
 
+#include <QSet>
+
 namespace tessary {
 
 namespace {
@@ -22,6 +24,20 @@ QuibbHandoff linearHandoff(const QString& id, const char* kind, const char* ques
 }
 
 } // namespace
+
+QString NativeLinearNameCodec::decode(const QJsonValue& value, const json::Path& path)
+{
+    QString text = json::Codec<QString>::decode(value, path);
+    // Per thread, as pages decode off the window's thread. Names repeat, so the table stays small;
+    // a page of names that do not is cut off where the table is full.
+    constexpr qsizetype most = 512;
+    thread_local QSet<QString> names;
+    if (const auto found = names.constFind(text); found != names.constEnd())
+        return *found;
+    if (names.size() < most)
+        names.insert(text);
+    return text;
+}
 
 QuibbHandoff NativeLinearProject::handoff() const
 {

@@ -13,6 +13,14 @@ namespace tessary {
 
 // Linear answers keep the provider's camel-case keys.
 
+// The names that a page repeats on every issue (its states, teams, projects, labels, people and
+// priorities) decode to one shared copy each, so 10,000 issues hold a few copies of "In Progress"
+// rather than one each. The text and its rules are those of a plain text field.
+struct NativeLinearNameCodec {
+    static QString decode(const QJsonValue& value, const json::Path& path);
+    static QJsonValue encode(const QString& value) { return value; }
+};
+
 // A list the provider wraps as {"nodes": […]}.
 template <typename T>
 struct NativeLinearNodes {
@@ -37,7 +45,8 @@ struct NativeLinearNamed {
     QString name;
     static constexpr auto jsonFields()
     {
-        return std::tuple{json::field("id", &NativeLinearNamed::id), json::field("name", &NativeLinearNamed::name)};
+        return std::tuple{json::fieldWith<NativeLinearNameCodec>("id", &NativeLinearNamed::id),
+                          json::fieldWith<NativeLinearNameCodec>("name", &NativeLinearNamed::name)};
     }
 };
 
@@ -49,7 +58,9 @@ struct NativeLinearState {
     static constexpr auto jsonFields()
     {
         using S = NativeLinearState;
-        return std::tuple{json::field("id", &S::id), json::field("name", &S::name), json::field("type", &S::type)};
+        return std::tuple{json::fieldWith<NativeLinearNameCodec>("id", &S::id),
+                          json::fieldWith<NativeLinearNameCodec>("name", &S::name),
+                          json::fieldWith<NativeLinearNameCodec>("type", &S::type)};
     }
 };
 
@@ -85,7 +96,10 @@ struct NativeLinearProject {
 struct NativeLinearIssue {
     struct Person {
         QString name;
-        static constexpr auto jsonFields() { return std::tuple{json::field("name", &Person::name)}; }
+        static constexpr auto jsonFields()
+        {
+            return std::tuple{json::fieldWith<NativeLinearNameCodec>("name", &Person::name)};
+        }
     };
     using Project = NativeLinearNamed;
     using States = NativeLinearNodes<NativeLinearState>;
@@ -96,8 +110,9 @@ struct NativeLinearIssue {
         std::optional<States> states{};
         static constexpr auto jsonFields()
         {
-            return std::tuple{json::field("id", &Team::id), json::field("name", &Team::name),
-                              json::field("key", &Team::key), json::field("states", &Team::states)};
+            return std::tuple{json::fieldWith<NativeLinearNameCodec>("id", &Team::id),
+                              json::fieldWith<NativeLinearNameCodec>("name", &Team::name),
+                              json::fieldWith<NativeLinearNameCodec>("key", &Team::key), json::field("states", &Team::states)};
         }
     };
     using Label = NativeLinearNamed;
@@ -147,7 +162,7 @@ struct NativeLinearIssue {
                           json::field("description", &S::description),
                           json::field("url", &S::url),
                           json::field("priority", &S::priority),
-                          json::field("priorityLabel", &S::priorityLabel),
+                          json::fieldWith<NativeLinearNameCodec>("priorityLabel", &S::priorityLabel),
                           json::field("updatedAt", &S::updatedAt),
                           json::field("state", &S::state),
                           json::field("assignee", &S::assignee),

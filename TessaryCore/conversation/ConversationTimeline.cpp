@@ -118,6 +118,78 @@ struct HashedKeys {
 
 std::vector<qsizetype> successorOrderOf(const HashedKeys& base, const HashedKeys& old, const std::vector<bool>& putBack);
 
+void prefetchMessage(const ConversationMessage* message)
+{
+    const auto* bytes = reinterpret_cast<const char*>(message);
+    for (std::size_t at = 0; at < sizeof(ConversationMessage); at += 64)
+        __builtin_prefetch(bytes + at, 1);
+}
+
+// Puts the messages in the order of `sources` (a place in `existing`, or the page's message -1 - q).
+// A message of the timeline that stays as it was moves, one the page replaced by its client turn
+// is the page's, which is copied. When `existing` has room and its own messages keep their order,
+// the result is built in its storage: each message moves at most once and one that keeps its place
+// not at all, so a long timeline is neither moved into new memory nor freed message by message.
+std::vector<ConversationMessage> arrange(std::vector<ConversationMessage> existing, const std::vector<qsizetype>& sources,
+                                         const std::vector<const ConversationMessage*>& replaced,
+                                         std::vector<ConversationMessage>& page)
+{
+    std::vector<bool> own(existing.size());
+    for (std::size_t i = 0; i < existing.size(); ++i)
+        own[i] = replaced[i] == &existing[i];
+    const auto moves = [&](qsizetype source) { return source >= 0 && own[std::size_t(source)]; };
+
+    bool inPlace = sources.size() <= existing.capacity();
+    for (qsizetype at = 0, last = -1; inPlace && at < qsizetype(sources.size()); ++at) {
+        const qsizetype source = sources[std::size_t(at)];
+        if (moves(source)) {
+            inPlace = source > last;
+            last = source;
+        }
+    }
+    if (!inPlace) {
+        std::vector<ConversationMessage> result;
+        result.reserve(sources.size());
+        for (const qsizetype source : sources) {
+            if (moves(source))
+                result.push_back(std::move(existing[std::size_t(source)]));
+            else if (source < 0)
+                result.push_back(std::move(page[std::size_t(-1 - source)]));
+            else
+                result.push_back(*replaced[std::size_t(source)]);
+        }
+        return result;
+    }
+
+    // The order kept, a message that goes earlier finds its place free when those are filled from
+    // the front, one that goes later when they are filled from the back; the rest come from outside.
+    const auto count = qsizetype(sources.size());
+    if (std::size_t(count) > existing.size())
+        existing.resize(std::size_t(count)); // within its room: nothing moves
+    for (qsizetype at = 0; at < count; ++at) {
+        const qsizetype source = sources[std::size_t(at)];
+        if (moves(source) && source > at)
+            existing[std::size_t(at)] = std::move(existing[std::size_t(source)]);
+    }
+    constexpr qsizetype ahead = 4;
+    for (qsizetype at = count; at-- > 0;) {
+        if (at >= ahead && sources[std::size_t(at - ahead)] >= 0)
+            prefetchMessage(&existing[std::size_t(sources[std::size_t(at - ahead)])]);
+        const qsizetype source = sources[std::size_t(at)];
+        if (moves(source) && source < at)
+            existing[std::size_t(at)] = std::move(existing[std::size_t(source)]);
+    }
+    for (qsizetype at = 0; at < count; ++at) {
+        const qsizetype source = sources[std::size_t(at)];
+        if (source < 0)
+            existing[std::size_t(at)] = std::move(page[std::size_t(-1 - source)]);
+        else if (!moves(source))
+            existing[std::size_t(at)] = *replaced[std::size_t(source)];
+    }
+    existing.resize(std::size_t(count));
+    return existing;
+}
+
 } // namespace
 
 std::vector<ConversationMessage> ConversationTimeline::mergeMessages(std::vector<ConversationMessage> existing,
@@ -165,7 +237,12 @@ std::vector<ConversationMessage> ConversationTimeline::merge(std::vector<Convers
     std::size_t keptCount = 0;
     QHash<QString, const ConversationMessage*> oldVersions;
     oldVersions.reserve(newest.size());
-    for (const ConversationMessage& message : existing) {
+    constexpr std::size_t ahead = 8;
+    for (std::size_t i = 0; i < existing.size(); ++i) {
+        const ConversationMessage& message = existing[i];
+        // The ids' texts lie apart from the messages: ask for one a few messages ahead.
+        if (i + ahead < existing.size())
+            __builtin_prefetch(existing[i + ahead].id.constData());
         const ConversationMessage* backend
             = message.clientTurnID ? byClientTurn.value(*message.clientTurnID, nullptr) : nullptr;
         const ConversationMessage* kept = backend ? backend : &message;
@@ -181,49 +258,49 @@ std::vector<ConversationMessage> ConversationTimeline::merge(std::vector<Convers
         keptCount += !fromNewest && !putBack.back() ? 1 : 0;
     }
 
-    // A message of the timeline that stays as it was moves into the result; one the page replaced
-    // by its client turn is the page's, which is copied. Each one goes at most once: kept, put back
-    // or (when the page has it) read as the older version only.
-    const auto take = [&](std::vector<ConversationMessage>& into, std::size_t i) {
-        if (replaced[i] == &existing[i])
-            into.push_back(std::move(existing[i]));
-        else
-            into.push_back(*replaced[i]);
-    };
-    std::vector<ConversationMessage> result;
-    result.reserve(keptCount + newest.size());
-    std::vector<std::size_t> resultHashes;
-    resultHashes.reserve(keptCount + newest.size());
+    // The page's versions are copied before anything of the timeline moves: an older one is read
+    // where it is.
+    std::vector<ConversationMessage> page;
+    page.reserve(newest.size());
+    for (std::size_t i = newest.size(); i-- > 0;)
+        page.push_back(chooseVersion(newest[i], oldVersions.value(newest[i].id, nullptr)));
+
+    // Where each message of the result comes from: a place in `existing`, or the page's message -1 - q.
+    std::vector<qsizetype> sources;
+    sources.reserve(keptCount + page.size() + putBackCount);
     for (std::size_t i = 0; i < replaced.size(); ++i) {
-        if (!inNewest[i] && !putBack[i]) {
-            take(result, i);
-            resultHashes.push_back(oldKeys.hashes[i]);
-        }
+        if (!inNewest[i] && !putBack[i])
+            sources.push_back(qsizetype(i));
     }
-    for (std::size_t i = newest.size(); i-- > 0;) {
-        result.push_back(chooseVersion(newest[i], oldVersions.value(newest[i].id, nullptr)));
-        resultHashes.push_back(newestHashes[i]);
-    }
-    if (putBackCount == 0)
-        return result;
+    const auto keptEnd = qsizetype(sources.size());
+    for (std::size_t q = 0; q < page.size(); ++q)
+        sources.push_back(-1 - qsizetype(q));
 
-    // Live messages that the page lacks go back before the message that followed them. The kept
-    // ones were moved into the result: their keys are read from there.
-    HashedKeys baseKeys;
-    baseKeys.reserve(result.size());
-    for (std::size_t i = 0; i < result.size(); ++i)
-        baseKeys.push(result[i].id, resultHashes[i]);
-
-    const auto baseCount = static_cast<qsizetype>(result.size());
-    std::vector<ConversationMessage> ordered;
-    ordered.reserve(result.size() + putBackCount);
-    for (const qsizetype index : successorOrderOf(baseKeys, oldKeys, putBack)) {
-        if (index < baseCount)
-            ordered.push_back(std::move(result[std::size_t(index)]));
-        else
-            take(ordered, std::size_t(index - baseCount));
+    if (putBackCount > 0) {
+        // Live messages that the page lacks go back before the message that followed them.
+        HashedKeys baseKeys;
+        baseKeys.reserve(sources.size());
+        for (qsizetype i = 0; i < keptEnd; ++i)
+            baseKeys.push(oldKeys.keys[std::size_t(sources[std::size_t(i)])], oldKeys.hashes[std::size_t(sources[std::size_t(i)])]);
+        for (std::size_t q = 0; q < page.size(); ++q)
+            baseKeys.push(page[q].id, newestHashes[newest.size() - 1 - q]);
+        const auto baseCount = qsizetype(sources.size());
+        std::vector<qsizetype> ordered;
+        ordered.reserve(sources.size() + putBackCount);
+        for (const qsizetype index : successorOrderOf(baseKeys, oldKeys, putBack))
+            ordered.push_back(index < baseCount ? sources[std::size_t(index)] : index - baseCount);
+        sources = std::move(ordered);
     }
-    return ordered;
+    return arrange(std::move(existing), sources, replaced, page);
+}
+
+std::vector<ConversationMessage> ConversationTimeline::copyForMerge(std::span<const ConversationMessage> messages,
+                                                                    std::size_t newest)
+{
+    std::vector<ConversationMessage> copy;
+    copy.reserve(messages.size() + newest);
+    copy.insert(copy.end(), messages.begin(), messages.end());
+    return copy;
 }
 
 std::vector<qsizetype> ConversationTimeline::successorOrder(const std::vector<QStringView>& base,

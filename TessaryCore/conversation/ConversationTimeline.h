@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <map>
+#include <span>
 #include <vector>
 
 namespace tessary {
@@ -55,6 +56,7 @@ struct ConversationTimeline {
     // before the message that followed them, and a completed message is never
     // replaced by an unfinished one nor a streaming one by a shorter one.
     // `existing` is taken as it is: a caller done with it moves it in and no message is copied.
+    // When it has room for the newest messages (copyForMerge) the result is built in its storage.
     static std::vector<ConversationMessage> mergeMessages(std::vector<ConversationMessage> existing,
                                                           const std::vector<ConversationMessage>& newest,
                                                           const QSet<QString>& liveIDs);
@@ -62,6 +64,10 @@ struct ConversationTimeline {
     // what passing all their ids gives, without a set of them.
     static std::vector<ConversationMessage> mergeMessages(std::vector<ConversationMessage> existing,
                                                           const std::vector<ConversationMessage>& newest);
+
+    // A copy of a timeline to merge with up to `newest` messages, with room for them.
+    static std::vector<ConversationMessage> copyForMerge(std::span<const ConversationMessage> messages,
+                                                         std::size_t newest);
 
     // The successor rule of both merges. The result starts as `base`; walking `old` from its
     // end, each entry that `putBack` picks goes directly before the first entry of the result

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <cstring>
 #include <limits>
 
 namespace tessary::json {
@@ -169,14 +170,22 @@ qsizetype skipSpace(QByteArrayView text, qsizetype i)
     return i;
 }
 
-// Past the string that starts at i, or -1.
+// Past the string that starts at i, or -1. A quote ends it unless an odd run of backslashes is
+// before it; quotes are found with memchr, as most of a page's text lies in its strings.
 qsizetype skipString(QByteArrayView text, qsizetype i)
 {
-    for (++i; i < text.size(); ++i) {
-        if (text[i] == '\\')
-            ++i;
-        else if (text[i] == '"')
-            return i + 1;
+    const char* const first = text.data() + i + 1;
+    const char* const end = text.data() + text.size();
+    for (const char* at = first; at < end;) {
+        const auto* quote = static_cast<const char*>(std::memchr(at, '"', std::size_t(end - at)));
+        if (!quote)
+            return -1;
+        const char* run = quote;
+        while (run > first && run[-1] == '\\')
+            --run;
+        if ((quote - run) % 2 == 0)
+            return quote - text.data() + 1;
+        at = quote + 1;
     }
     return -1;
 }
@@ -263,34 +272,41 @@ std::optional<std::vector<MemberSpan>> objectMembers(QByteArrayView text)
     return std::nullopt;
 }
 
-bool forEachObjectElement(QByteArrayView array, const std::function<void(const QJsonObject&)>& each)
+bool forEachObjectElement(QByteArrayView array, const std::function<void(qsizetype)>& count,
+                          const std::function<void(const QJsonObject&)>& each)
 {
     if (array.isEmpty() || array.front() != '[' || array.back() != ']')
         return false;
+    // The bounds of every element first, so that the list is made as long as it will be.
     const QByteArrayView inside = array.sliced(0, array.size() - 1);
+    std::vector<std::pair<qsizetype, qsizetype>> elements;
     qsizetype i = skipSpace(inside, 1);
-    if (i == inside.size())
-        return true;
     while (i < inside.size()) {
         if (inside[i] != '{')
             return false;
         const qsizetype end = skipValue(inside, i);
         if (end < 0)
             return false;
-        QJsonParseError error{};
-        const QJsonDocument element
-            = QJsonDocument::fromJson(QByteArray::fromRawData(inside.data() + i, end - i), &error);
-        if (error.error != QJsonParseError::NoError || !element.isObject())
-            return false;
-        each(element.object());
+        elements.emplace_back(i, end);
         i = skipSpace(inside, end);
         if (i == inside.size())
-            return true;
+            break;
         if (inside[i] != ',')
             return false;
         i = skipSpace(inside, i + 1);
+        if (i == inside.size())
+            return false;
     }
-    return false;
+    count(qsizetype(elements.size()));
+    for (const auto& [begin, end] : elements) {
+        QJsonParseError error{};
+        const QJsonDocument element
+            = QJsonDocument::fromJson(QByteArray::fromRawData(inside.data() + begin, end - begin), &error);
+        if (error.error != QJsonParseError::NoError || !element.isObject())
+            return false;
+        each(element.object());
+    }
+    return true;
 }
 
 } // namespace detail

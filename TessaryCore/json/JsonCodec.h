@@ -36,6 +36,7 @@
 #include <functional>
 #include <concepts>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -382,9 +383,11 @@ struct MemberSpan {
 // escaped or repeated, or a value runs past the text.
 std::optional<std::vector<MemberSpan>> objectMembers(QByteArrayView text);
 
-// Gives each element of the array text, parsed alone, to `each`; false when an element is not an
-// object, does not parse, or the array is not well formed.
-bool forEachObjectElement(QByteArrayView array, const std::function<void(const QJsonObject&)>& each);
+// Tells `count` how many elements the array text holds, then gives each, parsed alone, to `each`;
+// false when an element is not an object, does not parse, or the array is not well formed (then
+// nothing is counted or given when its bounds are wrong).
+bool forEachObjectElement(QByteArrayView array, const std::function<void(qsizetype)>& count,
+                          const std::function<void(const QJsonObject&)>& each);
 
 template <typename C>
 struct StreamedList : std::false_type {};
@@ -398,68 +401,112 @@ struct IsStreamedField : std::false_type {};
 template <typename S, typename M, typename C>
 struct IsStreamedField<Field<S, M, C>> : StreamedList<C> {};
 
+template <typename M>
+constexpr bool streamsInside();
+
+// A record field, decoded by its fields, whose record holds such a list at some depth (a page
+// wrapped as {"issues": {"nodes": [...]}}).
+template <typename F>
+struct IsNestedStreamedField : std::false_type {};
+template <typename S, Record M>
+struct IsNestedStreamedField<Field<S, M, Codec<M>>> : std::bool_constant<streamsInside<M>()> {
+    using Member = M;
+};
+
 template <typename Fields>
 struct AnyStreamedField : std::false_type {};
 template <typename... F>
-struct AnyStreamedField<std::tuple<F...>> : std::bool_constant<(IsStreamedField<F>::value || ...)> {};
+struct AnyStreamedField<std::tuple<F...>>
+    : std::bool_constant<((IsStreamedField<F>::value || IsNestedStreamedField<F>::value) || ...)> {};
 
+template <typename M>
+constexpr bool streamsInside()
+{
+    if constexpr (requires { Codec<M>::fieldwise; })
+        return AnyStreamedField<decltype(M::jsonFields())>::value;
+    else
+        return false;
+}
+
+// Decodes the object that is the whole text; `emptied`, when given, receives the text with each
+// list that was taken element by element written as [].
 template <Record T>
     requires requires { Codec<T>::fieldwise; }
-std::optional<T> decodeStreamed(const QByteArray& bytes)
+std::optional<T> decodeStreamed(QByteArrayView bytes, QByteArray* emptied = nullptr)
 {
     const std::optional<std::vector<MemberSpan>> members = objectMembers(bytes);
     if (!members)
         return std::nullopt;
-    const auto spanOf = [&](const char* key) -> const MemberSpan* {
+    const auto spanOf = [&](const char* key, char opens) -> const MemberSpan* {
         for (const MemberSpan& m : *members)
-            if (m.key == QByteArrayView(key) && bytes.at(m.begin) == '[')
+            if (m.key == QByteArrayView(key) && bytes.at(m.begin) == opens)
                 return &m;
         return nullptr;
     };
-    // The text with each streamed list emptied decodes every other field the plain way.
-    std::vector<const MemberSpan*> lists;
-    std::apply([&](const auto&... f) {
-        ([&] {
-            if constexpr (IsStreamedField<std::remove_cvref_t<decltype(f)>>::value)
-                if (const MemberSpan* m = spanOf(f.key))
-                    lists.push_back(m);
-        }(), ...);
-    }, T::jsonFields());
-    std::sort(lists.begin(), lists.end(), [](const MemberSpan* a, const MemberSpan* b) { return a->begin < b->begin; });
-    QByteArray rest;
-    qsizetype from = 0;
-    for (const MemberSpan* m : lists) {
-        rest.append(QByteArrayView(bytes).sliced(from, m->begin - from));
-        rest.append("[]");
-        from = m->end;
-    }
-    rest.append(QByteArrayView(bytes).sliced(from));
+    // Each list, and each record holding one, is decoded from its own text first; the text with
+    // those lists emptied then decodes every other field the plain way.
+    struct Cut {
+        const MemberSpan* member;
+        QByteArray with;
+    };
+    std::vector<Cut> cuts;
+    std::vector<std::function<void(T&)>> fills;
+    bool whole = true;
     try {
-        T out = Codec<T>::decode(parse(rest), Path{});
-        bool whole = true;
         std::apply([&](const auto&... f) {
             ([&] {
                 using F = std::remove_cvref_t<decltype(f)>;
                 if constexpr (IsStreamedField<F>::value) {
-                    const MemberSpan* m = whole ? spanOf(f.key) : nullptr;
+                    const MemberSpan* m = whole ? spanOf(f.key, '[') : nullptr;
                     if (!m)
                         return;
                     using R = typename IsStreamedField<F>::Element;
-                    std::vector<R> list;
+                    auto list = std::make_shared<std::vector<R>>();
                     const Path root;
                     const Path here = root.child(QLatin1StringView(f.key));
-                    whole = forEachObjectElement(QByteArrayView(bytes).sliced(m->begin, m->end - m->begin),
-                                                 [&](const QJsonObject& element) {
-                                                     list.push_back(Codec<R>::decode(element, here.at(qsizetype(list.size()))));
-                                                 });
                     // As the plain way holds it: no room for more than there is.
-                    list.shrink_to_fit();
-                    out.*(f.member) = std::move(list);
+                    whole = forEachObjectElement(
+                        bytes.sliced(m->begin, m->end - m->begin),
+                        [&](qsizetype count) { list->reserve(std::size_t(count)); },
+                        [&](const QJsonObject& element) {
+                            list->push_back(Codec<R>::decode(element, here.at(qsizetype(list->size()))));
+                        });
+                    cuts.push_back({m, QByteArrayLiteral("[]")});
+                    fills.push_back([member = f.member, list](T& out) { out.*member = std::move(*list); });
+                } else if constexpr (IsNestedStreamedField<F>::value) {
+                    const MemberSpan* m = whole ? spanOf(f.key, '{') : nullptr;
+                    if (!m)
+                        return;
+                    using M = typename IsNestedStreamedField<F>::Member;
+                    QByteArray inner;
+                    std::optional<M> value = decodeStreamed<M>(bytes.sliced(m->begin, m->end - m->begin), &inner);
+                    whole = value.has_value();
+                    if (!whole)
+                        return;
+                    cuts.push_back({m, std::move(inner)});
+                    fills.push_back([member = f.member, v = std::make_shared<M>(std::move(*value))](T& out) {
+                        out.*member = std::move(*v);
+                    });
                 }
             }(), ...);
         }, T::jsonFields());
-        if (whole)
-            return out;
+        if (!whole)
+            return std::nullopt;
+        std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.member->begin < b.member->begin; });
+        QByteArray rest;
+        qsizetype from = 0;
+        for (const Cut& cut : cuts) {
+            rest.append(bytes.sliced(from, cut.member->begin - from));
+            rest.append(cut.with);
+            from = cut.member->end;
+        }
+        rest.append(bytes.sliced(from));
+        T out = Codec<T>::decode(parse(rest), Path{});
+        for (const auto& fill : fills)
+            fill(out);
+        if (emptied)
+            *emptied = std::move(rest);
+        return out;
     } catch (const DecodeError&) {
         // The plain way says what failed and where.
     }

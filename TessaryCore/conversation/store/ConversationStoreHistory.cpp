@@ -204,7 +204,8 @@ ConversationStore::PageOutcome ConversationStore::applyNewestPage(const Conversa
     const qsizetype start = sessionChanged ? 0 : m_messages.mergeStart(page.data, liveBefore);
     std::vector<ConversationMessage> reached =
         sessionChanged ? std::vector<ConversationMessage>{}
-                       : std::vector<ConversationMessage>(m_messages.items().cbegin() + start, m_messages.items().cend());
+                       : ConversationTimeline::copyForMerge(std::span(m_messages.items()).subspan(std::size_t(start)),
+                                                            page.data.size());
     std::vector<ConversationMessage> merged = ConversationTimeline::mergeMessages(std::move(reached), page.data, liveBefore);
 
     mergeBrowserHistory(page, false);
@@ -397,7 +398,8 @@ QCoro::Task<> ConversationStore::runSnapshot(QString token, qint64 generation, q
             kept.push_back(message);
     }
     // Every message shown counts as live: those the snapshot lacks go back where they were.
-    setMessagesFrom(0, ConversationTimeline::mergeMessages(m_messages.items(), kept));
+    setMessagesFrom(0, ConversationTimeline::mergeMessages(
+                           ConversationTimeline::copyForMerge(m_messages.items(), kept.size()), kept));
     assign(m_loadedSessionID, std::optional<QString>(snapshot->sessionID), Field::loadedSessionID);
     presentEarlierDownloads();
 }

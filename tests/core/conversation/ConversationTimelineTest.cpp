@@ -198,6 +198,61 @@ TEST(ConversationTimeline, MergeWithEveryMessageLiveIsTheMergeGivenAllTheirIds)
     }
 }
 
+// A timeline handed over with room for the page is merged in its own storage; the result is the
+// one built in new storage, over random timelines whose ids may repeat, whose drafts give way to the
+// page's turns, whose live messages go back between kept ones and whose page shares some of theirs.
+TEST(ConversationTimeline, MergeInTheTimelinesOwnStorageGivesWhatNewStorageGives)
+{
+    QRandomGenerator random(4040);
+    const char* const states[] = {"", ":completed:old", ":in_progress:ab", ":in_progress:abcd"};
+    int compared = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const bool repeats = round % 2 == 1;
+        const int keys = random.bounded(1, 14);
+        const auto some = [&](int most, bool page) {
+            std::vector<ConversationMessage> out;
+            for (int i = random.bounded(0, most); i > 0; --i) {
+                const int key = repeats ? random.bounded(keys) : random.bounded(40);
+                QString spec = QString::number(key);
+                if (random.bounded(5) == 0)
+                    spec += QStringLiteral("@%1").arg(random.bounded(3));
+                spec += page ? QStringLiteral(":completed:page") : QString::fromUtf8(states[random.bounded(4)]);
+                out.push_back(msg(qPrintable(spec)));
+            }
+            if (!repeats) {
+                // Ids once each in the timeline and once each in the page, as a chat has them.
+                std::set<QString> seen;
+                std::erase_if(out, [&](const ConversationMessage& m) { return !seen.insert(m.id).second; });
+            }
+            return out;
+        };
+        const std::vector<ConversationMessage> existing = some(16, false);
+        const std::vector<ConversationMessage> newest = some(6, true);
+        QSet<QString> live;
+        for (const ConversationMessage& m : existing) {
+            if (random.bounded(3) == 0)
+                live.insert(m.id);
+        }
+        const bool everyLive = random.bounded(4) == 0;
+        const auto merge = [&](std::vector<ConversationMessage> timeline) {
+            return everyLive ? ConversationTimeline::mergeMessages(std::move(timeline), newest)
+                             : ConversationTimeline::mergeMessages(std::move(timeline), newest, live);
+        };
+
+        std::vector<ConversationMessage> roomy = ConversationTimeline::copyForMerge(existing, newest.size());
+        const ConversationMessage* const roomyStorage = roomy.data();
+        std::vector<ConversationMessage> tight = existing;
+        tight.shrink_to_fit();
+        const ConversationMessage* const tightStorage = tight.data();
+        const auto inPlace = merge(std::move(roomy));
+        const auto moved = merge(std::move(tight));
+        ASSERT_EQ(show(inPlace), show(moved)) << "round " << round;
+        ASSERT_TRUE(inPlace == moved) << "round " << round;
+        compared += inPlace.data() == roomyStorage && !moved.empty() && moved.data() != tightStorage;
+    }
+    EXPECT_GT(compared, 500); // the two ways did differ that often
+}
+
 // The one-pass successor rule against the rule as written: search the growing result for the
 // follower and insert before it. Keys repeat (in the base, among the picked, between them),
 // which takes the searching path, and often do not, which takes the one pass.

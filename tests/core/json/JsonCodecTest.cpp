@@ -44,6 +44,16 @@ struct Sample {
     }
 };
 
+// A page held one level down, as {"page": {"items": [...]}}.
+struct Wrapped {
+    Sample page;
+    qint64 total = 0;
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{json::field("page", &Wrapped::page), json::field("total", &Wrapped::total)};
+    }
+};
+
 // Declares its fields but decodes by its own rule: the list comes from another key.
 struct OwnRule {
     std::vector<Inner> items;
@@ -203,7 +213,8 @@ TEST(Codec, EncodingLeavesAbsentOptionalsOutAndRoundTrips)
 }
 
 // What decoding a text gives: the record encoded again, or the failure as said.
-QString outcome(const std::function<Sample()>& decode)
+template <typename Decode>
+QString outcome(const Decode& decode)
 {
     try {
         return QString::fromUtf8(json::encodeBytes(decode()));
@@ -233,6 +244,7 @@ TEST(Codec, AListDecodedElementByElementGivesWhatTheWholeTreeGives)
          true},
         {"no elements", page("[ ]"), true},
         {"brackets and quotes in strings", page(R"([{"n":1,"s":"]}\"[{"},{"n":2,"t":["}"]}])"), true},
+        {"backslashes before quotes", page(R"([{"n":1,"s":"a\\","t":"\\\"]}"},{"n":2,"u":"\\\\"}])"), true},
         {"text beyond ASCII", page(R"([{"n":1,"s":"caf\u00e9 ☕"}])"), true},
         {"an element of the wrong type", page(R"([{"n":1},{"n":"x"}])"), false},
         {"a null element", page("[null]"), false},
@@ -251,6 +263,37 @@ TEST(Codec, AListDecodedElementByElementGivesWhatTheWholeTreeGives)
         const QString plain = outcome([&] { return json::decode<Sample>(json::parse(c.text)); });
         EXPECT_EQ(outcome([&] { return json::decode<Sample>(c.text); }), plain) << c.name;
         EXPECT_EQ(json::detail::decodeStreamed<Sample>(c.text).has_value(), c.streamed) << c.name;
+    }
+}
+
+// The same for a list inside a record field, at the record's place in the text.
+TEST(Codec, AListInsideARecordFieldGivesWhatTheWholeTreeGives)
+{
+    const QByteArray valid = R"({"text":"hi","count":3,"flag":true,"ratio":0.5,)"
+                             R"("id":"0F8FAD5B-D9CB-469F-A165-70867728950E","items":[{"n":1},{"n":2}]})";
+    const auto wrapped = [](const QByteArray& page, const char* tail = "") {
+        return QByteArray(R"({"total":2,"page":)") + page + tail + "}";
+    };
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool streamed;
+    };
+    const Case cases[] = {
+        {"a page inside", wrapped(valid), true},
+        {"the page after the other keys, in spaces", " { \"page\" : " + valid + " , \"total\" : 2 } ", true},
+        {"an inner element of the wrong type", wrapped(QByteArray(valid).replace(R"({"n":2})", R"({"n":"2"})")), false},
+        {"an inner key repeated", wrapped(QByteArray(valid).replace(R"("count":3)", R"("count":3,"count":4)")), false},
+        {"an inner required field missing", wrapped(QByteArray(valid).replace(R"("text":"hi",)", "")), false},
+        {"the page null", wrapped("null"), false},
+        {"the page a list", wrapped("[" + valid + "]"), false},
+        {"the page twice", wrapped(valid, R"(,"page":{})"), false},
+        {"a key of the outside missing", QByteArray(R"({"page":)") + valid + "}", false},
+    };
+    for (const Case& c : cases) {
+        const QString plain = outcome([&] { return json::decode<Wrapped>(json::parse(c.text)); });
+        EXPECT_EQ(outcome([&] { return json::decode<Wrapped>(c.text); }), plain) << c.name;
+        EXPECT_EQ(json::detail::decodeStreamed<Wrapped>(c.text).has_value(), c.streamed) << c.name;
     }
 }
 
