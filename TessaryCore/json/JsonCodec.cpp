@@ -293,6 +293,28 @@ bool forEachObjectElement(QByteArrayView array, const std::function<void(const Q
     return false;
 }
 
+const MemberSpan* arraySpan(const std::vector<MemberSpan>& members, const QByteArray& bytes, const char* key)
+{
+    for (const MemberSpan& m : members)
+        if (m.key == QByteArrayView(key) && bytes.at(m.begin) == '[')
+            return &m;
+    return nullptr;
+}
+
+QByteArray withoutLists(const QByteArray& bytes, std::vector<const MemberSpan*> lists)
+{
+    std::sort(lists.begin(), lists.end(), [](const MemberSpan* a, const MemberSpan* b) { return a->begin < b->begin; });
+    QByteArray rest;
+    qsizetype from = 0;
+    for (const MemberSpan* m : lists) {
+        rest.append(QByteArrayView(bytes).sliced(from, m->begin - from));
+        rest.append("[]");
+        from = m->end;
+    }
+    rest.append(QByteArrayView(bytes).sliced(from));
+    return rest;
+}
+
 } // namespace detail
 
 QByteArray toBytes(const QJsonValue& value)

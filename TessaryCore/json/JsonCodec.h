@@ -243,6 +243,7 @@ enum class Presence {
 
 template <typename S, typename M, typename C = Codec<M>>
 struct Field {
+    using Coder = C;
     const char* key;
     M S::*member;
     Presence presence;
@@ -317,6 +318,18 @@ void writeKey(QJsonObject& object, const char* key, const M& value)
     }
 }
 
+// A record's fields, and each one alone, evaluated at compile time: at -O0 a call to jsonFields()
+// at run time emits the tuple's and every field's constructors, and std::get's, in each file that
+// codes the record.
+template <Record T>
+inline constexpr auto fieldsOf = T::jsonFields();
+template <Record T>
+inline constexpr std::size_t fieldCount = std::tuple_size_v<std::remove_cvref_t<decltype(fieldsOf<T>)>>;
+template <Record T, std::size_t I>
+inline constexpr auto fieldAt = std::get<I>(fieldsOf<T>);
+template <Record T, std::size_t I>
+using FieldCoder = typename std::remove_cvref_t<decltype(fieldAt<T, I>)>::Coder;
+
 template <Record T>
 struct Codec<T> {
     // Field by field, as declared (a record's own codec in its place has none of this).
@@ -328,26 +341,28 @@ struct Codec<T> {
             failType(p, "object", v);
         const QJsonObject object = v.toObject();
         T out{};
-        std::apply([&](const auto&... f) { (readField(object, f, out, p), ...); }, T::jsonFields());
+        readFields(object, out, p, std::make_index_sequence<fieldCount<T>>{});
         return out;
     }
     static QJsonValue encode(const T& v)
     {
         QJsonObject object;
-        std::apply([&](const auto&... f) { (writeField(object, f, v), ...); }, T::jsonFields());
+        writeFields(object, v, std::make_index_sequence<fieldCount<T>>{});
         return object;
     }
 
 private:
-    template <typename S, typename M, typename C>
-    static void readField(const QJsonObject& object, const Field<S, M, C>& f, T& out, const Path& p)
+    template <std::size_t... I>
+    static void readFields([[maybe_unused]] const QJsonObject& object, [[maybe_unused]] T& out,
+                           [[maybe_unused]] const Path& p, std::index_sequence<I...>)
     {
-        readKey<C>(object, f.key, f.presence, out.*(f.member), p);
+        (readKey<FieldCoder<T, I>>(object, fieldAt<T, I>.key, fieldAt<T, I>.presence, out.*(fieldAt<T, I>.member), p),
+         ...);
     }
-    template <typename S, typename M, typename C>
-    static void writeField(QJsonObject& object, const Field<S, M, C>& f, const T& v)
+    template <std::size_t... I>
+    static void writeFields([[maybe_unused]] QJsonObject& object, [[maybe_unused]] const T& v, std::index_sequence<I...>)
     {
-        writeKey<C>(object, f.key, v.*(f.member));
+        (writeKey<FieldCoder<T, I>>(object, fieldAt<T, I>.key, v.*(fieldAt<T, I>.member)), ...);
     }
 };
 
@@ -403,6 +418,44 @@ struct AnyStreamedField : std::false_type {};
 template <typename... F>
 struct AnyStreamedField<std::tuple<F...>> : std::bool_constant<(IsStreamedField<F>::value || ...)> {};
 
+template <Record T, std::size_t I>
+inline constexpr bool streamedAt = IsStreamedField<std::remove_cvref_t<decltype(fieldAt<T, I>)>>::value;
+
+// The indexes of a record's streamed lists, in declaration order.
+template <Record T, std::size_t... I>
+constexpr auto streamedIndexArray(std::index_sequence<I...>)
+{
+    std::array<std::size_t, (std::size_t(streamedAt<T, I>) + ... + 0)> out{};
+    [[maybe_unused]] std::size_t n = 0;
+    ((streamedAt<T, I> ? void(out[n++] = I) : void()), ...);
+    return out;
+}
+template <Record T>
+inline constexpr auto streamedIndices = streamedIndexArray<T>(std::make_index_sequence<fieldCount<T>>{});
+
+// Decodes the streamed list of field I from its array text into `out`; false when an element is
+// not taken as given.
+template <Record T, std::size_t I>
+bool readStreamedList(QByteArrayView array, T& out)
+{
+    using R = typename IsStreamedField<std::remove_cvref_t<decltype(fieldAt<T, I>)>>::Element;
+    std::vector<R> list;
+    const Path root;
+    const Path here = root.child(QLatin1StringView(fieldAt<T, I>.key));
+    const bool whole = forEachObjectElement(array, [&](const QJsonObject& element) {
+        list.push_back(Codec<R>::decode(element, here.at(qsizetype(list.size()))));
+    });
+    // As the plain way holds it: no room for more than there is.
+    list.shrink_to_fit();
+    out.*(fieldAt<T, I>.member) = std::move(list);
+    return whole;
+}
+
+// The span of the array value of `key`, or null.
+const MemberSpan* arraySpan(const std::vector<MemberSpan>& members, const QByteArray& bytes, const char* key);
+// The text with each of `lists` (spans of it) emptied.
+QByteArray withoutLists(const QByteArray& bytes, std::vector<const MemberSpan*> lists);
+
 template <Record T>
     requires requires { Codec<T>::fieldwise; }
 std::optional<T> decodeStreamed(const QByteArray& bytes)
@@ -410,60 +463,28 @@ std::optional<T> decodeStreamed(const QByteArray& bytes)
     const std::optional<std::vector<MemberSpan>> members = objectMembers(bytes);
     if (!members)
         return std::nullopt;
-    const auto spanOf = [&](const char* key) -> const MemberSpan* {
-        for (const MemberSpan& m : *members)
-            if (m.key == QByteArrayView(key) && bytes.at(m.begin) == '[')
-                return &m;
-        return nullptr;
-    };
-    // The text with each streamed list emptied decodes every other field the plain way.
-    std::vector<const MemberSpan*> lists;
-    std::apply([&](const auto&... f) {
-        ([&] {
-            if constexpr (IsStreamedField<std::remove_cvref_t<decltype(f)>>::value)
-                if (const MemberSpan* m = spanOf(f.key))
-                    lists.push_back(m);
-        }(), ...);
-    }, T::jsonFields());
-    std::sort(lists.begin(), lists.end(), [](const MemberSpan* a, const MemberSpan* b) { return a->begin < b->begin; });
-    QByteArray rest;
-    qsizetype from = 0;
-    for (const MemberSpan* m : lists) {
-        rest.append(QByteArrayView(bytes).sliced(from, m->begin - from));
-        rest.append("[]");
-        from = m->end;
-    }
-    rest.append(QByteArrayView(bytes).sliced(from));
-    try {
-        T out = Codec<T>::decode(parse(rest), Path{});
-        bool whole = true;
-        std::apply([&](const auto&... f) {
+    constexpr auto& streamed = streamedIndices<T>;
+    return [&]<std::size_t... J>(std::index_sequence<J...>) -> std::optional<T> {
+        // The text with each streamed list emptied decodes every other field the plain way.
+        std::vector<const MemberSpan*> lists;
+        for (const char* key : {fieldAt<T, streamed[J]>.key...})
+            if (const MemberSpan* m = arraySpan(*members, bytes, key))
+                lists.push_back(m);
+        try {
+            T out = Codec<T>::decode(parse(withoutLists(bytes, std::move(lists))), Path{});
+            bool whole = true;
             ([&] {
-                using F = std::remove_cvref_t<decltype(f)>;
-                if constexpr (IsStreamedField<F>::value) {
-                    const MemberSpan* m = whole ? spanOf(f.key) : nullptr;
-                    if (!m)
-                        return;
-                    using R = typename IsStreamedField<F>::Element;
-                    std::vector<R> list;
-                    const Path root;
-                    const Path here = root.child(QLatin1StringView(f.key));
-                    whole = forEachObjectElement(QByteArrayView(bytes).sliced(m->begin, m->end - m->begin),
-                                                 [&](const QJsonObject& element) {
-                                                     list.push_back(Codec<R>::decode(element, here.at(qsizetype(list.size()))));
-                                                 });
-                    // As the plain way holds it: no room for more than there is.
-                    list.shrink_to_fit();
-                    out.*(f.member) = std::move(list);
-                }
+                const MemberSpan* m = whole ? arraySpan(*members, bytes, fieldAt<T, streamed[J]>.key) : nullptr;
+                if (m)
+                    whole = readStreamedList<T, streamed[J]>(QByteArrayView(bytes).sliced(m->begin, m->end - m->begin), out);
             }(), ...);
-        }, T::jsonFields());
-        if (whole)
-            return out;
-    } catch (const DecodeError&) {
-        // The plain way says what failed and where.
-    }
-    return std::nullopt;
+            if (whole)
+                return out;
+        } catch (const DecodeError&) {
+            // The plain way says what failed and where.
+        }
+        return std::nullopt;
+    }(std::make_index_sequence<streamed.size()>{});
 }
 
 } // namespace detail
