@@ -80,8 +80,11 @@ inline void measure(benchmark::State& state, const std::function<void(Outcome&, 
         meter.start();
         begin(outcome, finished);
         QDeadlineTimer deadline(limitMs);
+        // The loop sleeps until its next event, as a window's does: a loop that polls without
+        // sleeping is a processor hog to the system, which then makes the window wait its turn
+        // behind the helpers and pool threads it competes with.
         while (!finished && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         stall = meter.stop();
         elapsed = double(clock.nsecsElapsed()) / 1e6;
         peak = PeakMemory::peakBytes().value_or(0) - before;

@@ -1,7 +1,7 @@
 // The voice transport's work on the main thread for one statistics tick: read webrtcbin's
 // statistics, add the measured levels, decide whether the assistant is speaking, and (with every
 // 50th tick) build the snapshot metrics.
-#include "Tessary/platform/GstWebRTC.h"
+#include "Tessary/voicemedia/GstWebRTC.h"
 #include "TessaryCore/voice/LiveVoiceStatistics.h"
 
 #include <benchmark/benchmark.h>

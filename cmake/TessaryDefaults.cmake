@@ -20,6 +20,20 @@ find_program(TESSARY_LLD ld.lld)
 if(TESSARY_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
+# Optimised builds give each function a section of its own, so that the linker can put the code that
+# runs before the first window together (tessary_startup_order) and the rest stays unmapped.
+add_compile_options($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-ffunction-sections>)
+
+# tessary_startup_order(<target> <file>): an optimised <target> lays out the functions <file> names (one
+# symbol a line, in the order they first run) at the start of its code. A name that no longer exists is
+# skipped, so a stale list costs pages, never a failed build. scripts/startup-order.sh makes the list.
+function(tessary_startup_order target file)
+  if(TESSARY_LLD)
+    target_link_options(${target} PRIVATE
+      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:LINKER:--symbol-ordering-file=${file},--no-warn-symbol-ordering>)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
+  endif()
+endfunction()
 # The same predefined macros in every target (-pthread defines _REENTRANT), so that all of them can
 # share one precompiled header.
 add_compile_options(-pthread)

@@ -1,6 +1,6 @@
 #include "QuibbDictation/recording/TakeRecorder.h"
 
-#include "Tessary/platform/GstDictationCapture.h"
+#include "Tessary/voicemedia/GstDictationCapture.h"
 #include "TessaryCore/base/UuidText.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "StandInBackend/modules/VoicePeer.h"
 
-#include "Tessary/platform/GstWebRTC.h"
+#include "Tessary/voicemedia/GstWebRTC.h"
 
 namespace tessary::standin {
 

@@ -8,7 +8,7 @@
 #include "Tessary/features/dictation/DesktopGlobalDictation.h"
 #include "Tessary/features/dictation/QuilletModel.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
-#include "Tessary/platform/GstDictationCapture.h"
+#include "Tessary/platform/VoiceMediaPart.h"
 #include "Tessary/features/dictation/NativeDictationRecorder.h"
 #include "Tessary/api/DictationAPI.h"
 #include "Tessary/platform/ApplicationFolders.h"
@@ -78,7 +78,7 @@ DictationIntegration::DictationIntegration(QSettings* settings, QObject* parent)
         analyticsTransport(),
         QuilletAnalytics::Context{AppBundle::main(), base == AppEnvironment(AppEnvironment::production).baseURL()});
     services.files = QuilletPrivateStore::open();
-    services.audio = std::make_shared<GstDictationCapture>();
+    services.audio = VoiceMediaPart::deferredDictationCapture();
     services.microphoneBusy = [] {
         return ConversationLiveVoice::shared().state() != ConversationLiveVoice::State::idle
                || NativeDictationRecorder::isMicrophoneInUse();
@@ -154,7 +154,7 @@ ConversationDictationModel* DictationIntegration::makeComposerDictation(const st
         return nullptr;
     QPointer<DictationIntegration> self(this);
     NativeDictationRecorder::Services recorder;
-    recorder.capture = std::make_shared<GstDictationCapture>();
+    recorder.capture = VoiceMediaPart::deferredDictationCapture();
     recorder.cancelHelperDictation = [self] {
         if (self)
             self->m_desktop->cancelHelperDictation();

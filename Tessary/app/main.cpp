@@ -11,8 +11,11 @@
 #include <QCommandLineParser>
 #include <QLocale>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <cstdio>
+
+#include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 // In a sanitized build: the browser engine (Chromium) frees some of its own objects through a base type of
@@ -74,5 +77,8 @@ int main(int argc, char** argv)
     tessary.show();
     if (link)
         tessary.openURL(*link);
+    // Building and fading in the first screen frees much of what it allocated, scattered through the
+    // heap, where the allocator keeps it; once that screen has settled the pages go back to the system.
+    QTimer::singleShot(std::chrono::seconds(3), [] { malloc_trim(0); });
     return app.exec();
 }

@@ -32,20 +32,11 @@ int main(int argc, char** argv)
     const QSize pixels(value(QStringLiteral("--width")).toInt(), value(QStringLiteral("--height")).toInt());
     const QString path = value(QStringLiteral("--file"));
 
-    QByteArray bytes;
-    if (!path.isEmpty()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return 2;
-        bytes = file.read(maxBytes + 1);
-    } else {
-        std::optional<QByteArray> input = tessary::helperio::readStandardInput(maxBytes);
-        if (!input)
-            return 2;
-        bytes = std::move(*input);
-    }
-    if (bytes.size() > maxBytes || !bytes.startsWith("%PDF-"))
+    std::optional<QByteArray> input = path.isEmpty() ? tessary::helperio::readStandardInput(maxBytes)
+                                                     : tessary::helperio::readFile(QFile::encodeName(path), maxBytes);
+    if (!input || !input->startsWith("%PDF-"))
         return 2;
+    QByteArray bytes = std::move(*input);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QPdfDocument document;

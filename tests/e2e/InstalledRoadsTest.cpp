@@ -33,6 +33,8 @@ TEST_F(InstalledRoads, TheInstalledApplicationStartsAndItsDictationHelperAnswers
                                 plugins + QStringLiteral("/CardScanCamera.bundle/libCardScanCamera.so"),
                                 plugins + QStringLiteral("/TessaryWebEngine.bundle/libTessaryWebEngine.so"),
                                 plugins + QStringLiteral("/TessaryMedia.bundle/libTessaryMedia.so"),
+                                plugins + QStringLiteral("/TessaryVoiceMedia.bundle/libTessaryVoiceMedia.so"),
+                                plugins + QStringLiteral("/TessaryAddressBook.bundle/libTessaryAddressBook.so"),
                                 share + QStringLiteral("/applications/com.tessaryhq.Tessary.desktop"),
                                 share + QStringLiteral("/icons/hicolor/scalable/apps/com.tessaryhq.Tessary.svg"),
                                 share + QStringLiteral("/metainfo/com.tessaryhq.Tessary.metainfo.xml")})

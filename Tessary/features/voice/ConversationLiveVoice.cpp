@@ -4,7 +4,7 @@
 #include "Tessary/api/LiveVoiceAPI.h"
 #include "Tessary/features/voice/PendingVoiceDiagnostics.h"
 #include "Tessary/features/voice/VoiceLog.h"
-#include "Tessary/platform/ConversationWebRTC.h"
+#include "Tessary/platform/VoiceMediaPart.h"
 #include "Tessary/platform/VoiceAudioSession.h"
 #include "TessaryCore/base/UuidText.h"
 #include "TessaryCore/net/CodedError.h"
@@ -45,7 +45,7 @@ std::shared_ptr<LiveVoiceTransport> makeDesktopTransport()
         options.speaker = QString::fromUtf8(speaker);
         options.audio = &headless;
     }
-    return std::make_shared<ConversationWebRTC>(std::move(options));
+    return VoiceMediaPart::callTransport(std::move(options));
 }
 
 // What a call stood in for by a test holds: nothing to start, close or post.

@@ -49,15 +49,17 @@ QStringList pageArguments(int page, QSize pixels)
 }
 
 // Runs the renderer within `budget` and reads what it wrote.
-PdfPage renderInHelper(const QStringList& arguments, const QByteArray& input, const PdfBudget& budget)
+PdfPage renderInHelper(const QStringList& arguments, const QByteArray& input, const PdfBudget& budget,
+                       const DecodingService::Stopped& stopped)
 {
     PdfPage result;
     HelperBudget limits;
     limits.cpuMs = budget.cpuMs;
     limits.memoryBytes = budget.memoryBytes;
     limits.wallMs = budget.wallMs;
+    limits.niceness = budget.niceness;
     limits.maxOutputBytes = 256 + qint64(PdfBudget::maxSide) * PdfBudget::maxSide * 4;
-    HelperProcess process = HelperProcess::run(DecodingService::pdfRenderer(), arguments, input, limits);
+    HelperProcess process = HelperProcess::run(DecodingService::pdfRenderer(), arguments, input, limits, stopped);
     result.helperPeakBytes = process.peakBytes;
     result.cutOff = process.cutOff;
     QByteArray& output = process.output;
@@ -280,29 +282,38 @@ QString DecodingService::pdfRenderer()
 #endif
 }
 
-PdfPage DecodingService::renderPdfNow(const QByteArray& bytes, int page, QSize pixels, PdfBudget budget)
+PdfPage DecodingService::renderPdfNow(const QByteArray& bytes, int page, QSize pixels, PdfBudget budget,
+                                      const Stopped& stopped)
 {
     if (!bytes.startsWith("%PDF-") || bytes.size() > PdfBudget::maxFileBytes)
         return {};
-    return renderInHelper(pageArguments(page, pixels), bytes, budget);
+    return renderInHelper(pageArguments(page, pixels), bytes, budget, stopped);
 }
 
-PdfPage DecodingService::renderPdfFileNow(const QString& path, int page, QSize pixels, PdfBudget budget)
+PdfPage DecodingService::renderPdfFileNow(const QString& path, int page, QSize pixels, PdfBudget budget,
+                                          const Stopped& stopped)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > PdfBudget::maxFileBytes || file.read(5) != "%PDF-")
         return {};
-    return renderInHelper(pageArguments(page, pixels) + QStringList{QStringLiteral("--file"), path}, {}, budget);
+    return renderInHelper(pageArguments(page, pixels) + QStringList{QStringLiteral("--file"), path}, {}, budget,
+                          stopped);
 }
 
 QFuture<PdfPage> DecodingService::renderPdf(QByteArray bytes, int page, QSize pixels, const QObject* receiver)
 {
-    return run([bytes = std::move(bytes), page, pixels] { return renderPdfNow(bytes, page, pixels); }, receiver);
+    return run([bytes = std::move(bytes), page, pixels](const Stopped& stopped) {
+        return renderPdfNow(bytes, page, pixels, {}, stopped);
+    },
+               receiver);
 }
 
 QFuture<PdfPage> DecodingService::renderPdfFile(QString path, int page, QSize pixels, const QObject* receiver)
 {
-    return run([path = std::move(path), page, pixels] { return renderPdfFileNow(path, page, pixels); }, receiver);
+    return run([path = std::move(path), page, pixels](const Stopped& stopped) {
+        return renderPdfFileNow(path, page, pixels, {}, stopped);
+    },
+               receiver);
 }
 
 } // namespace tessary

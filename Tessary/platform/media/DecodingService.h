@@ -12,7 +12,9 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
+#include <type_traits>
 #include <optional>
 #include <utility>
 
@@ -90,12 +92,32 @@ struct PdfBudget {
     qint64 memoryBytes = 384LL * 1024 * 1024;
     // Time on the clock, a backstop for a helper that waits instead of working.
     int wallMs = 60000;
+    // A page renders below the window's priority: where the two share a processor, the window
+    // is served first and the page takes the time left over.
+    int niceness = 10;
 };
 
 // The one place where pictures and documents from outside are decoded. Work runs on a small pool of
 // its own, never on the window's thread, so a hostile file costs at most its budget on a worker
 // while the window keeps painting; the pool's size bounds how many budgets are spent at once.
 class DecodingService {
+public:
+    // Asked by work that can end early: true once nobody waits for its result any more.
+    using Stopped = std::function<bool()>;
+
+private:
+    // What work on the pool returns, and whether it takes a `Stopped`.
+    template <typename F, bool = std::is_invocable_v<F&, const Stopped&>>
+    struct WorkResult {
+        static constexpr bool stoppable = false;
+        using type = std::invoke_result_t<F&>;
+    };
+    template <typename F>
+    struct WorkResult<F, true> {
+        static constexpr bool stoppable = true;
+        using type = std::invoke_result_t<F&, const Stopped&>;
+    };
+
 public:
     static DecodingService& shared();
 
@@ -121,27 +143,36 @@ public:
                                 Qt::AspectRatioMode mode = Qt::KeepAspectRatio, const QObject* receiver = nullptr);
 
     // Page `page` of a PDF rendered to fit `pixels`; a null size only opens the document and
-    // measures the page.
-    static PdfPage renderPdfNow(const QByteArray& bytes, int page, QSize pixels, PdfBudget budget = {});
-    static PdfPage renderPdfFileNow(const QString& path, int page, QSize pixels, PdfBudget budget = {});
+    // measures the page. Once `stopped` answers true the renderer is stopped and nothing comes.
+    static PdfPage renderPdfNow(const QByteArray& bytes, int page, QSize pixels, PdfBudget budget = {},
+                                const Stopped& stopped = {});
+    static PdfPage renderPdfFileNow(const QString& path, int page, QSize pixels, PdfBudget budget = {},
+                                    const Stopped& stopped = {});
     // The helper's executable: beside the application's, or where the build put it.
     static QString pdfRenderer();
     QFuture<PdfPage> renderPdf(QByteArray bytes, int page, QSize pixels, const QObject* receiver = nullptr);
     QFuture<PdfPage> renderPdfFile(QString path, int page, QSize pixels, const QObject* receiver = nullptr);
 
     // Any other work on outside content (a PDF page, an attachment's encoding) on the same pool.
+    // Work that takes a `const Stopped&` is told when its future is cancelled, and may end early.
     template <typename F>
-    auto run(F work, const QObject* receiver = nullptr) -> QFuture<decltype(work())>
+    auto run(F work, const QObject* receiver = nullptr) -> QFuture<typename WorkResult<F>::type>
     {
-        using T = decltype(work());
+        using T = typename WorkResult<F>::type;
         auto promise = std::make_shared<QPromise<T>>();
         QFuture<T> future = promise->future();
         promise->start();
         pool_.start([promise, work = std::move(work), receiver = QPointer<const QObject>(receiver),
                      watched = receiver != nullptr]() mutable {
             // Work nobody waits for any more is skipped; a waiting coroutine still gets a value.
-            if (!promise->isCanceled())
-                promise->addResult(watched && !receiver ? T{} : work());
+            if (!promise->isCanceled()) {
+                if (watched && !receiver)
+                    promise->addResult(T{});
+                else if constexpr (WorkResult<F>::stoppable)
+                    promise->addResult(work(Stopped([&promise] { return promise->isCanceled(); })));
+                else
+                    promise->addResult(work());
+            }
             promise->finish();
         });
         return future;

@@ -49,23 +49,27 @@ struct ProcessUsage {
 } // namespace
 
 HelperProcess HelperProcess::run(const QString& program, const QStringList& arguments, const QByteArray& input,
-                                 const HelperBudget& budget)
+                                 const HelperBudget& budget, const std::function<bool()>& stopped)
 {
     HelperProcess result;
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardErrorFile(QProcess::nullDevice());
-#if !defined(__SANITIZE_ADDRESS__)
     // The budget is watched every 10 ms; the system holds the helper a little above it as well,
     // in case it allocates faster than it is watched. (A sanitized helper maps its shadow memory
     // first and could not start under it.)
     const rlim_t ceiling = rlim_t(std::max<qint64>(budget.memoryBytes, 0) * 2);
-    process.setChildProcessModifier([ceiling] {
+    process.setChildProcessModifier([ceiling, niceness = std::clamp(budget.niceness, 0, 19)] {
+#if !defined(__SANITIZE_ADDRESS__)
         const rlimit limit{ceiling, ceiling};
         ::setrlimit(RLIMIT_DATA, &limit);
-    });
+#else
+        (void)ceiling;
 #endif
+        if (niceness > 0)
+            ::setpriority(PRIO_PROCESS, 0, std::min(19, ::getpriority(PRIO_PROCESS, 0) + niceness));
+    });
     process.start();
     if (!process.waitForStarted(budget.wallMs))
         return result;
@@ -77,6 +81,11 @@ HelperProcess HelperProcess::run(const QString& program, const QStringList& argu
     while (!process.waitForFinished(10)) {
         if (process.state() == QProcess::NotRunning)
             break;
+        if (stopped && stopped()) {
+            process.kill();
+            process.waitForFinished(-1);
+            return result;
+        }
         const ProcessUsage usage = ProcessUsage::of(pid);
         result.peakBytes = std::max(result.peakBytes, usage.residentBytes);
         if (usage.cpuMs > budget.cpuMs || usage.residentBytes > budget.memoryBytes || clock.elapsed() > budget.wallMs

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tessary {
 
 // What a helper process may spend on one piece of outside content before it is stopped.
@@ -16,6 +18,9 @@ struct HelperBudget {
     int wallMs = 60000;
     // What it may write; more stops it.
     qint64 maxOutputBytes = 64LL * 1024 * 1024;
+    // Added to the helper's niceness: work that may run long yields the processor to the window
+    // when they share one; on an idle processor it changes nothing.
+    int niceness = 0;
 };
 
 // One run of a helper: the work of a library that cannot be stopped once it starts (a PDF page,
@@ -27,8 +32,10 @@ struct HelperProcess {
     bool finished = false; // it ended by itself with exit code 0
     qint64 peakBytes = 0;  // the most memory it was seen to hold
 
+    // `stopped`, asked while the helper runs, ends it early once nobody waits for what it makes
+    // (the helper is stopped and nothing is returned).
     static HelperProcess run(const QString& program, const QStringList& arguments, const QByteArray& input,
-                             const HelperBudget& budget);
+                             const HelperBudget& budget, const std::function<bool()>& stopped = {});
     // An executable beside the application's, or where the build put it.
     static QString locate(const QString& name, const char* built);
 };

@@ -369,6 +369,18 @@ QRect KitStyle::subElementRect(SubElement element, const QStyleOption* option, c
     return QProxyStyle::subElementRect(element, option, widget);
 }
 
+QIcon KitStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
+{
+    switch (icon) {
+    case SP_ToolBarHorizontalExtensionButton:
+        return SystemSymbol::icon(QStringLiteral("chevron.right"), Palette::label().current(), SystemSymbol::points(menuIconSide));
+    case SP_ToolBarVerticalExtensionButton:
+        return SystemSymbol::icon(QStringLiteral("chevron.down"), Palette::label().current(), SystemSymbol::points(menuIconSide));
+    default:
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+}
+
 void KitStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);

@@ -7,7 +7,7 @@
 #include "Tessary/features/chat/composer/ui/ComposerTextEdit.h"
 #include "Tessary/features/chat/composer/ui/ComposerView.h"
 #include "Tessary/features/chat/ui/ConversationView.h"
-#include "Tessary/platform/GstDictationCapture.h"
+#include "Tessary/voicemedia/GstDictationCapture.h"
 #include "Tessary/features/dictation/NativeDictationRecorder.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"

@@ -1,4 +1,4 @@
-#include "Tessary/platform/GstDictationCapture.h"
+#include "Tessary/voicemedia/GstDictationCapture.h"
 #include "Tessary/features/dictation/NativeDictationRecorder.h"
 #include "TessaryCore/dictation/DictationClient.h"
 #include "tests/support/RunTask.h"

@@ -1,7 +1,7 @@
 #include "StandInBackend/modules/AccountModule.h"
 #include "StandInBackend/modules/QuilletStreamModule.h"
 #include "Tessary/features/dictation/QuilletDictationStream.h"
-#include "Tessary/platform/GstDictationCapture.h"
+#include "Tessary/voicemedia/GstDictationCapture.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StandInFixture.h"
 

@@ -1,7 +1,7 @@
 // The call's speaker feeds a microphone that hears it (an in-process loop-back): with echo
 // cancellation the microphone chain all but loses the tone the speaker plays; without, it hears it.
-#include "Tessary/platform/ConversationWebRTC.h"
-#include "Tessary/platform/GstWebRTC.h"
+#include "Tessary/voicemedia/ConversationWebRTC.h"
+#include "Tessary/voicemedia/GstWebRTC.h"
 
 #include <QDeadlineTimer>
 

@@ -2,7 +2,7 @@
 #include "StandInBackend/modules/VoiceModule.h"
 #include "Tessary/api/LiveVoiceAPI.h"
 #include "Tessary/features/voice/ConversationLiveVoice.h"
-#include "Tessary/platform/ConversationWebRTC.h"
+#include "Tessary/voicemedia/ConversationWebRTC.h"
 #include "Tessary/platform/VoiceAudioSession.h"
 #include "TessaryCore/net/CodedError.h"
 #include "tests/app/api/APIClientFixture.h"
@@ -271,7 +271,7 @@ TEST_F(LiveVoiceOverWebRTC, ACompleteOfferAndARefusedAnswer)
 } // namespace
 } // namespace tessary::test
 
-#include "Tessary/platform/GstWebRTC.h"
+#include "Tessary/voicemedia/GstWebRTC.h"
 
 namespace tessary::test {
 namespace {

@@ -1,4 +1,5 @@
 #include "Tessary/platform/media/DecodingService.h"
+#include "Tessary/platform/media/HelperProcess.h"
 #include "Tessary/platform/media/TextPreview.h"
 #include "tests/support/HostileMedia.h"
 
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+#include <sys/resource.h>
 
 using namespace tessary;
 using namespace tessary::test;
@@ -183,6 +186,43 @@ TEST(DecodingService, WorkRunsOffTheWindowThreadAndAGoneReceiverGetsNothing)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(started, 0) << "work for a receiver that is gone never starts";
     EXPECT_EQ(delivered, 0);
+}
+
+TEST(DecodingService, WorkIsToldWhenNobodyWaitsForItAnyMore)
+{
+    DecodingService service(1);
+    std::atomic<bool> running = false;
+    std::atomic<bool> told = false;
+    QFuture<int> future = service.run([&](const DecodingService::Stopped& stopped) {
+        running = true;
+        QDeadlineTimer deadline(60000);
+        while (!stopped() && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        told = stopped();
+        return 1;
+    });
+    ASSERT_TRUE(eventually([&] { return running.load(); }));
+    future.cancel();
+    service.waitForDone();
+    EXPECT_TRUE(told) << "a page scrolled away or a closed preview stops its render";
+}
+
+TEST(HelperProcess, AHelperRunsBelowTheWindowAndEndsOnceNobodyWaits)
+{
+    HelperBudget budget;
+    budget.niceness = 10;
+    const HelperProcess niceness = HelperProcess::run(QStringLiteral("/usr/bin/nice"), {}, {}, budget);
+    ASSERT_TRUE(niceness.finished);
+    EXPECT_EQ(niceness.output.trimmed().toInt(), std::min(19, ::getpriority(PRIO_PROCESS, 0) + 10));
+
+    // Without the stop it would sleep until its time on the clock runs out, and be cut off then.
+    int asked = 0;
+    const HelperProcess stopped = HelperProcess::run(QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, {},
+                                                     HelperBudget{}, [&] { return ++asked > 1; });
+    EXPECT_FALSE(stopped.cutOff);
+    EXPECT_FALSE(stopped.finished);
+    EXPECT_TRUE(stopped.output.isEmpty());
+    EXPECT_EQ(asked, 2);
 }
 
 TEST(DecodingService, PdfPagesRenderWithinTheirSize)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/platform/VoiceMediaPart.h"
 #include "TessaryCore/base/Completion.h"
 #include "TessaryCore/voice/LiveVoiceTransport.h"
 
@@ -13,28 +14,6 @@
 #include <optional>
 
 namespace tessary {
-
-class VoiceAudioSession;
-
-struct ConversationWebRTCOptions {
-    // GStreamer descriptions of the microphone source and the speaker sink.
-    QString microphone = QStringLiteral("autoaudiosrc");
-    QString speaker = QStringLiteral("autoaudiosink");
-    // When set, ICE gathers only these addresses: loopback for the local stand-in backend and
-    // tests. Empty for real calls.
-    QStringList localAddresses;
-    std::chrono::milliseconds gatheringTimeout{10000};
-    std::chrono::milliseconds statisticsInterval{200};
-    // Answers the microphone permission; by default it is granted when an input device exists.
-    std::function<bool()> microphonePermission;
-    // The desktop's audio by default.
-    VoiceAudioSession* audio = nullptr;
-    // Follow the network path for diagnostics.
-    bool watchNetwork = true;
-    // Cancel the speaker's echo in the microphone (with noise suppression and gain control), where
-    // GStreamer's elements for it are installed.
-    bool echoCancellation = true;
-};
 
 // The two audio ends of a call as GStreamer descriptions. The speaker chain mixes what the call
 // plays ("speakermix") and hands it to the echo probe; the microphone chain cancels that probe's

@@ -1,4 +1,4 @@
-#include "Tessary/platform/GstWebRTC.h"
+#include "Tessary/voicemedia/GstWebRTC.h"
 
 #include <gst/sdp/sdp.h>
 

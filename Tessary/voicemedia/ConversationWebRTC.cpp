@@ -1,6 +1,6 @@
-#include "Tessary/platform/ConversationWebRTC.h"
+#include "Tessary/voicemedia/ConversationWebRTC.h"
 
-#include "Tessary/platform/GstWebRTC.h"
+#include "Tessary/voicemedia/GstWebRTC.h"
 #include "Tessary/platform/MediaPart.h"
 #include "Tessary/platform/VoiceAudioSession.h"
 #include "TessaryCore/net/CodedError.h"

@@ -1,4 +1,4 @@
-#include "Tessary/platform/GstDictationCapture.h"
+#include "Tessary/voicemedia/GstDictationCapture.h"
 
 #include "TessaryCore/dictation/QuilletService.h"
 
