@@ -38,6 +38,10 @@ endfunction()
 # share one precompiled header.
 add_compile_options(-pthread)
 add_link_options(-pthread)
+# GCC collects its garbage from 128 MB of heap on, and a test's or a client's batch allocates several
+# gigabytes: about a tenth of its time went to collections. From 768 MB on, a batch takes some 10 %
+# more memory at its peak (about 2 GB for the largest) and that much less time.
+add_compile_options($<$<CXX_COMPILER_ID:GNU>:--param=ggc-min-heapsize=786432>)
 
 option(TESSARY_UNITY_BUILD "Compile each target's sources in batches" ON)
 

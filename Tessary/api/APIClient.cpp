@@ -102,6 +102,62 @@ QCoro::Task<> APIClient::offThread(std::function<void()> work)
     co_await WorkWait(QtConcurrent::run(&decodingThreads(), std::move(work)));
 }
 
+QCoro::Task<> APIClient::decodeAnswerWith(QByteArray bytes, AnswerDecoder decode)
+{
+    struct Outcome {
+        bool decoded = false;
+        std::optional<APIError> failure;
+    };
+    // Shared with the decoding thread, which may outlive a caller that gave up waiting.
+    auto outcome = std::make_shared<Outcome>();
+    auto decoding = offThread([outcome, decode = std::move(decode), bytes = std::move(bytes)] {
+        try {
+            decode(bytes);
+            outcome->decoded = true;
+        } catch (const json::DecodeError& error) {
+            outcome->failure = APIError::decodingError(ErrorValue::fromDecodeError(error));
+        }
+    });
+    co_await std::move(decoding);
+    if (outcome->failure)
+        throw *outcome->failure;
+    if (!outcome->decoded)
+        throw APIError::decodingError(ErrorValue::fromDecodeError(json::DecodeError({}, QStringLiteral("no value"))));
+}
+
+QCoro::Task<> APIClient::performDecoding(HTTPRequest request, std::optional<QString> token, bool suppress,
+                                         AnswerDecoder decode)
+{
+    const double started = LinkRequestDiagnostics::uptimeSeconds();
+    const auto timing = MiniAppDataRequestTiming::make(request.method, request.url, started);
+    const std::unique_ptr<LinkRequestDiagnostics> diagnostics = LinkRequestDiagnostics::make(request.method, request.url);
+    DataResult result;
+    try {
+        auto pending = data(std::move(request), std::move(token), suppress, diagnostics.get());
+        result = co_await std::move(pending);
+    } catch (const APIError& error) {
+        recordDataRequest(timing, diagnostics.get(), &error);
+        throw;
+    }
+    const double decodeStart = LinkRequestDiagnostics::uptimeSeconds();
+    std::optional<APIError> failure;
+    // The client may go while the answer is decoded; the answer is still the caller's.
+    const QPointer<APIClient> alive(this);
+    try {
+        auto decoding = decodeAnswerWith(std::move(result.data), std::move(decode));
+        co_await std::move(decoding);
+    } catch (const APIError& error) {
+        failure = error;
+    }
+    if (diagnostics) {
+        diagnostics->recordDuration(AnalyticsPropertyKey::decodeMS, decodeStart);
+    }
+    if (alive)
+        recordDataRequest(timing, diagnostics.get(), failure ? &*failure : nullptr);
+    if (failure)
+        throw *failure;
+}
+
 APIClient::APIClient(QUrl baseURL, std::optional<QUuid> conversationChatID,
                      std::shared_ptr<QNetworkAccessManager> session, APIClientAppVersionHeaders appVersionHeaders,
                      Recorder recordAnalytics, QObject* parent)

@@ -159,38 +159,17 @@ public:
     {
         if (!request.maxAnswerBytes)
             request.maxAnswerBytes = answerCap<T>();
-        const double started = LinkRequestDiagnostics::uptimeSeconds();
-        const auto timing = MiniAppDataRequestTiming::make(request.method, request.url, started);
-        const std::unique_ptr<LinkRequestDiagnostics> diagnostics
-            = LinkRequestDiagnostics::make(request.method, request.url);
-        DataResult result;
-        try {
-            auto pending = data(std::move(request), std::move(token), suppress, diagnostics.get());
-            result = co_await std::move(pending);
-        } catch (const APIError& error) {
-            recordDataRequest(timing, diagnostics.get(), &error);
-            throw;
-        }
-        const double decodeStart = LinkRequestDiagnostics::uptimeSeconds();
-        std::optional<T> value;
-        std::optional<APIError> failure;
-        // The client may go while the answer is decoded; the answer is still the caller's.
-        const QPointer<APIClient> alive(this);
-        try {
-            auto decoding = decodeAnswer<T>(std::move(result.data));
-            value.emplace(co_await std::move(decoding));
-        } catch (const APIError& error) {
-            failure = error;
-        }
-        if (diagnostics) {
-            diagnostics->recordDuration(AnalyticsPropertyKey::decodeMS, decodeStart);
-        }
-        if (alive)
-            recordDataRequest(timing, diagnostics.get(), failure ? &*failure : nullptr);
-        if (failure)
-            throw *failure;
-        co_return std::move(*value);
+        auto value = std::make_shared<std::optional<T>>();
+        auto pending = performDecoding(std::move(request), std::move(token), suppress, decoderInto(value));
+        co_await std::move(pending);
+        co_return std::move(**value);
     }
+
+    // Decodes an answer's bytes into a value its caller holds; throws json::DecodeError.
+    using AnswerDecoder = std::function<void(const QByteArray&)>;
+    // `perform` for any type: everything but the decoding itself is compiled once, here.
+    QCoro::Task<> performDecoding(HTTPRequest request, std::optional<QString> token, bool suppress,
+                                  AnswerDecoder decode);
 
     // The largest answer a record is read from: a record declares its own (a page of fifty items
     // is not 32 MB), others get the default. Decoding holds many times an answer's size.
@@ -209,25 +188,19 @@ public:
     template <typename T>
     static QCoro::Task<T> decodeAnswer(QByteArray bytes)
     {
-        struct Decoded {
-            std::optional<T> value;
-            std::optional<APIError> failure;
-        };
-        // Shared with the decoding thread, which may outlive a caller that gave up waiting.
-        auto decoded = std::make_shared<Decoded>();
-        auto decoding = offThread([decoded, bytes = std::move(bytes)] {
-            try {
-                decoded->value.emplace(json::decode<T>(bytes));
-            } catch (const json::DecodeError& error) {
-                decoded->failure = APIError::decodingError(ErrorValue::fromDecodeError(error));
-            }
-        });
+        auto value = std::make_shared<std::optional<T>>();
+        auto decoding = decodeAnswerWith(std::move(bytes), decoderInto(value));
         co_await std::move(decoding);
-        if (decoded->failure)
-            throw *decoded->failure;
-        if (!decoded->value)
-            throw APIError::decodingError(ErrorValue::fromDecodeError(json::DecodeError({}, QStringLiteral("no value"))));
-        co_return std::move(*decoded->value);
+        co_return std::move(**value);
+    }
+    static QCoro::Task<> decodeAnswerWith(QByteArray bytes, AnswerDecoder decode);
+
+    // A decoder that fills `value`, which it shares with the decoding thread: that thread may
+    // outlive a caller that gave up waiting.
+    template <typename T>
+    static AnswerDecoder decoderInto(std::shared_ptr<std::optional<T>> value)
+    {
+        return [value = std::move(value)](const QByteArray& bytes) { value->emplace(json::decode<T>(bytes)); };
     }
 
     // Runs `work` on the transport's decoding threads and resumes here once it ended.

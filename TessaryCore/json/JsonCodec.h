@@ -244,6 +244,7 @@ enum class Presence {
 
 template <typename S, typename M, typename C = Codec<M>>
 struct Field {
+    using Coder = C;
     const char* key;
     M S::*member;
     Presence presence;
@@ -318,6 +319,18 @@ void writeKey(QJsonObject& object, const char* key, const M& value)
     }
 }
 
+// A record's fields, and each one alone, evaluated at compile time: at -O0 a call to jsonFields()
+// at run time emits the tuple's and every field's constructors, and std::get's, in each file that
+// codes the record.
+template <Record T>
+inline constexpr auto fieldsOf = T::jsonFields();
+template <Record T>
+inline constexpr std::size_t fieldCount = std::tuple_size_v<std::remove_cvref_t<decltype(fieldsOf<T>)>>;
+template <Record T, std::size_t I>
+inline constexpr auto fieldAt = std::get<I>(fieldsOf<T>);
+template <Record T, std::size_t I>
+using FieldCoder = typename std::remove_cvref_t<decltype(fieldAt<T, I>)>::Coder;
+
 template <Record T>
 struct Codec<T> {
     // Field by field, as declared (a record's own codec in its place has none of this).
@@ -329,26 +342,28 @@ struct Codec<T> {
             failType(p, "object", v);
         const QJsonObject object = v.toObject();
         T out{};
-        std::apply([&](const auto&... f) { (readField(object, f, out, p), ...); }, T::jsonFields());
+        readFields(object, out, p, std::make_index_sequence<fieldCount<T>>{});
         return out;
     }
     static QJsonValue encode(const T& v)
     {
         QJsonObject object;
-        std::apply([&](const auto&... f) { (writeField(object, f, v), ...); }, T::jsonFields());
+        writeFields(object, v, std::make_index_sequence<fieldCount<T>>{});
         return object;
     }
 
 private:
-    template <typename S, typename M, typename C>
-    static void readField(const QJsonObject& object, const Field<S, M, C>& f, T& out, const Path& p)
+    template <std::size_t... I>
+    static void readFields([[maybe_unused]] const QJsonObject& object, [[maybe_unused]] T& out,
+                           [[maybe_unused]] const Path& p, std::index_sequence<I...>)
     {
-        readKey<C>(object, f.key, f.presence, out.*(f.member), p);
+        (readKey<FieldCoder<T, I>>(object, fieldAt<T, I>.key, fieldAt<T, I>.presence, out.*(fieldAt<T, I>.member), p),
+         ...);
     }
-    template <typename S, typename M, typename C>
-    static void writeField(QJsonObject& object, const Field<S, M, C>& f, const T& v)
+    template <std::size_t... I>
+    static void writeFields([[maybe_unused]] QJsonObject& object, [[maybe_unused]] const T& v, std::index_sequence<I...>)
     {
-        writeKey<C>(object, f.key, v.*(f.member));
+        (writeKey<FieldCoder<T, I>>(object, fieldAt<T, I>.key, v.*(fieldAt<T, I>.member)), ...);
     }
 };
 
