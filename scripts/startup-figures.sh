@@ -30,33 +30,14 @@ export WORK="$work"
 dbus-run-session -- bash -c '
   set -euo pipefail
   probe="$BUILD_DIR/bench/tessary-startup-probe"
-  # A virtual display of its own, on a number the server picks.
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp 2>/dev/null & echo "pid $!")
-  read -r _ xvfb <&3
-  read -r number <&3
-  export DISPLAY=":$number"
-  "$BUILD_DIR/StandInBackend/tessary-standin" --port 0 >"$WORK/standin.log" 2>&1 &
-  standin=$!
-  trap "kill $standin $xvfb 2>/dev/null || true" EXIT
-  for _ in $(seq 100); do grep -q "listening on" "$WORK/standin.log" && break; sleep 0.05; done
-  api=$(sed -n "s/.*listening on \(http[^ ]*\).*/\1/p" "$WORK/standin.log" | head -1)
-  api="${api%/}"
-  export TESSARY_LOCAL_API_BASE_URL="$api" TESSARY_FAQ_URL="$api/faq/"
-
-  fresh_home() {
-    local home="$WORK/home-$1"
-    rm -rf "$home"
-    mkdir -p "$home/data" "$home/config/Tessary" "$home/runtime" "$home/cache"
-    chmod 700 "$home/runtime"
-    export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
-      XDG_CACHE_HOME="$home/cache"
-  }
+  . scripts/standin-session.sh
+  standin_on_display
+  export TESSARY_FAQ_URL="$STANDIN_API/faq/"
   fresh_home keyring
   eval "$(echo -n pw | gnome-keyring-daemon --unlock --components=secrets --daemonize)" >/dev/null
 
   # One account, signed in through the stand-in; its session goes into the keyring as the application keeps it.
-  . scripts/standin-session.sh
-  standin_sign_in "$api" +15550143
+  standin_sign_in "$STANDIN_API" +15550143
 
   signed_out() {
     for key in authToken authUserID; do secret-tool clear user "$key" server com.tessary.app 2>/dev/null || true; done

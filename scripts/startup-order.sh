@@ -21,24 +21,8 @@ trap 'rm -rf "$WORK"' EXIT
 
 dbus-run-session -- bash -c '
   set -euo pipefail
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp 2>/dev/null & echo "pid $!")
-  read -r _ xvfb <&3
-  read -r number <&3
-  export DISPLAY=":$number"
-  "$BUILD_DIR/StandInBackend/tessary-standin" --port 0 >"$WORK/standin.log" 2>&1 &
-  standin=$!
-  trap "kill $standin $xvfb 2>/dev/null || true" EXIT
-  for _ in $(seq 100); do grep -q "listening on" "$WORK/standin.log" && break; sleep 0.05; done
-  api=$(sed -n "s/.*listening on \(http[^ ]*\).*/\1/p" "$WORK/standin.log" | head -1)
-  export TESSARY_LOCAL_API_BASE_URL="${api%/}"
-
-  fresh_home() {
-    local home="$WORK/home-$1"
-    mkdir -p "$home/data" "$home/config/Tessary" "$home/runtime" "$home/cache"
-    chmod 700 "$home/runtime"
-    export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
-      XDG_CACHE_HOME="$home/cache"
-  }
+  . scripts/standin-session.sh
+  standin_on_display
   # Under callgrind the window takes some seconds to come; WAIT covers it, then the program is stopped.
   profile() {
     valgrind --tool=callgrind --demangle=no --callgrind-out-file="$WORK/$1.out" "$BUILD_DIR/Tessary/Tessary" \
@@ -52,8 +36,7 @@ dbus-run-session -- bash -c '
   eval "$(echo -n pw | gnome-keyring-daemon --unlock --components=secrets --daemonize)" >/dev/null
   fresh_home out
   profile signed-out
-  . scripts/standin-session.sh
-  standin_sign_in "$TESSARY_LOCAL_API_BASE_URL" +15550143
+  standin_sign_in "$STANDIN_API" +15550143
   fresh_home in
   store_session
   profile signed-in
