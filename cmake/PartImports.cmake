@@ -21,7 +21,6 @@ endfunction()
 
 part_imports(${PART} symbols)
 if(MODE STREQUAL "list")
-  get_filename_component(folder ${RESPONSE} DIRECTORY)
   set(list ${RESPONSE}.list)
   set(entries "")
   set(options "-Wl,--dynamic-list=${list}\n")
