@@ -214,6 +214,9 @@ bool placeBehindPage(std::vector<ConversationMessage>& existing, const std::vect
         // Nothing to move: the timeline stays as it is when all go back, and the full merge runs when not.
         return std::all_of(existing.rbegin(), existing.rend(), passes);
     }
+    // A page usually holds the newest message shown, or it is not live: then nothing is made room for.
+    if (count > 0 && !passes(existing.back()))
+        return false;
     existing.resize(count + shift); // within its room: nothing moves
     // The messages are asked for well ahead, and an id's text once its message has come.
     constexpr std::size_t messagesAhead = 16;
