@@ -14,11 +14,11 @@
 #include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 
+#include "TessaryCore/base/CursorPaging.h"
 #include "TessaryCore/google/NativeCalendarAgendaModel.h"
 #include "TessaryCore/google/NativeGmailInboxModel.h"
 #include "TessaryCore/google/NativeGoogleTasksModel.h"
 #include "TessaryCore/google/NativeOutlookAgendaModel.h"
-#include "TessaryCore/base/CursorPaging.h"
 
 #include "bench/BenchHeap.h"
 
