@@ -1,6 +1,7 @@
 // The Google screens' models as the user's data grows: a next page of 50 tasks merged into a list of
 // 100 and of 9,950 tasks (the longest list that still asks for a page: at 10,000 paging stops, and a
-// page there would be no page at all), the same page through the shown task list, one task's change
+// page there would be no page at all), the same page through the shown task list (and a page put in
+// above a trailing row of a bare painted list of 100 and 100,000 rows), one task's change
 // (and its completion) redrawn in a shown list of 100 and of 10,000 tasks, and 50 conversations into
 // an inbox of 100 and of 9,950 rows (both should cost the same: ids are kept in a set, never scanned);
 // the same page of 50 conversations through the shown inbox, its list laid out again (within 1.5
@@ -24,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemDelegate>
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QListView>
 
@@ -208,6 +211,59 @@ void BM_TaskNextPageShown(benchmark::State& state)
         });
 }
 BENCHMARK(BM_TaskNextPageShown)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// Rows of one height in a plain list model, and a page of them put in above the last row.
+class FlatRows : public QAbstractListModel {
+public:
+    explicit FlatRows(int count) : count_(count) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    void insertAboveLast(int rows)
+    {
+        beginInsertRows({}, count_ - 1, count_ + rows - 2);
+        count_ += rows;
+        endInsertRows();
+    }
+    void removeAboveLast(int rows)
+    {
+        beginRemoveRows({}, count_ - 1 - rows, count_ - 2);
+        count_ -= rows;
+        endRemoveRows();
+    }
+
+private:
+    int count_;
+};
+
+class FlatRow : public QAbstractItemDelegate {
+public:
+    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(0, 40); }
+};
+
+struct FlatList {
+    std::unique_ptr<FlatRows> rows;
+    std::unique_ptr<PaintedListView> view;
+};
+
+FlatList flatList(int size)
+{
+    application();
+    FlatList l{std::make_unique<FlatRows>(size), std::make_unique<PaintedListView>()};
+    l.view->setItemDelegate(new FlatRow);
+    l.view->setModel(l.rows.get());
+    return l;
+}
+
+// The painted list alone at 100 and 100,000 rows: a page that goes in above a trailing row (the
+// progress row, the completed group) costs the page, never the rows above it.
+void BM_PaintedListPageAboveLastRow(benchmark::State& state)
+{
+    tessary::bench::ratioOf(
+        state, 100, 100000, flatList, [](FlatList& l) { l.rows->insertAboveLast(pageSize); },
+        [](FlatList& l) { l.rows->removeAboveLast(pageSize); });
+}
+BENCHMARK(BM_PaintedListPageAboveLastRow)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // A task page read the task back with a scheduled date added or gone: the row changes height, the
 // rows under it move, and the screen repaints, as the window would.
