@@ -24,9 +24,18 @@ void ratioOf(benchmark::State& state, int small, int large, Make make, Step step
     };
     double smallSeconds = 0;
     double largeSeconds = 0;
+    // The sizes take turns at going first: the first step after the undos meets what they left (memory
+    // given back to the system, caches full of the other subject), and that must not fall on one size.
+    bool smallFirst = true;
     for (auto _ : state) {
-        smallSeconds += timed(smallSubject);
-        largeSeconds += timed(largeSubject);
+        if (smallFirst) {
+            smallSeconds += timed(smallSubject);
+            largeSeconds += timed(largeSubject);
+        } else {
+            largeSeconds += timed(largeSubject);
+            smallSeconds += timed(smallSubject);
+        }
+        smallFirst = !smallFirst;
         state.PauseTiming();
         undo(smallSubject);
         undo(largeSubject);

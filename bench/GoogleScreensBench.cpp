@@ -1,8 +1,11 @@
 // The Google screens' models as the user's data grows: a next page of 50 tasks merged into a list of
-// 100 and of 10,000 tasks, one task's change (and its completion) redrawn in a shown list of 100 and
-// of 10,000 tasks, and 50 conversations into an inbox of 100 and of 10,000 rows (both should
-// cost the same: ids are kept in a set, never scanned); the same page of 50 conversations through the
-// shown inbox, its list laid out again (within 1.5 times); the Google Calendar week grouped by day
+// 100 and of 9,950 tasks (the longest list that still asks for a page: at 10,000 paging stops, and a
+// page there would be no page at all), the same page through the shown task list (and a page put in
+// above a trailing row of a bare painted list of 100 and 100,000 rows), one task's change
+// (and its completion) redrawn in a shown list of 100 and of 10,000 tasks, and 50 conversations into
+// an inbox of 100 and of 9,950 rows (both should cost the same: ids are kept in a set, never scanned);
+// the same page of 50 conversations through the shown inbox, its list laid out again (within 1.5
+// times); the Google Calendar week grouped by day
 // and the Outlook week searched and grouped at 1,000 and 10,000 events (sorting: within 12 times); and
 // the heap a loaded inbox row and a loaded task (with its control) hold.
 #include "BenchApplication.h"
@@ -12,6 +15,7 @@
 #include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 
+#include "TessaryCore/base/CursorPaging.h"
 #include "TessaryCore/google/NativeCalendarAgendaModel.h"
 #include "TessaryCore/google/NativeGmailInboxModel.h"
 #include "TessaryCore/google/NativeGoogleTasksModel.h"
@@ -21,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemDelegate>
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QListView>
 
@@ -36,6 +42,8 @@ using tessary::bench::heapInUse;
 using namespace tessary;
 
 constexpr int pageSize = 50;
+// A next page is asked for only below the cap of a paged list.
+constexpr int longestPaged = int(maxPagedItems) - pageSize;
 const QString token = QStringLiteral("tok");
 const DeviceCalendar newYork{QTimeZone(QByteArrayLiteral("America/New_York")), QLocale(QLocale::English, QLocale::UnitedStates)};
 const QDateTime weekOf(QDate(2024, 3, 6), QTime(9, 0), newYork.zone);
@@ -136,12 +144,30 @@ Loaded<NativeGoogleTaskCollectionModel> taskList(int size)
     return l;
 }
 
+// Puts a list back to its first page, after checking that the step did append a whole page: a step
+// that added nothing (no next page to ask for) would measure nothing.
+template <typename Subject, typename Rows, typename Reload>
+void pageAppendedThenUndone(benchmark::State& state, Subject& subject, int first, Rows rows, Reload reload)
+{
+    if (rows(subject) != std::size_t(first) + pageSize)
+        state.SkipWithError("the next page was not appended");
+    reload(subject);
+    if (rows(subject) != std::size_t(first))
+        state.SkipWithError("the first page did not come back");
+}
+
 void BM_TaskNextPageMerge(benchmark::State& state)
 {
     tessary::bench::ratioOf(
-        state, 100, 10000, taskList, [](auto& l) { l.model->load(true); }, [](auto& l) { l.model->load(false); });
+        state, 100, longestPaged, taskList, [](auto& l) { l.model->load(true); },
+        [&state](auto& l) {
+            pageAppendedThenUndone(
+                state, l, l.client->first, [](auto& s) { return s.model->ids().size(); },
+                [](auto& s) { s.model->load(false); });
+        });
 }
-BENCHMARK(BM_TaskNextPageMerge)->Unit(benchmark::kMicrosecond);
+// The step is short and the reload long: a fixed count keeps the run to seconds.
+BENCHMARK(BM_TaskNextPageMerge)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 using tessary::bench::application;
 
@@ -168,6 +194,76 @@ ShownTasks shownTasks(int size)
     s.control = s.tasks.model->find(QStringLiteral("task-3"));
     return s;
 }
+
+// The next page through the shown task list: its open rows go in above the progress row, so the
+// rows under them move.
+void BM_TaskNextPageShown(benchmark::State& state)
+{
+    tessary::bench::ratioOf(
+        state, 100, longestPaged, shownTasks, [](ShownTasks& s) { s.tasks.model->load(true); },
+        [&state](ShownTasks& s) {
+            pageAppendedThenUndone(
+                state, s, s.tasks.client->first, [](auto& shown) { return shown.tasks.model->ids().size(); },
+                [](auto& shown) {
+                    shown.tasks.model->load(false);
+                    QCoreApplication::processEvents();
+                });
+        });
+}
+BENCHMARK(BM_TaskNextPageShown)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// Rows of one height in a plain list model, and a page of them put in above the last row.
+class FlatRows : public QAbstractListModel {
+public:
+    explicit FlatRows(int count) : count_(count) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    void insertAboveLast(int rows)
+    {
+        beginInsertRows({}, count_ - 1, count_ + rows - 2);
+        count_ += rows;
+        endInsertRows();
+    }
+    void removeAboveLast(int rows)
+    {
+        beginRemoveRows({}, count_ - 1 - rows, count_ - 2);
+        count_ -= rows;
+        endRemoveRows();
+    }
+
+private:
+    int count_;
+};
+
+class FlatRow : public QAbstractItemDelegate {
+public:
+    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(0, 40); }
+};
+
+struct FlatList {
+    std::unique_ptr<FlatRows> rows;
+    std::unique_ptr<PaintedListView> view;
+};
+
+FlatList flatList(int size)
+{
+    application();
+    FlatList l{std::make_unique<FlatRows>(size), std::make_unique<PaintedListView>()};
+    l.view->setItemDelegate(new FlatRow);
+    l.view->setModel(l.rows.get());
+    return l;
+}
+
+// The painted list alone at 100 and 100,000 rows: a page that goes in above a trailing row (the
+// progress row, the completed group) costs the page, never the rows above it.
+void BM_PaintedListPageAboveLastRow(benchmark::State& state)
+{
+    tessary::bench::ratioOf(
+        state, 100, 100000, flatList, [](FlatList& l) { l.rows->insertAboveLast(pageSize); },
+        [](FlatList& l) { l.rows->removeAboveLast(pageSize); });
+}
+BENCHMARK(BM_PaintedListPageAboveLastRow)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // A task page read the task back with a scheduled date added or gone: the row changes height, the
 // rows under it move, and the screen repaints, as the window would.
@@ -209,9 +305,14 @@ Loaded<NativeGmailInboxModel> inbox(int size)
 void BM_InboxNextPageMerge(benchmark::State& state)
 {
     tessary::bench::ratioOf(
-        state, 100, 10000, inbox, [](auto& l) { l.model->load(true); }, [](auto& l) { l.model->load(false); });
+        state, 100, longestPaged, inbox, [](auto& l) { l.model->load(true); },
+        [&state](auto& l) {
+            pageAppendedThenUndone(
+                state, l, l.client->first, [](auto& s) { return s.model->messages().size(); },
+                [](auto& s) { s.model->load(false); });
+        });
 }
-BENCHMARK(BM_InboxNextPageMerge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InboxNextPageMerge)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 struct ShownInbox {
     std::unique_ptr<ReadyClient> client = std::make_unique<ReadyClient>();
@@ -236,14 +337,17 @@ void BM_InboxNextPageShown(benchmark::State& state)
 {
     application();
     tessary::bench::ratioOf(
-        state, 100, 10000, shownInbox,
-        [](auto& s) { s->view->model().load(true); },
-        [](auto& s) {
-            s->view->model().load(false);
-            QCoreApplication::processEvents();
+        state, 100, longestPaged, shownInbox, [](auto& s) { s->view->model().load(true); },
+        [&state](auto& s) {
+            // The painted list's rows, so a page the model took but the list missed counts as none.
+            const auto rows = [](auto& shown) { return std::size_t(shown->view->list()->rowCount()); };
+            pageAppendedThenUndone(state, s, s->client->first, rows, [](auto& shown) {
+                shown->view->model().load(false);
+                QCoreApplication::processEvents();
+            });
         });
 }
-BENCHMARK(BM_InboxNextPageShown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InboxNextPageShown)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 std::vector<NativeCalendarEvent> week(int count)
 {

@@ -1,11 +1,13 @@
 #include "Tessary/ui/kit/PaintedListView.h"
 
 #include <QAbstractItemDelegate>
+#include <QAccessible>
 #include <QScrollBar>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace tessary::test {
@@ -76,13 +78,21 @@ TEST(PaintedListView, HeightsFollowEveryKindOfChangeWithoutMeasuringOtherRows)
             model.appendRow(row(height()));
             EXPECT_EQ(view.rowMeasures(), measured + 1);
             break;
-        case 1:
-            model.insertRow(int(random() % quint32(n + 1)), row(height()));
-            EXPECT_EQ(view.rowMeasures(), measured + 1);
+        case 1: {
+            // One row or a page of them, anywhere: the sums after them are rebuilt from there.
+            const int count = random() % 2 ? 1 : int(random() % 7) + 2;
+            QList<QStandardItem*> added;
+            for (int i = 0; i < count; ++i)
+                added << row(height());
+            model.invisibleRootItem()->insertRows(int(random() % quint32(n + 1)), added);
+            EXPECT_EQ(view.rowMeasures(), measured + quint64(count));
             break;
+        }
         case 2:
-            if (n > 0)
-                model.removeRows(int(random() % quint32(n)), 1);
+            if (n > 0) {
+                const int at = int(random() % quint32(n));
+                model.removeRows(at, std::min(n - at, int(random() % 3) + 1));
+            }
             EXPECT_EQ(view.rowMeasures(), measured);
             break;
         default:
@@ -101,6 +111,48 @@ TEST(PaintedListView, HeightsFollowEveryKindOfChangeWithoutMeasuringOtherRows)
     }
     model.clear();
     expectGeometry(view, model);
+}
+
+// An assistive tool holds a row's interface by its id: rows that moved lose theirs (it would name
+// another row now), rows above the change keep theirs.
+TEST(PaintedListView, RowsThatMoveLoseTheirInterfacesAndTheRowsAboveKeepThem)
+{
+    QStandardItemModel model;
+    PaintedListView view;
+    view.setItemDelegate(new HeightDelegate);
+    view.setModel(&model);
+    for (int i = 0; i < 6; ++i)
+        model.appendRow(row(10));
+    const auto ids = [&view] {
+        std::vector<QAccessible::Id> out;
+        for (int r = 0; r < 6; ++r)
+            out.push_back(QAccessible::uniqueId(view.accessibleRow(r)));
+        return out;
+    };
+    const auto kept = [](QAccessible::Id id) { return QAccessible::accessibleInterface(id) != nullptr; };
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int firstMoved;
+    };
+    const Case cases[] = {
+        {"rows inserted at 3", [&model] { model.invisibleRootItem()->insertRows(3, {row(5), row(5)}); }, 3},
+        {"rows removed from 2", [&model] { model.removeRows(2, 2); }, 2},
+        {"rows appended", [&model] { model.appendRow(row(5)); }, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (model.rowCount() < 6)
+            model.appendRow(row(10));
+        const auto before = ids();
+        c.change();
+        for (int r = 0; r < 6; ++r)
+            EXPECT_EQ(kept(before[size_t(r)]), r < c.firstMoved) << "row " << r;
+        for (int r = 0; r < c.firstMoved; ++r)
+            EXPECT_EQ(QAccessible::uniqueId(view.accessibleRow(r)), before[size_t(r)]) << "row " << r;
+        model.setRowCount(6);
+    }
 }
 
 } // namespace

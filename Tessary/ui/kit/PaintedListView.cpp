@@ -119,11 +119,16 @@ QAccessibleInterface* PaintedListView::accessibleRow(int row)
     return QAccessible::accessibleInterface(*it);
 }
 
-void PaintedListView::dropAccessibleRows()
+void PaintedListView::dropAccessibleRows(int from)
 {
-    for (const QAccessible::Id id : std::as_const(accessibleRows_))
-        QAccessible::deleteAccessibleInterface(id);
-    accessibleRows_.clear();
+    for (auto it = accessibleRows_.begin(); it != accessibleRows_.end();) {
+        if (it.key() >= from) {
+            QAccessible::deleteAccessibleInterface(it.value());
+            it = accessibleRows_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void PaintedListView::setModel(QAbstractItemModel* model)
@@ -197,6 +202,20 @@ void PaintedListView::rebuildTree()
         tree_[size_t(i)] += heights_[size_t(i - 1)];
         if (const int up = i + lowBit(i); up <= n)
             tree_[size_t(up)] += tree_[size_t(i)];
+    }
+}
+
+void PaintedListView::rebuildTreeFrom(int row)
+{
+    // Sums ending before `row` cover only rows before it and stand; each later one is its row plus
+    // the sums it spans, the ones already rebuilt included.
+    const int n = rowCount();
+    tree_.resize(size_t(n) + 1);
+    for (int i = row + 1; i <= n; ++i) {
+        int sum = heights_[size_t(i - 1)];
+        for (int j = i - 1; j > i - lowBit(i); j -= lowBit(j))
+            sum += tree_[size_t(j)];
+        tree_[size_t(i)] = sum;
     }
 }
 
@@ -280,9 +299,9 @@ void PaintedListView::inserted(int first, int last)
 {
     if (!delegate_)
         return;
-    // Rows after `first` move: their interfaces would name other rows.
+    // Rows from `first` on move: their interfaces would name other rows.
     if (first < rowCount())
-        dropAccessibleRows();
+        dropAccessibleRows(first);
     if (first >= rowCount()) {
         for (int row = first; row <= last; ++row)
             appendHeight(measure(row));
@@ -292,7 +311,8 @@ void PaintedListView::inserted(int first, int last)
         for (int row = first; row <= last; ++row)
             added.push_back(measure(row));
         heights_.insert(heights_.begin() + first, added.begin(), added.end());
-        rebuildTree();
+        // A page inserted above a few trailing rows costs the page and those rows, not the list.
+        rebuildTreeFrom(first);
         if (current_ >= first)
             current_ += last - first + 1;
     }
@@ -304,15 +324,10 @@ void PaintedListView::removed(int first, int last)
 {
     if (!delegate_ || first >= rowCount())
         return;
-    dropAccessibleRows();
+    dropAccessibleRows(first);
     last = std::min(last, rowCount() - 1);
-    if (last == rowCount() - 1) {
-        heights_.resize(size_t(first));
-        tree_.resize(size_t(first) + 1);
-    } else {
-        heights_.erase(heights_.begin() + first, heights_.begin() + last + 1);
-        rebuildTree();
-    }
+    heights_.erase(heights_.begin() + first, heights_.begin() + last + 1);
+    rebuildTreeFrom(first);
     if (current_ > last)
         current_ -= last - first + 1;
     else if (current_ >= first)

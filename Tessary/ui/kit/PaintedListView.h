@@ -74,6 +74,8 @@ private:
     int measure(int row);
     void remeasureAll();
     void rebuildTree();
+    // The sums of the rows from `row` on, after rows there came or went.
+    void rebuildTreeFrom(int row);
     void appendHeight(int height);
     void setHeight(int row, int height);
     int prefix(int rows) const;
@@ -83,7 +85,8 @@ private:
     void changed(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void inserted(int first, int last);
     void removed(int first, int last);
-    void dropAccessibleRows();
+    // The interfaces of the rows from `from` on.
+    void dropAccessibleRows(int from = 0);
 
     QPointer<QAbstractItemModel> model_;
     QAbstractItemDelegate* delegate_ = nullptr;
