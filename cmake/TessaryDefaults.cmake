@@ -15,10 +15,19 @@ if(TESSARY_SANITIZE)
     add_compile_options(-g1)
   endif()
 endif()
-# lld links the many large test programs several times faster than the default linker.
-find_program(TESSARY_LLD ld.lld)
+# lld links the many large test programs several times faster than the default linker. From lld 15
+# on it also packs the relative relocations (RELR, which the C library reads since 2.36): the
+# application's relocation table shrinks by some 400 KB that every start read in full. GCC finds the
+# linker by the name "ld.lld" in its -B folders, so the versioned one is linked there under that name.
+find_program(TESSARY_LLD NAMES ld.lld-16 ld.lld)
 if(TESSARY_LLD)
   add_link_options(-fuse-ld=lld)
+  execute_process(COMMAND "${TESSARY_LLD}" --version OUTPUT_VARIABLE TESSARY_LLD_VERSION)
+  if(TESSARY_LLD_VERSION MATCHES "LLD ([0-9]+)" AND CMAKE_MATCH_1 GREATER_EQUAL 15)
+    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/linker")
+    file(CREATE_LINK "${TESSARY_LLD}" "${CMAKE_BINARY_DIR}/linker/ld.lld" SYMBOLIC)
+    add_link_options("-B${CMAKE_BINARY_DIR}/linker/" LINKER:-z,pack-relative-relocs)
+  endif()
 endif()
 # Optimised builds give each function a section of its own, so that the linker can put the code that
 # runs before the first window together (tessary_startup_order) and the rest stays unmapped.

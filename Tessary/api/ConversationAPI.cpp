@@ -130,7 +130,8 @@ QCoro::AsyncGenerator<ConversationEvent> ConversationAPI::conversationEvents(QSt
         if (cancel.isCancelled()) {
             co_return;
         }
-        const QByteArray chunk = reply->read(64 * 1024);
+        // An aborted reply is closed: reading it would only warn.
+        const QByteArray chunk = reply->isOpen() ? reply->read(64 * 1024) : QByteArray();
         QByteArrayView rest(chunk);
         while (!rest.isEmpty()) {
             std::optional<ConversationEvent> event = parser.next(rest);

@@ -109,7 +109,7 @@ QCoro::Task<QByteArray> FilesAPI::fileThumbnail(NativeRetainedFile file, QString
             co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
         if (exchange.isCancelled())
             throw cancelled();
-        const QByteArray chunk = reply->read(cap - body.size() + 1);
+        const QByteArray chunk = reply->isOpen() ? reply->read(cap - body.size() + 1) : QByteArray();
         if (body.size() + chunk.size() > cap)
             throw APIError::invalidURL();
         body += chunk;

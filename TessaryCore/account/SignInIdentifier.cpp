@@ -2,7 +2,7 @@
 
 #include "TessaryCore/base/TextTrim.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace tessary {
 
@@ -11,24 +11,39 @@ QString trimmedIdentifierText(QStringView text)
     return trimmedWhitespaceAndNewlines(text).toString();
 }
 
+namespace {
+
+bool asciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool asciiDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), asciiDigit);
+}
+
+} // namespace
+
+// Plain character tests rather than patterns: the sign-up screen runs this while the first window is
+// built, and a pattern there costs the compiler's code and memory at every start.
 std::optional<QString> normalizedPhoneNumber(QStringView typed)
 {
-    static const QRegularExpression allowed(QRegularExpression::anchoredPattern(QStringLiteral("[+0-9 ()\\-.]*")));
-    static const QRegularExpression separators(QStringLiteral("[ ()\\-.]"));
-    static const QRegularExpression tenDigits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{10}")));
-    static const QRegularExpression elevenWithOne(QRegularExpression::anchoredPattern(QStringLiteral("1[0-9]{10}")));
-    static const QRegularExpression international(
-        QRegularExpression::anchoredPattern(QStringLiteral("\\+[1-9][0-9]{6,14}")));
-
-    QString text = trimmedIdentifierText(typed);
-    if (!allowed.match(text).hasMatch())
-        return std::nullopt;
-    text.remove(separators);
-    if (tenDigits.match(text).hasMatch())
+    const QString trimmed = trimmedIdentifierText(typed);
+    QString text;
+    text.reserve(trimmed.size() + 2);
+    for (const QChar c : trimmed) {
+        if (asciiDigit(c) || c == u'+')
+            text.append(c);
+        else if (c != u' ' && c != u'(' && c != u')' && c != u'-' && c != u'.')
+            return std::nullopt;
+    }
+    if (text.size() == 10 && asciiDigits(text))
         text.prepend(QStringLiteral("+1"));
-    else if (elevenWithOne.match(text).hasMatch())
+    else if (text.size() == 11 && text.front() == u'1' && asciiDigits(text))
         text.prepend(u'+');
-    if (!international.match(text).hasMatch())
+    // "+", a digit 1-9, then 6 to 14 digits.
+    if (text.size() < 8 || text.size() > 16 || text[0] != u'+' || text[1] == u'0' || !asciiDigits(QStringView(text).mid(1)))
         return std::nullopt;
     return text;
 }

@@ -1,6 +1,7 @@
 #include "TessaryCore/base/PrivateFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -22,6 +23,29 @@ bool isOurPrivateFolder(const QString& path)
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+// Whether `text` matches `pattern`, where "*" stands for any run of characters.
+bool matchesWildcard(QStringView pattern, QStringView text)
+{
+    qsizetype p = 0, t = 0, star = -1, resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            star = p++;
+            resume = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (star >= 0) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
 }
 
 } // namespace
@@ -113,13 +137,17 @@ std::variant<QByteArray, PrivateFiles::ReadRefusal> PrivateFiles::readRegular(co
 
 void PrivateFiles::removeInterruptedWrites(const QString& folder, const QString& fileName)
 {
-    // QSaveFile's temporary files: the name, a dot and six characters.
-    const QFileInfoList entries = QDir(folder).entryInfoList({fileName + QStringLiteral(".??????")},
-                                                             QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& entry : entries) {
+    // QSaveFile's temporary files: the name, a dot and six characters. Matched by hand: a name filter
+    // compiles a pattern, and stores open while the first window is built.
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const QString name = entries.fileName();
+        if (name.size() < 7 || name[name.size() - 7] != u'.' || !matchesWildcard(fileName, QStringView(name).chopped(7)))
+            continue;
         struct stat info {};
-        if (::lstat(QFile::encodeName(entry.filePath()).constData(), &info) == 0 && S_ISREG(info.st_mode))
-            QFile::remove(entry.filePath());
+        if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode))
+            QFile::remove(path);
     }
 }
 

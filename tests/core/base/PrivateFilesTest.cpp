@@ -66,3 +66,44 @@ TEST(PrivateFiles, AFolderOpenToOthersIsNotTaken)
     EXPECT_EQ(modeOf(made), 0700);
     PrivateFiles::removeFolder(made);
 }
+
+// What an interrupted save leaves is the file's name, a dot and six characters; nothing else goes.
+TEST(PrivateFiles, OnlyAnInterruptedWritesTemporaryFilesAreRemoved)
+{
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"state.json", "state.json.a1B2c3", true},
+        {"state.json", "state.json", false},
+        {"state.json", "state.json.a1B2c", false},
+        {"state.json", "state.json.a1B2c3d", false},
+        {"state.json", "State.json.a1B2c3", false},
+        {"state.json", "xstate.json.a1B2c3", false},
+        {"state.json", "state.jsonXa1B2c3", false},
+        {"*-history.json", "4f2c-history.json.QWErty", true},
+        {"*-history.json", "-history.json.QWErty", true},
+        {"*-history.json", "a-b-history.json.QWErty", true},
+        {"*-history.json", "history.json.QWErty", false},
+        {"*-history.json", "4f2c-history.json", false},
+        {"*-history.json", "4f2c-history.jsonx.QWErty", false},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir root;
+        const QString path = root.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(PrivateFiles::write(path, "x"));
+        PrivateFiles::removeInterruptedWrites(root.path(), QString::fromLatin1(c.pattern));
+        EXPECT_EQ(!QFileInfo::exists(path), c.removed) << c.pattern << " " << c.name;
+    }
+
+    // A link under a temporary file's name is left, and so is what it points at.
+    QTemporaryDir root;
+    const QString target = root.filePath(QStringLiteral("kept"));
+    ASSERT_TRUE(PrivateFiles::write(target, "x"));
+    const QString link = root.filePath(QStringLiteral("state.json.a1B2c3"));
+    ASSERT_TRUE(QFile::link(target, link));
+    PrivateFiles::removeInterruptedWrites(root.path(), QStringLiteral("state.json"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target));
+}
