@@ -21,16 +21,18 @@ protected:
             n += r.method == "POST" && r.target.endsWith("/" + approval.toUtf8() + "/confirm");
         return n;
     }
-    // Opens a picker showing `current`, moves in its list with the keys and closes it with Return:
-    // the keys go in once the list shows, and the next step waits for the list to close.
-    void pick(App& app, const QString& current, const QStringList& keys = {})
+    // Moves the picker showing `current` with the keys and closes it with Return, then waits until it
+    // shows `chosen` with its list closed: a click aimed past an open list would only close it.
+    void pick(App& app, const QString& current, const QStringList& keys, const QString& chosen)
     {
         ASSERT_TRUE(app.click(Match::named(current, QStringLiteral("combo box")))) << app.dump().toStdString();
-        ASSERT_TRUE(app.waitFor(Match::named(current, QStringLiteral("list item")))) << app.dump().toStdString();
         for (const QString& key : keys)
             desktop->key(key);
         desktop->key(QStringLiteral("Return"));
-        ASSERT_TRUE(app.waitGone(Match::named(current, QStringLiteral("list item")))) << app.dump().toStdString();
+        ASSERT_TRUE(app.waitUntil([&] {
+            return !app.find(Match::named(current, QStringLiteral("list item")))
+                && app.findAnywhere(Match::named(chosen, QStringLiteral("combo box")));
+        })) << app.dump().toStdString();
     }
     // From the first screen of the app: the keypad, an amount, the details and the authorisation.
     void move(App& app, const QString& amount, const QString& recipient)
@@ -44,7 +46,7 @@ protected:
         ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send")).enabled()));
         ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Recipient"), QStringLiteral("text")), recipient));
         // The wallet: the only one that moves dollars, chosen again from the picker.
-        ASSERT_NO_FATAL_FAILURE(pick(app, QStringLiteral("Everyday")));
+        ASSERT_NO_FATAL_FAILURE(pick(app, QStringLiteral("Everyday"), {}, QStringLiteral("Everyday")));
         shot(QStringLiteral("natural-details-") + amount);
         ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send $") + (amount.contains(u'.') ? amount : amount + QStringLiteral(".00")))
                                   .enabled()))
@@ -75,7 +77,7 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
         return app.waitUntil([&] { return !app.findAnywhere(Match::containing(part, QStringLiteral("list item"))); });
     };
     // "Pending" keeps the unsettled entries only; a search narrows what is loaded.
-    ASSERT_NO_FATAL_FAILURE(pick(app, QStringLiteral("All statuses"), {QStringLiteral("Down")}));
+    ASSERT_NO_FATAL_FAILURE(pick(app, QStringLiteral("All statuses"), {QStringLiteral("Down")}, QStringLiteral("Pending")));
     ASSERT_TRUE(none(QStringLiteral("Completed ·"))) << app.dump().toStdString();
     EXPECT_TRUE(app.findAnywhere(Match::containing(QStringLiteral("Pending claim ·"), QStringLiteral("list item"))));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search activity"), QStringLiteral("text")), QStringLiteral("train")));
@@ -93,7 +95,7 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
     // The sheet must be gone before the next click is aimed where it stood.
     ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Payment completed")))) << app.dump().toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search activity"), QStringLiteral("text")), QStringLiteral("Payment to")));
-    ASSERT_NO_FATAL_FAILURE(pick(app, QStringLiteral("Pending"), {QStringLiteral("Up")}));
+    ASSERT_NO_FATAL_FAILURE(pick(app, QStringLiteral("Pending"), {QStringLiteral("Up")}, QStringLiteral("All statuses")));
     ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("Payment to sam@example.com"), QStringLiteral("list item"))))
         << app.dump().toStdString();
     EXPECT_TRUE(app.waitUntil([&] { return app.findAnywhere(Match::containing(QStringLiteral("Everyday, $12,487.50"))).has_value(); }));
