@@ -190,6 +190,55 @@ std::vector<ConversationMessage> arrange(std::vector<ConversationMessage> existi
     return existing;
 }
 
+// When every message of the timeline goes back and the page has none of them, the successor rule
+// puts the page first and the timeline after it as it was, whatever their ids: each message's
+// follower is then the first of its id after the page. With room for the page the messages are
+// checked from the last and each moves to its final place as soon as it passes, in one pass over
+// the timeline; the first that does not pass puts back those that moved, and the full merge runs.
+bool placeBehindPage(std::vector<ConversationMessage>& existing, const std::vector<ConversationMessage>& newest,
+                     const KeyPlaces& newestIDs, const QHash<QUuid, const ConversationMessage*>& byClientTurn,
+                     const QSet<QString>* liveIDs)
+{
+    const std::size_t count = existing.size();
+    const std::size_t shift = newest.size();
+    if (count + shift > existing.capacity())
+        return false;
+    const auto passes = [&](const ConversationMessage& message) {
+        if (message.clientTurnID && byClientTurn.contains(*message.clientTurnID))
+            return false;
+        if (newestIDs.find(message.id, KeyPlaces::hashOf(message.id)) >= 0)
+            return false;
+        return !liveIDs || liveIDs->contains(message.id);
+    };
+    if (shift == 0) {
+        // Nothing to move: the timeline stays as it is when all go back, and the full merge runs when not.
+        return std::all_of(existing.rbegin(), existing.rend(), passes);
+    }
+    // A page usually holds the newest message shown, or it is not live: then nothing is made room for.
+    if (count > 0 && !passes(existing.back()))
+        return false;
+    existing.resize(count + shift); // within its room: nothing moves
+    // The messages are asked for well ahead, and an id's text once its message has come.
+    constexpr std::size_t messagesAhead = 16;
+    constexpr std::size_t idsAhead = 8;
+    for (std::size_t i = count; i-- > 0;) {
+        if (i >= messagesAhead)
+            prefetchMessage(&existing[i - messagesAhead]);
+        if (i >= idsAhead)
+            __builtin_prefetch(existing[i - idsAhead].id.constData());
+        if (!passes(existing[i])) {
+            for (std::size_t back = i + 1; back < count; ++back)
+                existing[back] = std::move(existing[back + shift]);
+            existing.resize(count);
+            return false;
+        }
+        existing[i + shift] = std::move(existing[i]);
+    }
+    for (std::size_t q = 0; q < shift; ++q)
+        existing[q] = newest[shift - 1 - q];
+    return true;
+}
+
 } // namespace
 
 std::vector<ConversationMessage> ConversationTimeline::mergeMessages(std::vector<ConversationMessage> existing,
@@ -222,6 +271,8 @@ std::vector<ConversationMessage> ConversationTimeline::merge(std::vector<Convers
         newestHashes.push_back(KeyPlaces::hashOf(message.id));
         newestIDs.add(message.id, newestHashes.back(), qsizetype(newestHashes.size() - 1));
     }
+    if (placeBehindPage(existing, newest, newestIDs, byClientTurn, liveIDs))
+        return existing;
 
     // Each id is hashed once and looked up once in each set: at 100,000 messages reading the ids
     // is the merge's cost.

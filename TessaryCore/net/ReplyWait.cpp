@@ -4,9 +4,11 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace tessary {
@@ -90,6 +92,50 @@ APIError tooLarge(qint64 maxBytes)
         QStringLiteral("The answer is larger than the %1 bytes allowed for it.").arg(maxBytes)));
 }
 
+// Past this a growing body takes the room of its cap at once: room not yet written costs no memory,
+// and the body is never copied again as it grows. Copying megabytes into fresh pages takes
+// milliseconds, and the replies of a page of pictures grow in the same turns of the window's loop.
+constexpr qsizetype wholeRoomBytes = 1024 * 1024;
+
+// Giving megabytes of pages back to the system takes milliseconds too: the large body that a failed
+// read leaves behind is let go on a thread of its own, which ends when it has nothing to do. Its
+// priority stays the window's own: a lower one could leave it holding the allocator's locks while the
+// window waits on them. What waits there is bounded; past the bound a body goes where it is dropped.
+constexpr qint64 releasingBytesBound = 128LL * 1024 * 1024;
+
+QThreadPool& releaseThread()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setObjectName(QStringLiteral("released-bodies"));
+        made->setMaxThreadCount(1);
+        made->setExpiryTimeout(2000);
+        return made;
+    }();
+    return *pool;
+}
+
+std::atomic<qint64> releasingBytes{0};
+
+// Lets go of what a read leaves in its body when it ends without handing the body over.
+struct BodyRelease {
+    QByteArray& body;
+    ~BodyRelease()
+    {
+        const qint64 bytes = body.capacity();
+        if (bytes < wholeRoomBytes)
+            return;
+        if (releasingBytes.fetch_add(bytes) + bytes > releasingBytesBound) {
+            releasingBytes -= bytes;
+            return;
+        }
+        releaseThread().start([released = std::move(body), bytes]() mutable {
+            released = QByteArray();
+            releasingBytes -= bytes;
+        });
+    }
+};
+
 } // namespace
 
 void limitReadBuffer(QNetworkReply* reply, qint64 bytes)
@@ -146,6 +192,7 @@ QCoro::Task<QByteArray> readWholeReply(QNetworkReply* reply, ReadLimits limits)
     deadline.start(limits.deadline);
 
     QByteArray body;
+    const BodyRelease release{body};
     for (;;) {
         co_await ReplyWait(reply, ReplyWait::Until::dataOrEnd);
         if (expired && !(reply->isFinished() && reply->error() == QNetworkReply::NoError)) {
@@ -167,9 +214,14 @@ QCoro::Task<QByteArray> readWholeReply(QNetworkReply* reply, ReadLimits limits)
             }
             // Read straight into the body: no copy of each chunk on its way.
             const qsizetype at = body.size();
-            if (body.capacity() < at + available)
-                body.reserve(std::max<qsizetype>(2 * body.capacity(), at + available));
-            body.resize(at + available);
+            const qsizetype needed = at + available;
+            if (body.capacity() < needed) {
+                qsizetype room = std::max<qsizetype>(2 * body.capacity(), needed);
+                if (room > wholeRoomBytes)
+                    room = std::max<qsizetype>(needed, limits.maxBytes);
+                body.reserve(room);
+            }
+            body.resize(needed);
             const qint64 got = reply->read(body.data() + at, available);
             body.resize(at + std::max<qint64>(got, 0));
             continue;
@@ -188,7 +240,10 @@ QCoro::Task<QByteArray> readWholeReply(QNetworkReply* reply, ReadLimits limits)
             QNetworkReply::RemoteHostClosedError,
             QStringLiteral("The connection closed after %1 of %2 bytes.").arg(body.size()).arg(declared.toLongLong())));
     }
-    co_return body;
+    // Gives back, in place, the room the body did not fill.
+    if (body.capacity() > wholeRoomBytes)
+        body.squeeze();
+    co_return std::move(body);
 }
 
 } // namespace tessary

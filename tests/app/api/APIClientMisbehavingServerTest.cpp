@@ -278,6 +278,54 @@ TEST(APIClientMisbehavingServer, DownloadsCutShortOrOversizedFailAndAWholeFileAr
               file);
 }
 
+TEST(APIClientMisbehavingServer, AFileOfMegabytesArrivesWholeInPiecesAndOneByteOverItsCapIsRefused)
+{
+    // Past a mebibyte a body is read into room of another size: every byte must still land in
+    // its place, and the cap must hold across the many reads of a chunked answer.
+    const qint64 cap = 3 * 1024 * 1024 + 5;
+    const struct {
+        const char* framing;
+        qint64 size;
+        bool refused;
+    } cases[] = {
+        {"length", cap, false}, {"chunked", cap, false}, {"chunked", cap + 1, true}, {"chunked", cap / 2, false},
+    };
+    APIClient::TransferLimits limits = testLimits;
+    limits.downloadDeadline = 20s;
+    limits.maxDownloadBytes = cap;
+    for (const auto& c : cases) {
+        QByteArray file(c.size, Qt::Uninitialized);
+        for (qint64 i = 0; i < c.size; ++i)
+            file[i] = char((i * 7 + i / 4093) & 0xff);
+        const bool chunked = QByteArrayView(c.framing) == "chunked";
+        RawServer server([&](QTcpSocket* s) {
+            if (!chunked) {
+                s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(file.size()) + "\r\n\r\n" + file);
+                return;
+            }
+            s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+            for (qsizetype at = 0; at < file.size(); at += 40000) {
+                const QByteArray piece = file.mid(at, 40000);
+                s->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            }
+            s->write("0\r\n\r\n");
+        });
+        APIClient transport(server.url());
+        transport.setTransferLimits(limits);
+        ConversationAPI conversation(transport);
+        const QUrl url(server.url().toString() + QStringLiteral("/api/v1/conversations/uploads/a.bin"));
+        try {
+            const QByteArray data = runTask(conversation.downloadFile(url, QStringLiteral("tok"), QUuid()));
+            EXPECT_FALSE(c.refused) << c.framing << ' ' << c.size << ": taken as the file";
+            EXPECT_TRUE(data == file) << c.framing << ' ' << c.size << ": " << data.size() << " bytes arrived";
+        } catch (const APIError& error) {
+            EXPECT_TRUE(c.refused) << c.framing << ' ' << c.size << ": " << error.what();
+            ASSERT_NE(error.underlying(), nullptr);
+            EXPECT_EQ(error.underlying()->code, QNetworkReply::UnknownContentError) << c.framing << ' ' << c.size;
+        }
+    }
+}
+
 TEST(APIClientMisbehavingServer, AnErrorStatusWithItsWholeBodyIsStillAnHTTPError)
 {
     RawServer server([](QTcpSocket* s) {

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 using namespace tessary;
@@ -251,6 +252,46 @@ TEST(ConversationTimeline, MergeInTheTimelinesOwnStorageGivesWhatNewStorageGives
         compared += inPlace.data() == roomyStorage && !moved.empty() && moved.data() != tightStorage;
     }
     EXPECT_GT(compared, 500); // the two ways did differ that often
+}
+
+// A timeline with room whose messages all go back and whose page has none of them moves behind the
+// page in one pass; when one of them turns out to stay, those already moved return to their places
+// and the full merge runs. Either way the result is the one without room, in the timeline's storage.
+TEST(ConversationTimeline, TimelineThatGoesBehindThePageMovesOnceOrNotAtAll)
+{
+    struct Case {
+        const char* name;
+        std::vector<ConversationMessage> existing;
+        std::vector<ConversationMessage> newest; // newest first
+        std::optional<QSet<QString>> live;        // none: every message is live
+        std::vector<QString> expected;
+    };
+    const Case cases[] = {
+        {"all go back, ids repeating", msgs({"a", "b", "a"}), msgs({"d", "c"}), std::nullopt, {"c", "d", "a", "b", "a"}},
+        {"all live by their ids", msgs({"a", "b"}), msgs({"c"}), QSet<QString>{"a", "b"}, {"c", "a", "b"}},
+        {"nothing new", msgs({"a::x", "b::y"}), {}, std::nullopt, {"a=x", "b=y"}},
+        {"nothing new, the oldest not live", msgs({"a::x", "b::y"}), {}, QSet<QString>{"b"}, {"a=x", "b=y"}},
+        {"the oldest is in the page", msgs({"a", "b", "c"}), msgs({"a:completed:new"}), std::nullopt,
+         {"a=new", "b", "c"}},
+        {"a draft in the middle gives way to its turn", msgs({"a", "draft@1", "b"}), msgs({"srv@1:completed:hi"}),
+         std::nullopt, {"a", "srv=hi", "b"}},
+        {"the newest on screen is not live", msgs({"a", "b"}), msgs({"c"}), QSet<QString>{"a"}, {"a", "b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto merge = [&](std::vector<ConversationMessage> timeline) {
+            return c.live ? ConversationTimeline::mergeMessages(std::move(timeline), c.newest, *c.live)
+                          : ConversationTimeline::mergeMessages(std::move(timeline), c.newest);
+        };
+        std::vector<ConversationMessage> roomy = ConversationTimeline::copyForMerge(c.existing, c.newest.size());
+        const ConversationMessage* const storage = roomy.data();
+        std::vector<ConversationMessage> tight = c.existing;
+        tight.shrink_to_fit();
+        const auto merged = merge(std::move(roomy));
+        EXPECT_EQ(show(merged), c.expected);
+        EXPECT_TRUE(merged == merge(std::move(tight)));
+        EXPECT_EQ(merged.data(), storage);
+    }
 }
 
 // The one-pass successor rule against the rule as written: search the growing result for the
