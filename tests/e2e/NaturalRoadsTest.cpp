@@ -21,6 +21,19 @@ protected:
             n += r.method == "POST" && r.target.endsWith("/" + approval.toUtf8() + "/confirm");
         return n;
     }
+    // Moves the picker showing `current` with the keys and closes it with Return, then waits until it
+    // shows `chosen` with its list closed: a click aimed past an open list would only close it.
+    void pick(App& app, const QString& current, const QStringList& keys, const QString& chosen)
+    {
+        ASSERT_TRUE(app.click(Match::named(current, QStringLiteral("combo box")))) << app.dump().toStdString();
+        for (const QString& key : keys)
+            desktop->key(key);
+        desktop->key(QStringLiteral("Return"));
+        ASSERT_TRUE(app.waitUntil([&] {
+            return !app.find(Match::named(current, QStringLiteral("list item")))
+                && app.findAnywhere(Match::named(chosen, QStringLiteral("combo box")));
+        })) << app.dump().toStdString();
+    }
     // From the first screen of the app: the keypad, an amount, the details and the authorisation.
     void move(App& app, const QString& amount, const QString& recipient)
     {
@@ -33,8 +46,7 @@ protected:
         ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send")).enabled()));
         ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Recipient"), QStringLiteral("text")), recipient));
         // The wallet: the only one that moves dollars, chosen again from the picker.
-        ASSERT_TRUE(app.click(Match::named(QStringLiteral("Everyday"), QStringLiteral("combo box")))) << app.dump().toStdString();
-        desktop->key(QStringLiteral("Return"));
+        ASSERT_NO_FATAL_FAILURE(pick(app, QStringLiteral("Everyday"), {}, QStringLiteral("Everyday")));
         shot(QStringLiteral("natural-details-") + amount);
         ASSERT_TRUE(app.click(Match::button(QStringLiteral("Send $") + (amount.contains(u'.') ? amount : amount + QStringLiteral(".00")))
                                   .enabled()))
@@ -65,9 +77,7 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
         return app.waitUntil([&] { return !app.findAnywhere(Match::containing(part, QStringLiteral("list item"))); });
     };
     // "Pending" keeps the unsettled entries only; a search narrows what is loaded.
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("All statuses"), QStringLiteral("combo box"))));
-    desktop->key(QStringLiteral("Down"));
-    desktop->key(QStringLiteral("Return"));
+    ASSERT_NO_FATAL_FAILURE(pick(app, QStringLiteral("All statuses"), {QStringLiteral("Down")}, QStringLiteral("Pending")));
     ASSERT_TRUE(none(QStringLiteral("Completed ·"))) << app.dump().toStdString();
     EXPECT_TRUE(app.findAnywhere(Match::containing(QStringLiteral("Pending claim ·"), QStringLiteral("list item"))));
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search activity"), QStringLiteral("text")), QStringLiteral("train")));
@@ -77,28 +87,28 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
     shot(QStringLiteral("natural-filtered"));
 
     // 12.50 to Sam, confirmed at once: the outcome says so and "Done" brings the new entry in.
-    move(app, QStringLiteral("12.50"), QStringLiteral("sam@example.com"));
+    ASSERT_NO_FATAL_FAILURE(move(app, QStringLiteral("12.50"), QStringLiteral("sam@example.com")));
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Payment completed")))) << app.dump().toStdString();
     shot(QStringLiteral("natural-completed"));
     ASSERT_EQ(natural().movements(signedInUser()).size(), 1u);
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
+    // The sheet must be gone before the next click is aimed where it stood.
+    ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Payment completed")))) << app.dump().toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Search activity"), QStringLiteral("text")), QStringLiteral("Payment to")));
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Pending"), QStringLiteral("combo box"))));
-    desktop->key(QStringLiteral("Up"));
-    desktop->key(QStringLiteral("Return"));
+    ASSERT_NO_FATAL_FAILURE(pick(app, QStringLiteral("Pending"), {QStringLiteral("Up")}, QStringLiteral("All statuses")));
     ASSERT_TRUE(app.reveal(Match::containing(QStringLiteral("Payment to sam@example.com"), QStringLiteral("list item"))))
         << app.dump().toStdString();
     EXPECT_TRUE(app.waitUntil([&] { return app.findAnywhere(Match::containing(QStringLiteral("Everyday, $12,487.50"))).has_value(); }));
-    // The new entry's own page, and back.
+    // The new entry's own page, and back. Its last button sits at the fold of the window.
     ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Payment to sam@example.com"), QStringLiteral("list item"))));
-    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Copy reference")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.reveal(Match::button(QStringLiteral("Copy reference")))) << app.dump().toStdString();
     EXPECT_TRUE(app.find(Match::named(QStringLiteral("Outgoing"))));
     shot(QStringLiteral("natural-transaction"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
 
     // The next confirmation reaches the stand-in, which moves the money and drops the connection.
     natural().dropAfterConfirm = true;
-    move(app, QStringLiteral("3"), QStringLiteral("ana@example.com"));
+    ASSERT_NO_FATAL_FAILURE(move(app, QStringLiteral("3"), QStringLiteral("ana@example.com")));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Check confirmation state")))) << app.dump().toStdString();
     EXPECT_FALSE(app.find(Match::button(QStringLiteral("Done"))));
     EXPECT_FALSE(app.find(Match::button(QStringLiteral("Confirm payment"))));

@@ -312,6 +312,9 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
     transcriptText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     transcriptText_->setAccessibleName(QStringLiteral("Transcript"));
     transcriptText_->setMinimumHeight(360);
+    // Never handed the room a hidden row leaves while the page above has yet to shrink: a scroll to
+    // the end made in that passing height would leave the last lines below the view once it settles.
+    transcriptText_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     transcriptText_->setFont(MiniDesignText::font(TextStyle::body));
     transcriptText_->setFrameShape(QFrame::NoFrame);
     {
