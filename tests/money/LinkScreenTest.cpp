@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace tessary::test {
 namespace {
@@ -98,6 +99,34 @@ TEST(LinkSetupSheet, PresetReplacesTheTypedAmountAndTheKeypadTypesWholeDollars)
     EXPECT_EQ(client.setups[0].get<0>(), (NativeLinkBalanceSetup{5000, 2500}));
     client.setups[0].answer(NativeLinkBalanceSetupResult{QStringLiteral("https://app.link-wallet.example/balance/setup")});
     ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+}
+
+// Return in a field of the sheet presses no button the user did not choose: not a preset (which would
+// replace the amount typed) and not Cancel (which would drop the sheet).
+TEST(LinkSetupSheet, ReturnInTheLimitFieldKeepsTheAmountAndTheSheet)
+{
+    FakeLinkClient client;
+    CountingHaptics haptics;
+    NativeLinkBalance snapshot;
+    snapshot.generation = QStringLiteral("g1");
+    snapshot.approval_policy.status = QStringLiteral("inactive");
+    snapshot.setup_available = true;
+    NativeLinkBalanceSetupView sheet(NativeLinkBalanceSetupMode::setup, snapshot, client,
+                                     [] { return std::optional<QString>(QStringLiteral("t")); }, [](const QUrl&) {},
+                                     haptics);
+    sheet.show();
+    buttonNamed(sheet, QStringLiteral("7"))->click();
+    QLineEdit* limit = nullptr;
+    for (auto* field : sheet.findChildren<QLineEdit*>())
+        if (field->accessibleName() == QStringLiteral("Per-purchase limit in dollars"))
+            limit = field;
+    ASSERT_TRUE(limit);
+    limit->setFocus();
+    QTest::keyClick(limit, Qt::Key_Return);
+    QTest::keyClick(limit, Qt::Key_Enter);
+    EXPECT_EQ(sheet.form().target(), QStringLiteral("7"));
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(client.setups.empty());
 }
 
 class LinkScreen : public MoneyFixture {

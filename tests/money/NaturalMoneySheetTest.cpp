@@ -283,6 +283,24 @@ TEST_F(NaturalMoneySheetTest, TheDetailsFormAuthorisesAndTheOutcomePageFollows)
     EXPECT_FALSE(sheet->isVisible());
 }
 
+// Return in a field presses no button the user did not choose: the sheet and what was typed stay.
+TEST_F(NaturalMoneySheetTest, ReturnInTheDetailsKeepsTheSheetAndSendsNothing)
+{
+    auto sheet = opened();
+    sheet->store().setAmount(QStringLiteral("12.5"));
+    sheet->keypad()->sendButton()->click();
+    NaturalMoneyDetails* form = sheet->detailsForm();
+    form->recipientField()->setFocus();
+    QTest::keyClicks(form->recipientField(), QStringLiteral("sam@example.com"));
+    QTest::keyClick(form->recipientField(), Qt::Key_Return);
+    form->walletPicker()->setFocus();
+    QTest::keyClick(form->walletPicker(), Qt::Key_Enter);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->pages()->currentWidget(), form);
+    EXPECT_EQ(sheet->store().draft().recipient, QStringLiteral("sam@example.com"));
+    EXPECT_TRUE(client.proposals.empty());
+}
+
 TEST_F(NaturalMoneySheetTest, ASavedReferenceOpensAtTheGateAndOnlyCloseKeepsIt)
 {
     references->setValue(key(), QStringLiteral("nap_1"));

@@ -51,7 +51,7 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
                                                        LinkClient& client, std::function<std::optional<QString>()> token,
                                                        std::function<void(const QUrl&)> onOpen, HapticFeedback& haptics,
                                                        QWidget* parent)
-    : QDialog(parent),
+    : MoneySheet(parent),
       form_(new NativeLinkBalanceSetupForm(mode, std::move(snapshot), client, std::move(token), std::move(onOpen), this))
 {
     setWindowTitle(QStringLiteral("Link balance"));

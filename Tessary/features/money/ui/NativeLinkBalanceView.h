@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/features/money/ui/MoneySheet.h"
 #include "TessaryCore/money/NativeLinkBalanceModel.h"
 #include "TessaryCore/money/NativeLinkBalanceSetupForm.h"
 
@@ -18,7 +19,7 @@ class HapticFeedback;
 class MiniDesignAction;
 
 // The balance set-up sheet: whole dollars on the keypad (or the limit), the footnote, "Continue in Link".
-class NativeLinkBalanceSetupView : public QDialog {
+class NativeLinkBalanceSetupView : public MoneySheet {
     Q_OBJECT
 public:
     NativeLinkBalanceSetupView(NativeLinkBalanceSetupMode mode, NativeLinkBalance snapshot, LinkClient& client,

@@ -209,7 +209,7 @@ NaturalMoneyReview::NaturalMoneyReview(const NaturalMoneyProposal& proposal, con
 
 NativeNaturalMoneyView::NativeNaturalMoneyView(std::vector<NativeNaturalWallet> wallets, NaturalSession& session,
                                                QWidget* parent)
-    : QDialog(parent), session_(session), eligible_(naturalEligibleWallets(wallets))
+    : MoneySheet(parent), session_(session), eligible_(naturalEligibleWallets(wallets))
 {
     const auto& services = session.services();
     store_ = NaturalMoneyStore::create(*services.client, *services.references, *services.clock);

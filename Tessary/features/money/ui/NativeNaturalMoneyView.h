@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/features/money/ui/MoneySheet.h"
 #include "TessaryCore/money/NativeNaturalModels.h"
 #include "TessaryCore/money/NaturalMoneyMovement.h"
 
@@ -74,7 +75,7 @@ public:
 // outcome page of the saved movement, or a gate that asks for a status check, until "Done" or
 // "Edit details" clears it. It cannot be closed while a request is in flight, except by a change
 // of session, and owns one movement store per presentation.
-class NativeNaturalMoneyView : public QDialog {
+class NativeNaturalMoneyView : public MoneySheet {
     Q_OBJECT
 public:
     NativeNaturalMoneyView(std::vector<NativeNaturalWallet> wallets, NaturalSession& session, QWidget* parent = nullptr);

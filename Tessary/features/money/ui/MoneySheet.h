@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+#include <QKeyEvent>
+
+namespace tessary {
+
+// A sheet that moves or sets money. Return and Enter in one of its fields press no button the user
+// did not choose: a dialog would otherwise press its first button, a preset amount that replaces the
+// one typed or the Close that drops the sheet. A focused button still takes them itself.
+class MoneySheet : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->accept();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+};
+
+} // namespace tessary
