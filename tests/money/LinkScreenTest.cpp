@@ -43,6 +43,25 @@ QAbstractButton* buttonNamed(const QWidget& root, const QString& name)
     return nullptr;
 }
 
+// The setup sheet over a balance that can be set up; what it opens goes into `opened`.
+struct SetupSheet {
+    static NativeLinkBalance setupable()
+    {
+        NativeLinkBalance snapshot;
+        snapshot.generation = QStringLiteral("g1");
+        snapshot.approval_policy.status = QStringLiteral("inactive");
+        snapshot.setup_available = true;
+        return snapshot;
+    }
+
+    FakeLinkClient client;
+    CountingHaptics haptics;
+    std::vector<QUrl> opened;
+    NativeLinkBalanceSetupView sheet{NativeLinkBalanceSetupMode::setup, setupable(), client,
+                                     [] { return std::optional<QString>(QStringLiteral("t")); },
+                                     [this](const QUrl& url) { opened.push_back(url); }, haptics};
+};
+
 TEST(LinkSpendingChartWidget, KeysAndAccessibilityActionsMoveTheDayAndOnlyChangesRepaint)
 {
     const ScopedLocale locale("en_US");
@@ -77,16 +96,8 @@ TEST(LinkSpendingChartWidget, KeysAndAccessibilityActionsMoveTheDayAndOnlyChange
 
 TEST(LinkSetupSheet, PresetReplacesTheTypedAmountAndTheKeypadTypesWholeDollars)
 {
-    FakeLinkClient client;
-    CountingHaptics haptics;
-    NativeLinkBalance snapshot;
-    snapshot.generation = QStringLiteral("g1");
-    snapshot.approval_policy.status = QStringLiteral("inactive");
-    snapshot.setup_available = true;
-    std::vector<QUrl> opened;
-    NativeLinkBalanceSetupView sheet(NativeLinkBalanceSetupMode::setup, snapshot, client,
-                                     [] { return std::optional<QString>(QStringLiteral("t")); },
-                                     [&](const QUrl& url) { opened.push_back(url); }, haptics);
+    SetupSheet setup;
+    auto& [client, haptics, opened, sheet] = setup;
     EXPECT_FALSE(sheet.continueButton()->isEnabled());
     ASSERT_TRUE(buttonNamed(sheet, QStringLiteral("7")));
     buttonNamed(sheet, QStringLiteral("7"))->click();
@@ -105,15 +116,8 @@ TEST(LinkSetupSheet, PresetReplacesTheTypedAmountAndTheKeypadTypesWholeDollars)
 // replace the amount typed) and not Cancel (which would drop the sheet).
 TEST(LinkSetupSheet, ReturnInTheLimitFieldKeepsTheAmountAndTheSheet)
 {
-    FakeLinkClient client;
-    CountingHaptics haptics;
-    NativeLinkBalance snapshot;
-    snapshot.generation = QStringLiteral("g1");
-    snapshot.approval_policy.status = QStringLiteral("inactive");
-    snapshot.setup_available = true;
-    NativeLinkBalanceSetupView sheet(NativeLinkBalanceSetupMode::setup, snapshot, client,
-                                     [] { return std::optional<QString>(QStringLiteral("t")); }, [](const QUrl&) {},
-                                     haptics);
+    SetupSheet setup;
+    auto& [client, haptics, opened, sheet] = setup;
     sheet.show();
     buttonNamed(sheet, QStringLiteral("7"))->click();
     QLineEdit* limit = nullptr;
