@@ -190,6 +190,19 @@ std::vector<ConversationMessage> arrange(std::vector<ConversationMessage> existi
     return existing;
 }
 
+// The page's message that stands for `message` by their client turn, if the page has one.
+const ConversationMessage* replacementOf(const ConversationMessage& message,
+                                         const QHash<QUuid, const ConversationMessage*>& byClientTurn)
+{
+    return message.clientTurnID ? byClientTurn.value(*message.clientTurnID, nullptr) : nullptr;
+}
+
+// Without a set every message of the timeline is live.
+bool isLive(const QString& id, const QSet<QString>* liveIDs)
+{
+    return !liveIDs || liveIDs->contains(id);
+}
+
 // When every message of the timeline goes back and the page has none of them, the successor rule
 // puts the page first and the timeline after it as it was, whatever their ids: each message's
 // follower is then the first of its id after the page. With room for the page the messages are
@@ -204,11 +217,8 @@ bool placeBehindPage(std::vector<ConversationMessage>& existing, const std::vect
     if (count + shift > existing.capacity())
         return false;
     const auto passes = [&](const ConversationMessage& message) {
-        if (message.clientTurnID && byClientTurn.contains(*message.clientTurnID))
-            return false;
-        if (newestIDs.find(message.id, KeyPlaces::hashOf(message.id)) >= 0)
-            return false;
-        return !liveIDs || liveIDs->contains(message.id);
+        return !replacementOf(message, byClientTurn) && newestIDs.find(message.id, KeyPlaces::hashOf(message.id)) < 0
+            && isLive(message.id, liveIDs);
     };
     if (shift == 0) {
         // Nothing to move: the timeline stays as it is when all go back, and the full merge runs when not.
@@ -294,8 +304,7 @@ std::vector<ConversationMessage> ConversationTimeline::merge(std::vector<Convers
         // The ids' texts lie apart from the messages: ask for one a few messages ahead.
         if (i + ahead < existing.size())
             __builtin_prefetch(existing[i + ahead].id.constData());
-        const ConversationMessage* backend
-            = message.clientTurnID ? byClientTurn.value(*message.clientTurnID, nullptr) : nullptr;
+        const ConversationMessage* backend = replacementOf(message, byClientTurn);
         const ConversationMessage* kept = backend ? backend : &message;
         replaced.push_back(kept);
         oldKeys.push(kept->id, KeyPlaces::hashOf(kept->id));
@@ -303,8 +312,8 @@ std::vector<ConversationMessage> ConversationTimeline::merge(std::vector<Convers
         inNewest.push_back(fromNewest);
         if (fromNewest)
             oldVersions.insert(kept->id, kept);
-        // Without a set every message of the timeline is live: a kept one is the timeline's own.
-        putBack.push_back(!fromNewest && (!liveIDs || liveIDs->contains(kept->id)));
+        // Neither the page's nor put back, a message is kept as the timeline's own.
+        putBack.push_back(!fromNewest && isLive(kept->id, liveIDs));
         putBackCount += putBack.back() ? 1 : 0;
         keptCount += !fromNewest && !putBack.back() ? 1 : 0;
     }
