@@ -17,7 +17,7 @@ if(TESSARY_SANITIZE)
 endif()
 # lld links the many large test programs several times faster than the default linker. From lld 15
 # on it also packs the relative relocations (RELR, which the C library reads since 2.36): the
-# application's relocation table shrinks by some 400 KB that every start read in full. GCC finds the
+# application's relocation table shrinks by some 400 KB that every start reads in full. GCC finds the
 # linker by the name "ld.lld" in its -B folders, so the versioned one is linked there under that name.
 find_program(TESSARY_LLD NAMES ld.lld-16 ld.lld)
 if(TESSARY_LLD)
