@@ -136,6 +136,11 @@ TEST_F(LinkRoads, WalletPurchaseAccountsAndABalanceSetUpInLink)
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Set up in Link")).enabled())) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add 50 dollars")))) << app.dump().toStdString();
     ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Amount to add, 50 dollars"))));
+    // Return in the limit field presses no preset and keeps the sheet: the amount that reaches Link
+    // below is still the one chosen.
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Per-purchase limit in dollars"), QStringLiteral("text"))))
+        << app.dump().toStdString();
+    desktop->key(QStringLiteral("Return"));
     shot(QStringLiteral("link-setup"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Continue in Link")).enabled()));
     ASSERT_TRUE(app.waitUntil([&] { return opened(baseUrl.toString() + QStringLiteral("/balance/setup?")); }))
