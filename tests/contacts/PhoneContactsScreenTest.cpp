@@ -245,7 +245,8 @@ TEST_F(PhoneContactsScreen, ConnectsThenBrowsesSearchesAndOpensAContact)
     auto* detail = qobject_cast<PhoneContactDetailView*>(view->detail());
     ASSERT_TRUE(waitUntil([&] { return detail->state() == PhoneContactDetailView::State::shown; }));
     EXPECT_EQ(detail->fetched()->name, QStringLiteral("Person 3"));
-    EXPECT_TRUE(shows(QStringLiteral("p3@example.com")));
+    // The page's rows show at a later turn of the event loop than the record that makes them.
+    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("p3@example.com")); }));
 
     // A new directory version fetches again; a directory no longer connected shows it as gone.
     runTask(store->loadDirectory(QString(), false));
