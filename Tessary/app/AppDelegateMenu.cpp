@@ -73,6 +73,8 @@ void AppDelegate::buildMenu(QMenuBar* menuBar)
     connect(updates, &QAction::triggered, this, &AppDelegate::checkForDesktopUpdates);
     menuActions_.append(updates);
 
+    // The updater's plug-in loads when the Help menu first opens, before its item is refreshed.
+    connect(help, &QMenu::aboutToShow, this, [] { DesktopAppUpdater::shared().bridge(); });
     for (QMenu* menu : {file, edit, view, help})
         connect(menu, &QMenu::aboutToShow, this, &AppDelegate::refreshMenu);
     connect(DesktopMenuTarget::changes(), &DesktopMenuTargetChanges::changed, this, &AppDelegate::refreshMenu);
@@ -85,7 +87,7 @@ bool AppDelegate::canPerform(const QAction* action) const
     const QString role = action->property(kRoleProperty).toString();
     QWidget* keyWindow = QApplication::activeWindow();
     if (role == QStringLiteral("updates")) {
-        const QuibbUpdaterBridge* bridge = DesktopAppUpdater::shared().bridge();
+        const QuibbUpdaterBridge* bridge = DesktopAppUpdater::shared().loadedBridge();
         return bridge && bridge->canCheckForUpdates();
     }
     if (role == QStringLiteral("help"))

@@ -29,12 +29,16 @@ struct UpdaterFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(UpdaterFixture, LoadsAndStartsAWorkingPlugin)
+TEST_F(UpdaterFixture, LoadsAndStartsAWorkingPluginWhenFirstAskedFor)
 {
     useFolder("good");
     DesktopAppUpdater updater;
+    // Nothing loads before the launch's start, nor at it.
+    EXPECT_EQ(updater.bridge(), nullptr);
     updater.start();
+    EXPECT_EQ(updater.loadedBridge(), nullptr);
     ASSERT_NE(updater.bridge(), nullptr);
+    EXPECT_EQ(updater.loadedBridge(), updater.bridge());
     EXPECT_TRUE(lines.isEmpty());
     auto* object = dynamic_cast<QObject*>(updater.bridge());
     ASSERT_NE(object, nullptr);
@@ -70,6 +74,8 @@ TEST_F(UpdaterFixture, MissingBrokenOrForeignPluginsLeaveNoBridge)
         PluginFolder::setOverride(c.folder);
         DesktopAppUpdater updater;
         updater.start();
+        EXPECT_EQ(updater.bridge(), nullptr) << c.folder.toStdString();
+        // A failed load is not tried again.
         EXPECT_EQ(updater.bridge(), nullptr) << c.folder.toStdString();
         EXPECT_EQ(lines, c.said) << c.folder.toStdString();
     }

@@ -99,6 +99,8 @@ TEST(DesktopWindowHost, TheWindowOpensWithinTheScreensRoomForWindows)
 }
 
 #include "Tessary/app/AppDelegate.h"
+#include "Tessary/app/DesktopAppUpdater.h"
+#include "Tessary/platform/PluginFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -146,4 +148,29 @@ TEST(DesktopMenuBar, ItemsFollowTheTargetsOfTheActiveWindow)
 
     target->setEnabledCommands({});
     EXPECT_FALSE(settings->isEnabled());
+}
+
+TEST(DesktopMenuBar, TheHelpMenuLoadsTheUpdaterBeforeItsItemShows)
+{
+    PluginFolder::setOverride(QStringLiteral(TESSARY_TEST_PLUGIN_DIR "/good"));
+    QMainWindow window;
+    AppDelegate delegate({}, {});
+    delegate.buildMenu(window.menuBar());
+    delegate.finishLaunching();
+    QAction* updates = findAction(window.menuBar(), "Check for Updates…");
+    ASSERT_NE(updates, nullptr);
+    // Launch starts the updater without loading it: the item waits for its menu.
+    EXPECT_EQ(DesktopAppUpdater::shared().loadedBridge(), nullptr);
+    EXPECT_FALSE(updates->isEnabled());
+
+    QMenu* help = window.menuBar()->actions().last()->menu();
+    ASSERT_TRUE(help && help->actions().contains(updates));
+    emit help->aboutToShow();
+    auto* plugin = dynamic_cast<QObject*>(DesktopAppUpdater::shared().loadedBridge());
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->property("started").toInt(), 1);
+    EXPECT_TRUE(updates->isEnabled());
+    updates->trigger();
+    EXPECT_EQ(plugin->property("checks").toInt(), 1);
+    PluginFolder::setOverride({});
 }
