@@ -1,12 +1,14 @@
 #include "ImageServer.h"
 
 #include "Tessary/platform/URLOpener.h"
+#include "Tessary/ui/miniapp/CmarkLibrary.h"
 #include "Tessary/ui/miniapp/MiniAppImageLoader.h"
 #include "Tessary/ui/miniapp/MiniAppLinkRule.h"
 #include "Tessary/ui/miniapp/MiniAppMarkdown.h"
 #include "Tessary/ui/miniapp/MiniAppMarkdownReader.h"
 #include "tests/support/HostileContent.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/MappedLibraries.h"
 #include "tests/support/Wait.h"
 
 #include <QTextBlock>
@@ -14,6 +16,8 @@
 #include <QTextTable>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 using namespace tessary;
 using tessary::test::ImageServer;
@@ -128,6 +132,30 @@ TEST(MiniAppMarkdown, AFailedSanitisingShowsTheSourceAsPlainText)
     EXPECT_EQ(document.toPlainText(), source);
     EXPECT_FALSE(hasFragment(document, [](const QTextCharFormat& f) { return f.isImageFormat() || f.isAnchor(); }));
     EXPECT_FALSE(hasFragment(document, [](const QTextCharFormat& f) { return f.fontWeight() > QFont::Normal; }));
+}
+
+TEST(CmarkLibrary, OpensWithTheFirstMarkdownAndRefusesLibrariesWithoutItsFunctions)
+{
+    EXPECT_FALSE(tessary::test::mappedLibrary("libcmark-gfm")) << "nothing opens it before the first Markdown";
+    const std::optional<QString> sanitized = MiniAppMarkdown::sanitize(QStringLiteral("~~gone~~ **kept**"));
+    ASSERT_TRUE(sanitized);
+    EXPECT_TRUE(sanitized->contains(u"~~gone~~") && sanitized->contains(u"**kept**")) << sanitized->toStdString();
+    EXPECT_TRUE(tessary::test::mappedLibrary("libcmark-gfm.so"));
+    EXPECT_TRUE(tessary::test::mappedLibrary("libcmark-gfm-extensions.so"));
+
+    const cmark::Library* built = cmark::Library::get();
+    ASSERT_TRUE(built);
+    Dl_info core{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(built->parser_new), &core), 0);
+    // The C library opens but has none of the functions; neither of a pair half found is taken.
+    const std::pair<const char*, const char*> refused[] = {
+        {"libtessary-absent.so.0", "libtessary-absent.so.0"},
+        {"libc.so.6", "libc.so.6"},
+        {core.dli_fname, "libtessary-absent.so.0"},
+        {core.dli_fname, "libc.so.6"},
+    };
+    for (const auto& [coreName, extensionsName] : refused)
+        EXPECT_FALSE(cmark::Library::load(coreName, extensionsName)) << coreName << " + " << extensionsName;
 }
 
 TEST(MiniAppMarkdownReader, LinksOpenOnlyByTheRule)

@@ -1,11 +1,10 @@
 #include "Tessary/features/settings/InvitesModel.h"
 
 #include "Tessary/api/InvitesAPI.h"
+#include "Tessary/features/settings/QRencodeLibrary.h"
 #include "Tessary/state/AppState.h"
 #include "TessaryCore/base/TextTrim.h"
 #include "TessaryCore/base/USPhoneFormat.h"
-
-#include <qrencode.h>
 
 #include <algorithm>
 #include <memory>
@@ -203,10 +202,13 @@ QString InvitesModel::rowSubtitle(const CustomerInvitation& item)
 
 std::optional<QImage> InvitesModel::qrCode(const QString& link)
 {
+    const QRencodeLibrary* qr = QRencodeLibrary::get();
+    if (!qr)
+        return std::nullopt;
     const QByteArray bytes = link.toUtf8();
     const std::unique_ptr<QRcode, void (*)(QRcode*)> code(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, QR_ECLEVEL_M),
-        QRcode_free);
+        qr->encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, QR_ECLEVEL_M),
+        qr->free);
     if (!code || code->width <= 0)
         return std::nullopt;
     const int width = code->width;

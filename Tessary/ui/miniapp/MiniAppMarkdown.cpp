@@ -8,8 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include <cmark-gfm-core-extensions.h>
-
 namespace tessary::MiniAppMarkdown {
 
 namespace {
@@ -19,25 +17,27 @@ const std::initializer_list<const char*> gitHubExtensions{"table", "strikethroug
 
 void breakRuns(cmark_node* text, int maxRun)
 {
-    const char* literal = cmark_node_get_literal(text);
+    const cmark::Library& cm = *cmark::Library::get();
+    const char* literal = cm.node_get_literal(text);
     if (!literal || std::strlen(literal) < size_t(maxRun))
         return;
     const QString original = QString::fromUtf8(literal);
     const QString broken = TextRuns::broken(original, maxRun);
     if (broken.size() != original.size())
-        cmark_node_set_literal(text, broken.toUtf8().constData());
+        cm.node_set_literal(text, broken.toUtf8().constData());
 }
 
 void removeRawHTML(cmark_node* document, int maxRun)
 {
+    const cmark::Library& cm = *cmark::Library::get();
     // HTML nodes are leaves: gather them first, then cut them out, so the walk never sees a freed node.
     std::vector<cmark_node*> html;
     {
-        cmark::Iter iter(cmark_iter_new(document));
+        cmark::Iter iter(cm.iter_new(document));
         cmark_event_type event;
-        while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
-            cmark_node* node = cmark_iter_get_node(iter.get());
-            const cmark_node_type type = cmark_node_get_type(node);
+        while ((event = cm.iter_next(iter.get())) != CMARK_EVENT_DONE) {
+            cmark_node* node = cm.iter_get_node(iter.get());
+            const cmark_node_type type = cm.node_get_type(node);
             if (event == CMARK_EVENT_ENTER && (type == CMARK_NODE_HTML_BLOCK || type == CMARK_NODE_HTML_INLINE))
                 html.push_back(node);
             else if (maxRun > 0 && type == CMARK_NODE_TEXT)
@@ -45,8 +45,8 @@ void removeRawHTML(cmark_node* document, int maxRun)
         }
     }
     for (cmark_node* node : html) {
-        cmark_node_unlink(node);
-        cmark_node_free(node);
+        cm.node_unlink(node);
+        cm.node_free(node);
     }
 }
 
@@ -57,12 +57,13 @@ std::optional<QString> sanitize(const QString& text, int maxRun)
     const cmark::Node document = cmark::parse(text, gitHubExtensions);
     if (!document)
         return std::nullopt;
+    const cmark::Library& cm = *cmark::Library::get();
     removeRawHTML(document.get(), maxRun);
-    char* rendered = cmark_render_commonmark(document.get(), CMARK_OPT_DEFAULT, 0);
+    char* rendered = cm.render_commonmark(document.get(), CMARK_OPT_DEFAULT, 0);
     if (!rendered)
         return std::nullopt;
     QString result = QString::fromUtf8(rendered);
-    cmark_get_default_mem_allocator()->free(rendered);
+    cm.get_default_mem_allocator()->free(rendered);
     return result;
 }
 
@@ -70,13 +71,15 @@ namespace {
 
 QString literal(cmark_node* node)
 {
-    const char* text = cmark_node_get_literal(node);
+    const cmark::Library& cm = *cmark::Library::get();
+    const char* text = cm.node_get_literal(node);
     return text ? QString::fromUtf8(text) : QString();
 }
 
 bool isType(cmark_node* node, const char* name)
 {
-    const char* type = cmark_node_get_type_string(node);
+    const cmark::Library& cm = *cmark::Library::get();
+    const char* type = cm.node_get_type_string(node);
     return type && std::strcmp(type, name) == 0;
 }
 
@@ -97,6 +100,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
     const cmark::Node document = cmark::parse(text, gitHubExtensions);
     if (!document)
         return std::nullopt;
+    const cmark::Library& cm = *cmark::Library::get();
 
     Rendered out;
     QString& html = out.html;
@@ -150,10 +154,10 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
             html += QStringLiteral("</%1>").arg(name);
     };
 
-    cmark::Iter iter(cmark_iter_new(document.get()));
+    cmark::Iter iter(cm.iter_new(document.get()));
     cmark_event_type event;
     int steps = 0;
-    while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
+    while ((event = cm.iter_next(iter.get())) != CMARK_EVENT_DONE) {
         if ((++steps & 1023) == 0 && stop && stop()) {
             out.cut = true;
             break;
@@ -162,8 +166,8 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
             out.cut = true;
             break;
         }
-        cmark_node* node = cmark_iter_get_node(iter.get());
-        const cmark_node_type type = cmark_node_get_type(node);
+        cmark_node* node = cm.iter_get_node(iter.get());
+        const cmark_node_type type = cm.node_get_type(node);
         const bool enter = event == CMARK_EVENT_ENTER;
 
         // Inside a picture only its text counts, as its alternative text.
@@ -193,8 +197,8 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
                 }
                 if (type == CMARK_NODE_BLOCK_QUOTE)
                     open(u"<blockquote>");
-                else if (cmark_node_get_list_type(node) == CMARK_ORDERED_LIST)
-                    open(QStringLiteral("<ol start=\"%1\">").arg(cmark_node_get_list_start(node)));
+                else if (cm.node_get_list_type(node) == CMARK_ORDERED_LIST)
+                    open(QStringLiteral("<ol start=\"%1\">").arg(cm.node_get_list_start(node)));
                 else
                     open(u"<ul>");
             } else {
@@ -204,7 +208,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
                     written.pop_back();
                 if (shown)
                     html += type == CMARK_NODE_BLOCK_QUOTE ? QLatin1StringView("</blockquote>")
-                            : cmark_node_get_list_type(node) == CMARK_ORDERED_LIST ? QLatin1StringView("</ol>")
+                            : cm.node_get_list_type(node) == CMARK_ORDERED_LIST ? QLatin1StringView("</ol>")
                                                                                  : QLatin1StringView("</ul>");
                 run = 0;
             }
@@ -217,7 +221,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
             }
             if (enter) {
                 if (isType(node, "tasklist"))
-                    open(cmark_gfm_extensions_get_tasklist_item_checked(node) ? u"<li class=\"checked\">"
+                    open(cm.gfm_extensions_get_tasklist_item_checked(node) ? u"<li class=\"checked\">"
                                                                               : u"<li class=\"unchecked\">");
                 else
                     open(u"<li>");
@@ -228,11 +232,11 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
         case CMARK_NODE_PARAGRAPH: {
             inlineInBlock = 0;
             // The paragraphs of a tight list's items are the items' lines.
-            cmark_node* parent = cmark_node_parent(node);
-            cmark_node* list = parent && cmark_node_get_type(parent) == CMARK_NODE_ITEM ? cmark_node_parent(parent) : nullptr;
-            const bool tight = list && cmark_node_get_list_tight(list);
+            cmark_node* parent = cm.node_parent(node);
+            cmark_node* list = parent && cm.node_get_type(parent) == CMARK_NODE_ITEM ? cm.node_parent(parent) : nullptr;
+            const bool tight = list && cm.node_get_list_tight(list);
             if (tight) {
-                if (!enter && cmark_node_next(node))
+                if (!enter && cm.node_next(node))
                     html += QLatin1StringView("<br>");
                 break;
             }
@@ -241,7 +245,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
         }
         case CMARK_NODE_HEADING: {
             inlineInBlock = 0;
-            const int level = std::clamp(cmark_node_get_heading_level(node), 1, 6);
+            const int level = std::clamp(cm.node_get_heading_level(node), 1, 6);
             if (enter) {
                 // The reader's own heading look: level 1 and 2 stand further apart, semibold.
                 const QString style = level == 1   ? QStringLiteral(" style=\"margin-top:20px;margin-bottom:8px;font-size:1.5em;font-weight:600\"")
@@ -297,7 +301,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
             break;
         case CMARK_NODE_LINK:
             if (enter) {
-                const QUrl url = resolved(cmark_node_get_url(node));
+                const QUrl url = resolved(cm.node_get_url(node));
                 const bool shown = allowsLink(url) && inlineInBlock < budget.maxInlinePerBlock;
                 out.cut = out.cut || (allowsLink(url) && !shown);
                 written.push_back(shown);
@@ -316,7 +320,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
             if (enter) {
                 alt = QString();
                 pictureDepth = 1;
-                const QUrl url = resolved(cmark_node_get_url(node));
+                const QUrl url = resolved(cm.node_get_url(node));
                 altShown = allowsImage(url) && out.pictures.size() < budget.maxPictures;
                 if (!allowsImage(url))
                     ++out.refusedPictures;
@@ -347,7 +351,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
                     // A row costs the layout as a cell does.
                     if (++cells > budget.maxCells) {
                         out.cut = true;
-                        cmark_iter_reset(iter.get(), node, CMARK_EVENT_EXIT);
+                        cm.iter_reset(iter.get(), node, CMARK_EVENT_EXIT);
                         break;
                     }
                     headerRow = isType(node, "table_header");
@@ -360,7 +364,7 @@ std::optional<Rendered> render(const QString& text, const std::optional<QUrl>& b
                 if (enter) {
                     if (++cells > budget.maxCells || ++column > budget.maxColumns) {
                         out.cut = true;
-                        cmark_iter_reset(iter.get(), node, CMARK_EVENT_EXIT);
+                        cm.iter_reset(iter.get(), node, CMARK_EVENT_EXIT);
                         break;
                     }
                     inlineInBlock = 0;

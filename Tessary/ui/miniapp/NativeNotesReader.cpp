@@ -137,17 +137,18 @@ QList<NativeSafeNoteText::Run> NativeSafeNoteText::inlineRuns(const QString& mar
     const cmark::Node document = cmark::parse(QString(inlineOnly) + markdown, {"strikethrough"});
     if (!document)
         return {Run{markdown}};
+    const cmark::Library& cm = *cmark::Library::get();
 
     QList<Run> runs;
     Run style;
     QList<std::optional<QUrl>> links;
-    cmark::Iter iter(cmark_iter_new(document.get()));
+    cmark::Iter iter(cm.iter_new(document.get()));
     cmark_event_type event;
-    while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
-        cmark_node* node = cmark_iter_get_node(iter.get());
-        const cmark_node_type type = cmark_node_get_type(node);
+    while ((event = cm.iter_next(iter.get())) != CMARK_EVENT_DONE) {
+        cmark_node* node = cm.iter_get_node(iter.get());
+        const cmark_node_type type = cm.node_get_type(node);
         const bool enter = event == CMARK_EVENT_ENTER;
-        const char* typeName = cmark_node_get_type_string(node);
+        const char* typeName = cm.node_get_type_string(node);
         if (type == CMARK_NODE_STRONG) {
             style.bold = enter;
         } else if (type == CMARK_NODE_EMPH) {
@@ -156,7 +157,7 @@ QList<NativeSafeNoteText::Run> NativeSafeNoteText::inlineRuns(const QString& mar
             style.strike = enter;
         } else if (type == CMARK_NODE_LINK) {
             if (enter) {
-                const QUrl url(QString::fromUtf8(cmark_node_get_url(node)));
+                const QUrl url(QString::fromUtf8(cm.node_get_url(node)));
                 links.append(noteLinkAllowed(url) ? std::optional<QUrl>(url) : std::nullopt);
             } else if (!links.isEmpty()) {
                 links.removeLast();
@@ -166,7 +167,7 @@ QList<NativeSafeNoteText::Run> NativeSafeNoteText::inlineRuns(const QString& mar
                              || type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK)) {
             Run run = style;
             run.code = type == CMARK_NODE_CODE;
-            const char* literal = cmark_node_get_literal(node);
+            const char* literal = cm.node_get_literal(node);
             // Inline HTML is shown as the text it is, never read as markup.
             run.text = type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK ? QStringLiteral(" ")
                                                                                       : QString::fromUtf8(literal ? literal : "");

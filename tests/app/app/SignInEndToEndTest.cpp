@@ -191,8 +191,10 @@ TEST_F(SignInEndToEnd, ANewcomerSignsUpAndTheNextLaunchIsStillSignedIn)
     ASSERT_TRUE(processEventsUntil([&] { return window().root() == Root::content; }));
     EXPECT_EQ(app->appState()->notificationStatus(), NotificationStatus::authorized);
     EXPECT_EQ(app->appState()->selectedTab(), AppTab::chat);
-    // The chat shown, nothing heavy is loaded: the browser engine and Qt Multimedia wait for a screen that needs them.
-    for (const char* heavy : {"libQt6WebEngineCore", "libQt6Quick", "libQt6Qml", "libQt6Multimedia"})
+    // The chat shown, nothing heavy is loaded: the browser engine, Qt Multimedia, the Markdown parser and the
+    // QR encoder wait for a screen that needs them.
+    for (const char* heavy :
+         {"libQt6WebEngineCore", "libQt6Quick", "libQt6Qml", "libQt6Multimedia", "libcmark-gfm", "libqrencode"})
         EXPECT_FALSE(mappedLibrary(heavy)) << heavy;
     const QString token = app->appState()->token().value_or(QString());
     ASSERT_FALSE(token.isEmpty());

@@ -1,6 +1,7 @@
 #include "Tessary/api/InvitesAPI.h"
 #include "Tessary/features/settings/ContactSupport.h"
 #include "Tessary/features/settings/InvitesModel.h"
+#include "Tessary/features/settings/QRencodeLibrary.h"
 #include "Tessary/features/settings/ui/ContactSupportView.h"
 #include "Tessary/features/settings/ui/InvitesView.h"
 #include "Tessary/platform/TrustedCertificates.h"
@@ -230,6 +231,15 @@ TEST_F(InvitesScreen, InvitesAFriendAndTheCodeDecodesToTheInstallationLink)
     ASSERT_TRUE(processEventsUntil([&] { return !view.model()->busy(); }));
     EXPECT_EQ(view.countLine()->text(), QStringLiteral("4 available"));
     EXPECT_EQ(view.rowsColumn()->count(), 1);
+}
+
+TEST(QRencodeLibrary, OpensWithTheFirstCodeAndRefusesLibrariesWithoutItsFunctions)
+{
+    EXPECT_FALSE(mappedLibrary("libqrencode")) << "nothing opens it before the first code";
+    EXPECT_TRUE(InvitesModel::qrCode(QStringLiteral("https://tessary.app/get")));
+    EXPECT_TRUE(mappedLibrary("libqrencode.so"));
+    for (const char* soname : {"libtessary-absent.so.0", "libc.so.6"})
+        EXPECT_FALSE(QRencodeLibrary::load(soname)) << soname;
 }
 
 TEST_F(InvitesScreen, RefusalsBecomeTheirShortTextsAndLateAnswersAreDropped)
