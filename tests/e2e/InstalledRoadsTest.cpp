@@ -34,6 +34,7 @@ TEST_F(InstalledRoads, TheInstalledApplicationStartsAndItsDictationHelperAnswers
                                 plugins + QStringLiteral("/TessaryWebEngine.bundle/libTessaryWebEngine.so"),
                                 plugins + QStringLiteral("/TessaryMedia.bundle/libTessaryMedia.so"),
                                 plugins + QStringLiteral("/TessaryVoiceMedia.bundle/libTessaryVoiceMedia.so"),
+                                plugins + QStringLiteral("/TessaryWebSockets.bundle/libTessaryWebSockets.so"),
                                 plugins + QStringLiteral("/TessaryAddressBook.bundle/libTessaryAddressBook.so"),
                                 share + QStringLiteral("/applications/com.tessaryhq.Tessary.desktop"),
                                 share + QStringLiteral("/icons/hicolor/scalable/apps/com.tessaryhq.Tessary.svg"),

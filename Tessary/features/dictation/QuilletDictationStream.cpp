@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
-#include <QWebSocket>
 
 namespace tessary {
 
@@ -30,16 +29,21 @@ QUrl QuilletDictationStream::streamURL(const QUrl& serviceBaseURL)
 
 QuilletDictationStream::QuilletDictationStream(QUrl url, QString token, QUuid id, std::optional<DictationStyle> style,
                                                Timing timing)
-    : m_owned(std::make_unique<QWebSocket>()), m_socket(*m_owned), m_id(id), m_style(std::move(style)), m_timing(timing)
+    : m_id(id), m_style(std::move(style)), m_timing(timing)
 {
-    m_socket.setMaxAllowedIncomingMessageSize(maxServerMessageBytes);
-    m_socket.setMaxAllowedIncomingFrameSize(maxServerMessageBytes);
-    connect(&m_socket, &QWebSocket::connected, this, &QuilletDictationStream::onConnected);
-    connect(&m_socket, &QWebSocket::textMessageReceived, this,
-            [this](const QString& text) { onMessage(text.toUtf8()); });
-    connect(&m_socket, &QWebSocket::binaryMessageReceived, this, &QuilletDictationStream::onMessage);
-    connect(&m_socket, &QWebSocket::disconnected, this,
-            [this] { fail(std::make_exception_ptr(StreamFailed()), 1000); });
+    if (WebSocketPart* part = WebSocketPart::shared())
+        m_socket = part->client(maxServerMessageBytes);
+    if (!m_socket) {
+        m_closed = true;
+        m_stage = Stage::done;
+        m_result.fail(std::make_exception_ptr(StreamFailed()));
+        return;
+    }
+    m_socket->setEvents({
+        .connected = [this] { onConnected(); },
+        .message = [this](const QByteArray& bytes) { onMessage(bytes); },
+        .disconnected = [this] { fail(std::make_exception_ptr(StreamFailed()), 1000); },
+    });
     m_readyTimer.setSingleShot(true);
     connect(&m_readyTimer, &QTimer::timeout, this, [this] { fail(std::make_exception_ptr(StreamFailed()), 1001); });
     m_finishTimer.setSingleShot(true);
@@ -50,17 +54,24 @@ QuilletDictationStream::QuilletDictationStream(QUrl url, QString token, QUuid id
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(60000);
     m_readyTimer.start(m_timing.ready);
-    m_socket.open(request);
+    m_socket->open(request);
 }
 
 QuilletDictationStream::~QuilletDictationStream()
 {
-    m_socket.disconnect(this);
     if (!m_result.isDone()) {
         m_closed = true;
-        m_socket.close(QWebSocketProtocol::CloseCodeGoingAway);
+        closeSocket(1001);
         m_result.fail(std::make_exception_ptr(StreamFailed()));
     }
+}
+
+void QuilletDictationStream::closeSocket(int closeCode)
+{
+    if (!m_socket)
+        return;
+    m_socket->setEvents({});
+    m_socket->close(closeCode);
 }
 
 void QuilletDictationStream::onConnected()
@@ -74,7 +85,7 @@ void QuilletDictationStream::onConnected()
             start.insert("style_instructions", *m_style->instructions());
     }
     m_stage = Stage::waitingReady;
-    m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(start).toJson(QJsonDocument::Compact)));
+    m_socket->sendText(QString::fromUtf8(QJsonDocument(start).toJson(QJsonDocument::Compact)));
 }
 
 void QuilletDictationStream::onMessage(const QByteArray& bytes)
@@ -152,13 +163,13 @@ void QuilletDictationStream::flush()
     if (m_stage != Stage::streaming)
         return;
     while (!m_queue.empty()) {
-        m_socket.sendBinaryMessage(m_queue.front());
+        m_socket->sendBinary(m_queue.front());
         m_queue.pop_front();
         --m_waiting;
     }
     if (m_finishAsked) {
         m_stage = Stage::finishing;
-        m_socket.sendTextMessage(QStringLiteral("{\"type\":\"finish\"}"));
+        m_socket->sendText(QStringLiteral("{\"type\":\"finish\"}"));
     }
 }
 
@@ -187,8 +198,7 @@ void QuilletDictationStream::fail(std::exception_ptr error, int closeCode)
     m_readyTimer.stop();
     m_finishTimer.stop();
     m_queue.clear();
-    m_socket.disconnect(this);
-    m_socket.close(static_cast<QWebSocketProtocol::CloseCode>(closeCode));
+    closeSocket(closeCode);
     m_result.fail(error);
 }
 
@@ -199,8 +209,7 @@ void QuilletDictationStream::succeed(QuilletTranscription transcription)
     m_closed = true;
     m_stage = Stage::done;
     m_finishTimer.stop();
-    m_socket.disconnect(this);
-    m_socket.close(QWebSocketProtocol::CloseCodeNormal);
+    closeSocket(1000);
     m_result.resolve(std::move(transcription));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TessaryCore/base/Completion.h"
+#include "Tessary/platform/WebSocketPart.h"
 #include "TessaryCore/dictation/QuilletAudioCapture.h"
 
 #include <QObject>
@@ -12,8 +13,6 @@
 #include <chrono>
 #include <deque>
 #include <memory>
-
-class QWebSocket;
 
 namespace tessary {
 
@@ -57,8 +56,10 @@ private:
     void fail(std::exception_ptr error, int closeCode);
     void succeed(QuilletTranscription transcription);
 
-    std::unique_ptr<QWebSocket> m_owned;
-    QWebSocket& m_socket;
+    void closeSocket(int closeCode);
+
+    // None when Qt WebSockets could not be loaded: the stream has failed already.
+    std::unique_ptr<WebSocketClient> m_socket;
     QUuid m_id;
     std::optional<DictationStyle> m_style;
     Timing m_timing;
