@@ -36,7 +36,7 @@ public:
     ~Client() override
     {
         // The socket may be inside one of its own signals: it goes once that returns.
-        QObject::disconnect(socket_, nullptr, nullptr, nullptr);
+        QObject::disconnect(socket_, nullptr, socket_, nullptr);
         socket_->deleteLater();
     }
 
