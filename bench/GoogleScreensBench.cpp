@@ -156,15 +156,21 @@ void pageAppendedThenUndone(benchmark::State& state, Subject& subject, int first
         state.SkipWithError("the first page did not come back");
 }
 
-void BM_TaskNextPageMerge(benchmark::State& state)
+// The next page through a model alone, at 100 rows and at the longest list that still asks for one;
+// `rows` counts what the model holds.
+template <typename Make, typename Rows>
+void modelNextPage(benchmark::State& state, Make make, Rows rows)
 {
     tessary::bench::ratioOf(
-        state, 100, longestPaged, taskList, [](auto& l) { l.model->load(true); },
-        [&state](auto& l) {
-            pageAppendedThenUndone(
-                state, l, l.client->first, [](auto& s) { return s.model->ids().size(); },
-                [](auto& s) { s.model->load(false); });
+        state, 100, longestPaged, make, [](auto& l) { l.model->load(true); },
+        [&state, rows](auto& l) {
+            pageAppendedThenUndone(state, l, l.client->first, rows, [](auto& s) { s.model->load(false); });
         });
+}
+
+void BM_TaskNextPageMerge(benchmark::State& state)
+{
+    modelNextPage(state, taskList, [](auto& s) { return s.model->ids().size(); });
 }
 // The step is short and the reload long: a fixed count keeps the run to seconds.
 BENCHMARK(BM_TaskNextPageMerge)->Iterations(300)->Unit(benchmark::kMicrosecond);
@@ -304,13 +310,7 @@ Loaded<NativeGmailInboxModel> inbox(int size)
 
 void BM_InboxNextPageMerge(benchmark::State& state)
 {
-    tessary::bench::ratioOf(
-        state, 100, longestPaged, inbox, [](auto& l) { l.model->load(true); },
-        [&state](auto& l) {
-            pageAppendedThenUndone(
-                state, l, l.client->first, [](auto& s) { return s.model->messages().size(); },
-                [](auto& s) { s.model->load(false); });
-        });
+    modelNextPage(state, inbox, [](auto& s) { return s.model->messages().size(); });
 }
 BENCHMARK(BM_InboxNextPageMerge)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
