@@ -2,7 +2,6 @@
 #include "Tessary/platform/WebSocketPart.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QWebSocket>
 
 namespace tessary {
@@ -15,23 +14,12 @@ public:
     {
         socket_->setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
         socket_->setMaxAllowedIncomingFrameSize(quint64(maxMessageBytes));
-        // Each handler runs from a copy: it may replace the handlers, or end the client, while it runs.
-        QObject::connect(socket_, &QWebSocket::connected, socket_, [this] {
-            if (auto f = events_.connected)
-                f();
-        });
-        QObject::connect(socket_, &QWebSocket::textMessageReceived, socket_, [this](const QString& text) {
-            if (auto f = events_.message)
-                f(text.toUtf8());
-        });
-        QObject::connect(socket_, &QWebSocket::binaryMessageReceived, socket_, [this](const QByteArray& bytes) {
-            if (auto f = events_.message)
-                f(bytes);
-        });
-        QObject::connect(socket_, &QWebSocket::disconnected, socket_, [this] {
-            if (auto f = events_.disconnected)
-                f();
-        });
+        QObject::connect(socket_, &QWebSocket::connected, socket_, [this] { run(events_.connected); });
+        QObject::connect(socket_, &QWebSocket::textMessageReceived, socket_,
+                         [this](const QString& text) { run(events_.message, text.toUtf8()); });
+        QObject::connect(socket_, &QWebSocket::binaryMessageReceived, socket_,
+                         [this](const QByteArray& bytes) { run(events_.message, bytes); });
+        QObject::connect(socket_, &QWebSocket::disconnected, socket_, [this] { run(events_.disconnected); });
     }
     ~Client() override
     {
@@ -47,6 +35,14 @@ public:
     void close(int closeCode) override { socket_->close(static_cast<QWebSocketProtocol::CloseCode>(closeCode)); }
 
 private:
+    // A handler runs from a copy: it may replace the handlers, or end the client, while it runs.
+    template <typename Handler, typename... Arguments>
+    static void run(Handler handler, const Arguments&... arguments)
+    {
+        if (handler)
+            handler(arguments...);
+    }
+
     QWebSocket* socket_;
     Events events_;
 };
