@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QStackedWidget>
+#include <QTimer>
 
 namespace tessary {
 
@@ -15,18 +16,33 @@ TessaryWindow::TessaryWindow(Actions actions, QWidget* parent) : QMainWindow(par
     stack_ = new QStackedWidget(this);
     setCentralWidget(stack_);
 
-    waitlist_ = new AccessWaitlistView({actions_.checkAccess, actions_.signOut}, stack_);
-    stack_->addWidget(waitlist_);
     // What shows for the moment the keychain takes to say whether a session is stored.
     pending_ = new QWidget(stack_);
     stack_->addWidget(pending_);
 
     startup_ = new QuibbStartupPresentation({}, this);
-    cover_ = new StartupCoverView(startup_, actions_.signOut, centralWidget());
+    connect(startup_, &QuibbStartupPresentation::wakeRequested, this, [p = startup_](int ms, quint64 generation) {
+        QTimer::singleShot(ms, p, [p, generation] { p->wake(generation); });
+    });
+    // The cover is built the first time it shows: a start without a session never needs it.
+    connect(startup_, &QuibbStartupPresentation::changed, this, &TessaryWindow::buildCover);
     setInputs(inputs_);
 }
 
+void TessaryWindow::buildCover()
+{
+    if (cover_ || !startup_->isVisible())
+        return;
+    cover_ = new StartupCoverView(startup_, actions_.signOut, centralWidget());
+    cover_->setGeometry(centralWidget()->rect());
+    if (inputs_.assistantTint.isValid())
+        cover_->setAvatarColor(inputs_.assistantTint);
+    cover_->setSceneActive(isActiveWindow());
+}
+
 QWidget* TessaryWindow::rootWidget() const { return stack_->currentWidget(); }
+
+AccessWaitlistView* TessaryWindow::waitlist() const { return waitlist_; }
 
 namespace {
 
@@ -42,7 +58,8 @@ QWidget* buildRoot(const std::function<QWidget*(QWidget*)>& make, QStackedWidget
 
 // A root whose turn ended goes with everything opened from it; the deletion waits for whatever is still
 // running inside it (the code screen that just stored the session).
-void discardRoot(QPointer<QWidget>& root, QStackedWidget* stack)
+template <typename Root>
+void discardRoot(QPointer<Root>& root, QStackedWidget* stack)
 {
     if (!root)
         return;
@@ -65,19 +82,27 @@ void TessaryWindow::setInputs(const Inputs& inputs)
         content_ = buildRoot(actions_.makeContent, stack_);
     if (root_ == RootFlow::Root::onboarding && !onboarding_)
         onboarding_ = buildRoot(actions_.makeOnboarding, stack_);
+    if (root_ == RootFlow::Root::waitlist && !waitlist_) {
+        waitlist_ = new AccessWaitlistView({actions_.checkAccess, actions_.signOut}, stack_);
+        stack_->addWidget(waitlist_);
+    }
     stack_->setCurrentWidget(root_ == RootFlow::Root::onboarding ? onboarding_.data()
-                             : root_ == RootFlow::Root::waitlist ? static_cast<QWidget*>(waitlist_)
+                             : root_ == RootFlow::Root::waitlist ? waitlist_.data()
                              : root_ == RootFlow::Root::pending  ? pending_
                                                                  : content_.data());
     if (root_ != RootFlow::Root::content)
         discardRoot(content_, stack_);
     if (root_ != RootFlow::Root::onboarding)
         discardRoot(onboarding_, stack_);
-    waitlist_->setAccess(inputs.accessAllowed, inputs.accessError);
-    waitlist_->setMotion(isActiveWindow() || !isVisible(), inputs.reduceMotion);
+    if (root_ != RootFlow::Root::waitlist)
+        discardRoot(waitlist_, stack_);
+    if (waitlist_) {
+        waitlist_->setAccess(inputs.accessAllowed, inputs.accessError);
+        waitlist_->setMotion(isActiveWindow() || !isVisible(), inputs.reduceMotion);
+    }
 
     startup_->update(inputs);
-    if (inputs.assistantTint.isValid())
+    if (cover_ && inputs.assistantTint.isValid())
         cover_->setAvatarColor(inputs.assistantTint);
     // The root below the cover is hidden from accessibility while the cover shows.
     stack_->setAccessibleDescription(startup_->hidesContent() ? QStringLiteral("hidden") : QString());
@@ -96,15 +121,18 @@ void TessaryWindow::themeChanged()
 void TessaryWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    cover_->setGeometry(centralWidget()->rect());
+    if (cover_)
+        cover_->setGeometry(centralWidget()->rect());
 }
 
 void TessaryWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
-        waitlist_->setMotion(isActiveWindow(), inputs_.reduceMotion);
-        cover_->setSceneActive(isActiveWindow());
+        if (waitlist_)
+            waitlist_->setMotion(isActiveWindow(), inputs_.reduceMotion);
+        if (cover_)
+            cover_->setSceneActive(isActiveWindow());
     }
 }
 

@@ -45,8 +45,10 @@ public:
     void themeChanged();
     RootFlow::Root root() const { return root_; }
     QWidget* rootWidget() const;
-    AccessWaitlistView* waitlist() const { return waitlist_; }
+    // Null until the root first needs it.
+    AccessWaitlistView* waitlist() const;
     QuibbStartupPresentation* startup() const { return startup_; }
+    // Null until the cover first shows.
     StartupCoverView* cover() const { return cover_; }
 
 protected:
@@ -54,12 +56,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void buildCover();
+
     Actions actions_;
     Inputs inputs_;
     RootFlow::Root root_ = RootFlow::Root::onboarding;
     QStackedWidget* stack_ = nullptr;
     QPointer<QWidget> onboarding_;
-    AccessWaitlistView* waitlist_ = nullptr;
+    QPointer<AccessWaitlistView> waitlist_;
     QWidget* pending_ = nullptr;
     QPointer<QWidget> content_;
     QuibbStartupPresentation* startup_ = nullptr;

@@ -1,4 +1,5 @@
 #include "Tessary/app/QuilletIntegration.h"
+#include "Tessary/app/StartupCoverView.h"
 #include "Tessary/app/TessaryApp.h"
 #include "Tessary/app/TessaryWindow.h"
 #include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
@@ -47,6 +48,9 @@ TEST(TessaryWindow, ShowsTheRootForTheSessionWithTheCoverOverIt)
     window.show();
     EXPECT_EQ(window.root(), RootFlow::Root::onboarding);
     EXPECT_FALSE(window.startup()->isVisible());
+    // Neither the waitlist nor the cover exists before it first shows.
+    EXPECT_EQ(window.waitlist(), nullptr);
+    EXPECT_EQ(window.cover(), nullptr);
 
     TessaryWindow::Inputs in;
     in.token = QStringLiteral("tok");
@@ -57,6 +61,9 @@ TEST(TessaryWindow, ShowsTheRootForTheSessionWithTheCoverOverIt)
     EXPECT_EQ(window.waitlist()->presentation().face, AccessWaitlistPresentation::Face::checking);
     // Access not known yet: the cover shows over the access check.
     EXPECT_TRUE(window.startup()->isVisible());
+    ASSERT_NE(window.cover(), nullptr);
+    EXPECT_TRUE(window.cover()->isVisible());
+    EXPECT_EQ(window.cover()->geometry(), window.centralWidget()->rect());
 
     in.accessAllowed = false;
     window.setInputs(in);
@@ -68,6 +75,8 @@ TEST(TessaryWindow, ShowsTheRootForTheSessionWithTheCoverOverIt)
     EXPECT_EQ(window.root(), RootFlow::Root::content);
     QPointer<QWidget> content = window.rootWidget();
     EXPECT_EQ(built, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.waitlist(), nullptr) << "the waitlist goes with its turn";
 
     // The chat root, with its mini apps, goes when the conditions stop holding and is built anew after.
     in.accessAllowed = false;
