@@ -2,12 +2,15 @@
 
 #include <QColor>
 
+#include <optional>
+
 class QLineEdit;
+class QWidget;
 
 namespace tessary {
 
 // A text field drawn as a box: its fill, a 1-point outline, the corner radius, the inner margin on both
-// sides and the text colour.
+// sides and the text colour. The kit's style draws it from what `applyTo` leaves on the field.
 struct BoxedFieldLook {
     QColor fill;
     QColor outline;
@@ -16,6 +19,8 @@ struct BoxedFieldLook {
     QColor text;
 
     void applyTo(QLineEdit& field) const;
+    // The look last applied to a field, if any.
+    static std::optional<BoxedFieldLook> of(const QWidget* field);
 };
 
 } // namespace tessary

@@ -32,19 +32,43 @@ KitTextButton::KitTextButton(const QString& title, const QFont& font, int minimu
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
+void KitTextButton::setInk(DynamicColour ink, std::optional<DynamicColour> disabled)
+{
+    ink_ = std::move(ink);
+    disabledInk_ = std::move(disabled);
+    update();
+}
+
+void KitTextButton::setPadding(QMargins padding)
+{
+    padding_ = padding;
+    updateGeometry();
+    update();
+}
+
+void KitTextButton::setAlignment(Qt::Alignment alignment)
+{
+    alignment_ = alignment;
+    update();
+}
+
 QSize KitTextButton::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return QSize(std::max(minimumWidth_, fm.horizontalAdvance(text()) + 2), std::max(minimumHeight_, fm.height()));
+    const QSize text(fm.horizontalAdvance(this->text()) + 2, fm.height());
+    return QSize(std::max(minimumWidth_, text.width() + padding_.left() + padding_.right()),
+                 std::max(minimumHeight_, text.height() + padding_.top() + padding_.bottom()));
 }
 
 void KitTextButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setOpacity((isEnabled() ? 1.0 : Metrics::disabledOpacity) * (isDown() ? 0.6 : 1.0));
-    p.setPen(Palette::kitInk().current());
+    const bool ownDisabledInk = !isEnabled() && disabledInk_;
+    p.setOpacity((isEnabled() || ownDisabledInk ? 1.0 : Metrics::disabledOpacity) * (isDown() ? 0.6 : 1.0));
+    const DynamicColour& ink = ownDisabledInk ? *disabledInk_ : ink_ ? *ink_ : Palette::kitInk();
+    p.setPen(ink.current());
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    p.drawText(rect().marginsRemoved(padding_), int(alignment_), text());
 }
 
 KitDiscButton::KitDiscButton(QString symbol, int pointSize, QWidget* parent)

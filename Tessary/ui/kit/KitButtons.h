@@ -3,6 +3,9 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 
 #include <QAbstractButton>
+#include <QMargins>
+
+#include <optional>
 
 namespace tessary {
 
@@ -31,6 +34,12 @@ public:
     KitTextButton(const QString& title, const QFont& font, int minimumHeight, int minimumWidth = 0,
                   QWidget* parent = nullptr);
 
+    // The text's colour; a disabled button shows `disabled` when given, else the ink dimmed.
+    void setInk(DynamicColour ink, std::optional<DynamicColour> disabled = std::nullopt);
+    // Space kept around the text, and where the text sits in what is left.
+    void setPadding(QMargins padding);
+    void setAlignment(Qt::Alignment alignment);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -40,6 +49,10 @@ protected:
 private:
     int minimumHeight_;
     int minimumWidth_;
+    std::optional<DynamicColour> ink_;
+    std::optional<DynamicColour> disabledInk_;
+    QMargins padding_;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
 // A symbol on a filled disc, 44 across: the whole disc takes taps. Canvas and primary text unless set.

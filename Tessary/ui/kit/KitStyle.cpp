@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/KitStyle.h"
 
+#include "Tessary/ui/kit/BoxedFieldLook.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Metrics.h"
@@ -36,6 +37,13 @@ QRect sliderRect(const QStyleOptionSlider& bar)
                                                       bar.upsideDown);
     return horizontal ? QRect(groove.x() + start, groove.y(), thumb, groove.height())
                       : QRect(groove.x(), groove.y() + start, groove.width(), thumb);
+}
+
+// From a framed field's edge to its text: a boxed field's own margin inside its outline.
+int fieldInset(const QWidget* field)
+{
+    const std::optional<BoxedFieldLook> boxed = BoxedFieldLook::of(field);
+    return boxed ? boxed->horizontalPadding + 1 : KitStyle::fieldPadding;
 }
 
 constexpr int menuItemHeight = 30;
@@ -253,13 +261,19 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     if (element == PE_PanelLineEdit && option) {
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
         if (frame && frame->lineWidth > 0) {
+            // A boxed field keeps the outline its owner chose; any other takes the accent's with the focus.
+            const std::optional<BoxedFieldLook> boxed = BoxedFieldLook::of(widget);
             const bool focused = option->state & State_HasFocus;
+            const QColor outline = boxed                  ? boxed->outline
+                                   : focused               ? Palette::accent().current()
+                                                           : Palette::controlOutline().current();
+            const double radius = boxed ? boxed->radius : 10;
             const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(QPen(focused ? Palette::accent().current() : Palette::controlOutline().current(), 1));
+            painter->setPen(QPen(outline, 1));
             painter->setBrush(option->palette.base());
-            painter->drawRoundedRect(box, 10, 10);
+            painter->drawRoundedRect(box, radius, radius);
             painter->restore();
             return;
         }
@@ -353,7 +367,7 @@ QSize KitStyle::sizeFromContents(ContentsType type, const QStyleOption* option, 
     if (type == CT_LineEdit) {
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
         if (frame && frame->lineWidth > 0)
-            result = QSize(result.width() + 2 * fieldPadding, std::max(result.height(), fieldHeight));
+            result = QSize(result.width() + 2 * fieldInset(widget), std::max(result.height(), fieldHeight));
     }
     return result;
 }
@@ -363,8 +377,10 @@ QRect KitStyle::subElementRect(SubElement element, const QStyleOption* option, c
     // The text of a framed field keeps clear of its rounded outline.
     if (element == SE_LineEditContents) {
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-        if (frame && frame->lineWidth > 0)
-            return option->rect.adjusted(fieldPadding, 1, -fieldPadding, -1);
+        if (frame && frame->lineWidth > 0) {
+            const int inset = fieldInset(widget);
+            return option->rect.adjusted(inset, 1, -inset, -1);
+        }
     }
     return QProxyStyle::subElementRect(element, option, widget);
 }

@@ -182,6 +182,12 @@ TEST_F(SignInEndToEnd, ANewcomerSignsUpAndTheNextLaunchIsStillSignedIn)
 {
     forgetSession();
     launch(&sessionKeychain());
+    // Signed out the window builds the sign-up flow alone, and styles it without a style sheet: the first
+    // sheet would bring its own style and CSS parser.
+    EXPECT_EQ(window().waitlist(), nullptr);
+    EXPECT_EQ(window().cover(), nullptr);
+    for (const QWidget* widget : window().findChildren<QWidget*>())
+        EXPECT_TRUE(widget->styleSheet().isEmpty()) << widget->metaObject()->className();
     signUpThroughTheWindow(QStringLiteral("(555) 010-4242"));
 
     // The session sends the window through the access check to a new flow at the notification step.

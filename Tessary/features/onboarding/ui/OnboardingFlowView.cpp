@@ -5,11 +5,11 @@
 #include "Tessary/features/onboarding/ui/OnboardingNotificationsView.h"
 #include "Tessary/features/onboarding/ui/VerifyCodeView.h"
 #include "Tessary/features/onboarding/ui/WelcomeSignUpView.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QPointer>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -24,19 +24,16 @@ OnboardingFlowView::OnboardingFlowView(AccountScreenServices services, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    back_ = new QPushButton(QString::fromUtf8("\u2039 Back"), this);
-    back_->setFlat(true);
-    back_->setCursor(Qt::PointingHandCursor);
-    back_->setFont(MiniDesignText::font(TextStyle::body));
-    back_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 10px 16px; text-align: left; }")
-                             .arg(Palette::accent().current().name()));
+    back_ = new KitTextButton(QString::fromUtf8("\u2039 Back"), MiniDesignText::font(TextStyle::body), 0, 0, this);
+    back_->setInk(Palette::accent());
+    back_->setPadding(QMargins(16, 10, 16, 10));
     layout->addWidget(back_, 0, Qt::AlignLeft);
     stack_ = new QStackedWidget(this);
     layout->addWidget(stack_, 1);
     signUp_ = new WelcomeSignUpView(services_, path_, stack_);
     stack_->addWidget(signUp_);
 
-    connect(back_, &QPushButton::clicked, path_, &OnboardingPath::removeLast);
+    connect(back_, &KitTextButton::clicked, path_, &OnboardingPath::removeLast);
     connect(path_, &OnboardingPath::changed, this, &OnboardingFlowView::syncPages);
     syncPages();
 }

@@ -6,11 +6,11 @@
 #include <QList>
 #include <QWidget>
 
-class QPushButton;
 class QStackedWidget;
 
 namespace tessary {
 
+class KitTextButton;
 class OnboardingPath;
 class WelcomeSignUpView;
 
@@ -25,7 +25,7 @@ public:
     OnboardingPath* path() const { return path_; }
     WelcomeSignUpView* signUp() const { return signUp_; }
     QWidget* topPage() const;
-    QPushButton* backButton() const { return back_; }
+    KitTextButton* backButton() const { return back_; }
     // How often the resume ran: once per appearance of the flow, never for pushes and pops.
     int resumeCount() const { return resumes_; }
 
@@ -42,7 +42,7 @@ private:
     WelcomeSignUpView* signUp_ = nullptr;
     QList<QWidget*> pushed_;
     QList<OnboardingRoute> shown_;
-    QPushButton* back_ = nullptr;
+    KitTextButton* back_ = nullptr;
     int resumes_ = 0;
 };
 

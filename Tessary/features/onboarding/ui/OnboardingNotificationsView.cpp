@@ -7,6 +7,7 @@
 #include "Tessary/state/AnalyticsScreenTracking.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -172,14 +172,13 @@ OnboardingNotificationsView::OnboardingNotificationsView(AccountScreenServices s
                                    },
                                    bar);
     barLayout->addWidget(enable_);
-    notNow_ = new QPushButton(QStringLiteral("Not now"), bar);
-    notNow_->setFlat(true);
-    notNow_->setCursor(Qt::PointingHandCursor);
-    notNow_->setFont(MiniDesignText::font(TextStyle::subheadline));
-    notNow_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 14px 0; }")
-                               .arg(Palette::secondaryText().current().name()));
+    notNow_ = new KitTextButton(QStringLiteral("Not now"), MiniDesignText::font(TextStyle::subheadline), 0, 0, bar);
+    notNow_->setInk(Palette::secondaryText());
+    notNow_->setPadding(QMargins(0, 14, 0, 14));
+    notNow_->setAlignment(Qt::AlignCenter);
+    notNow_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     barLayout->addWidget(notNow_);
-    connect(notNow_, &QPushButton::clicked, model_, &OnboardingNotificationsModel::notNow);
+    connect(notNow_, &KitTextButton::clicked, model_, &OnboardingNotificationsModel::notNow);
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);

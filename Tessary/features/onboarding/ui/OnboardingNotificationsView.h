@@ -5,10 +5,10 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-class QPushButton;
 
 namespace tessary {
 
+class KitTextButton;
 class MiniDesignAction;
 class OnboardingNotificationsModel;
 
@@ -40,14 +40,14 @@ public:
 
     OnboardingNotificationsModel* model() const { return model_; }
     MiniDesignAction* enableButton() const { return enable_; }
-    QPushButton* notNowButton() const { return notNow_; }
+    KitTextButton* notNowButton() const { return notNow_; }
     NotificationBellBadge* bell() const { return bell_; }
 
 private:
     OnboardingNotificationsModel* model_ = nullptr;
     NotificationBellBadge* bell_ = nullptr;
     MiniDesignAction* enable_ = nullptr;
-    QPushButton* notNow_ = nullptr;
+    KitTextButton* notNow_ = nullptr;
 };
 
 } // namespace tessary

@@ -21,8 +21,10 @@ OnboardingScrollLayout::OnboardingScrollLayout(QWidget* content, QWidget* bottom
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The canvas shows through: the viewport and the page it scrolls draw no background of their own.
+    scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setWidget(readableWidth(content, MiniDesignPageLayout::form));
+    scroll_->widget()->setAutoFillBackground(false);
     layout->addWidget(scroll_, 1);
     layout->addWidget(readableWidth(bottomBar, MiniDesignPageLayout::form));
 }

@@ -5,12 +5,12 @@
 #include "Tessary/features/onboarding/ui/OnboardingScrollLayout.h"
 #include "Tessary/state/AnalyticsScreenTracking.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/OTPInputView.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QPointer>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -75,10 +75,11 @@ VerifyCodeView::VerifyCodeView(AccountScreenServices services, OnboardingPath* p
     verifyRow->setContentsMargins(S::pageInset, 0, S::pageInset, 0);
     verifyRow->addWidget(verify_);
     barLayout->addLayout(verifyRow);
-    resend_ = new QPushButton(bar);
-    resend_->setFlat(true);
-    resend_->setCursor(Qt::PointingHandCursor);
-    resend_->setFont(MiniDesignText::font(TextStyle::subheadline));
+    resend_ = new KitTextButton(QString(), MiniDesignText::font(TextStyle::subheadline), 0, 0, bar);
+    resend_->setInk(Palette::accent(), Palette::tertiaryText());
+    resend_->setPadding(QMargins(0, 12, 0, 16));
+    resend_->setAlignment(Qt::AlignCenter);
+    resend_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     barLayout->addWidget(resend_);
 
     auto* page = new QVBoxLayout(this);
@@ -86,7 +87,7 @@ VerifyCodeView::VerifyCodeView(AccountScreenServices services, OnboardingPath* p
     page->addWidget(new OnboardingScrollLayout(content, bar, this));
 
     connect(field_, &OTPInputView::codeChanged, model_, &VerifyCodeModel::setCode);
-    connect(resend_, &QPushButton::clicked, model_, &VerifyCodeModel::resendCode);
+    connect(resend_, &KitTextButton::clicked, model_, &VerifyCodeModel::resendCode);
     connect(model_, &VerifyCodeModel::changed, this, &VerifyCodeView::sync);
     sync();
 }
@@ -113,8 +114,6 @@ void VerifyCodeView::sync()
     const bool resendEnabled = model_->resendEnabled();
     resend_->setText(model_->cooldown().cooldown().label());
     resend_->setEnabled(resendEnabled);
-    const QColor ink = resendEnabled ? Palette::accent().current() : Palette::tertiaryText().current();
-    resend_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 12px 0 16px 0; }").arg(ink.name()));
 }
 
 } // namespace tessary

@@ -4,10 +4,10 @@
 
 #include <QWidget>
 
-class QPushButton;
 
 namespace tessary {
 
+class KitTextButton;
 class MiniDesignAction;
 class MiniDesignLabel;
 class OnboardingPath;
@@ -23,7 +23,7 @@ public:
     VerifyCodeModel* model() const { return model_; }
     OTPInputView* codeField() const { return field_; }
     MiniDesignAction* verifyButton() const { return verify_; }
-    QPushButton* resendButton() const { return resend_; }
+    KitTextButton* resendButton() const { return resend_; }
     MiniDesignLabel* subtitle() const { return subtitle_; }
     MiniDesignLabel* errorLine() const { return error_; }
     MiniDesignLabel* resendLine() const { return resendMessage_; }
@@ -40,7 +40,7 @@ private:
     MiniDesignLabel* error_ = nullptr;
     MiniDesignLabel* resendMessage_ = nullptr;
     MiniDesignAction* verify_ = nullptr;
-    QPushButton* resend_ = nullptr;
+    KitTextButton* resend_ = nullptr;
 };
 
 } // namespace tessary

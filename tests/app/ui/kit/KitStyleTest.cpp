@@ -1,3 +1,4 @@
+#include "Tessary/ui/kit/BoxedFieldLook.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/KitStyle.h"
 #include "Tessary/ui/kit/MiniDesignField.h"
@@ -153,4 +154,34 @@ TEST(KitStyle, StockButtonsSwitchesAndMenusTakeTheKitsLook)
     frame.lineWidth = 1;
     EXPECT_GE(field.sizeHint().height(), KitStyle::fieldHeight);
     EXPECT_GE(style.subElementRect(QStyle::SE_LineEditContents, &frame, &field).left(), KitStyle::fieldPadding);
+}
+
+// A boxed field is drawn by the style from the look its owner applied, with no style sheet: its fill, its own
+// outline whether or not it has the focus, its text colour and its margin; a new look replaces the last.
+TEST(KitStyle, ABoxedFieldShowsTheLookItWasGiven)
+{
+    KitStyle style;
+    QLineEdit field;
+    field.setStyle(&style);
+    field.resize(240, 44);
+    const QColor fill(0x20, 0x60, 0xC0), outline(0xE0, 0x20, 0x20), ink(0x10, 0xA0, 0x30);
+    BoxedFieldLook{.fill = fill, .outline = outline, .radius = 8, .horizontalPadding = 20, .text = ink}.applyTo(field);
+    EXPECT_TRUE(field.styleSheet().isEmpty());
+    EXPECT_EQ(field.palette().color(QPalette::Text), ink);
+    QImage image = drawn(field);
+    EXPECT_GT(pixelsNear(image, fill), 200 * 30) << "filled inside the outline";
+    EXPECT_GT(pixelsNear(image, outline, 60), 240) << "the outline it was given";
+    field.setFocus();
+    EXPECT_GT(pixelsNear(drawn(field), outline, 60), 240) << "focus does not take the outline over";
+
+    QStyleOptionFrame frame;
+    frame.initFrom(&field);
+    frame.lineWidth = 1;
+    EXPECT_EQ(style.subElementRect(QStyle::SE_LineEditContents, &frame, &field).left(), 21) << "the margin inside the outline";
+
+    const QColor calm(0x80, 0x80, 0x80);
+    BoxedFieldLook{.fill = fill, .outline = calm, .radius = 8, .horizontalPadding = 4, .text = ink}.applyTo(field);
+    image = drawn(field);
+    EXPECT_EQ(pixelsNear(image, outline, 60), 0);
+    EXPECT_EQ(style.subElementRect(QStyle::SE_LineEditContents, &frame, &field).left(), 5);
 }
