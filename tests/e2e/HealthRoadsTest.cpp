@@ -7,6 +7,8 @@
 #include "StandInBackend/modules/ConnectionsModule.h"
 #include "StandInBackend/modules/HealthModule.h"
 
+#include <QTimeZone>
+
 namespace tessary::e2e {
 namespace {
 
@@ -68,12 +70,30 @@ TEST_F(HealthRoads, ConnectContentThenCardsHourlyBarsRecordsAndAWorkout)
     const auto shown = app.waitFor(chart);
     ASSERT_TRUE(shown) << app.dump().toStdString();
     EXPECT_TRUE(targets("/api/v1/health/metrics").back().contains("grouping=hourly"));
-    const Match period = Match::containing(QStringLiteral("Selected period: "));
-    const auto before = app.find(period);
-    ASSERT_TRUE(before);
-    desktop->click(QPoint(shown->rect.left() + shown->rect.width() / 4, shown->rect.center().y()));
+    // Hour by hour the range is today alone, which just after midnight is one hour: it starts a day earlier.
+    const QDate yesterday = QDateTime::currentDateTime().toTimeZone(QTimeZone("America/New_York")).date().addDays(-1);
+    const auto from = app.find(Match::named(QStringLiteral("From"), QStringLiteral("spin button")));
+    ASSERT_TRUE(from) << app.dump().toStdString();
+    desktop->click(QPoint(from->rect.left() + 12, from->rect.center().y()));
+    desktop->key(QStringLiteral("End"));
+    desktop->key(QStringLiteral("Down"));
     ASSERT_TRUE(app.waitUntil([&] {
-        const auto now = app.find(period);
+        const QList<QByteArray> asked = targets("/api/v1/health/metrics");
+        return asked.back().contains("grouping=hourly") && asked.back().contains(yesterday.toString(Qt::ISODate).toUtf8());
+    })) << targets("/api/v1/health/metrics").back().toStdString();
+    const QString firstHour = QLocale(QLocale::English).toString(yesterday, QStringLiteral("MMM d")) + QStringLiteral(", 12:00");
+    ASSERT_TRUE(app.waitUntil([&] { return bool(app.findAnywhere(Match::containing(firstHour, QStringLiteral("list item")))); }))
+        << app.dump().toStdString();
+    const Match period = Match::containing(QStringLiteral("Selected period: "));
+    const auto before = app.findAnywhere(period);
+    ASSERT_TRUE(before);
+    // The chart can sit partly below the window (a partial hour adds a line above it): it is scrolled to first.
+    ASSERT_TRUE(app.reveal(chart)) << app.dump().toStdString();
+    const auto bars = app.find(chart);
+    ASSERT_TRUE(bars);
+    desktop->click(QPoint(bars->rect.left() + bars->rect.width() / 4, bars->rect.center().y()));
+    ASSERT_TRUE(app.waitUntil([&] {
+        const auto now = app.findAnywhere(period);
         return now && now->name != before->name;
     })) << app.dump().toStdString();
     shot(QStringLiteral("health-hourly"));
