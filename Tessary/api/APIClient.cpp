@@ -164,15 +164,15 @@ APIClient::APIClient(QUrl baseURL, std::optional<QUuid> conversationChatID,
     : QObject(parent)
     , m_baseURL(std::move(baseURL))
     , m_conversationChatID(std::move(conversationChatID))
-    , m_session(std::move(session))
+    , m_session(std::make_shared<LazyNetworkAccess>(
+          session ? LazyNetworkAccess::SetUp() : [](QNetworkAccessManager& made) {
+              made.setTransferTimeout(sessionTimeoutMs);
+              made.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+          },
+          std::move(session)))
     , m_appVersionHeaders(std::move(appVersionHeaders))
     , m_recordAnalytics(std::move(recordAnalytics))
 {
-    if (!m_session) {
-        m_session = std::make_shared<QNetworkAccessManager>();
-        m_session->setTransferTimeout(sessionTimeoutMs);
-        m_session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    }
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &APIClient::abortRequests);
 }
@@ -217,7 +217,8 @@ APIClient& APIClient::shared()
 
 std::unique_ptr<APIClient> APIClient::forChat(const QUuid& chatID) const
 {
-    auto client = std::make_unique<APIClient>(m_baseURL, chatID, m_session, m_appVersionHeaders, m_recordAnalytics);
+    auto client = std::make_unique<APIClient>(m_baseURL, chatID, nullptr, m_appVersionHeaders, m_recordAnalytics);
+    client->m_session = m_session;
     client->setUserSessionInvalidationHandler(m_userSessionInvalidationHandler);
     client->setAccessDeniedHandler(m_accessDeniedHandler);
     client->setTransferLimits(m_transferLimits);
@@ -320,7 +321,7 @@ QCoro::Task<APIClient::DataResult> APIClient::data(HTTPRequest request, std::opt
 
     const double started = LinkRequestDiagnostics::uptimeSeconds();
     const QDateTime startedAt = QDateTime::currentDateTimeUtc();
-    ReplyPtr reply(track(startReply(*m_session, request)));
+    ReplyPtr reply(track(startReply(m_session->manager(), request)));
     const quint64 cancelHook = request.cancel ? request.cancel->onCancel([r = QPointer<QNetworkReply>(reply.get())] {
         if (r && !r->isFinished())
             r->abort();

@@ -7,6 +7,8 @@
 #include "TessaryCore/net/APIError.h"
 #include "TessaryCore/json/JsonCodec.h"
 
+#include "TessaryCore/net/LazyNetworkAccess.h"
+
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
@@ -71,7 +73,7 @@ public:
     const QUrl& baseURL() const { return m_baseURL; }
     const std::optional<QUuid>& conversationChatID() const { return m_conversationChatID; }
     const APIClientAppVersionHeaders& appVersionHeaders() const { return m_appVersionHeaders; }
-    QNetworkAccessManager& session() const { return *m_session; }
+    QNetworkAccessManager& session() const { return m_session->manager(); }
     // Every reply of this client's requests passes here: the client keeps it until it ends, and
     // ends it (aborted, so whoever waits on it resumes with a failure) when the client goes or
     // the application quits.
@@ -214,7 +216,8 @@ public:
 private:
     QUrl m_baseURL;
     std::optional<QUuid> m_conversationChatID;
-    std::shared_ptr<QNetworkAccessManager> m_session;
+    // Shared with the clients made for other chats.
+    std::shared_ptr<LazyNetworkAccess> m_session;
     APIClientAppVersionHeaders m_appVersionHeaders;
     Recorder m_recordAnalytics;
     SessionHandler m_userSessionInvalidationHandler;

@@ -40,13 +40,16 @@ std::optional<QByteArray> readRecording(const QString& path)
 } // namespace
 
 QuilletAPI::QuilletAPI(QUrl baseURL, std::shared_ptr<QNetworkAccessManager> session, APIClient* app)
-    : m_baseURL(std::move(baseURL)), m_session(std::move(session)), m_app(app)
+    : m_baseURL(std::move(baseURL))
+    , m_session(
+          [](QNetworkAccessManager& session) {
+              session.setCookieJar(nullptr);
+              session.setCache(nullptr);
+              session.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+          },
+          std::move(session))
+    , m_app(app)
 {
-    if (!m_session)
-        m_session = std::make_shared<QNetworkAccessManager>();
-    m_session->setCookieJar(nullptr);
-    m_session->setCache(nullptr);
-    m_session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 QUrl QuilletAPI::serviceBaseURL()
@@ -134,7 +137,7 @@ QCoro::Task<QByteArray> QuilletAPI::send(Request request, QString token, Cancell
     raw.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     raw.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     raw.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    const BoundedExchange exchange(m_session->sendCustomRequest(raw, http.method, http.body), requestTimeout, cancel);
+    const BoundedExchange exchange(m_session.manager().sendCustomRequest(raw, http.method, http.body), requestTimeout, cancel);
     QNetworkReply* reply = exchange.reply();
     QByteArray body;
     bool failed = false;

@@ -2,6 +2,7 @@
 
 #include "TessaryCore/base/CancellationToken.h"
 #include "TessaryCore/dictation/QuilletService.h"
+#include "TessaryCore/net/LazyNetworkAccess.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>
@@ -31,7 +32,7 @@ public:
     static QUrl serviceBaseURL();
 
     const QUrl& baseURL() const { return m_baseURL; }
-    QNetworkAccessManager& session() const { return *m_session; }
+    QNetworkAccessManager& session() const { return m_session.manager(); }
     // The base URL with `path` appended as path components.
     QUrl endpoint(const QString& path) const;
 
@@ -53,7 +54,7 @@ private:
     QCoro::Task<QByteArray> send(Request request, QString token, CancellationToken cancel) const;
 
     QUrl m_baseURL;
-    std::shared_ptr<QNetworkAccessManager> m_session;
+    mutable LazyNetworkAccess m_session;
     APIClient* m_app;
 };
 

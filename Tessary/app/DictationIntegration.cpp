@@ -23,6 +23,8 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "TessaryCore/net/LazyNetworkAccess.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -40,8 +42,7 @@ QuilletAnalytics::Send analyticsTransport()
     const auto settings = AnalyticsIngestionSettings::fromEnvironment();
     if (!settings)
         return [](const QJsonArray&) { return true; }; // nowhere to send: dropped as taken
-    auto session = std::make_shared<QNetworkAccessManager>();
-    session->setCookieJar(nullptr);
+    auto session = std::make_shared<LazyNetworkAccess>([](QNetworkAccessManager& made) { made.setCookieJar(nullptr); });
     auto inFlight = std::make_shared<bool>(false);
     return [settings = *settings, session, inFlight](const QJsonArray& events) {
         if (*inFlight)
@@ -52,7 +53,7 @@ QuilletAnalytics::Send analyticsTransport()
         QNetworkRequest request(AnalyticsIngestionAPI::batchEndpoint(settings.baseURL));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         request.setTransferTimeout(3000);
-        QNetworkReply* reply = session->post(request, body);
+        QNetworkReply* reply = session->manager().post(request, body);
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply, inFlight] {
             *inFlight = false;
             reply->deleteLater();

@@ -1,5 +1,6 @@
 #include "Tessary/features/calls/QtCallRecordingMedia.h"
 
+#include "TessaryCore/net/LazyNetworkAccess.h"
 #include "Tessary/api/HTTPRequest.h"
 #include "Tessary/api/ReplyWait.h"
 
@@ -46,13 +47,10 @@ QtCallRecordingMedia::~QtCallRecordingMedia()
 CallRecordingMediaFactory QtCallRecordingMedia::factory(Options options)
 {
     // The network session is made with the first player, not with the factory at start.
-    auto network = std::make_shared<std::shared_ptr<QNetworkAccessManager>>();
+    auto network = std::make_shared<LazyNetworkAccess>(
+        [](QNetworkAccessManager& made) { made.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy); });
     return [network, options](const QUrl& url) -> std::unique_ptr<CallRecordingMedia> {
-        if (!*network) {
-            *network = std::make_shared<QNetworkAccessManager>();
-            (*network)->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        }
-        return std::make_unique<QtCallRecordingMedia>(url, *network, options);
+        return std::make_unique<QtCallRecordingMedia>(url, network->shared(), options);
     };
 }
 

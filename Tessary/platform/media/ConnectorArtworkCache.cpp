@@ -57,18 +57,22 @@ ConnectorArtworkCache& ConnectorArtworkCache::shared()
 ConnectorArtworkCache::ConnectorArtworkCache(Limits limits, QObject* parent,
                                              std::unique_ptr<QNetworkAccessManager> network)
     : QObject(parent), m_limits(limits),
-      m_network(network ? std::move(network) : std::make_unique<QNetworkAccessManager>())
+      m_network(
+          [deadline = m_limits.deadline](QNetworkAccessManager& network) {
+              network.setCookieJar(new NoCookies(&network));
+              network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+              network.setTransferTimeout(static_cast<int>(deadline.count()));
+          },
+          std::shared_ptr<QNetworkAccessManager>(std::move(network)))
 {
-    m_network->setCookieJar(new NoCookies(m_network.get()));
-    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_network->setTransferTimeout(static_cast<int>(m_limits.deadline.count()));
 }
 
 ConnectorArtworkCache::~ConnectorArtworkCache()
 {
     // The reads still waiting wake now, while their manager lives, and find the cache going.
     m_closing = true;
-    abortReplies(*m_network);
+    if (QNetworkAccessManager* network = m_network.existing())
+        abortReplies(*network);
 }
 
 bool ConnectorArtworkCache::isSelfContainedSVG(const QByteArray& bytes)
@@ -129,7 +133,7 @@ void ConnectorArtworkCache::load(const QUrl& url, int side)
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply* reply = m_network->get(request);
+    QNetworkReply* reply = m_network.manager().get(request);
     // Read as it arrives, capped in bytes and in time; a cut or oversized answer counts as failed.
     [](QPointer<ConnectorArtworkCache> self, QNetworkReply* reply, QUrl url, int side,
        ReadLimits limits) -> QCoro::Task<> {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include "TessaryCore/net/LazyNetworkAccess.h"
+
 #include <QNetworkAccessManager>
 #include <QImage>
 #include <QObject>
@@ -63,7 +65,7 @@ private:
     void failed(const QString& key, const QUrl& url, int side);
 
     Limits m_limits;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    LazyNetworkAccess m_network;
     QHash<QString, Entry> m_entries;
     int m_decodes = 0;
     bool m_closing = false;
