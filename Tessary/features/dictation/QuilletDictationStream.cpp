@@ -34,9 +34,7 @@ QuilletDictationStream::QuilletDictationStream(QUrl url, QString token, QUuid id
     if (WebSocketPart* part = WebSocketPart::shared())
         m_socket = part->client(maxServerMessageBytes);
     if (!m_socket) {
-        m_closed = true;
-        m_stage = Stage::done;
-        m_result.fail(std::make_exception_ptr(StreamFailed()));
+        fail(std::make_exception_ptr(StreamFailed()), 1001);
         return;
     }
     m_socket->setEvents({
