@@ -1,14 +1,14 @@
 #include "Tessary/app/StartupCoverView.h"
 
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "QuibbCharacter/QuibbAvatarView.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -44,15 +44,15 @@ StartupCoverView::StartupCoverView(QuibbStartupPresentation* presentation, std::
     hint_ = new QWidget(this);
     auto* layout = new QVBoxLayout(hint_);
     layout->setSpacing(16);
-    auto* text = new QLabel(QStringLiteral("Opening your chat\u2026"), hint_);
-    text->setTextFormat(Qt::PlainText);
+    // Kit widgets, not style sheets: their ink follows the appearance, and no sheet brings Qt's style-sheet style.
+    auto* text = new MiniDesignLabel(QStringLiteral("Opening your chat\u2026"), font(), Palette::secondaryText(), hint_);
+    text->setWordWrap(false);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::secondaryText().current().name()));
-    auto* button = new QPushButton(QStringLiteral("Sign out"), hint_);
-    button->setFlat(true);
-    button->setMinimumHeight(44);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(Palette::secondaryText().current().name()));
-    connect(button, &QPushButton::clicked, this, [this] {
+    auto* button = new KitTextButton(QStringLiteral("Sign out"), font(), 44, 0, hint_);
+    button->setInk(Palette::secondaryText());
+    button->setPadding(QMargins(12, 0, 12, 0));
+    button->setAlignment(Qt::AlignCenter);
+    connect(button, &QAbstractButton::clicked, this, [this] {
         if (signOut_)
             signOut_();
     });

@@ -13,9 +13,7 @@
 
 class QAbstractAnimation;
 class QGraphicsOpacityEffect;
-class QLabel;
 class QPropertyAnimation;
-class QPushButton;
 class QVariantAnimation;
 
 namespace tessary {

@@ -3,6 +3,8 @@
 #include "Tessary/ui/kit/ProgressSpinner.h"
 
 #include <QAbstractAnimation>
+#include <QAbstractButton>
+#include <QTest>
 
 #include <algorithm>
 
@@ -74,6 +76,34 @@ TEST_P(CoverFixture, TheAvatarCrossFadesInAndTheCoverFadesAwayWhenDocked)
     presentation.wake(presentation.pendingWake()->generation);
     EXPECT_TRUE(presentation.finished());
     EXPECT_FALSE(cover->isVisible());
+}
+
+TEST(StartupCoverView, ASlowStartOffersSignOutInTheKitsOwnWidgets)
+{
+    QuibbStartupPresentation presentation{[] { return qint64(0); }};
+    QWidget host;
+    int signedOut = 0;
+    auto* cover = new StartupCoverView(&presentation, [&] { ++signedOut; }, &host);
+    host.resize(800, 600);
+    cover->setGeometry(host.rect());
+    host.show();
+    QuibbStartupPresentation::Inputs in;
+    in.token = QStringLiteral("tok");
+    in.hasCompletedOnboarding = true;
+    presentation.update(in);
+    auto* signOut = cover->findChild<QAbstractButton*>();
+    ASSERT_NE(signOut, nullptr);
+    EXPECT_FALSE(signOut->isVisibleTo(cover));
+
+    presentation.wake(presentation.pendingWake()->generation);
+    ASSERT_TRUE(presentation.showSlowHint());
+    ASSERT_TRUE(signOut->isVisibleTo(cover));
+    EXPECT_EQ(signOut->text(), QStringLiteral("Sign out"));
+    // A style sheet would bring Qt's style-sheet style, and its colour would not follow the appearance.
+    for (const QWidget* widget : cover->findChildren<QWidget*>())
+        EXPECT_TRUE(widget->styleSheet().isEmpty()) << widget->metaObject()->className();
+    QTest::mouseClick(signOut, Qt::LeftButton);
+    EXPECT_EQ(signedOut, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motion, CoverFixture, ::testing::Bool());
