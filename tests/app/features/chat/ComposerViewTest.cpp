@@ -290,6 +290,15 @@ TEST(ComposerMenuCommands, MenuItemsWithShortcutsReachTheComposerOfTheChatInView
     EXPECT_FALSE(main.state.focused());
     app.refreshMenu();
     ASSERT_TRUE(sendItem->isEnabled());
+    // Opening the File menu takes the keyboard from the field for as long as it shows: Send is still offered.
+    auto* file = qobject_cast<QMenu*>(sendItem->parent());
+    ASSERT_NE(file, nullptr);
+    side.composer->textEdit()->setFocus();
+    file->popup(window.mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == file; }));
+    EXPECT_TRUE(side.state.focused());
+    EXPECT_TRUE(sendItem->isEnabled());
+    file->close();
     sendItem->trigger();
     ASSERT_EQ(side.delegate.sent.size(), 1u);
     EXPECT_EQ(side.delegate.sent[0].text, QStringLiteral("for the side chat"));

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
@@ -502,8 +503,13 @@ bool ComposerView::eventFilter(QObject* watched, QEvent* event)
     if (watched == text_ && state_) {
         if (event->type() == QEvent::FocusIn)
             state_->setFocused(true);
-        else if (event->type() == QEvent::FocusOut)
-            state_->setFocused(false);
+        else if (event->type() == QEvent::FocusOut) {
+            // A menu borrows the keyboard and hands it back: for the window the field keeps the focus, so
+            // the menu opened over it still offers to send.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
+                state_->setFocused(false);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
