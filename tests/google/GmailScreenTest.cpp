@@ -127,7 +127,11 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     auto* reader = thread->messages()->findChild<MiniAppEmailReader*>();
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->htmlView()) << "an HTML body is drawn as HTML";
-    auto* block = thread->messages()->findChild<NativeGmailMessageBlock*>();
+    // A block the thread's answer replaced is hidden at once and deleted later.
+    NativeGmailMessageBlock* block = nullptr;
+    for (auto* shown : thread->messages()->findChildren<NativeGmailMessageBlock*>())
+        if (shown->isVisibleTo(thread))
+            block = shown;
     ASSERT_TRUE(block);
     EXPECT_EQ(block->sender()->text(), QStringLiteral("Ann"));
     EXPECT_FALSE(block->detailsToggle()->isChecked());
