@@ -71,11 +71,11 @@ TEST_F(ContactsRoads, SearchEditAddDeleteAndPageGoogle)
     scrollSheet(app, 40);
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add custom field")))) << app.dump().toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Label"), QStringLiteral("text")), QStringLiteral("Met"))) << app.dump().toStdString();
-    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Text"), QStringLiteral("combo box")))) << app.dump().toStdString();
-    // The picker's list drops down outside the box it belongs to: pressed where it shows.
-    const auto date = app.waitFor(Match::named(QStringLiteral("Date"), QStringLiteral("list item")));
-    ASSERT_TRUE(date) << app.dump().toStdString();
-    desktop->click(date->rect.center());
+    // The type is chosen from the keyboard, one key (a change of type rebuilds the row): the sheet is no
+    // taller than the window, and a picker's list can drop down past the sheet's fold.
+    desktop->key(QStringLiteral("Tab"));
+    desktop->type(QStringLiteral("D")); // the first type whose name starts so
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Date"), QStringLiteral("combo box")))) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Choose date")))) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done")))) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save")).enabled())) << app.dump().toStdString();
