@@ -384,7 +384,6 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget(scroll);
-    body->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 12, 0, 8);
     column->setSpacing(0);
@@ -441,6 +440,7 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
     column->addWidget(footer_);
     column->addStretch(1);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false); // set by the scroll area
     layout->addWidget(scroll, 1);
     (new QVBoxLayout(footer_))->setContentsMargins(24, 0, 24, 0);
 
