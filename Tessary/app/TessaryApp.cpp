@@ -57,6 +57,7 @@
 #include "Tessary/ui/style/Theme.h"
 #include "Tessary/app/TessaryWindow.h"
 #include "Tessary/ui/kit/CaretRest.h"
+#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
 #include "Tessary/platform/UnixSignalQuit.h"
 #include "Tessary/api/AccountAPI.h"
@@ -164,6 +165,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     signals_ = new UnixSignalQuit(this);
 
     traits_ = new ThemeTraitsSource(QDBusConnection::sessionBus(), this);
+    // Sheets stay within the window they open over, however small it is.
+    new KitSheetFit(this);
     // The text cursor rests after the desktop's blink timeout, as the portal gives it.
     auto* caret = new CaretRest(Clock::system(), this);
     connect(traits_, &ThemeTraitsSource::cursorBlinkChanged, caret, &CaretRest::setBlink);

@@ -4,6 +4,7 @@
 #include "Tessary/features/money/ui/NativeMoneyChart.h"
 #include "Tessary/features/money/ui/NativeMoneyView.h"
 #include "Tessary/features/money/ui/NativeWalletView.h"
+#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/core/money/FakeLinkClient.h"
@@ -13,6 +14,12 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QCheckBox>
+#include <QDialog>
+#include <QMenu>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -152,6 +159,7 @@ protected:
         s.token = [this] { return std::optional<QString>(token); };
         s.onAsk = [this](const QuibbHandoff& h) { asked.push_back(h); };
         s.open = [this](const QUrl& url) { opened.push_back(url); };
+        s.showConnection = [this](QWidget*) { ++connectionSheets; };
         s.timezone = [] { return QStringLiteral("Etc/GMT+5"); };
         auto view = std::make_unique<NativeWalletView>(std::move(s));
         view->resize(900, 800);
@@ -164,6 +172,7 @@ protected:
     CountingHaptics haptics;
     std::vector<QuibbHandoff> asked;
     std::vector<QUrl> opened;
+    int connectionSheets = 0;
 };
 
 TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
@@ -175,7 +184,7 @@ TEST_F(LinkScreen, TabsShowTheWalletPurchasesAndAMonthOfAccounts)
     EXPECT_EQ(view->shell().loadOutcome(), MiniAppLoadVisit::Outcome::ready);
 
     view->setTab(QStringLiteral("purchases"));
-    ASSERT_TRUE(waitUntil([&] { return showsText(*view, QStringLiteral("Needs your attention")); }));
+    ASSERT_TRUE(waitUntil([&] { return buttonNamed(*view, QStringLiteral("Review in Link, Wireless headphones")) != nullptr; }));
     buttonNamed(*view, QStringLiteral("Review in Link, Wireless headphones"))->click();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].adjusted(QUrl::RemoveQuery), QUrl(QStringLiteral("https://app.link-wallet.example/approve/0")));
@@ -222,9 +231,99 @@ TEST_F(LinkScreen, LostAccessShowsTheConnectCardAndNothingOfTheWallet)
                                                                QJsonObject{{"status", "reconnect_required"}});
     auto view = screen();
     ASSERT_TRUE(waitUntil([&] { return view->store().connection().has_value(); }));
-    EXPECT_TRUE(showsText(*view, QStringLiteral("Connect Link")));
+    EXPECT_TRUE(showsText(*view, QStringLiteral("Reconnect Link")));
     EXPECT_FALSE(showsText(*view, QStringLiteral("Visa Signature")));
     EXPECT_EQ(view->shell().loadOutcome(), MiniAppLoadVisit::Outcome::accessRequired);
+    // The card's action and the options menu both open the connection sheet; "Manage in Link" stays.
+    ASSERT_TRUE(buttonNamed(*view, QStringLiteral("Manage payment access")));
+    buttonNamed(*view, QStringLiteral("Manage payment access"))->click();
+    EXPECT_EQ(connectionSheets, 1);
+    const QList<QAction*> items = view->optionsButton()->menu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Connection settings"));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Refresh"));
+    items[0]->trigger();
+    EXPECT_EQ(connectionSheets, 2);
+    buttonNamed(*view, QStringLiteral("Manage in Link"))->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].path(), QStringLiteral("/wallet"));
+}
+
+TEST_F(LinkScreen, PurchasesAreSearchedAndFilteredAndEachAttentionCardHasItsWayToLink)
+{
+    const ScopedLocale locale("en_US");
+    auto view = screen();
+    view->setTab(QStringLiteral("purchases"));
+    ASSERT_TRUE(waitUntil([&] { return showsText(*view, QStringLiteral("Quibb purchases")); }));
+    ASSERT_TRUE(waitUntil([&] { return buttonNamed(*view, QStringLiteral("Order 2")) != nullptr; }));
+    // A requires-action purchase has no approval to review: its card opens its activity in Link.
+    EXPECT_FALSE(buttonNamed(*view, QStringLiteral("Review in Link, Order 1")));
+    buttonNamed(*view, QStringLiteral("Open Link, Order 1"))->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].path(), QStringLiteral("/activity/1"));
+
+    const struct {
+        QString query;
+        bool attention;
+        QStringList shown;
+        QStringList hidden;
+        QString empty;
+    } cases[] = {
+        {QStringLiteral("HEADPHONES"), false, {QStringLiteral("Review in Link, Wireless headphones")}, {QStringLiteral("Order 2")}, {}},
+        {QStringLiteral("blue bottle"), false, {QStringLiteral("Order 2")}, {QStringLiteral("Open Link, Order 1")}, {}},
+        {QString(), true, {QStringLiteral("Open Link, Order 1")}, {QStringLiteral("Order 2")}, {}},
+        {QStringLiteral("order 2 "), false, {}, {QStringLiteral("Order 2")}, QStringLiteral("No matching purchases")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        view->searchField()->setText(c.query);
+        view->attentionToggle()->setChecked(c.attention);
+        QCoreApplication::processEvents(); // new rows show on the next turn
+        for (const QString& name : c.shown)
+            EXPECT_TRUE(buttonNamed(*view, name)) << name.toStdString();
+        for (const QString& name : c.hidden)
+            EXPECT_FALSE(buttonNamed(*view, name)) << name.toStdString();
+        EXPECT_EQ(showsText(*view, QStringLiteral("No matching purchases")), !c.empty.isEmpty());
+    }
+    EXPECT_FALSE(showsText(*view, QStringLiteral("No purchases yet")));
+}
+
+// The set-up sheet over a small window: no taller than the window, its actions inside it.
+TEST(LinkSetupSheet, FitsASmallWindowAndDrawsNoPresetAsChosen)
+{
+    KitSheetFit fit;
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    FakeLinkClient client;
+    CountingHaptics haptics;
+    auto* sheet = new NativeLinkBalanceSetupView(NativeLinkBalanceSetupMode::setup, SetupSheet::setupable(), client,
+                                                 [] { return std::optional<QString>(QStringLiteral("t")); }, [](const QUrl&) {},
+                                                 haptics, &window);
+    sheet->show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(sheet->height(), window.height());
+    EXPECT_LE(sheet->width(), window.width());
+    const QRect inside = sheet->rect();
+    for (QWidget* action : {static_cast<QWidget*>(sheet->continueButton()), static_cast<QWidget*>(buttonNamed(*sheet, QStringLiteral("Cancel")))}) {
+        ASSERT_TRUE(action);
+        EXPECT_TRUE(inside.contains(QRect(action->mapTo(sheet, QPoint()), action->size()))) << action->accessibleName().toStdString();
+    }
+    for (auto* button : sheet->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->text().toStdString();
+
+    // A sheet whose layout can't shrink that far scrolls instead.
+    QDialog tall(&window);
+    auto* column = new QVBoxLayout(&tall);
+    auto* block = new QWidget(&tall);
+    block->setMinimumHeight(900);
+    column->addWidget(block);
+    tall.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(tall.height(), window.height());
+    auto* scroll = tall.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_TRUE(scroll->widget()->isAncestorOf(block));
 }
 
 } // namespace

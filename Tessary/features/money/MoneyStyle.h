@@ -1,13 +1,16 @@
 #pragma once
 
+#include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Theme.h"
 
 #include <QColor>
 
 namespace tessary {
 
-// The Natural screens' own shades and measures.
+// The money screens' own shades and measures.
 struct MoneyStyle {
+    // The title of an empty list's state.
+    static QFont emptyTitleFont() { return MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold); }
     // The balance card: deep green in both schemes, with white ink.
     static QColor walletCard() { return QColor::fromRgbF(0.09f, 0.23f, 0.19f); }
     static const DynamicColour& inbound()

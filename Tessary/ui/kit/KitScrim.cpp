@@ -1,7 +1,13 @@
 #include "Tessary/ui/kit/KitScrim.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QFrame>
+#include <QLayout>
 #include <QPalette>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace tessary {
@@ -34,6 +40,66 @@ bool KitScrim::eventFilter(QObject* watched, QEvent* event)
         if (scrim_)
             scrim_->deleteLater();
         scrim_ = nullptr;
+    }
+    return false;
+}
+
+namespace {
+
+// The gap kept between a sheet and its window's edges.
+constexpr int sheetInset = 16;
+
+} // namespace
+
+KitSheetFit::KitSheetFit(QObject* parent) : QObject(parent)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+std::optional<QSize> KitSheetFit::room(const QWidget* dialog)
+{
+    const QWidget* behind = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!behind || !behind->isVisible())
+        return std::nullopt;
+    return QSize(std::max(160, behind->width() - 2 * sheetInset), std::max(120, behind->height() - 2 * sheetInset));
+}
+
+void KitSheetFit::fit(QDialog* dialog)
+{
+    const auto space = room(dialog);
+    if (!space)
+        return;
+    QLayout* layout = dialog->layout();
+    // A layout that can't get short enough goes into a scroll view of its own, once.
+    if (layout && layout->minimumSize().height() > space->height()
+        && !dialog->findChild<QScrollArea*>(QStringLiteral("sheet-scroll"), Qt::FindDirectChildrenOnly)) {
+        auto* content = new QWidget;
+        content->setLayout(layout); // takes the layout and its widgets off the dialog
+        auto* scroll = new QScrollArea(dialog);
+        scroll->setObjectName(QStringLiteral("sheet-scroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(content);
+        auto* outer = new QVBoxLayout(dialog);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(scroll);
+        outer->activate();
+    }
+    const QSize now = dialog->size();
+    const QSize fitted(std::min(now.width(), space->width()), std::min(now.height(), space->height()));
+    if (fitted != now)
+        dialog->resize(fitted);
+}
+
+bool KitSheetFit::eventFilter(QObject* watched, QEvent* event)
+{
+    // Before the dialog's own show handling, which centres it over its window at the size it has.
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && dialog->isWindow())
+            fit(dialog);
     }
     return false;
 }

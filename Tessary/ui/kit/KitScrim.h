@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
+class QDialog;
+class QSize;
 class QWidget;
 
 namespace tessary {
@@ -23,6 +27,23 @@ protected:
 private:
     QWidget* dialog_;
     QPointer<QWidget> scrim_;
+};
+
+// Keeps every sheet within the window it opens over: a sheet taller or wider than its window is
+// made smaller when it shows, and its content scrolls when it can't shrink that far. Installed once
+// on the application; it watches every dialog that has a parent window.
+class KitSheetFit : public QObject {
+    Q_OBJECT
+public:
+    explicit KitSheetFit(QObject* parent = nullptr);
+
+    // The largest size a sheet over its window may take; none when the window isn't on screen.
+    static std::optional<QSize> room(const QWidget* dialog);
+    // Fits one sheet now (what a show does).
+    static void fit(QDialog* dialog);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace tessary

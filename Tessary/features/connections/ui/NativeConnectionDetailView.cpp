@@ -4,6 +4,7 @@
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
+#include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -11,10 +12,13 @@
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/money/NativeWalletModels.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -102,7 +106,18 @@ void NativeConnectionDetailView::rebuild()
     headerRow->addLayout(names, 1);
     column->addWidget(header);
     if (status == u"connected") {
-        column->addWidget(label(QStringLiteral("Connected"), TextStyle::subheadline, Palette::secondaryText(), page));
+        auto* connected = new QWidget(page);
+        auto* connectedRow = new QHBoxLayout(connected);
+        connectedRow->setContentsMargins(0, 0, 0, 0);
+        connectedRow->setSpacing(6);
+        auto* mark = new QLabel(connected);
+        const int side = QFontMetrics(MiniDesignText::font(TextStyle::subheadline)).height();
+        mark->setPixmap(SystemSymbol::icon(QStringLiteral("checkmark.circle"), Palette::secondaryText().current(), side)
+                            .pixmap(side, side));
+        connectedRow->addWidget(mark);
+        connectedRow->addWidget(label(QStringLiteral("Connected"), TextStyle::subheadline, Palette::secondaryText(), connected));
+        connectedRow->addStretch(1);
+        column->addWidget(connected);
         if (m.service().provider != u"google")
             column->addWidget(new NativeConnectedAppActions(
                                   m.service().provider == u"link" ? QStringLiteral("wallet") : m.service().id, m.store(), page),
@@ -182,6 +197,9 @@ void NativeConnectionDetailView::rebuild()
                                                   : QStringLiteral("Enable financial insights"),
                                           std::nullopt, MiniDesignActionKind::secondary, m.busy(), std::nullopt,
                                           std::nullopt, [this] { model_->connectFinancialInsights(); }, insights));
+        l->addWidget(new MiniDesignAction(QStringLiteral("Manage accounts in Link"), QStringLiteral("arrow.up.right"),
+                                          MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                          [] { URLOpener::open(linkWebOrigin()); }, insights));
         column->addWidget(new MiniDesignSection(QStringLiteral("Financial insights"), insights, page));
     }
     if (m.auth().pending()) {

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -288,10 +289,18 @@ NativeContactsView::NativeContactsView(NativeContactsServices services, QString 
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeContactsView::checkLoadMore);
     connect(photos_, &NativeContactPhotos::decoded, list_->viewport(), qOverload<>(&QWidget::update));
 
-    statusArea_ = new QWidget(page);
+    // The status scrolls rather than squeezing its texts when the window is short.
+    statusScroll_ = new QScrollArea(page);
+    statusScroll_->setFrameShape(QFrame::NoFrame);
+    statusScroll_->setWidgetResizable(true);
+    statusScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    statusScroll_->viewport()->setAutoFillBackground(false);
+    statusArea_ = new QWidget;
     statusLayout_ = new QVBoxLayout(statusArea_);
     statusLayout_->setContentsMargins(24, 24, 24, 24);
-    column->addWidget(statusArea_);
+    statusScroll_->setWidget(statusArea_);
+    statusArea_->setAutoFillBackground(false); // the scroll area filled it
+    column->addWidget(statusScroll_);
 
     stack_ = new MiniAppPageStack(page, title(initialSource), this);
     auto* outer = new QVBoxLayout(this);
@@ -444,7 +453,14 @@ void NativeContactsView::renderStatus()
     }
     if (shown)
         statusLayout_->addWidget(shown);
-    statusArea_->setVisible(shown != nullptr);
+    statusScroll_->setVisible(shown != nullptr);
+    // With nothing to list, the connect or empty state takes the list's room; under a list the status
+    // is as tall as what it says.
+    const bool listed = rows_->rowCount() > 0 || (status != Status::connect && status != Status::empty);
+    list_->setVisible(listed);
+    const int height = statusArea_->sizeHint().height();
+    statusScroll_->setMinimumHeight(listed ? height : 0);
+    statusScroll_->setMaximumHeight(listed ? height : QWIDGETSIZE_MAX);
 }
 
 void NativeContactsView::checkLoadMore()

@@ -14,6 +14,8 @@
 class QLineEdit;
 class QVBoxLayout;
 
+class QScrollArea;
+
 namespace tessary {
 
 class KitSegmentedControl;
@@ -81,6 +83,7 @@ private:
     KitSegmentedControl* picker_ = nullptr;
     PaintedListView* list_ = nullptr;
     NativeContactRows* rows_ = nullptr;
+    QScrollArea* statusScroll_ = nullptr;
     QWidget* statusArea_ = nullptr;
     QVBoxLayout* statusLayout_ = nullptr;
     std::optional<NativeContactsListModel::Status> shownStatus_;

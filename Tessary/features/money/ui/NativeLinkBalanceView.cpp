@@ -2,6 +2,7 @@
 
 #include "Tessary/features/money/ui/NativeMoneyKeypad.h"
 #include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignMetric.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 
 namespace tessary {
@@ -146,12 +146,13 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
 
 void NativeLinkBalanceSetupView::showEvent(QShowEvent* event)
 {
-    // As tall as the form wants, within the screen once the actions and margins are taken off.
+    // As tall as the form wants, within the window below once the actions and margins are taken off.
     const int margins = layout()->contentsMargins().top() + layout()->contentsMargins().bottom() + 2 * layout()->spacing();
     const int actions = continue_->sizeHint().height() + cancel_->sizeHint().height() + margins;
-    const int room = screen() ? screen()->availableGeometry().height() - actions - 48 : content_->sizeHint().height();
-    scroll_->setMinimumHeight(std::max(120, std::min(content_->sizeHint().height(), room)));
-    QDialog::showEvent(event);
+    const auto room = KitSheetFit::room(this);
+    const int height = room ? room->height() - actions : content_->sizeHint().height();
+    scroll_->setMinimumHeight(std::max(120, std::min(content_->sizeHint().height(), height)));
+    MoneySheet::showEvent(event);
 }
 
 void NativeLinkBalanceSetupView::reject()

@@ -293,7 +293,7 @@ std::vector<MiniDesignAction*> NativeNaturalMoneyView::outcomeActions() const
 
 void NativeNaturalMoneyView::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    MoneySheet::showEvent(event);
     if (!std::exchange(started_, true))
         start();
 }

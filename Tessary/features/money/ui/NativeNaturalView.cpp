@@ -61,11 +61,6 @@ QLabel* sectionHeader(const QString& text, QWidget* parent)
     return label;
 }
 
-QFont emptyTitleFont()
-{
-    return MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold);
-}
-
 // Digits of equal width: the system fonts' figures are tabular already.
 QFont tabular(QFont font)
 {
@@ -278,7 +273,7 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     panelColumn->setSpacing(12);
     panelEmpty_ = new MiniDesignEmpty(QStringLiteral("wallet.bifold"), QString(),
                                       QStringLiteral("Browse wallet balances and payment records. Bring any question to Quibb."),
-                                      std::nullopt, emptyTitleFont(), panel_);
+                                      std::nullopt, MoneyStyle::emptyTitleFont(), panel_);
     panelAction_ = new MiniDesignAction(QStringLiteral("Manage Natural connection"), std::nullopt,
                                         MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
                                         [this] { openConnection(); }, panel_);
@@ -303,7 +298,7 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     walletColumn_->setSpacing(12);
     sections->addWidget(walletCards_);
     walletsEmpty_ = new MiniDesignEmpty(QStringLiteral("wallet.bifold"), QStringLiteral("No wallets returned"),
-                                        QStringLiteral("Review wallet access in Natural."), std::nullopt, emptyTitleFont(),
+                                        QStringLiteral("Review wallet access in Natural."), std::nullopt, MoneyStyle::emptyTitleFont(),
                                         connected_);
     sections->addWidget(walletsEmpty_);
     moreWallets_ = textLabel(QStringLiteral("Only returned wallets are shown. More wallets are available in Natural."),
@@ -329,7 +324,7 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     activityNotice_ = new NativeFinanceError(QString(), retry, connected_);
     sections->addWidget(activityNotice_);
     activityEmpty_ = new MiniDesignEmpty(QStringLiteral("list.bullet.rectangle"), QString(),
-                                         QStringLiteral("Search covers loaded activity."), std::nullopt, emptyTitleFont(),
+                                         QStringLiteral("Search covers loaded activity."), std::nullopt, MoneyStyle::emptyTitleFont(),
                                          connected_);
     sections->addWidget(activityEmpty_);
     // The rows scroll with the page: the list is as tall as its rows and paints only those in view.

@@ -1,24 +1,33 @@
 #include "Tessary/features/money/ui/NativeWalletView.h"
 
+#include "Tessary/features/money/MoneyStyle.h"
 #include "Tessary/features/money/ui/NativeLinkBalanceView.h"
 #include "Tessary/features/money/ui/NativeMoneyView.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniDesignFact.h"
+#include "Tessary/ui/kit/MiniDesignFinancialRow.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignSection.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeFinanceFormat.h"
 #include "TessaryCore/money/NativeWalletModels.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 
 namespace tessary {
 
@@ -60,20 +69,22 @@ QScrollArea* scrolling(QWidget* page, QWidget* parent)
     return scroll;
 }
 
-// A row that opens a page: title, subtitle and value, read as one button.
-QPushButton* rowButton(const QString& title, const QString& subtitle, const QString& value, QWidget* parent)
+// A money row that opens a page: the kit's row inside a flat button, read as one button.
+QPushButton* rowLink(const QString& title, const std::optional<QString>& subtitle, const QString& symbol,
+                     const std::optional<QString>& mark, const std::optional<QString>& value, QWidget* parent)
 {
-    QString text = title;
-    if (!subtitle.isEmpty())
-        text += u'\n' + subtitle;
-    auto* row = new QPushButton(parent);
-    row->setText(value.isEmpty() ? text : text + QStringLiteral("    ") + value);
-    row->setAccessibleName(title);
-    row->setAccessibleDescription(subtitle + (value.isEmpty() ? QString() : QStringLiteral(", ") + value));
-    row->setMinimumHeight(56);
-    row->setFlat(true);
-    row->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
-    return row;
+    auto* link = new QPushButton(parent);
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setAccessibleName(title);
+    link->setAccessibleDescription(subtitle.value_or(QString()) + (value ? QStringLiteral(", ") + *value : QString()));
+    auto* layout = new QVBoxLayout(link);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new MiniDesignFinancialRow(title, subtitle, symbol, mark, value, std::nullopt, DynamicTypeSize::large, link);
+    row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(row);
+    link->setMinimumHeight(row->sizeHint().height());
+    return link;
 }
 
 QString purchaseNote(const QString& status)
@@ -105,15 +116,24 @@ NativeWalletView::NativeWalletView(Services services, QWidget* parent)
     top->setContentsMargins(20, 8, 20, 0);
     top->addWidget(textOf(QStringLiteral("Link"), MiniDesignText::font(TextStyle::title2, QFont::Bold), this));
     top->addStretch(1);
-    auto* openLink = new QPushButton(QStringLiteral("Open Link"), this);
-    openLink->setFlat(true);
-    connect(openLink, &QPushButton::clicked, this, [this] {
-        if (services_.open)
-            services_.open(linkWebPage(QStringLiteral("/wallet")));
-    });
-    top->addWidget(openLink);
+    auto* options = new QToolButton(this);
+    options->setAutoRaise(true);
+    options->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::primaryText().current(), 18));
+    options->setAccessibleName(QStringLiteral("Link options"));
+    options->setToolTip(QStringLiteral("Link options"));
+    options->setPopupMode(QToolButton::InstantPopup);
+    options->setMinimumSize(44, 44);
+    auto* menu = new QMenu(options);
+    menu->addAction(SystemSymbol::icon(QStringLiteral("link"), Palette::primaryText().current(), 16),
+                    QStringLiteral("Connection settings"), this, &NativeWalletView::openConnectionSettings);
+    menu->addAction(SystemSymbol::icon(QStringLiteral("arrow.clockwise"), Palette::primaryText().current(), 16),
+                    QStringLiteral("Refresh"), this, [this] { QMetaObject::invokeMethod(this, &NativeWalletView::retry, Qt::QueuedConnection); });
+    options->setMenu(menu);
+    options_ = options;
+    top->addWidget(options);
     outer->addLayout(top);
     tabs_ = new KitSegmentedControl({QStringLiteral("Wallet"), QStringLiteral("Purchases"), QStringLiteral("Accounts")}, 0, this);
+    tabs_->setAccessibleName(QStringLiteral("Link view"));
     auto* tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(20, 0, 20, 0);
     tabRow->addWidget(tabs_);
@@ -131,19 +151,10 @@ NativeWalletView::NativeWalletView(Services services, QWidget* parent)
     connect(statusRetry_, &QPushButton::clicked, this, &NativeWalletView::retry);
     outer->addWidget(statusRow_);
 
+    // The access card: rebuilt as the connection's status changes.
     access_ = new QWidget(this);
-    auto* accessLayout = new QVBoxLayout(access_);
-    accessLayout->setContentsMargins(20, 0, 20, 0);
-    accessLayout->addWidget(new MiniDesignNotice(QStringLiteral("Connect Link"),
-                                                 QStringLiteral("Reconnect Link to view your wallet and purchases."),
-                                                 QStringLiteral("link"), access_));
-    accessLayout->addWidget(new MiniDesignAction(QStringLiteral("Connect Link"), std::nullopt, MiniDesignActionKind::primary, false,
-                                                 std::nullopt, std::nullopt,
-                                                 [this] {
-                                                     if (services_.showConnection)
-                                                         services_.showConnection(this);
-                                                 },
-                                                 access_));
+    accessCard_ = new QVBoxLayout(access_);
+    accessCard_->setContentsMargins(20, 0, 20, 0);
     outer->addWidget(access_);
 
     pages_ = new QStackedWidget(this);
@@ -155,15 +166,56 @@ NativeWalletView::NativeWalletView(Services services, QWidget* parent)
     walletColumn->setSpacing(16);
     balanceView_ = new NativeLinkBalanceView(*balance_, *services_.client, services_.token, *services_.haptics, walletPage_);
     walletColumn->addWidget(balanceView_);
-    walletColumn->addWidget(textOf(QStringLiteral("Payment methods"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), walletPage_));
-    methods_ = new QVBoxLayout;
-    walletColumn->addLayout(methods_);
+    auto* methodsBox = new QWidget(walletPage_);
+    methods_ = new QVBoxLayout(methodsBox);
+    methods_->setContentsMargins(0, 0, 0, 0);
+    methodsSection_ = new MiniDesignSection(QStringLiteral("Payment methods"), methodsBox, walletPage_);
+    walletColumn->addWidget(methodsSection_);
+    walletColumn->addWidget(new MiniDesignAction(QStringLiteral("Manage in Link"), QStringLiteral("arrow.up.right"),
+                                                 MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,
+                                                 [this] {
+                                                     if (services_.open)
+                                                         services_.open(linkWebPage(QStringLiteral("/wallet")));
+                                                 },
+                                                 walletPage_));
     walletColumn->addStretch(1);
     pages_->addWidget(scrolling(walletPage_, pages_));
 
     purchasesPage_ = new QWidget;
-    purchases_ = new QVBoxLayout(purchasesPage_);
-    purchases_->setContentsMargins(20, 8, 20, 20);
+    auto* purchasesColumn = new QVBoxLayout(purchasesPage_);
+    purchasesColumn->setContentsMargins(20, 8, 20, 20);
+    purchasesColumn->setSpacing(28);
+    auto* attentionBox = new QWidget(purchasesPage_);
+    attention_ = new QVBoxLayout(attentionBox);
+    attention_->setContentsMargins(0, 0, 0, 0);
+    attention_->setSpacing(12);
+    attentionSection_ = new MiniDesignSection(QStringLiteral("Needs your attention"), attentionBox, purchasesPage_);
+    purchasesColumn->addWidget(attentionSection_);
+    auto* purchasesBox = new QWidget(purchasesPage_);
+    auto* purchasesLayout = new QVBoxLayout(purchasesBox);
+    purchasesLayout->setContentsMargins(0, 0, 0, 0);
+    search_ = new QLineEdit(purchasesBox);
+    search_->setPlaceholderText(QStringLiteral("Search purchases"));
+    search_->setAccessibleName(QStringLiteral("Search purchases"));
+    search_->setClearButtonEnabled(true);
+    search_->setMinimumHeight(44);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        query_ = text;
+        fillPurchases();
+    });
+    purchasesLayout->addWidget(search_);
+    attentionToggle_ = new QCheckBox(QStringLiteral("Needs your attention"), purchasesBox);
+    attentionToggle_->setMinimumHeight(44);
+    connect(attentionToggle_, &QCheckBox::toggled, this, [this](bool on) {
+        attentionOnly_ = on;
+        fillPurchases();
+    });
+    purchasesLayout->addWidget(attentionToggle_);
+    purchases_ = new QVBoxLayout;
+    purchasesLayout->addLayout(purchases_);
+    purchasesSection_ = new MiniDesignSection(QStringLiteral("Quibb purchases"), purchasesBox, purchasesPage_);
+    purchasesColumn->addWidget(purchasesSection_);
+    purchasesColumn->addStretch(1);
     pages_->addWidget(scrolling(purchasesPage_, pages_));
 
     moneyView_ = new NativeMoneyView(*money_,
@@ -225,6 +277,9 @@ void NativeWalletView::tokenChanged()
     balance_->setToken(token);
     if (!token)
         store_->reset();
+    // Another account's search is not this one's.
+    search_->clear();
+    attentionToggle_->setChecked(false);
     load(true);
     refresh();
 }
@@ -267,8 +322,10 @@ void NativeWalletView::refresh()
     statusRetry_->setVisible(!s.isUpdating() && !s.failedParts().isEmpty());
     statusRow_->setVisible(!line.isEmpty());
     const auto& connection = store_->connection();
-    const bool lost = connection && !connection->connected();
-    access_->setVisible(lost && tab_ != u"accounts");
+    const bool connected = connection && connection->connected();
+    fillAccess(connection && !connected && tab_ != u"accounts" ? connection->status : std::optional<QString>());
+    methodsSection_->setVisible(connected);
+    purchasesSection_->setVisible(connected);
     const std::optional<QString> generation = connection && connection->connected() ? connection->generation : std::nullopt;
     balance_->setGeneration(connection && connection->connected() ? std::optional(generation.value_or(QString())) : std::nullopt);
     balance_->setActive(tab_ == u"wallet" && connection && connection->connected());
@@ -283,76 +340,129 @@ void NativeWalletView::refresh()
     fillPurchases();
 }
 
+void NativeWalletView::fillAccess(const std::optional<QString>& status)
+{
+    access_->setVisible(status.has_value());
+    if (status == accessStatus_)
+        return;
+    accessStatus_ = status;
+    emptyLayout(accessCard_);
+    if (!status)
+        return;
+    auto* card = new QWidget(access_);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(new MiniDesignNotice(*status == u"reconnect_required" ? QStringLiteral("Reconnect Link") : QStringLiteral("Shop with Link"),
+                                           QStringLiteral("Connect payment access to see Quibb’s purchases and your saved payment methods."),
+                                           QStringLiteral("creditcard"), card));
+    if (*status != u"unavailable")
+        column->addWidget(new MiniDesignAction(QStringLiteral("Manage payment access"), std::nullopt, MiniDesignActionKind::secondary,
+                                               false, std::nullopt, std::nullopt, [this] { openConnectionSettings(); }, card));
+    accessCard_->addWidget(new MiniDesignSection(QString(), card, access_));
+}
+
+void NativeWalletView::openConnectionSettings()
+{
+    if (services_.presented && !services_.presented())
+        return;
+    if (services_.showConnection)
+        services_.showConnection(this);
+}
+
+void NativeWalletView::openPurchaseActivity(const NativeWalletPurchase& purchase)
+{
+    if (services_.open)
+        services_.open(purchase.activityURL().value_or(linkWebOrigin()));
+}
+
 void NativeWalletView::fillWallet()
 {
     emptyLayout(methods_);
-    if (store_->methodsLoading() && store_->methods().empty()) {
-        methods_->addWidget(new NativeFinanceLoading(QStringLiteral("payment methods"), walletPage_));
+    std::vector<const NativeWalletMethod*> visible;
+    for (const NativeWalletMethod& m : store_->methods())
+        if (m.type != u"BALANCE")
+            visible.push_back(&m);
+    if (visible.empty()) {
+        if (!store_->methodsLoading() && !store_->methodError() && store_->methodsLoaded())
+            methods_->addWidget(new MiniDesignEmpty(QStringLiteral("creditcard"), QStringLiteral("No saved cards or bank accounts"),
+                                                    QStringLiteral("Add one in Link."), std::nullopt, MoneyStyle::emptyTitleFont(), walletPage_));
         return;
     }
-    if (store_->methodError() || !store_->methodsLoaded())
-        return;
-    if (store_->methods().empty()) {
-        methods_->addWidget(new MiniDesignEmpty(QStringLiteral("creditcard"), QStringLiteral("No payment methods"),
-                                                QStringLiteral("Add a card or bank account in Link."), std::nullopt,
-                                                MiniDesignText::font(TextStyle::title2, QFont::DemiBold), walletPage_));
-        return;
-    }
-    for (const NativeWalletMethod& m : store_->methods()) {
-        QString subtitle = m.subtitle().value_or(QString());
-        if (const auto exp = m.expiration())
-            subtitle += (subtitle.isEmpty() ? QString() : QStringLiteral(" · ")) + QStringLiteral("Expires ") + *exp;
-        auto* row = rowButton(m.nickname.value_or(m.display_name), subtitle, m.is_default.value_or(false) ? QStringLiteral("Default") : QString(), walletPage_);
-        connect(row, &QPushButton::clicked, this, [this, id = m.id] { openMethod(id); });
+    for (const NativeWalletMethod* m : visible) {
+        auto* row = rowLink(m->display_name, m->subtitle(), m->type == u"bank_account" ? QStringLiteral("building.columns") : QStringLiteral("creditcard"),
+                            m->network, m->is_default.value_or(false) ? std::optional(QStringLiteral("Default")) : std::nullopt, walletPage_);
+        connect(row, &QPushButton::clicked, this, [this, id = m->id] { openMethod(id); });
         methods_->addWidget(row);
     }
 }
 
+std::vector<const NativeWalletPurchase*> NativeWalletView::visiblePurchases() const
+{
+    std::vector<const NativeWalletPurchase*> visible;
+    for (const NativeWalletPurchase& p : store_->purchases()) {
+        if (attentionOnly_ && !p.needsAttention())
+            continue;
+        if (!query_.isEmpty()) {
+            QStringList haystack{p.merchant_name, p.context.value_or(QString())};
+            for (const auto& line : p.line_items)
+                haystack << line.name;
+            if (!haystack.join(u' ').contains(query_, Qt::CaseInsensitive))
+                continue;
+        }
+        visible.push_back(&p);
+    }
+    return visible;
+}
+
 void NativeWalletView::fillPurchases()
 {
+    emptyLayout(attention_);
     emptyLayout(purchases_);
-    if (store_->loading() && !store_->purchasesLoaded()) {
-        purchases_->addWidget(new NativeFinanceLoading(QStringLiteral("purchases"), purchasesPage_));
-        return;
+    const auto visible = visiblePurchases();
+    const auto row = [this](const NativeWalletPurchase& p, QWidget* parent) {
+        auto* link = rowLink(p.title(), p.merchant_name + QStringLiteral(" · ") + p.statusLabel(), QStringLiteral("bag"), std::nullopt,
+                             NativeFinanceFormat::money(p.amount, p.currency, false), parent);
+        connect(link, &QPushButton::clicked, this, [this, id = p.id] { openPurchase(id); });
+        return link;
+    };
+    bool anyAttention = false;
+    for (const NativeWalletPurchase* p : visible) {
+        if (!p->needsAttention())
+            continue;
+        anyAttention = true;
+        auto* card = new KitPanel(Palette::kitCanvas(), 16, false, attention_->parentWidget());
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(16, 16, 16, 16);
+        column->setSpacing(12);
+        column->addWidget(row(*p, card));
+        const auto approval = p->approvalURL();
+        auto* action = new MiniDesignAction(approval ? QStringLiteral("Review in Link") : QStringLiteral("Open Link"),
+                                            QStringLiteral("arrow.up.right"), MiniDesignActionKind::primary, false, std::nullopt,
+                                            std::nullopt,
+                                            [this, approval, purchase = *p] {
+                                                if (!approval)
+                                                    openPurchaseActivity(purchase);
+                                                else if (services_.open)
+                                                    services_.open(*approval);
+                                            },
+                                            card);
+        action->setAccessibleName(action->text() + QStringLiteral(", ") + p->title());
+        column->addWidget(action);
+        attention_->addWidget(card);
     }
-    if (store_->purchaseError() || !store_->purchasesLoaded()) {
-        purchases_->addStretch(1);
-        return;
+    attentionSection_->setVisible(anyAttention && purchasesSection_->isVisibleTo(purchasesPage_));
+    for (const NativeWalletPurchase* p : visible) {
+        if (p->needsAttention())
+            continue;
+        purchases_->addWidget(row(*p, purchasesPage_));
     }
-    if (store_->purchases().empty()) {
-        purchases_->addWidget(new MiniDesignEmpty(QStringLiteral("bag"), QStringLiteral("No purchases yet"),
-                                                  QStringLiteral("Purchases Quibb makes with Link appear here."), std::nullopt,
-                                                  MiniDesignText::font(TextStyle::title2, QFont::DemiBold), purchasesPage_));
-        purchases_->addStretch(1);
-        return;
-    }
-    for (const bool attention : {true, false}) {
-        bool titled = false;
-        for (const NativeWalletPurchase& p : store_->purchases()) {
-            if (p.needsAttention() != attention)
-                continue;
-            if (!titled) {
-                purchases_->addWidget(textOf(attention ? QStringLiteral("Needs your attention") : QStringLiteral("Purchases"),
-                                             MiniDesignText::font(TextStyle::body, QFont::DemiBold), purchasesPage_));
-                titled = true;
-            }
-            auto* row = rowButton(p.title(), p.merchant_name + QStringLiteral(" · ") + p.statusLabel(),
-                                  NativeFinanceFormat::money(p.amount, p.currency, false), purchasesPage_);
-            connect(row, &QPushButton::clicked, this, [this, id = p.id] { openPurchase(id); });
-            purchases_->addWidget(row);
-            if (const auto url = p.approvalURL()) {
-                auto* review = new QPushButton(QStringLiteral("Review in Link"), purchasesPage_);
-                review->setAccessibleName(QStringLiteral("Review in Link, ") + p.title());
-                review->setMinimumHeight(44);
-                connect(review, &QPushButton::clicked, this, [this, url = *url] {
-                    if (services_.open)
-                        services_.open(url);
-                });
-                purchases_->addWidget(review);
-            }
-        }
-    }
-    purchases_->addStretch(1);
+    if (visible.empty() && !store_->loading() && !store_->purchaseError() && store_->purchasesLoaded())
+        purchases_->addWidget(new MiniDesignEmpty(QStringLiteral("bag"),
+                                                  query_.isEmpty() && !attentionOnly_ ? QStringLiteral("No purchases yet")
+                                                                                      : QStringLiteral("No matching purchases"),
+                                                  QStringLiteral("Only purchases requested through Quibb appear here."), std::nullopt,
+                                                  MoneyStyle::emptyTitleFont(), purchasesPage_));
 }
 
 void NativeWalletView::openPurchase(const QString& id)

@@ -13,7 +13,10 @@
 
 #include <functional>
 
+class QCheckBox;
 class QLabel;
+class QLineEdit;
+class QToolButton;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -57,6 +60,9 @@ public:
     NativeWalletShell shell() const;
     const QString& tab() const { return tab_; }
     QLabel* statusLabel() const { return status_; }
+    QLineEdit* searchField() const { return search_; }
+    QCheckBox* attentionToggle() const { return attentionToggle_; }
+    QToolButton* optionsButton() const { return options_; }
 
     void setTab(const QString& tab);
     void tokenChanged();
@@ -70,8 +76,13 @@ public:
 private:
     void load(bool onlyIfNeeded);
     void refresh();
+    void fillAccess(const std::optional<QString>& status);
     void fillWallet();
     void fillPurchases();
+    // The purchases that pass the search text and the attention filter, in the store's order.
+    std::vector<const NativeWalletPurchase*> visiblePurchases() const;
+    void openConnectionSettings();
+    void openPurchaseActivity(const NativeWalletPurchase& purchase);
     void showPurchase();
     QCoro::Task<> loadPurchase(QString id);
 
@@ -90,11 +101,22 @@ private:
     QLabel* status_;
     QPushButton* statusRetry_;
     QWidget* access_;
+    QVBoxLayout* accessCard_;
+    std::optional<QString> accessStatus_;
+    QToolButton* options_;
     QStackedWidget* pages_;
     QWidget* walletPage_;
     NativeLinkBalanceView* balanceView_;
     QVBoxLayout* methods_;
+    QWidget* methodsSection_;
     QWidget* purchasesPage_;
+    QWidget* attentionSection_;
+    QVBoxLayout* attention_;
+    QWidget* purchasesSection_;
+    QLineEdit* search_;
+    QCheckBox* attentionToggle_;
+    QString query_;
+    bool attentionOnly_ = false;
     QVBoxLayout* purchases_;
     NativeMoneyView* moneyView_;
     QWidget* detailPage_;
