@@ -14,6 +14,9 @@
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 #include "Tessary/features/files/ui/NativeFilesView.h"
 #include "Tessary/api/FilesAPI.h"
+#include "Tessary/api/PersonalBrowserAPI.h"
+#include "Tessary/features/browser/ui/NativePersonalBrowserView.h"
+#include "Tessary/features/chat/browser/ui/ConversationBrowserSheet.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "TessaryCore/base/Clock.h"
 #include "Tessary/features/connections/NativeConnectionAuth.h"
@@ -307,6 +310,21 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     FeatureScreens::add(FeatureScreen::files, [state = QPointer<AppState>(appState_)](const FeatureScreenContext& context,
                                                                                     QWidget* parent) -> QWidget* {
         auto* view = new NativeFilesView(FilesAPI::shared(), state, context.onAsk, Clock::system(), parent);
+        view->setPresented([view] {
+            const NativeMiniAppSession* session = NativeMiniAppSession::of(view);
+            return !session || session->isPresented();
+        });
+        return view;
+    });
+    // The account's shared browser, opened from its launcher tile; an opened browser shows in the chat's live sheet.
+    FeatureScreens::add(FeatureScreen::personalBrowser, [state = QPointer<AppState>(appState_)](
+                                                            const FeatureScreenContext&, QWidget* parent) -> QWidget* {
+        auto* view = new NativePersonalBrowserView(
+            PersonalBrowserAPI::shared(), state,
+            [state](QWidget* anchor, const QString& browserID) -> QWidget* {
+                return ConversationBrowserSheet::present(anchor, state, browserID);
+            },
+            parent);
         view->setPresented([view] {
             const NativeMiniAppSession* session = NativeMiniAppSession::of(view);
             return !session || session->isPresented();

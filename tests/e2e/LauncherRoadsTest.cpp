@@ -12,9 +12,10 @@ namespace {
 
 class LauncherRoads : public Road {};
 
-// What a screen says when it could not load or broke; none of them may show on a first open.
+// What a screen says when it could not load, broke or was never built; none of them may show on a first open.
 const QStringList failureTexts{QStringLiteral("Something went wrong"), QStringLiteral("couldn’t load"),
-                               QStringLiteral("Couldn’t load"), QStringLiteral("HTTP 4"), QStringLiteral("HTTP 5")};
+                               QStringLiteral("Couldn’t load"), QStringLiteral("HTTP 4"), QStringLiteral("HTTP 5"),
+                               QStringLiteral("This screen isn't available yet.")};
 
 TEST_F(LauncherRoads, EveryAppOpensItsFirstScreenAndClosesBackToTheLauncher)
 {

@@ -236,6 +236,18 @@ QStyle::SubControl KitStyle::hitTestComplexControl(ComplexControl control, const
 void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                   const QWidget* widget) const
 {
+    // A button that opens its menu on a click is its own symbol: the platform's small arrow in the corner
+    // only marks a menu hidden behind a long press or a split part.
+    const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+    const auto* toolButton = qobject_cast<const QToolButton*>(widget);
+    if (control == CC_ToolButton && tool && (tool->features & QStyleOptionToolButton::HasMenu)
+        && !(tool->subControls & SC_ToolButtonMenu) && toolButton
+        && toolButton->popupMode() == QToolButton::InstantPopup) {
+        QStyleOptionToolButton bare = *tool;
+        bare.features &= ~QStyleOptionToolButton::HasMenu;
+        QProxyStyle::drawComplexControl(control, &bare, painter, widget);
+        return;
+    }
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || !bar) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);

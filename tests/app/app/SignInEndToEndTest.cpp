@@ -23,6 +23,9 @@
 #include "Tessary/ui/kit/MiniDesignSection.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/navigation/DesktopMenuTarget.h"
+#include "Tessary/ui/navigation/FeatureRoute.h"
+#include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
+#include "TessaryCore/connectors/NativeConnector.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "StandInBackend/modules/InvitesModule.h"
 #include "TessaryCore/conversation/store/ConversationStore.h"
@@ -344,6 +347,14 @@ TEST_F(SignInEndToEnd, ANewUserRenamesTheAssistantReadsTheFAQInvitesAFriendAndSi
 TEST_F(SignInEndToEnd, ANewUserOpensFilesFromTheLauncherAndReopensItAtOnce)
 {
     launch(&memoryKeychain);
+    // Every built-in tile but the store (a destination of its own) opens a screen of its own.
+    for (const NativeConnector& app : NativeConnector::builtins()) {
+        if (app.id == u"connector-store")
+            continue;
+        const FeatureRoute route = FeatureRoute::decide(app.id, true);
+        EXPECT_TRUE(route.screen != FeatureScreen::connectionDetail && FeatureScreens::find(route.screen))
+            << app.id.toStdString();
+    }
     signUpThroughTheWindow(QStringLiteral("555 010 4646"));
     ASSERT_TRUE(processEventsUntil([&] { return flowPage<OnboardingNotificationsView>() != nullptr; }));
     QTest::mouseClick(flowPage<OnboardingNotificationsView>()->enableButton(), Qt::LeftButton);

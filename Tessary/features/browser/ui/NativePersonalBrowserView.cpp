@@ -1,15 +1,21 @@
 #include "Tessary/features/browser/ui/NativePersonalBrowserView.h"
 
 #include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitPanel.h"
+#include "Tessary/ui/kit/MiniDesignFooter.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
+#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -23,45 +29,76 @@ NativePersonalBrowserView::NativePersonalBrowserView(PersonalBrowserClient& clie
         client, [state]() -> std::optional<QString> { return state ? state->token() : std::nullopt; }, this);
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(22, 22, 22, 22);
-    outer->setSpacing(20);
-    outer->addWidget(new MiniDesignLabel(QStringLiteral("Browser"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                         Palette::primaryText(), this),
-                     0, Qt::AlignHCenter);
-    auto* cards = new QWidget(this);
-    cards->setMaximumWidth(640);
-    auto* column = new QVBoxLayout(cards);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* bar = new QVBoxLayout;
+    bar->setContentsMargins(20, 12, 20, 0);
+    bar->addWidget(new MiniDesignLabel(QStringLiteral("Browser"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                       Palette::primaryText(), this),
+                   0, Qt::AlignHCenter);
+    outer->addLayout(bar);
+
+    // The form scrolls over the screen's own background, at the form's readable width.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    address_ = new QLineEdit(cards);
+    column->setSpacing(20);
+    auto* cards = new QWidget(form);
+    auto* cardColumn = new QVBoxLayout(cards);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(14);
+
+    auto* addressRow = new KitPanel(Palette::surface(), 15, false, cards);
+    auto* row = new QHBoxLayout(addressRow);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(12);
+    auto* globe = new QLabel(addressRow);
+    globe->setPixmap(SystemSymbol::icon(QStringLiteral("globe"), Palette::secondaryText().current(), 15).pixmap(18, 18));
+    row->addWidget(globe);
+    address_ = new QLineEdit(addressRow);
     address_->setPlaceholderText(QStringLiteral("example.com"));
     address_->setAccessibleName(QStringLiteral("Website address"));
     address_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    column->addWidget(address_);
+    address_->setFrame(false);
+    QPalette clear = address_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    address_->setPalette(clear);
+    row->addWidget(address_, 1);
+    cardColumn->addWidget(addressRow);
     open_ = new QPushButton(cards);
     open_->setDefault(true);
     open_->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
     open_->setMinimumHeight(44);
-    column->addWidget(open_);
+    cardColumn->addWidget(open_);
     shared_ = new QPushButton(QStringLiteral("Open shared browser"), cards);
     shared_->setFlat(true);
     shared_->setMinimumHeight(44);
-    column->addWidget(shared_);
+    cardColumn->addWidget(shared_);
     spinner_ = new ProgressSpinner(20, Palette::secondaryText(), cards);
-    column->addWidget(spinner_, 0, Qt::AlignHCenter);
+    cardColumn->addWidget(spinner_, 0, Qt::AlignHCenter);
     error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), cards);
     error_->setWordWrap(true);
-    column->addWidget(error_);
+    cardColumn->addWidget(error_);
     warning_ = new MiniDesignLabel(QString::fromUtf8(NativePersonalBrowserModel::navigationWarningText),
                                    MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), cards);
     warning_->setWordWrap(true);
-    column->addWidget(warning_);
-    outer->addWidget(cards, 0, Qt::AlignHCenter);
-    footnote_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), this);
-    footnote_->setWordWrap(true);
-    footnote_->setMaximumWidth(640);
-    outer->addWidget(footnote_, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
+    cardColumn->addWidget(warning_);
+    column->addWidget(cards);
+    footnote_ = new MiniDesignFooter(QString(), false, form);
+    column->addWidget(footnote_);
+    auto* page = new QWidget;
+    auto* padding = new QVBoxLayout(page);
+    padding->setContentsMargins(22, 22, 22, 22);
+    padding->addWidget(readableWidth(form, MiniDesignPageLayout::form), 0, Qt::AlignTop);
+    padding->addStretch(1);
+    scroll->setWidget(page);
+    page->setAutoFillBackground(false); // set by the scroll area
+    outer->addWidget(scroll, 1);
 
     connect(address_, &QLineEdit::textEdited, model_, &NativePersonalBrowserModel::setAddress);
     connect(address_, &QLineEdit::returnPressed, this, [this] { model_->open(); });

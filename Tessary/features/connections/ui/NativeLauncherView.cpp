@@ -9,9 +9,11 @@
 #include "Tessary/ui/kit/AccessibleRow.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniAppIconArt.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
@@ -19,6 +21,8 @@
 
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
 #include <QMenu>
@@ -26,6 +30,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -370,28 +375,74 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
     , managePage_(std::move(managePage))
 {
     model_->setParent(this);
+    // Title, search and grid scroll together over the host's page background, each held to the
+    // collection's readable width.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 8);
-    title_ = new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::largeTitle), Palette::primaryText(), this);
-    setAssistantName(QStringLiteral("Quibb"));
-    layout->addWidget(title_);
-    search_->setPlaceholderText(QStringLiteral("Search apps"));
-    search_->setObjectName(QStringLiteral("apps-search"));
-    search_->setClearButtonEnabled(true);
-    search_->setMinimumHeight(48);
-    layout->addWidget(search_);
+    layout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget(scroll);
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(grid_);
+    column->setContentsMargins(0, 12, 0, 8);
+    column->setSpacing(0);
+
+    title_ = new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::largeTitle), Palette::primaryText(), body);
+    title_->setContentsMargins(24, 0, 24, 20);
+    setAssistantName(QStringLiteral("Quibb"));
+    column->addWidget(readableWidth(title_, MiniDesignPageLayout::collection));
+
+    auto* searchHolder = new QWidget(body);
+    auto* searchPadding = new QVBoxLayout(searchHolder);
+    searchPadding->setContentsMargins(20, 0, 20, 20);
+    auto* searchBox = new KitPanel(Palette::surface(), 20, true, searchHolder);
+    searchBox->setMinimumHeight(48);
+    auto* row = new QHBoxLayout(searchBox);
+    row->setContentsMargins(13, 0, 13, 0);
+    row->setSpacing(9);
+    auto* glass = new QLabel(searchBox);
+    glass->setPixmap(SystemSymbol::icon(QStringLiteral("magnifyingglass"), Palette::secondaryText().current(), 15).pixmap(18, 18));
+    row->addWidget(glass);
+    search_->setParent(searchBox);
+    search_->setPlaceholderText(QStringLiteral("Search apps"));
+    search_->setObjectName(QStringLiteral("apps-search"));
+    search_->setAccessibleName(QStringLiteral("Search apps"));
+    search_->setFrame(false);
+    QPalette clear = search_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    search_->setPalette(clear);
+    row->addWidget(search_, 1);
+    auto* clearSearch = new QToolButton(searchBox);
+    clearSearch->setObjectName(QStringLiteral("apps-search-clear"));
+    clearSearch->setAccessibleName(QStringLiteral("Clear search"));
+    clearSearch->setIcon(SystemSymbol::icon(QStringLiteral("xmark.circle.fill"), Palette::secondaryText().current(), 15));
+    clearSearch->setAutoRaise(true);
+    clearSearch->setMinimumSize(44, 44);
+    clearSearch->setVisible(false);
+    connect(clearSearch, &QToolButton::clicked, search_, &QLineEdit::clear);
+    // The clear button takes the row's trailing padding while it shows.
+    connect(search_, &QLineEdit::textChanged, searchBox, [row, clearSearch](const QString& text) {
+        clearSearch->setVisible(!text.isEmpty());
+        row->setContentsMargins(13, 0, text.isEmpty() ? 13 : 0, 0);
+    });
+    row->addWidget(clearSearch);
+    searchPadding->addWidget(searchBox);
+    column->addWidget(readableWidth(searchHolder, MiniDesignPageLayout::collection));
+
+    auto* gridHolder = new QWidget(body);
+    auto* gridPadding = new QVBoxLayout(gridHolder);
+    gridPadding->setContentsMargins(16, 0, 16, 0);
+    grid_->setParent(gridHolder);
+    gridPadding->addWidget(grid_);
+    column->addWidget(readableWidth(gridHolder, MiniDesignPageLayout::collection));
+    footer_->setParent(body);
     column->addWidget(footer_);
     column->addStretch(1);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false); // set by the scroll area
     layout->addWidget(scroll, 1);
-    new QVBoxLayout(footer_);
+    (new QVBoxLayout(footer_))->setContentsMargins(24, 0, 24, 0);
 
     connect(search_, &QLineEdit::textChanged, model_, &NativeLauncherModel::setSearch);
     connect(model_, &ChangeNotifier::changed, this, ConnectionsWidgets::oncePerTurn(this, [this] {

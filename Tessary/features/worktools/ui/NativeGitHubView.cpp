@@ -25,15 +25,6 @@ const QColor green(QStringLiteral("#34C759"));
 const QColor purple(QStringLiteral("#AF52DE"));
 const QColor gray(QStringLiteral("#8E8E93"));
 
-QLineEdit* liveSearch(const QString& prompt, QWidget* parent, std::function<void(const QString&)> apply)
-{
-    auto* field = new QLineEdit(parent);
-    field->setPlaceholderText(prompt);
-    field->setClearButtonEnabled(true);
-    QObject::connect(field, &QLineEdit::textChanged, field, std::move(apply));
-    return field;
-}
-
 } // namespace
 
 // ---- row ----
@@ -70,11 +61,11 @@ NativeGitHubView::NativeGitHubView(WorkToolsSession& session, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    search_ = liveSearch(tr("Find a loaded repository"), this, [this](const QString& text) {
+    search_ = liveSearchField(tr("Find a loaded repository"), this, [this](const QString& text) {
         query_ = text;
         render();
     });
-    layout->addWidget(search_);
+    layout->addWidget(searchRow(search_));
     list_ = new WorkToolList(this);
     layout->addWidget(list_, 1);
     blocks_ = new WorkToolBlocks({tr("Loading repositories"), tr("Couldn’t load"), tr("Try again"), QStringLiteral("folder"),
@@ -193,11 +184,11 @@ NativeGitHubCollectionView::NativeGitHubCollectionView(NativeGitHubKind kind, Wo
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    search_ = liveSearch(tr("Search loaded items"), this, [this](const QString& text) {
+    search_ = liveSearchField(tr("Search loaded items"), this, [this](const QString& text) {
         query_ = text;
         render();
     });
-    layout->addWidget(search_);
+    layout->addWidget(searchRow(search_));
     const auto picker = [this, layout](const QString& label, std::vector<std::pair<QString, QString>> choices,
                                        std::function<void(const QString&)> apply) {
         auto* box = new QComboBox(this);

@@ -70,10 +70,8 @@ NativeLinearView::NativeLinearView(WorkToolsSession& session, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    search_ = new QLineEdit(this);
-    search_->setClearButtonEnabled(true);
-    layout->addWidget(search_);
-    connect(search_, &QLineEdit::textChanged, this, &NativeLinearView::setQuery);
+    search_ = liveSearchField(QString(), this, [this](const QString& text) { setQuery(text); });
+    layout->addWidget(searchRow(search_));
 
     auto* header = new QWidget(this);
     auto* headerLayout = new QVBoxLayout(header);

@@ -53,7 +53,7 @@ NativeMondayView::NativeMondayView(WorkToolsSession& session, QWidget* parent)
     header->setSpacing(10);
     header->addWidget(new MiniAppIcon(QStringLiteral("monday"), 26, QStringLiteral("monday"), this));
     header->addWidget(plainLabel(tr("Your connected workspace"), this), 1);
-    layout->addWidget(search_);
+    layout->addWidget(searchRow(search_));
     layout->addLayout(header);
     list_ = new WorkToolList(this);
     list_->setAccessibleName(tr("Boards"));
@@ -183,7 +183,7 @@ NativeMondayBoardView::NativeMondayBoardView(NativeMondayBoard board, WorkToolsS
         query_ = query;
         runKeyed();
     });
-    layout->addWidget(search_);
+    layout->addWidget(searchRow(search_));
     auto* filter = new QWidget(this);
     auto* filterLayout = new QVBoxLayout(filter);
     filterLayout->setContentsMargins(20, 8, 20, 8);

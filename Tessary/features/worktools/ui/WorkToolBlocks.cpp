@@ -89,6 +89,24 @@ QLineEdit* submitSearchField(const QString& prompt, QWidget* parent, std::functi
     return field;
 }
 
+QLineEdit* liveSearchField(const QString& prompt, QWidget* parent, std::function<void(const QString&)> apply)
+{
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(prompt);
+    field->setClearButtonEnabled(true);
+    QObject::connect(field, &QLineEdit::textChanged, field, std::move(apply));
+    return field;
+}
+
+QWidget* searchRow(QLineEdit* field)
+{
+    auto* row = new QWidget(field->parentWidget());
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(20, 8, 20, 4);
+    layout->addWidget(field);
+    return row;
+}
+
 bool accessibilityTextSize(const QWidget* widget)
 {
     // The desktop's text scaling shows as the pixel size of the widget's font.

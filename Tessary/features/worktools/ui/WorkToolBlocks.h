@@ -82,6 +82,10 @@ private:
 
 // A search field: trimmed and cut to 200 characters on submit; erasing it applies the empty text at once.
 QLineEdit* submitSearchField(const QString& prompt, QWidget* parent, std::function<void(const QString&)> apply);
+// A search field that applies every change as it is typed.
+QLineEdit* liveSearchField(const QString& prompt, QWidget* parent, std::function<void(const QString&)> apply);
+// The row a screen's search field sits in, inside the page's 20-point side margins.
+QWidget* searchRow(QLineEdit* field);
 // Whether the desktop's text scaling reaches the accessibility sizes.
 bool accessibilityTextSize(const QWidget* widget);
 // The title-3 serif semibold font of empty states.
