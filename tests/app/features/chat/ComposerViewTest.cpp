@@ -5,6 +5,7 @@
 #include "Tessary/features/chat/composer/ui/ComposerDictationBar.h"
 #include "Tessary/features/chat/composer/ui/ComposerTextEdit.h"
 #include "Tessary/features/chat/composer/ui/ComposerView.h"
+#include "Tessary/features/chat/composer/ComposerStyle.h"
 #include "Tessary/features/chat/composer/ui/ConversationCameraPicker.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/navigation/DesktopMenuTarget.h"
@@ -22,6 +23,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +111,32 @@ TEST_F(ComposerViewTest, TypingAndReturnSendsTheTrimmedDraftOnce)
     EXPECT_EQ(delegate.sent[1].attachments.size(), 1u);
     EXPECT_TRUE(state.draft().isEmpty());
     EXPECT_TRUE(state.attachments().empty());
+}
+
+TEST_F(ComposerViewTest, TheFieldGrowsToItsLineCountAndThenScrollsShowingNoMore)
+{
+    ComposerTextEdit* field = composer->textEdit();
+    field->setFocus();
+    for (const bool accessibilitySize : {false, true}) {
+        SCOPED_TRACE(accessibilitySize ? "accessibility size" : "regular size");
+        composer->setAccessibilitySize(accessibilitySize);
+        const int most = accessibilitySize ? ComposerStyle::visibleLinesLarge : ComposerStyle::visibleLines;
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("a"));
+        const qreal line = field->document()->documentLayout()->blockBoundingRect(field->document()->begin()).height();
+        ASSERT_GT(line, 0);
+        int lastHeight = field->height();
+        for (int lines = 2; lines <= most + 2; ++lines) {
+            QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(field, QStringLiteral("a"));
+            EXPECT_EQ(field->height() > lastHeight, lines <= most) << lines << " lines";
+            lastHeight = field->height();
+        }
+        // The viewport holds the lines it grew to and not one more, scrolled or not.
+        EXPECT_GE(field->viewport()->height(), most * line);
+        EXPECT_LT(field->viewport()->height(), (most + 0.5) * line);
+        EXPECT_TRUE(field->verticalScrollBar()->isVisible());
+    }
 }
 
 TEST_F(ComposerViewTest, TheLengthLimitHoldsForTypingPastingAndSending)

@@ -61,7 +61,8 @@ int ComposerTextEdit::heightForLines() const
     for (QTextBlock block = document()->begin(); block.isValid() && lines <= maxLines_; block = block.next())
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
     lines = std::clamp(lines, 1, maxLines_);
-    const int content = int(std::ceil(lines * QFontMetricsF(font()).lineSpacing())) + 2 * (kInset + kPadding);
+    // A laid-out line is its font's line spacing rounded up.
+    const int content = lines * int(std::ceil(QFontMetricsF(font()).lineSpacing())) + 2 * (kInset + kPadding);
     return std::max(ComposerStyle::control, content);
 }
 
