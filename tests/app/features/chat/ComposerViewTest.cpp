@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QPointer>
@@ -117,24 +116,31 @@ TEST_F(ComposerViewTest, TheFieldGrowsToItsLineCountAndThenScrollsShowingNoMore)
 {
     ComposerTextEdit* field = composer->textEdit();
     field->setFocus();
+    // Lines of which at least half shows.
+    const auto shownLines = [field] {
+        int shown = 0;
+        for (QTextBlock block = field->document()->begin(); block.isValid(); block = block.next()) {
+            const QRect line = field->cursorRect(QTextCursor(block));
+            shown += 2 * line.intersected(field->viewport()->rect()).height() >= line.height();
+        }
+        return shown;
+    };
     for (const bool accessibilitySize : {false, true}) {
         SCOPED_TRACE(accessibilitySize ? "accessibility size" : "regular size");
         composer->setAccessibilitySize(accessibilitySize);
         const int most = accessibilitySize ? ComposerStyle::visibleLinesLarge : ComposerStyle::visibleLines;
         field->clear();
         QTest::keyClicks(field, QStringLiteral("a"));
-        const qreal line = field->document()->documentLayout()->blockBoundingRect(field->document()->begin()).height();
-        ASSERT_GT(line, 0);
         int lastHeight = field->height();
         for (int lines = 2; lines <= most + 2; ++lines) {
             QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
             QTest::keyClicks(field, QStringLiteral("a"));
             EXPECT_EQ(field->height() > lastHeight, lines <= most) << lines << " lines";
+            EXPECT_EQ(shownLines(), std::min(lines, most)) << lines << " lines, scrolled to the end";
             lastHeight = field->height();
         }
-        // The viewport holds the lines it grew to and not one more, scrolled or not.
-        EXPECT_GE(field->viewport()->height(), most * line);
-        EXPECT_LT(field->viewport()->height(), (most + 0.5) * line);
+        field->moveCursor(QTextCursor::Start);
+        EXPECT_EQ(shownLines(), most) << "at the start";
         EXPECT_TRUE(field->verticalScrollBar()->isVisible());
     }
 }
