@@ -7,6 +7,7 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include <QToolButton>
 #include "Tessary/ui/miniapp/MiniAppEmailReader.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/google/NativeGmailThreadModel.h"
@@ -126,6 +127,27 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     auto* reader = thread->messages()->findChild<MiniAppEmailReader*>();
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->htmlView()) << "an HTML body is drawn as HTML";
+    // A block the thread's answer replaced is hidden at once and deleted later.
+    NativeGmailMessageBlock* block = nullptr;
+    for (auto* shown : thread->messages()->findChildren<NativeGmailMessageBlock*>())
+        if (shown->isVisibleTo(thread))
+            block = shown;
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->sender()->text(), QStringLiteral("Ann"));
+    EXPECT_FALSE(block->detailsToggle()->isChecked());
+    EXPECT_FALSE(block->details()->isVisibleTo(thread)) << "the details start closed";
+    block->detailsToggle()->click();
+    EXPECT_TRUE(block->details()->isVisibleTo(thread));
+    auto* pageTitle = inbox->findChild<QLabel*>(QStringLiteral("page-title"));
+    const auto shownTitles = [inbox] {
+        QStringList titles;
+        for (auto* label : inbox->findChildren<QLabel*>(QStringLiteral("page-title")))
+            if (label->isVisible())
+                titles << label->text();
+        return titles;
+    };
+    ASSERT_TRUE(pageTitle);
+    EXPECT_EQ(shownTitles(), QStringList{QStringLiteral("Conversation")});
 
     const auto readRest = [thread]() -> QPushButton* {
         for (auto* button : thread->messages()->findChildren<QPushButton*>(QStringLiteral("readRest")))

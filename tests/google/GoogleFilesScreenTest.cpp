@@ -136,6 +136,38 @@ TEST(GoogleFilesScreen, DriveListsFoldersAndFilesFiltersSearchesAndPages)
     EXPECT_EQ(s.listed(), QStringList{"Search results"});
 }
 
+TEST(GoogleFilesScreen, ANewListingOpensAtItsTopAndAsksForNoPageUntilItsEndIsReached)
+{
+    Screen s(Kind::drive);
+    s.settle();
+    s.grant();
+    std::vector<NativeGoogleFile> files;
+    for (int i = 0; i < 40; ++i)
+        files.push_back(googleFile(QStringLiteral("f%1").arg(i)));
+    NativeGoogleFilePage page;
+    page.files = files;
+    s.client.listings[0].answer(page);
+    flush();
+    NativeGoogleFileLibraryView* library = s.library();
+    QScrollBar* bar = library->list()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return library->list()->isVisible() && bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+
+    // Another type, with more pages behind it: the list shows its first rows and waits.
+    library->filters()->button(2)->click();
+    s.settle();
+    s.grant();
+    ASSERT_EQ(s.client.listings.size(), 2u);
+    page.nextPageToken = QStringLiteral("p2");
+    s.client.listings[1].answer(page);
+    flush();
+    ASSERT_TRUE(waitUntil([&] { return library->list()->isVisible() && bar->maximum() > 0; }));
+    flush();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(s.client.checks.size(), 2u) << "no next page before the end of the list is in view";
+    EXPECT_FALSE(library->list()->horizontalScrollBar()->isVisible()) << "rows take the list's width";
+}
+
 TEST(GoogleFilesScreen, AFolderOpensFilteredAndGoingBackKeepsTheListingWithoutARequest)
 {
     Screen s(Kind::drive);

@@ -4,10 +4,12 @@
 #include <QAccessible>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <random>
 
 namespace tessary::test {
@@ -153,6 +155,47 @@ TEST(PaintedListView, RowsThatMoveLoseTheirInterfacesAndTheRowsAboveKeepThem)
             EXPECT_EQ(QAccessible::uniqueId(view.accessibleRow(r)), before[size_t(r)]) << "row " << r;
         model.setRowCount(6);
     }
+}
+
+// Notes, for each row painted, whether it was painted as the focused one.
+class FocusDelegate : public HeightDelegate {
+public:
+    mutable std::map<int, bool> focused;
+    void paint(QPainter*, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        focused[index.row()] = option.state.testFlag(QStyle::State_HasFocus);
+    }
+};
+
+TEST(PaintedListView, AFocusedListMarksOnlyItsCurrentRow)
+{
+    QStandardItemModel model;
+    for (int i = 0; i < 4; ++i)
+        model.appendRow(row(20));
+    PaintedListView view;
+    auto* delegate = new FocusDelegate;
+    view.setItemDelegate(delegate);
+    view.setModel(&model);
+    view.resize(200, 200);
+    view.show();
+    view.activateWindow();
+    view.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(view.hasFocus());
+    const auto paintedFocus = [&] {
+        delegate->focused.clear();
+        view.viewport()->repaint();
+        std::vector<int> rows;
+        for (const auto& [r, focused] : delegate->focused)
+            if (focused)
+                rows.push_back(r);
+        return rows;
+    };
+    EXPECT_EQ(paintedFocus(), std::vector<int>{}) << "no current row: no row is marked";
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(paintedFocus(), std::vector<int>{0});
+    view.clearFocus();
+    EXPECT_EQ(paintedFocus(), std::vector<int>{});
 }
 
 } // namespace

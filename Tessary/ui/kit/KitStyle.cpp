@@ -3,11 +3,14 @@
 #include "Tessary/ui/kit/BoxedFieldLook.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/kit/WheelPassThrough.h"
 #include "Tessary/ui/style/Metrics.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -405,6 +408,10 @@ void KitStyle::polish(QWidget* widget)
         widget->setAttribute(Qt::WA_Hover);
     if (qobject_cast<QMenu*>(widget))
         widget->setFont(MiniDesignText::font(TextStyle::subheadline));
+    // Pickers and spin boxes sit in pages that scroll: a wheel passing over one scrolls the page and
+    // changes nothing until the field has the focus.
+    if (qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget))
+        passWheelUnlessFocused(widget);
 }
 
 } // namespace tessary

@@ -170,6 +170,8 @@ QStyleOptionViewItem PaintedListView::rowOption() const
 {
     QStyleOptionViewItem option;
     option.initFrom(this);
+    // The list's own focus is not a row's: only the current row is marked, when painted.
+    option.state &= ~QStyle::State_HasFocus;
     option.font = font();
     option.fontMetrics = fontMetrics();
     option.rect = QRect(0, 0, viewport()->width(), 0);

@@ -29,9 +29,16 @@ protected:
 
 void passWheelUnlessFocused(QWidget* field)
 {
+    // The style asks again at every polish: one filter a field.
+    const QString name = QStringLiteral("tessary-wheel-pass-through");
+    if (field->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return;
     // No focus from the wheel itself, or the first turn would focus the field and the next change it.
-    field->setFocusPolicy(Qt::StrongFocus);
-    field->installEventFilter(new WheelPassThrough(field));
+    if (field->focusPolicy() == Qt::WheelFocus)
+        field->setFocusPolicy(Qt::StrongFocus);
+    auto* filter = new WheelPassThrough(field);
+    filter->setObjectName(name);
+    field->installEventFilter(filter);
 }
 
 } // namespace tessary

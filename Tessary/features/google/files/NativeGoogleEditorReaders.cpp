@@ -67,6 +67,16 @@ QPushButton* linkButton(const QString& title, const std::optional<QUrl>& url, QW
     return button;
 }
 
+// The ask button pinned under a reader, inset from the page's edges.
+QWidget* askBar(QWidget* ask)
+{
+    auto* bar = new QWidget;
+    auto* layout = new QVBoxLayout(bar);
+    layout->setContentsMargins(16, 10, 16, 10);
+    layout->addWidget(readableWidth(ask, MiniDesignPageLayout::reader));
+    return bar;
+}
+
 } // namespace
 
 QWidget* makeEditorReader(const NativeGoogleFilesContext& context, NativeGoogleFileKind kind, const QString& id,
@@ -188,8 +198,10 @@ NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(NativeGoogleFiles
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    setWindowTitle(QStringLiteral("Document"));
     auto* bar = new QHBoxLayout;
-    bar->addWidget(textLabel(QStringLiteral("Document"), TextStyle::title2, this, false, QFont::DemiBold), 1);
+    bar->setContentsMargins(24, 8, 24, 0);
+    bar->addStretch(1);
     refresh_ = new QPushButton(QStringLiteral("Refresh document"), this);
     connect(refresh_, &QPushButton::clicked, this, [this] { model_.load(); });
     bar->addWidget(refresh_);
@@ -245,7 +257,7 @@ NativeGoogleDocumentReaderView::NativeGoogleDocumentReaderView(NativeGoogleFiles
         if (model_.document() && context_.onAsk)
             context_.onAsk(NativeGoogleFilesHandoff::document(*model_.document()));
     });
-    page->setBottomBar(ask_);
+    page->setBottomBar(askBar(ask_));
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleDocumentReaderView::render);
     render();
@@ -255,7 +267,7 @@ void NativeGoogleDocumentReaderView::render()
 {
     const auto& document = model_.document();
     loaded_->setVisible(document.has_value());
-    ask_->setVisible(document.has_value());
+    ask_->parentWidget()->setVisible(document.has_value());
     skeleton_->setVisible(!document && model_.loading());
     refreshing_->setVisible(document && model_.loading());
     refresh_->setEnabled(!model_.loading());
@@ -404,7 +416,7 @@ NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(NativeGoogleFilesContex
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(textLabel(QStringLiteral("Workbook"), TextStyle::title2, this, false, QFont::DemiBold));
+    setWindowTitle(QStringLiteral("Workbook"));
     auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
     outer->addWidget(page, 1);
     QVBoxLayout* column = page->column();
@@ -481,7 +493,7 @@ NativeGoogleSheetReaderView::NativeGoogleSheetReaderView(NativeGoogleFilesContex
         if (model_.workbook() && tab && context_.onAsk)
             context_.onAsk(NativeGoogleFilesHandoff::sheet(*model_.workbook(), tab->title, model_.cells()));
     });
-    page->setBottomBar(ask_);
+    page->setBottomBar(askBar(ask_));
     connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleSheetReaderView::render);
     render();
 }
@@ -491,7 +503,7 @@ void NativeGoogleSheetReaderView::render()
     const auto& workbook = model_.workbook();
     const auto tab = model_.selectedTab();
     loaded_->setVisible(workbook.has_value());
-    ask_->setVisible(workbook && tab);
+    ask_->parentWidget()->setVisible(workbook && tab);
     skeleton_->setVisible(!workbook && model_.loading());
     failure_->setVisible(model_.error().has_value());
     failure_->setMessage(model_.error().value_or(QString()));
@@ -638,7 +650,7 @@ NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(NativeGoogleFilesCont
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(textLabel(QStringLiteral("Presentation"), TextStyle::title2, this, false, QFont::DemiBold));
+    setWindowTitle(QStringLiteral("Presentation"));
     auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
     outer->addWidget(page, 1);
     QVBoxLayout* column = page->column();
@@ -696,7 +708,7 @@ NativeGoogleSlidesReaderView::NativeGoogleSlidesReaderView(NativeGoogleFilesCont
         context_.onAsk(NativeGoogleFilesHandoff::slides(*model_.presentation(),
                                                         slide ? std::optional<QString>(slide->objectId) : std::nullopt));
     });
-    page->setBottomBar(ask_);
+    page->setBottomBar(askBar(ask_));
     connect(&model_, &ChangeNotifier::changed, this, &NativeGoogleSlidesReaderView::render);
     render();
 }
@@ -705,7 +717,7 @@ void NativeGoogleSlidesReaderView::render()
 {
     const auto& presentation = model_.presentation();
     loaded_->setVisible(presentation.has_value());
-    ask_->setVisible(presentation.has_value());
+    ask_->parentWidget()->setVisible(presentation.has_value());
     skeleton_->setVisible(!presentation && model_.loading());
     refreshing_->setVisible(presentation && model_.loading());
     failure_->setVisible(model_.error().has_value());

@@ -5,6 +5,7 @@
 #include "Tessary/features/google/files/NativeGoogleFileReaders.h"
 #include "Tessary/features/google/files/NativeGoogleFilesBlocks.h"
 #include "Tessary/features/google/files/NativeGoogleOpenLinkView.h"
+#include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -51,17 +52,7 @@ NativeGoogleFilesNavigation::NativeGoogleFilesNavigation(QWidget* parent) : QWid
 
 void NativeGoogleFilesNavigation::push(QWidget* page, std::function<void()> onLeave)
 {
-    QWidget* holder = page;
-    if (stack_->count() > 0) {
-        holder = new QWidget(stack_);
-        auto* layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* back = new QPushButton(QStringLiteral("Back"), holder);
-        connect(back, &QPushButton::clicked, this, &NativeGoogleFilesNavigation::pop);
-        layout->addWidget(back, 0, Qt::AlignLeft);
-        page->setParent(holder);
-        layout->addWidget(page, 1);
-    }
+    QWidget* holder = heldPage(page, stack_->count() == 0, [this] { pop(); }, stack_);
     leaves_.push_back(std::move(onLeave));
     stack_->addWidget(holder);
     stack_->setCurrentWidget(holder);
@@ -206,6 +197,8 @@ NativeGoogleFileLibraryView::NativeGoogleFileLibraryView(NativeGoogleFilesContex
     list_->setItemDelegate(new NativeGoogleFileRowDelegate(list_));
     list_->setUniformItemSizes(false);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows take the list's width.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
@@ -294,6 +287,9 @@ void NativeGoogleFileLibraryView::render()
     const std::vector<NativeGoogleFile>* rows = listing ? &model_.rows() : nullptr;
     const bool appended = shownRows_.continues(rows, model_.rowsGeneration(), rows ? rows->size() : 0).has_value();
     listModel_->sync(rows, appended, model_.filesHeader());
+    // A new listing starts at its top, not where the last one was left.
+    if (!appended)
+        list_->verticalScrollBar()->setValue(0);
     list_->setVisible(listing);
 
     const auto& page = model_.page();

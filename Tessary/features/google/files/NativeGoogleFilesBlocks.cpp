@@ -224,12 +224,13 @@ bool NativeGoogleFileRowDelegate::oneLine(const QFontMetrics& metrics, const QSt
     return metrics.horizontalAdvance(type + QStringLiteral(" · ") + date) + 10 <= width;
 }
 
-QSize NativeGoogleFileRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize NativeGoogleFileRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     if (index.data(NativeGoogleFileListModel::headerRole).isValid())
-        return QSize(option.rect.width(), QFontMetrics(nameFont()).height() + 16);
+        return QSize(0, QFontMetrics(nameFont()).height() + 16);
     const int text = QFontMetrics(nameFont()).height() + 5 + 2 * QFontMetrics(captionFont()).height() + 3;
-    return QSize(option.rect.width(), 2 * padding + std::max(markHeight, text));
+    // The list stretches its rows to its width: the view's own width here would overflow its viewport.
+    return QSize(0, 2 * padding + std::max(markHeight, text));
 }
 
 void NativeGoogleFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

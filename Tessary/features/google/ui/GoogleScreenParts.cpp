@@ -1,6 +1,9 @@
 #include "Tessary/features/google/ui/GoogleScreenParts.h"
 
+#include "Tessary/ui/miniapp/MiniAppStackBar.h"
+
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -42,6 +45,28 @@ void onForeground(QWidget* screen, std::function<void()> action)
                      });
 }
 
+QWidget* heldPage(QWidget* page, bool first, std::function<void()> back, QWidget* parent)
+{
+    if (first && page->windowTitle().isEmpty()) {
+        page->setParent(parent);
+        return page;
+    }
+    auto* holder = new QWidget(parent);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const MiniAppStackBar bar(holder);
+    bar.back->setObjectName(QStringLiteral("back"));
+    bar.back->setVisible(!first);
+    QObject::connect(bar.back, &QPushButton::clicked, holder, std::move(back));
+    bar.title->setObjectName(QStringLiteral("page-title"));
+    bar.title->setText(page->windowTitle());
+    layout->addWidget(bar.bar);
+    page->setParent(holder);
+    layout->addWidget(page, 1);
+    return holder;
+}
+
 GooglePageStack::GooglePageStack(QWidget* parent) : QStackedWidget(parent) {}
 
 void GooglePageStack::setRoot(QWidget* root)
@@ -51,20 +76,12 @@ void GooglePageStack::setRoot(QWidget* root)
         removeWidget(old);
         old->deleteLater();
     }
-    addWidget(root);
+    addWidget(heldPage(root, true, {}, this));
 }
 
 void GooglePageStack::push(QWidget* page)
 {
-    auto* holder = new QWidget(this);
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* backButton = new QPushButton(QStringLiteral("Back"), holder);
-    backButton->setObjectName(QStringLiteral("back"));
-    connect(backButton, &QPushButton::clicked, this, &GooglePageStack::back);
-    layout->addWidget(backButton, 0, Qt::AlignLeft);
-    page->setParent(holder);
-    layout->addWidget(page, 1);
+    QWidget* holder = heldPage(page, false, [this] { back(); }, this);
     addWidget(holder);
     setCurrentWidget(holder);
 }

@@ -34,8 +34,13 @@ private:
 // Runs `action` whenever the application returns to the foreground while `screen` is on screen.
 void onForeground(QWidget* screen, std::function<void()> action);
 
-// The pages of a Google screen: the root, and the pages opened from it, each with a way back.
-// Leaving a page discards it.
+// A page of a Google screen under the mini app's stack bar: the bar holds the page's window title
+// and, unless the page is the first, the back control running `back`. A first page without a title
+// has no bar.
+QWidget* heldPage(QWidget* page, bool first, std::function<void()> back, QWidget* parent);
+
+// The pages of a Google screen: the root, and the pages opened from it, each with a way back, under
+// a bar with the page's window title. Leaving a page discards it.
 class GooglePageStack : public QStackedWidget {
     Q_OBJECT
 public:

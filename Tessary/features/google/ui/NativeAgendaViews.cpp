@@ -226,6 +226,7 @@ NativeOutlookAgendaView::NativeOutlookAgendaView(OutlookClient& client, QString 
       tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
       model_(client, std::move(token), std::move(tokens), now(), device)
 {
+    setWindowTitle(QStringLiteral("Outlook"));
     search_->setPlaceholderText(QStringLiteral("Search loaded events"));
     auto* lines = new QLabel(this);
     QStringList text;
@@ -343,6 +344,7 @@ NativeCalendarAgendaView::NativeCalendarAgendaView(GoogleCommunicationClient& cl
       account_(std::move(account)), tokens_(tokens), appState_(appState), onAsk_(std::move(onAsk)),
       model_(client, std::move(token), std::move(tokens), now(), device)
 {
+    setWindowTitle(QStringLiteral("Google Calendar"));
     search_->setPlaceholderText(QStringLiteral("Search calendar"));
     auto* row = new QHBoxLayout;
     chooser_ = new QComboBox(this);

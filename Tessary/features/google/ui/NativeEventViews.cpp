@@ -19,6 +19,7 @@ namespace tessary {
 NativeEventPage::NativeEventPage(const QString& loadingLabel, const QString& failureText, QWidget* parent)
     : QWidget(parent)
 {
+    setWindowTitle(QStringLiteral("Event"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);

@@ -1,8 +1,9 @@
 #include "Tessary/features/google/ui/NativeGmailView.h"
 
 #include "Tessary/features/google/ui/GoogleListRows.h"
-#include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/features/google/ui/GoogleScreenParts.h"
 #include "Tessary/features/google/ui/NativeGmailRows.h"
+#include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
@@ -10,6 +11,12 @@
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPerson.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/style/Palette.h"
+#include "TessaryCore/base/DeviceCalendar.h"
+#include "TessaryCore/base/LocalizedDateFormat.h"
+#include "TessaryCore/google/GoogleCommunicationPresentation.h"
 #include "Tessary/ui/miniapp/MiniAppEmailReader.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 
@@ -21,7 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
-#include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -38,6 +45,134 @@ QFont emptyTitleFont()
 
 } // namespace
 
+NativeGmailMessageBlock::NativeGmailMessageBlock(std::function<void(const NativeGmailMessage&)> readRest,
+                                                 QWidget* parent)
+    : QWidget(parent), readRest_(std::move(readRest))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* line = new QHBoxLayout;
+    line->setSpacing(10);
+    initialsHolder_ = new QWidget(this);
+    initialsHolder_->setFixedSize(32, 32);
+    new QVBoxLayout(initialsHolder_);
+    initialsHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(initialsHolder_, 0, Qt::AlignTop);
+    sender_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
+                                  Palette::primaryText(), this);
+    sender_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->addWidget(sender_, 1, Qt::AlignTop);
+    line->addSpacing(4);
+    date_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
+    line->addWidget(date_, 0, Qt::AlignTop);
+    column->addLayout(line);
+
+    detailsToggle_ = new QToolButton(this);
+    detailsToggle_->setText(QStringLiteral("Message details"));
+    detailsToggle_->setAccessibleName(QStringLiteral("Message details"));
+    detailsToggle_->setCheckable(true);
+    detailsToggle_->setArrowType(Qt::RightArrow);
+    detailsToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    detailsToggle_->setAutoRaise(true);
+    detailsToggle_->setFont(MiniDesignText::font(TextStyle::caption));
+    detailsToggle_->setMinimumHeight(44);
+    QPalette ink = detailsToggle_->palette();
+    ink.setColor(QPalette::ButtonText, Palette::secondaryText().current());
+    detailsToggle_->setPalette(ink);
+    column->addWidget(detailsToggle_, 0, Qt::AlignLeft);
+    details_ = new QWidget(this);
+    detailLines_ = new QVBoxLayout(details_);
+    detailLines_->setContentsMargins(0, 0, 0, 0);
+    detailLines_->setSpacing(6);
+    details_->hide();
+    column->addWidget(details_);
+    connect(detailsToggle_, &QToolButton::toggled, this, [this](bool open) {
+        details_->setVisible(open);
+        detailsToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    });
+
+    bodyHolder_ = new QVBoxLayout;
+    bodyHolder_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(bodyHolder_);
+    rest_ = new QPushButton(this);
+    rest_->setObjectName(QStringLiteral("readRest"));
+    connect(rest_, &QPushButton::clicked, this, [this] {
+        if (readRest_)
+            readRest_(shown_);
+    });
+    column->addWidget(rest_, 0, Qt::AlignLeft);
+    attachments_ = new QWidget(this);
+    new QVBoxLayout(attachments_);
+    attachments_->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(attachments_);
+}
+
+void NativeGmailMessageBlock::display(const NativeGmailMessage& shown, bool busy, bool canReadRest, bool attachments)
+{
+    shown_ = shown;
+    const QString name = NativeGmailThreadModel::senderName(shown);
+    const QString initials = GoogleCommunicationPresentation::initials(name);
+    if (!initials_ || initials_->property("initials").toString() != initials) {
+        delete initials_;
+        initials_ = new MiniDesignPerson(initials, 32, std::nullopt, initialsHolder_);
+        initials_->setProperty("initials", initials);
+        initialsHolder_->layout()->addWidget(initials_);
+    }
+    sender_->setText(name);
+    const auto when = NativeGmailThreadModel::messageDate(shown.date);
+    const DeviceCalendar device;
+    date_->setText(when ? formatMediumDate(*when, device.zone, device.locale) : QString());
+    date_->setVisible(when.has_value());
+
+    while (QLayoutItem* item = detailLines_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const char* key : {"from", "to", "cc"})
+        if (const auto text = NativeGmailThreadModel::addressLine(shown, QString::fromLatin1(key))) {
+            auto* entry = new MiniDesignLabel(*text, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(),
+                                              details_);
+            entry->setWordWrap(true);
+            entry->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            detailLines_->addWidget(entry);
+        }
+
+    // A body that changed is laid out anew; until it is on screen the block keeps its height.
+    const std::pair<QString, std::optional<QString>> body{shown.body.value_or(QString()), shown.body_format};
+    if (body_ != body) {
+        body_ = body;
+        if (reader_) {
+            setMinimumHeight(height());
+            reader_->hide();
+            reader_->deleteLater();
+        }
+        reader_ = new MiniAppEmailReader(body.first, body.second, this);
+        reader_->setOpenURL([](const QUrl& url) { URLOpener::open(url); });
+        connect(reader_, &MiniAppEmailReader::ready, this, [this] { setMinimumHeight(0); });
+        bodyHolder_->addWidget(reader_);
+    }
+
+    rest_->setVisible(shown.next_offset.has_value());
+    rest_->setText(busy ? QStringLiteral("Loading message…") : QStringLiteral("Read rest of message"));
+    rest_->setEnabled(canReadRest);
+
+    QLayout* entries = attachments_->layout();
+    while (QLayoutItem* item = entries->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (shown.attachments && attachments) {
+        for (const auto& attachment : *shown.attachments) {
+            auto* entry = new QLabel(attachment.filename + u'\n' + attachment.metadata(), attachments_);
+            entry->setTextFormat(Qt::PlainText);
+            entries->addWidget(entry);
+        }
+    }
+    attachments_->setVisible(entries->count() > 0);
+}
+
 QUrl NativeGmailThreadView::webHost()
 {
     return QUrl(QSettings().value(QStringLiteral("GmailWebAddress"), QStringLiteral("https://mail.google.com")).toString());
@@ -49,6 +184,7 @@ NativeGmailThreadView::NativeGmailThreadView(GoogleCommunicationClient& client, 
     : QWidget(parent), model_(client, std::move(id), std::move(token), std::move(account), std::move(tokens)),
       appState_(appState), onAsk_(std::move(onAsk))
 {
+    setWindowTitle(QStringLiteral("Conversation"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -124,61 +260,39 @@ void NativeGmailThreadView::render()
         notice_->messageView()->setText(*model_.error());
     openWeb_->setVisible(model_.webURL(webHost()).has_value());
 
-    // Blocks go later: the button that asked for this redraw may be one of them.
-    while (QLayoutItem* item = messagesLayout_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
-    if (!thread)
-        return;
-    title_->setText(model_.title());
-    count_->setText(model_.countText());
-    for (const auto& message : thread->messages) {
-        const NativeGmailMessage& shown = model_.shown(message);
-        auto* block = new QWidget(messages_);
-        block->setObjectName(message.id);
-        auto* blockLayout = new QVBoxLayout(block);
-        blockLayout->setContentsMargins(0, 0, 0, 0);
-        blockLayout->setSpacing(12);
-        auto* sender = new QLabel(NativeGmailThreadModel::senderName(shown), block);
-        QFont senderFont = sender->font();
-        senderFont.setWeight(QFont::DemiBold);
-        sender->setFont(senderFont);
-        sender->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        blockLayout->addWidget(sender);
-        QStringList lines;
-        for (const char* key : {"from", "to", "cc"})
-            if (const auto line = NativeGmailThreadModel::addressLine(shown, QString::fromLatin1(key)))
-                lines << *line;
-        auto* details = new QLabel(lines.join(u'\n'), block);
-        details->setTextFormat(Qt::PlainText);
-        details->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        blockLayout->addWidget(details);
-        auto* reader = new MiniAppEmailReader(shown.body.value_or(QString()), shown.body_format, block);
-        reader->setOpenURL([](const QUrl& url) { URLOpener::open(url); });
-        blockLayout->addWidget(reader);
-        if (shown.next_offset) {
-            const bool busyHere = model_.busy() == shown.id;
-            auto* rest = new QPushButton(busyHere ? QStringLiteral("Loading message…")
-                                                  : QStringLiteral("Read rest of message"),
-                                         block);
-            rest->setObjectName(QStringLiteral("readRest"));
-            rest->setEnabled(model_.canReadRest());
-            connect(rest, &QPushButton::clicked, this, [this, shown] { model_.loadRest(shown); });
-            blockLayout->addWidget(rest);
-        }
-        if (shown.attachments && model_.webURL(webHost())) {
-            for (const auto& attachment : *shown.attachments) {
-                auto* entry = new QLabel(attachment.filename + u'\n' + attachment.metadata(), block);
-                entry->setTextFormat(Qt::PlainText);
-                blockLayout->addWidget(entry);
+    // A message's block stays while the message is shown, so the place read in it stays too;
+    // blocks go later, as the button that asked for this redraw may be in one of them.
+    QHash<QString, NativeGmailMessageBlock*> kept;
+    if (thread) {
+        title_->setText(model_.title());
+        count_->setText(model_.countText());
+        const bool attachments = model_.webURL(webHost()).has_value();
+        int at = 0;
+        for (const auto& message : thread->messages) {
+            if (kept.contains(message.id))
+                continue;
+            NativeGmailMessageBlock* block = blocks_.take(message.id);
+            if (!block) {
+                block = new NativeGmailMessageBlock([this](const NativeGmailMessage& shown) { model_.loadRest(shown); },
+                                                    messages_);
+                block->setObjectName(message.id);
             }
+            const NativeGmailMessage& shown = model_.shown(message);
+            block->display(shown, model_.busy() == shown.id, model_.canReadRest(), attachments);
+            if (messagesLayout_->indexOf(block) != at) {
+                messagesLayout_->removeWidget(block);
+                messagesLayout_->insertWidget(at, block);
+            }
+            ++at;
+            kept.insert(message.id, block);
         }
-        messagesLayout_->addWidget(block);
     }
+    for (NativeGmailMessageBlock* old : std::as_const(blocks_)) {
+        messagesLayout_->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    blocks_ = std::move(kept);
 }
 
 NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QString token, QString account,
@@ -189,10 +303,10 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QStackedWidget(this);
+    pages_ = new GooglePageStack(this);
     outer->addWidget(pages_);
     inbox_ = new QWidget(pages_);
-    pages_->addWidget(inbox_);
+    inbox_->setWindowTitle(QStringLiteral("Gmail"));
     auto* layout = new QVBoxLayout(inbox_);
 
     search_ = new QLineEdit(inbox_);
@@ -221,9 +335,8 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
         filterRow->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, query] {
             model_.setFilter(query);
-            search_->blockSignals(true);
+            // The field hears its own clearing (its clear button goes); the search is already gone.
             search_->clear();
-            search_->blockSignals(false);
             runKeyed();
         });
     }
@@ -257,6 +370,8 @@ NativeGmailInboxView::NativeGmailInboxView(GoogleCommunicationClient& client, QS
                        static_cast<QWidget*>(partial_), static_cast<QWidget*>(empty_)})
         layout->addWidget(w);
     layout->addWidget(list_, 1);
+
+    pages_->setRoot(inbox_);
 
     connect(&model_, &ChangeNotifier::changed, this, &NativeGmailInboxView::render);
     render();
@@ -302,28 +417,10 @@ void NativeGmailInboxView::open(int row)
     const NativeGmailMessage* message = rows_->message(row);
     if (!message)
         return;
-    back();
-    auto* page = new QWidget(pages_);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* backButton = new QPushButton(QStringLiteral("Back"), page);
-    connect(backButton, &QPushButton::clicked, this, &NativeGmailInboxView::back);
-    layout->addWidget(backButton, 0, Qt::AlignLeft);
+    pages_->back();
     thread_ = new NativeGmailThreadView(client_, *message->thread_id, token_, account_, tokens_,
-                                        appState_.data(), onAsk_, page);
-    layout->addWidget(thread_, 1);
-    pages_->addWidget(page);
-    pages_->setCurrentWidget(page);
-}
-
-void NativeGmailInboxView::back()
-{
-    QWidget* page = pages_->currentWidget();
-    pages_->setCurrentWidget(inbox_);
-    if (page != inbox_) {
-        pages_->removeWidget(page);
-        page->deleteLater();
-    }
+                                        appState_.data(), onAsk_);
+    pages_->push(thread_);
 }
 
 } // namespace tessary

@@ -6,6 +6,7 @@
 #include "TessaryCore/google/NativeGmailInboxModel.h"
 #include "TessaryCore/google/NativeGmailThreadModel.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,11 +16,14 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 
 namespace tessary {
 
+class GooglePageStack;
+class MiniAppEmailReader;
+class MiniDesignLabel;
 class PaintedListView;
 
 class AppState;
@@ -30,6 +34,41 @@ class MiniDesignLoading;
 class MiniDesignNotice;
 
 using AskAction = std::function<void(const QuibbHandoff&)>;
+
+// One message of a conversation: the sender line (initials, name, date), "Message details" (closed
+// at first), the body, "Read rest of message" and the attachments. A new body keeps the block as
+// tall as it was until the body is on screen, so the conversation does not jump while it lays out.
+class NativeGmailMessageBlock : public QWidget {
+    Q_OBJECT
+public:
+    NativeGmailMessageBlock(std::function<void(const NativeGmailMessage&)> readRest, QWidget* parent = nullptr);
+
+    // Shows `shown`; `busy` while its rest loads, `canReadRest` whether a rest may be asked for,
+    // `attachments` whether attachment entries can link anywhere.
+    void display(const NativeGmailMessage& shown, bool busy, bool canReadRest, bool attachments);
+
+    MiniDesignLabel* sender() const { return sender_; }
+    MiniDesignLabel* date() const { return date_; }
+    QToolButton* detailsToggle() const { return detailsToggle_; }
+    QWidget* details() const { return details_; }
+    MiniAppEmailReader* reader() const { return reader_; }
+
+private:
+    std::function<void(const NativeGmailMessage&)> readRest_;
+    NativeGmailMessage shown_;
+    QWidget* initialsHolder_;
+    QWidget* initials_ = nullptr;
+    MiniDesignLabel* sender_;
+    MiniDesignLabel* date_;
+    QToolButton* detailsToggle_;
+    QWidget* details_;
+    QVBoxLayout* detailLines_;
+    QVBoxLayout* bodyHolder_;
+    MiniAppEmailReader* reader_ = nullptr;
+    std::optional<std::pair<QString, std::optional<QString>>> body_;
+    QPushButton* rest_;
+    QWidget* attachments_;
+};
 
 // One Gmail conversation: its messages through the e-mail reader, the rest of long bodies, the
 // hand-off and the conversation on the web.
@@ -57,6 +96,7 @@ private:
     QPushButton* older_;
     QWidget* messages_;
     QVBoxLayout* messagesLayout_;
+    QHash<QString, NativeGmailMessageBlock*> blocks_;
     MiniDesignLoading* loading_;
     QLabel* refreshing_;
     MiniDesignNotice* notice_;
@@ -86,7 +126,6 @@ public:
 private:
     void runKeyed();
     void render();
-    void back();
     void loadMoreAtEnd();
 
     GoogleCommunicationClient& client_;
@@ -97,7 +136,7 @@ private:
     AskAction onAsk_;
     NativeGmailInboxModel model_;
     KeyedTask task_;
-    QStackedWidget* pages_;
+    GooglePageStack* pages_;
     QWidget* inbox_;
     QButtonGroup* filters_;
     QLineEdit* search_;

@@ -71,6 +71,7 @@ NativeGoogleTaskDetailView::NativeGoogleTaskDetailView(GoogleCommunicationClient
       onAsk_(std::move(onAsk)), device_(device),
       model_(client, std::move(listID), std::move(control), std::move(token), std::move(tokens), std::move(device))
 {
+    setWindowTitle(QStringLiteral("Task"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* page = new MiniAppDetailPage(MiniDesignPageLayout::reader, this);
@@ -336,6 +337,7 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
     pages_ = new GooglePageStack(this);
     outer->addWidget(pages_);
     faces_ = new QStackedWidget(pages_);
+    faces_->setWindowTitle(QStringLiteral("Google Tasks"));
     pages_->setRoot(faces_);
 
     main_ = new QWidget(faces_);

@@ -4,7 +4,10 @@
 #include "Tessary/ui/kit/MiniDesignField.h"
 #include "Tessary/ui/style/Palette.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -13,6 +16,8 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -184,4 +189,45 @@ TEST(KitStyle, ABoxedFieldShowsTheLookItWasGiven)
     image = drawn(field);
     EXPECT_EQ(pixelsNear(image, outline, 60), 0);
     EXPECT_EQ(style.subElementRect(QStyle::SE_LineEditContents, &frame, &field).left(), 5);
+}
+
+TEST(KitStyle, AWheelPassingOverAPickerChangesNothingUntilThePickerHasTheFocus)
+{
+    // The wheel the picker leaves goes on to the page that scrolls (the application hands an ignored
+    // wheel to the parents); here only what the picker does with it is seen.
+    KitStyle style;
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* search = new QLineEdit;
+    auto* picker = new QComboBox;
+    picker->addItems({QStringLiteral("All statuses"), QStringLiteral("Completed"), QStringLiteral("Failed")});
+    auto* date = new QDateEdit(QDate(2026, 12, 20));
+    for (QWidget* field : std::initializer_list<QWidget*>{search, picker, date})
+        column->addWidget(field);
+    for (QWidget* field : std::initializer_list<QWidget*>{picker, date})
+        field->setStyle(&style);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    search->setFocus();
+    for (QWidget* field : std::initializer_list<QWidget*>{picker, date})
+        field->setStyle(&style); // polished again: still one filter
+    const auto wheelDown = [](QWidget* over) {
+        const QPointF at(over->width() / 2.0, over->height() / 2.0);
+        QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &wheel);
+        return wheel.isAccepted();
+    };
+    EXPECT_FALSE(wheelDown(picker)) << "left for the page";
+    EXPECT_FALSE(wheelDown(date));
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_EQ(date->date(), QDate(2026, 12, 20));
+    EXPECT_EQ(picker->findChildren<QObject*>(QStringLiteral("tessary-wheel-pass-through")).size(), 1);
+    EXPECT_NE(picker->focusPolicy(), Qt::WheelFocus) << "the wheel itself gives no focus";
+
+    picker->setFocus();
+    if (!picker->hasFocus())
+        GTEST_SKIP() << "the platform gives no focus";
+    wheelDown(picker);
+    EXPECT_EQ(picker->currentIndex(), 1) << "a focused picker still turns under the wheel";
 }
