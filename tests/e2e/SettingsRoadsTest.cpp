@@ -1,6 +1,6 @@
 // Settings as a newcomer walks it with the keyboard and the pointer: a custom server added from
 // Connections, a refused address told in the backend's own sentence, Dictation's rows by their
-// names, and Escape back a page at a time until Settings closes.
+// names, and Escape back a page at a time until Settings closes, also after a save on "Your assistant".
 #include "tests/e2e/support/E2ERoad.h"
 
 #include "StandInBackend/modules/ConnectionsModule.h"
@@ -10,7 +10,7 @@ namespace {
 
 class SettingsRoads : public Road {};
 
-TEST_F(SettingsRoads, AddCustomMCPTellsARefusedAddressPlainlyDictationNamesItsRowsAndEscapeGoesBack)
+TEST_F(SettingsRoads, AddCustomMCPTellsARefusedAddressPlainlyDictationNamesItsRowsAndEscapeGoesBackAlsoAfterASave)
 {
     App& app = launch();
     ASSERT_TRUE(signIn(app));
@@ -42,6 +42,19 @@ TEST_F(SettingsRoads, AddCustomMCPTellsARefusedAddressPlainlyDictationNamesItsRo
     EXPECT_FALSE(app.shownText().contains(QStringLiteral("quillet."))) << app.dump().toStdString();
     desktop->key(QStringLiteral("Escape"));
     ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Connections")))) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    EXPECT_TRUE(app.waitGone(Match::button(QStringLiteral("Dictation")))) << app.dump().toStdString();
+
+    // A colour saved on "Your assistant": the page disables itself, focused Save button and all, while it
+    // saves; Escape still goes back to the first page, and only the next one closes Settings.
+    desktop->key(QStringLiteral("ctrl+comma"));
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Your assistant"), QStringLiteral("push button"))))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::named(QStringLiteral("Rose")).enabled(), 30000)) << app.dump().toStdString();
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Save changes")).enabled())) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("All changes saved")))) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Dictation")))) << app.dump().toStdString();
     desktop->key(QStringLiteral("Escape"));
     EXPECT_TRUE(app.waitGone(Match::button(QStringLiteral("Dictation")))) << app.dump().toStdString();
     EXPECT_TRUE(app.running());

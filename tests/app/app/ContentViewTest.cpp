@@ -259,6 +259,7 @@ TEST_F(ContentViewFixture, ARunningCallShowsOverTheVisibleLayerOnlyAndNarrowsThe
 
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QDialog>
 #include <QTest>
 
 namespace {
@@ -399,5 +400,54 @@ TEST_F(KeyboardFixture, SettingsGoesBackAPageOnEscapeAndClosesToTheScreenItWasOp
         EXPECT_FALSE(root->model().launchpadOpen()) << title;
         menuItem(window.menuBar(), QStringLiteral("Show Apps"))->trigger();
         settle();
+    }
+}
+
+TEST_F(KeyboardFixture, EscapeStillGoesBackAPageAfterTheFocusedControlIsDisabled)
+{
+    if (!active())
+        GTEST_SKIP() << "the platform does not activate windows";
+    // A page disables itself while it saves, taking the focused Save button with it; with the window
+    // active, or while an alert over it is the active window and nothing gives the window back its focus
+    // once the alert closes (no window manager).
+    for (const bool underAlert : {false, true}) {
+        SCOPED_TRACE(underAlert ? "under an alert" : "window active");
+        root->model().perform(DesktopMenuCommand::settings);
+        settle();
+        auto* sheet = qobject_cast<NativeMiniAppModalView*>(root->miniAppHost()->presentedContent());
+        ASSERT_NE(sheet, nullptr);
+        sheet->modal()->session()->record(MiniAppLoadVisit::Outcome::ready);
+        NavigationStack* pages = sheet->navigationStack();
+        pages->push(SettingsDestination::support);
+        settle();
+        auto* save = new QPushButton(QStringLiteral("Save"), pages->topPage());
+        save->show();
+        save->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), save);
+
+        std::unique_ptr<QDialog> alert;
+        if (underAlert) {
+            alert = std::make_unique<QDialog>(&window);
+            alert->show();
+            QApplication::setActiveWindow(alert.get());
+            settle();
+        }
+        pages->topPage()->setEnabled(false);
+        settle();
+        pages->topPage()->setEnabled(true);
+        if (alert) {
+            alert->hide();
+            QApplication::setActiveWindow(nullptr);
+        }
+        settle();
+        // As the window system delivers it: to the window, which hands it to its focus.
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(root->model().miniApp(), D::feature("settings"));
+        EXPECT_TRUE(pages->path().isEmpty()) << "back a page";
+
+        QApplication::setActiveWindow(&window);
+        pressEscape();
+        EXPECT_FALSE(root->model().miniApp());
     }
 }

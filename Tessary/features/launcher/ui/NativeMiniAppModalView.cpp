@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tessary {
 
@@ -133,6 +134,29 @@ void NativeMiniAppModalView::keyPressEvent(QKeyEvent* event)
     else if (modal_->navigationLayerVisible() && close_->isVisibleTo(stack_) && close_->isEnabled())
         modal_->pressClose();
     event->accept();
+}
+
+void NativeMiniAppModalView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QWindow* handle = window()->windowHandle();
+    if (handle == focusWindow_)
+        return;
+    if (focusWindow_)
+        disconnect(focusWindow_, &QWindow::focusObjectChanged, this, &NativeMiniAppModalView::keepFocus);
+    focusWindow_ = handle;
+    // Queued: the control giving up the focus is still in the middle of doing so.
+    if (handle)
+        connect(handle, &QWindow::focusObjectChanged, this, &NativeMiniAppModalView::keepFocus, Qt::QueuedConnection);
+}
+
+void NativeMiniAppModalView::keepFocus()
+{
+    // A focused control that goes away (a page disabled while it saves, hidden or deleted) leaves its window
+    // with no focus, whether or not an alert over it is the active window then; Escape would reach "Back to
+    // Chat" or nothing. The modal takes the focus back so Escape stays its own.
+    if (isVisible() && isEnabled() && !window()->focusWidget())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void NativeMiniAppModalView::resizeEvent(QResizeEvent* event)

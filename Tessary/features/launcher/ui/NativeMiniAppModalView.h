@@ -9,8 +9,8 @@
 #include <functional>
 
 class QGraphicsOpacityEffect;
-
 class QPushButton;
+class QWindow;
 
 namespace tessary {
 
@@ -47,9 +47,11 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void sync();
+    void keepFocus();
 
     MiniDesignExitProtection* exitProtection_ = nullptr;
     NativeMiniAppModal* modal_ = nullptr;
@@ -61,6 +63,7 @@ private:
     QPushButton* close_ = nullptr;
     QPushButton* launchClose_ = nullptr;
     QPointer<QMessageBox> discard_;
+    QPointer<QWindow> focusWindow_;
 };
 
 } // namespace tessary

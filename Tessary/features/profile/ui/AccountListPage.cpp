@@ -97,8 +97,8 @@ QWidget* AccountListPage::row(const QString& title, QWidget* trailing, QWidget* 
     row->setMinimumHeight(S::rowHeight);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body), Palette::primaryText(), row));
-    layout->addStretch(1);
+    // The title takes the room the trailing item leaves: a wrapping label's own hint is far narrower.
+    layout->addWidget(new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body), Palette::primaryText(), row), 1);
     if (trailing)
         layout->addWidget(trailing);
     return row;

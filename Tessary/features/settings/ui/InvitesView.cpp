@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cmath>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,6 +88,49 @@ protected:
 
 private:
     QString initials_;
+};
+
+// A one-line label led by its symbol, both in the secondary colour, centred together.
+class SymbolLabel : public QLabel {
+public:
+    explicit SymbolLabel(QWidget* parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(MiniDesignText::font(TextStyle::subheadline));
+    }
+    void set(const QString& text, const QString& symbol)
+    {
+        symbol_ = symbol;
+        setText(text);
+        update();
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {iconSide() + gap() + metrics.horizontalAdvance(text()), std::max(iconSide(), metrics.height())};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor ink = Palette::secondaryText().current();
+        const int textWidth = QFontMetrics(font()).horizontalAdvance(text());
+        const int left = (width() - (iconSide() + gap() + textWidth)) / 2;
+        SystemSymbol::paint(painter, QRectF(left, (height() - iconSide()) / 2.0, iconSide(), iconSide()), symbol_, ink,
+                            points());
+        painter.setPen(ink);
+        painter.drawText(QRect(left + iconSide() + gap(), 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    double points() const { return QFontInfo(font()).pointSizeF(); }
+    int iconSide() const { return int(std::ceil(SystemSymbol::side(points()))); }
+    int gap() const { return QFontMetrics(font()).horizontalAdvance(QLatin1Char(' ')); }
+
+    QString symbol_;
 };
 
 MiniDesignLabel* label(const QString& text, const QFont& font, const DynamicColour& colour, QWidget* parent)
@@ -208,9 +252,7 @@ InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* 
     resultPhone_ = label(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), resultView_);
     resultPhone_->setAlignment(Qt::AlignHCenter);
     result->addWidget(resultPhone_);
-    resultLabel_ = new QLabel(resultView_);
-    resultLabel_->setAlignment(Qt::AlignHCenter);
-    resultLabel_->setTextFormat(Qt::PlainText);
+    resultLabel_ = new SymbolLabel(resultView_);
     result->addWidget(resultLabel_);
     result->addSpacing(12);
     text_ = new MiniDesignAction(QString(), QStringLiteral("message"), MiniDesignActionKind::primary, false, std::nullopt,
@@ -357,7 +399,7 @@ void InvitesView::sync()
         const auto resultLabel = m.resultLabel();
         resultLabel_->setVisible(resultLabel.has_value());
         if (resultLabel)
-            resultLabel_->setText(resultLabel->first);
+            static_cast<SymbolLabel*>(resultLabel_)->set(resultLabel->first, resultLabel->second);
         text_->setTitle(m.textActionTitle());
     }
 

@@ -5,6 +5,7 @@
 #include "Tessary/features/chat/composer/ui/ComposerDictationBar.h"
 #include "Tessary/features/chat/composer/ui/ComposerTextEdit.h"
 #include "Tessary/features/chat/composer/ui/ComposerView.h"
+#include "Tessary/features/chat/composer/ComposerStyle.h"
 #include "Tessary/features/chat/composer/ui/ConversationCameraPicker.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/navigation/DesktopMenuTarget.h"
@@ -22,6 +23,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +110,39 @@ TEST_F(ComposerViewTest, TypingAndReturnSendsTheTrimmedDraftOnce)
     EXPECT_EQ(delegate.sent[1].attachments.size(), 1u);
     EXPECT_TRUE(state.draft().isEmpty());
     EXPECT_TRUE(state.attachments().empty());
+}
+
+TEST_F(ComposerViewTest, TheFieldGrowsToItsLineCountAndThenScrollsShowingNoMore)
+{
+    ComposerTextEdit* field = composer->textEdit();
+    field->setFocus();
+    // Lines of which at least half shows.
+    const auto shownLines = [field] {
+        int shown = 0;
+        for (QTextBlock block = field->document()->begin(); block.isValid(); block = block.next()) {
+            const QRect line = field->cursorRect(QTextCursor(block));
+            shown += 2 * line.intersected(field->viewport()->rect()).height() >= line.height();
+        }
+        return shown;
+    };
+    for (const bool accessibilitySize : {false, true}) {
+        SCOPED_TRACE(accessibilitySize ? "accessibility size" : "regular size");
+        composer->setAccessibilitySize(accessibilitySize);
+        const int most = accessibilitySize ? ComposerStyle::visibleLinesLarge : ComposerStyle::visibleLines;
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("a"));
+        int lastHeight = field->height();
+        for (int lines = 2; lines <= most + 2; ++lines) {
+            QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(field, QStringLiteral("a"));
+            EXPECT_EQ(field->height() > lastHeight, lines <= most) << lines << " lines";
+            EXPECT_EQ(shownLines(), std::min(lines, most)) << lines << " lines, scrolled to the end";
+            lastHeight = field->height();
+        }
+        field->moveCursor(QTextCursor::Start);
+        EXPECT_EQ(shownLines(), most) << "at the start";
+        EXPECT_TRUE(field->verticalScrollBar()->isVisible());
+    }
 }
 
 TEST_F(ComposerViewTest, TheLengthLimitHoldsForTypingPastingAndSending)

@@ -5,15 +5,22 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace tessary {
+
+namespace {
+constexpr int kInset = 4;   // around the text on every side
+constexpr int kPadding = 6; // more above and below
+} // namespace
 
 ComposerTextEdit::ComposerTextEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -26,7 +33,10 @@ ComposerTextEdit::ComposerTextEdit(QWidget* parent) : QPlainTextEdit(parent)
     setAcceptDrops(true);
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    document()->setDocumentMargin(4);
+    // The breathing room goes around the viewport, not inside it: the viewport holds exactly the lines
+    // shown, so a scrolled draft shows no more than `maxLines` either.
+    document()->setDocumentMargin(0);
+    setViewportMargins(kInset, kInset + kPadding, kInset, kInset + kPadding);
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         setFixedHeight(heightForLines());
         updateGeometry();
@@ -51,7 +61,8 @@ int ComposerTextEdit::heightForLines() const
     for (QTextBlock block = document()->begin(); block.isValid() && lines <= maxLines_; block = block.next())
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
     lines = std::clamp(lines, 1, maxLines_);
-    const int content = lines * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) + 12;
+    // A laid-out line is its font's line spacing rounded up.
+    const int content = lines * int(std::ceil(QFontMetricsF(font()).lineSpacing())) + 2 * (kInset + kPadding);
     return std::max(ComposerStyle::control, content);
 }
 
