@@ -19,6 +19,7 @@ namespace tessary {
 
 class KitTextButton;
 class MiniDesignAction;
+class MiniDesignExitProtection;
 class MiniDesignNotice;
 struct NativeContact;
 class NativeVaultEditorOptions;
@@ -71,6 +72,8 @@ private:
     void render();
     void closeScanner();
     void wipeAndClose();
+    // Tells the mini app's guard about unsaved edits and a running save, so its close asks first.
+    void reportExitGuard();
 
     VaultSession& session_;
     NativeVaultEditorModel model_;
@@ -96,6 +99,9 @@ private:
     bool moreOpen_ = false;
     qint64 cardCheck_ = 0;
     QString noticeShown_;
+    QPointer<MiniDesignExitProtection> guard_;
+    bool reportedDirty_ = false;
+    bool reportedBusy_ = false;
 };
 
 } // namespace tessary

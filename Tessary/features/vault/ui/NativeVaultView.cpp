@@ -11,16 +11,19 @@
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -131,7 +134,7 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
                             QStringLiteral("Vault"), this);
     back_->setFlat(true);
     back_->setAccessibleName(QStringLiteral("Back"));
-    connect(back_, &QPushButton::clicked, this, &NativeVaultView::back);
+    connect(back_, &QPushButton::clicked, this, &NativeVaultView::goBack);
     bar->addWidget(back_);
     bar->addStretch(1);
     title_ = vaultLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText().current(), this);
@@ -195,6 +198,8 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     emptyColumn->addWidget(emptyMessage_);
     emptyColumn->addWidget(addFirst_, 0, Qt::AlignHCenter);
     listColumn->addWidget(emptyBlock_);
+    filler_ = new QWidget(listPage);
+    listColumn->addWidget(filler_, 1);
     pages_->addWidget(listPage);
     column->addWidget(pages_, 1);
 
@@ -230,7 +235,46 @@ NativeVaultView::~NativeVaultView() = default;
 void NativeVaultView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!miniApp_) {
+        miniApp_ = NativeMiniAppSession::of(this);
+        if (miniApp_)
+            connect(miniApp_, &NativeMiniAppSession::changed, this, &NativeVaultView::followPresentation);
+    }
     keyedLoad();
+}
+
+void NativeVaultView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel) && pages_->count() > 1) {
+        goBack();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NativeVaultView::followPresentation()
+{
+    if (!miniApp_)
+        return;
+    if (!miniApp_->isPresented()) {
+        // An editor's values are wiped when it disappears, which would leave it changed; one without
+        // edits goes with the mini app and comes back afresh. One with edits stays as it was left.
+        if (editor_ && pages_->currentWidget() == editor_ && !editor_->model().busy() && !editor_->model().hasChanges()) {
+            if (editor_->model().existing())
+                reopenEdit_ = true;
+            else
+                reopenNew_ = editor_->model().editorTemplate();
+            back();
+        }
+        return;
+    }
+    if (reopenEdit_ && detail_ && pages_->currentWidget() == detail_)
+        openEditor(detail_->item(), NativeVaultTemplate::login);
+    else if (reopenNew_ && chooser_ && pages_->currentWidget() == chooser_)
+        chooseTemplate(*reopenNew_);
+    reopenEdit_ = false;
+    reopenNew_.reset();
 }
 
 void NativeVaultView::resizeEvent(QResizeEvent* event)
@@ -322,6 +366,8 @@ void NativeVaultView::reset()
     error_.reset();
     query_.clear();
     search_->clear();
+    reopenEdit_ = false;
+    reopenNew_.reset();
     while (pages_->count() > 1)
         back();
     refreshRows();
@@ -376,6 +422,7 @@ void NativeVaultView::render()
     chips_->addStretch(1);
     const bool empty = model_->rowCount() == 0;
     list_->setVisible(!empty);
+    filler_->setVisible(empty);
     loadingBlock_->setVisible(loading_);
     loadingBlock_->titleView()->setText(items_.empty() ? QStringLiteral("Loading Vault") : QStringLiteral("Refreshing Vault"));
     errorBlock_->setVisible(error_.has_value());
@@ -401,6 +448,16 @@ void NativeVaultView::push(QWidget* page)
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
     render();
+}
+
+void NativeVaultView::goBack()
+{
+    if (editor_ && pages_->currentWidget() == editor_) {
+        if (editor_->cancelButton()->isEnabled())
+            editor_->cancel();
+        return;
+    }
+    back();
 }
 
 void NativeVaultView::back()
@@ -501,9 +558,13 @@ void NativeVaultView::openNewItem()
 {
     if (pages_->count() > 1)
         return;
-    auto* page = new QWidget(pages_);
-    page->setAccessibleName(QStringLiteral("Add to Vault"));
-    chooser_ = page;
+    // It scrolls rather than squeeze its heading when the window is short.
+    auto* scroll = new QScrollArea(pages_);
+    scroll->setAccessibleName(QStringLiteral("Add to Vault"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    chooser_ = scroll;
+    auto* page = new QWidget(scroll);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 12, 24, 24);
     column->setSpacing(12);
@@ -523,7 +584,8 @@ void NativeVaultView::openNewItem()
     column->addWidget(vaultLabel(QStringLiteral("Only you can reveal protected details."), MiniDesignText::font(TextStyle::caption),
                                  Palette::secondaryText().current(), page));
     column->addStretch(1);
-    push(page);
+    scroll->setWidget(page);
+    push(scroll);
 }
 
 void NativeVaultView::chooseTemplate(NativeVaultTemplate templ)

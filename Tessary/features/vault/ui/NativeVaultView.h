@@ -24,6 +24,7 @@ class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
 class MiniDesignNotice;
+class NativeMiniAppSession;
 class NativeVaultDetailView;
 class NativeVaultEditorView;
 class PaintedListView;
@@ -79,11 +80,16 @@ public:
     void openNewItem();
     void chooseTemplate(NativeVaultTemplate templ);
     void openContact(const QString& contactID);
+    // Takes the top page away at once.
     void back();
+    // The back control and Escape: the editor leaves through its own cancel, which asks first when
+    // there are changes, and never while it saves.
+    void goBack();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void keyedLoad();
@@ -94,6 +100,7 @@ private:
     void push(QWidget* page);
     void openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ);
     void syncCover();
+    void followPresentation();
 
     VaultSession& session_;
     NativeVaultList rules_;
@@ -109,6 +116,11 @@ private:
     KeyedTask keyed_;
     LoadOutcomeReport report_;
     std::optional<QString> openedID_;
+    QPointer<NativeMiniAppSession> miniApp_;
+    // The template of a new item's editor without edits that closed with the mini app, opened afresh
+    // when it shows again; an item's editor is opened again from its page.
+    std::optional<NativeVaultTemplate> reopenNew_;
+    bool reopenEdit_ = false;
 
     NativeVaultListModel* model_;
     QPushButton* back_;
@@ -123,6 +135,8 @@ private:
     MiniDesignNotice* notice_ = nullptr;
     MiniDesignAction* retry_;
     QWidget* emptyBlock_;
+    // Takes the room the list leaves while it is hidden, so the blocks above keep their places.
+    QWidget* filler_;
     QLabel* emptyTitle_;
     QLabel* emptyMessage_;
     MiniDesignAction* addFirst_;
