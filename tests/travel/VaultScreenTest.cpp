@@ -11,7 +11,6 @@
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignExitProtection.h"
-#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
@@ -240,15 +239,13 @@ TEST_F(VaultScreen, AnotherAccountEmptiesTheVaultAndClosesWhatIsOpen)
 }
 
 
-// The vault as a mini app shows it: in a modal whose session and exit guard its pages find.
+// The vault as a mini app shows it: in a modal whose exit guard its pages find.
 class VaultInMiniApp : public VaultScreen {
 protected:
     void SetUp() override
     {
         VaultScreen::SetUp();
         guard.install(&host);
-        miniApp.install(&host);
-        miniApp.markPresented(true);
         hosted = new NativeVaultView(*session, &host);
         host.resize(820, 700);
         hosted->resize(820, 700);
@@ -293,7 +290,6 @@ protected:
 
     QWidget host;
     MiniDesignExitProtection guard;
-    NativeMiniAppSession miniApp{NativeConnectorDestination::feature(QStringLiteral("vault"))};
     NativeVaultView* hosted = nullptr;
 };
 
@@ -332,10 +328,9 @@ TEST_F(VaultInMiniApp, EditsLeaveOnlyThroughTheDiscardQuestion)
 
 TEST_F(VaultInMiniApp, AnUneditedEditorClosedWithTheMiniAppReopensWhole)
 {
+    // The mini app closes and opens again: its content is hidden and shown.
     ASSERT_TRUE(editMail());
-    miniApp.markPresented(false);
     host.hide();
-    miniApp.markPresented(true);
     host.show();
     NativeVaultEditorView* editor = hosted->editor();
     ASSERT_TRUE(editor);
@@ -346,9 +341,7 @@ TEST_F(VaultInMiniApp, AnUneditedEditorClosedWithTheMiniAppReopensWhole)
     EXPECT_FALSE(editor->model().saveDisabled());
 
     // An editor with edits stays as it was left, its guard still asking.
-    miniApp.markPresented(false);
     host.hide();
-    miniApp.markPresented(true);
     host.show();
     EXPECT_EQ(hosted->editor(), editor);
     EXPECT_TRUE(guard.hasUnsavedChanges());

@@ -180,10 +180,14 @@ void NativeVaultEditorView::hideEvent(QHideEvent* event)
     // The scanner sheet stands in the editor's place for a while; that is no leaving.
     if (event->spontaneous())
         return;
+    const bool untouched = !model_.hasChanges() && !model_.busy();
     if (!scannerCoverActive_)
         model_.clearSensitiveValues();
     if (guard_)
         guard_->release(QString::fromLatin1(exitOwner));
+    // Asked before the wipe, which leaves the draft different from the item.
+    if (untouched && !scannerCoverActive_)
+        emit leftUntouched();
 }
 
 void NativeVaultEditorView::reportExitGuard()

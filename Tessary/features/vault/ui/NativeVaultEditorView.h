@@ -63,6 +63,8 @@ public:
 signals:
     void saved(const NativeVaultItem& item);
     void closeRequested();
+    // It disappeared without edits or a running save, so nothing of it is lost when it goes.
+    void leftUntouched();
 
 protected:
     void showEvent(QShowEvent* event) override;

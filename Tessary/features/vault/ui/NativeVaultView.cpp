@@ -11,9 +11,9 @@
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
-#include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/ui/style/Palette.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -235,10 +235,13 @@ NativeVaultView::~NativeVaultView() = default;
 void NativeVaultView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!miniApp_) {
-        miniApp_ = NativeMiniAppSession::of(this);
-        if (miniApp_)
-            connect(miniApp_, &NativeMiniAppSession::changed, this, &NativeVaultView::followPresentation);
+    if (!event->spontaneous()) {
+        if (reopenEdit_ && detail_ && pages_->currentWidget() == detail_)
+            openEditor(detail_->item(), NativeVaultTemplate::login);
+        else if (reopenNew_ && chooser_ && pages_->currentWidget() == chooser_)
+            chooseTemplate(*reopenNew_);
+        reopenEdit_ = false;
+        reopenNew_.reset();
     }
     keyedLoad();
 }
@@ -253,29 +256,6 @@ void NativeVaultView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void NativeVaultView::followPresentation()
-{
-    if (!miniApp_)
-        return;
-    if (!miniApp_->isPresented()) {
-        // An editor's values are wiped when it disappears, which would leave it changed; one without
-        // edits goes with the mini app and comes back afresh. One with edits stays as it was left.
-        if (editor_ && pages_->currentWidget() == editor_ && !editor_->model().busy() && !editor_->model().hasChanges()) {
-            if (editor_->model().existing())
-                reopenEdit_ = true;
-            else
-                reopenNew_ = editor_->model().editorTemplate();
-            back();
-        }
-        return;
-    }
-    if (reopenEdit_ && detail_ && pages_->currentWidget() == detail_)
-        openEditor(detail_->item(), NativeVaultTemplate::login);
-    else if (reopenNew_ && chooser_ && pages_->currentWidget() == chooser_)
-        chooseTemplate(*reopenNew_);
-    reopenEdit_ = false;
-    reopenNew_.reset();
-}
 
 void NativeVaultView::resizeEvent(QResizeEvent* event)
 {
@@ -447,7 +427,16 @@ void NativeVaultView::push(QWidget* page)
 {
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
+    holdFocus();
     render();
+}
+
+void NativeVaultView::holdFocus()
+{
+    // The control that changed the page went with the page; Escape must still reach the vault, not
+    // the mini app's close.
+    if (isVisible() && !isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void NativeVaultView::goBack()
@@ -478,6 +467,7 @@ void NativeVaultView::back()
         contact_ = nullptr;
     // After the signal that asked for it has returned; nested event loops run this too.
     QTimer::singleShot(0, this, [page = QPointer<QWidget>(top)] { delete page.data(); });
+    holdFocus();
     render();
 }
 
@@ -540,6 +530,17 @@ void NativeVaultView::openEditor(std::optional<NativeVaultItem> existing, Native
     auto* page = new NativeVaultEditorView(session_, std::move(existing), templ, pages_);
     editor_ = page;
     connect(page, &NativeVaultEditorView::closeRequested, this, &NativeVaultView::back);
+    // Its wipe on disappearing would leave an unedited editor changed and without its username, so
+    // it goes with the vault instead (deleted once the hiding is over). One with edits stays as left.
+    connect(page, &NativeVaultEditorView::leftUntouched, this, [this, page] {
+        if (page != editor_ || pages_->currentWidget() != page || isVisible())
+            return;
+        if (page->model().existing())
+            reopenEdit_ = true;
+        else
+            reopenNew_ = page->model().editorTemplate();
+        back();
+    });
     connect(page, &NativeVaultEditorView::saved, this, [this](const NativeVaultItem& item) {
         back();
         if (detail_ && pages_->currentWidget() == detail_) {

@@ -24,7 +24,6 @@ class MiniDesignAction;
 class MiniDesignEmpty;
 class MiniDesignLoading;
 class MiniDesignNotice;
-class NativeMiniAppSession;
 class NativeVaultDetailView;
 class NativeVaultEditorView;
 class PaintedListView;
@@ -98,9 +97,9 @@ private:
     void refreshRows();
     void render();
     void push(QWidget* page);
+    void holdFocus();
     void openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ);
     void syncCover();
-    void followPresentation();
 
     VaultSession& session_;
     NativeVaultList rules_;
@@ -116,9 +115,8 @@ private:
     KeyedTask keyed_;
     LoadOutcomeReport report_;
     std::optional<QString> openedID_;
-    QPointer<NativeMiniAppSession> miniApp_;
-    // The template of a new item's editor without edits that closed with the mini app, opened afresh
-    // when it shows again; an item's editor is opened again from its page.
+    // An editor without edits goes when the vault disappears and comes back afresh when it shows
+    // again: a new item's by its template, an item's from its page.
     std::optional<NativeVaultTemplate> reopenNew_;
     bool reopenEdit_ = false;
 
