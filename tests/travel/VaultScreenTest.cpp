@@ -7,8 +7,10 @@
 #include "Tessary/features/vault/ui/NativeVaultFieldView.h"
 #include "Tessary/features/vault/ui/NativeVaultView.h"
 #include "Tessary/platform/SensitivePasteboard.h"
+#include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignExitProtection.h"
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "Tessary/ui/navigation/NativeFeatureDestinationView.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace tessary::test {
@@ -235,6 +238,114 @@ TEST_F(VaultScreen, AnotherAccountEmptiesTheVaultAndClosesWhatIsOpen)
     ASSERT_TRUE(waitUntil([&] { return !view->loading() && !view->items().empty(); }));
 }
 
+
+// The vault as a mini app shows it: in a modal whose exit guard its pages find.
+class VaultInMiniApp : public VaultScreen {
+protected:
+    void SetUp() override
+    {
+        VaultScreen::SetUp();
+        guard.install(&host);
+        hosted = new NativeVaultView(*session, &host);
+        host.resize(820, 700);
+        hosted->resize(820, 700);
+        host.show();
+        ASSERT_TRUE(waitUntil([&] { return !hosted->loading() && !hosted->items().empty(); }));
+    }
+    void TearDown() override
+    {
+        delete hosted;
+        VaultScreen::TearDown();
+    }
+    NativeVaultEditorView* editMail()
+    {
+        for (int r = 0; r < hosted->model().rowCount(); ++r)
+            if (hosted->model().index(r).data(Qt::DisplayRole).toString() == u"Mail")
+                hosted->openRow(r);
+        hosted->detail()->editButton()->click();
+        return hosted->editor();
+    }
+    static QLineEdit* input(NativeVaultEditorView* editor, const QString& label)
+    {
+        for (const auto& field : editor->model().draft().fields)
+            if (field.label == label)
+                return qobject_cast<QLineEdit*>(editor->presetFields()->input(field.id));
+        return nullptr;
+    }
+    // The editor's open discard question, answered with the button of that title.
+    static bool answer(NativeVaultEditorView* editor, const QString& title)
+    {
+        for (KitAlert* alert : editor->findChildren<KitAlert*>()) {
+            if (!alert->isVisible() || alert->text() != u"Discard unsaved changes?")
+                continue;
+            for (QAbstractButton* button : alert->buttons())
+                if (button->text() == title) {
+                    button->click();
+                    QCoreApplication::processEvents();
+                    return true;
+                }
+        }
+        return false;
+    }
+
+    QWidget host;
+    MiniDesignExitProtection guard;
+    NativeVaultView* hosted = nullptr;
+};
+
+TEST_F(VaultInMiniApp, EditsLeaveOnlyThroughTheDiscardQuestion)
+{
+    NativeVaultEditorView* editor = editMail();
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(guard.hasUnsavedChanges());
+    ASSERT_TRUE(type(editor, QStringLiteral("Username"), QStringLiteral("ada2")));
+    // The mini app's own close asks too.
+    EXPECT_TRUE(guard.hasUnsavedChanges());
+
+    // The back control and Escape in a field both ask; keeping the edits keeps the editor.
+    for (QPushButton* back : hosted->findChildren<QPushButton*>())
+        if (back->accessibleName() == u"Back")
+            back->click();
+    ASSERT_TRUE(answer(editor, QStringLiteral("Keep editing")));
+    ASSERT_EQ(hosted->editor(), editor);
+    QLineEdit* username = input(editor, QStringLiteral("Username"));
+    ASSERT_TRUE(username);
+    username->setFocus();
+    QTest::keyClick(username, Qt::Key_Escape);
+    ASSERT_EQ(hosted->editor(), editor);
+    EXPECT_EQ(username->text(), u"ada2");
+    ASSERT_TRUE(answer(editor, QStringLiteral("Discard changes")));
+    EXPECT_FALSE(hosted->editor());
+    EXPECT_TRUE(hosted->detail());
+    EXPECT_FALSE(guard.hasUnsavedChanges());
+
+    // Without edits the back control leaves at once.
+    hosted->detail()->editButton()->click();
+    ASSERT_TRUE(hosted->editor());
+    hosted->goBack();
+    EXPECT_FALSE(hosted->editor());
+}
+
+TEST_F(VaultInMiniApp, AnUneditedEditorClosedWithTheMiniAppReopensWhole)
+{
+    // The mini app closes and opens again: its content is hidden and shown.
+    ASSERT_TRUE(editMail());
+    host.hide();
+    host.show();
+    NativeVaultEditorView* editor = hosted->editor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(waitUntil([&] { return !editor->model().loadingPreset(); }));
+    EXPECT_EQ(input(editor, QStringLiteral("Username"))->text(), u"ada");
+    EXPECT_FALSE(editor->model().hasChanges());
+    ASSERT_TRUE(type(editor, QStringLiteral("Website"), QStringLiteral("https://mail.example/inbox")));
+    EXPECT_FALSE(editor->model().saveDisabled());
+
+    // An editor with edits stays as it was left, its guard still asking.
+    host.hide();
+    host.show();
+    EXPECT_EQ(hosted->editor(), editor);
+    EXPECT_TRUE(guard.hasUnsavedChanges());
+}
 
 TEST_F(VaultScreen, ANewLoginShowsTheServerFormAndItsFurtherOptions)
 {

@@ -187,6 +187,36 @@ QPainterPath handset()
     return QTransform::fromScale(0.01, 0.01).map(shape.united(pad(24, 20, 8)).united(pad(80, 76, 82)).simplified());
 }
 
+QPainterPath heartShape()
+{
+    QPainterPath p;
+    p.moveTo(0.5, 0.86);
+    p.cubicTo(0.18, 0.64, 0.06, 0.46, 0.1, 0.32);
+    p.cubicTo(0.14, 0.12, 0.42, 0.1, 0.5, 0.3);
+    p.cubicTo(0.58, 0.1, 0.86, 0.12, 0.9, 0.32);
+    p.cubicTo(0.94, 0.46, 0.82, 0.64, 0.5, 0.86);
+    p.closeSubpath();
+    return p;
+}
+
+// A padlock's body and shackle, `width` wide with its body's top at `top`.
+void padlock(QPainterPath& body, QPainterPath& shackle, double x, double top, double width)
+{
+    const double inset = width * 0.2;
+    roundedBox(body, x, top, width, width * 0.74, width * 0.12);
+    shackle.moveTo(x + inset, top);
+    shackle.lineTo(x + inset, top - width * 0.24);
+    shackle.arcTo(QRectF(x + inset, top - width * 0.54, width - 2 * inset, width - 2 * inset), 180, -180);
+    shackle.lineTo(x + width - inset, top);
+}
+
+// A torch standing upright, its head at the top.
+void flashlight(Glyph& g)
+{
+    polyline(g.body, {{0.3, 0.3}, {0.7, 0.3}, {0.7, 0.42}, {0.6, 0.54}, {0.6, 0.94}, {0.4, 0.94}, {0.4, 0.54}, {0.3, 0.42}}, true);
+    segment(g.cut, 0.3, 0.42, 0.7, 0.42);
+}
+
 void pencil(QPainterPath& body, QPainterPath& band, QPointF tip, QPointF end, double halfWidth)
 {
     const QPointF along = (end - tip) / std::hypot(end.x() - tip.x(), end.y() - tip.y());
@@ -592,6 +622,28 @@ QHash<QString, Glyph> drawings()
         g.detail.arcTo(QRectF(0.32, 0.12, 0.36, 0.36), 180, -180);
         g.detail.lineTo(0.68, 0.44);
     }
+    {
+        Glyph& g = add("keyboard");
+        roundedBox(g.body, 0.06, 0.22, 0.88, 0.56, 0.08);
+        for (const double y : {0.36, 0.5})
+            for (const double x : {0.2, 0.35, 0.5, 0.65, 0.8})
+                point(g.cut, x, y);
+        segment(g.cut, 0.3, 0.64, 0.7, 0.64);
+    }
+    {
+        Glyph& g = add("video");
+        roundedBox(g.body, 0.06, 0.26, 0.6, 0.48, 0.1);
+        polyline(g.body, {{0.72, 0.44}, {0.94, 0.3}, {0.94, 0.7}, {0.72, 0.56}}, true);
+    }
+    flashlight(add("flashlight.off"));
+    {
+        // Lit: rays leave the head.
+        Glyph& g = add("flashlight.on");
+        flashlight(g);
+        segment(g.detail, 0.5, 0.06, 0.5, 0.18);
+        segment(g.detail, 0.2, 0.1, 0.28, 0.2);
+        segment(g.detail, 0.8, 0.1, 0.72, 0.2);
+    }
 
     // Places, things and people.
     {
@@ -653,15 +705,7 @@ QHash<QString, Glyph> drawings()
         g.body.closeSubpath();
         circle(g.cut, 0.5, 0.37, 0.1);
     }
-    {
-        Glyph& g = add("heart");
-        g.body.moveTo(0.5, 0.86);
-        g.body.cubicTo(0.18, 0.64, 0.06, 0.46, 0.1, 0.32);
-        g.body.cubicTo(0.14, 0.12, 0.42, 0.1, 0.5, 0.3);
-        g.body.cubicTo(0.58, 0.1, 0.86, 0.12, 0.9, 0.32);
-        g.body.cubicTo(0.94, 0.46, 0.82, 0.64, 0.5, 0.86);
-        g.body.closeSubpath();
-    }
+    add("heart").body = heartShape();
     {
         Glyph& g = add("wallet.bifold");
         roundedBox(g.body, 0.08, 0.2, 0.84, 0.62, 0.1);
@@ -937,6 +981,93 @@ QHash<QString, Glyph> drawings()
         g.body.cubicTo(0.28, 0.78, 0.16, 0.56, 0.16, 0.2);
         g.body.closeSubpath();
         polyline(g.cut, {{0.36, 0.5}, {0.46, 0.6}, {0.64, 0.38}});
+    }
+
+    // Money, keys and papers.
+    {
+        Glyph& g = add("creditcard");
+        roundedBox(g.body, 0.06, 0.2, 0.88, 0.6, 0.1);
+        segment(g.cut, 0.06, 0.38, 0.94, 0.38);
+        segment(g.cut, 0.2, 0.64, 0.4, 0.64);
+    }
+    {
+        // A key lying flat: the ring at the left, the bit at the right.
+        Glyph& g = add("key");
+        circle(g.body, 0.27, 0.5, 0.17);
+        point(g.cut, 0.22, 0.5);
+        segment(g.detail, 0.44, 0.5, 0.92, 0.5);
+        segment(g.detail, 0.8, 0.5, 0.8, 0.66);
+        segment(g.detail, 0.66, 0.5, 0.66, 0.62);
+    }
+    {
+        Glyph& g = add("bag");
+        polyline(g.body, {{0.18, 0.34}, {0.82, 0.34}, {0.88, 0.9}, {0.12, 0.9}}, true);
+        g.detail.moveTo(0.36, 0.44);
+        g.detail.lineTo(0.36, 0.26);
+        g.detail.arcTo(QRectF(0.36, 0.1, 0.28, 0.28), 180, -180);
+        g.detail.lineTo(0.64, 0.44);
+    }
+    {
+        // A bank: a pediment on columns over a step.
+        Glyph& g = add("building.columns");
+        polyline(g.body, {{0.5, 0.08}, {0.92, 0.3}, {0.08, 0.3}}, true);
+        for (const double x : {0.2, 0.4, 0.6, 0.8})
+            segment(g.detail, x, 0.42, x, 0.74);
+        segment(g.detail, 0.08, 0.86, 0.92, 0.86);
+    }
+    {
+        Glyph& g = add("lock.doc");
+        page(g.body, 0.18, 0.06, 0.82, 0.94, 0.2);
+        padlock(g.cut, g.cut, 0.38, 0.54, 0.24);
+    }
+    {
+        Glyph& g = add("doc.text.magnifyingglass");
+        page(g.behind, 0.12, 0.06, 0.72, 0.9, 0.18);
+        segment(g.behind, 0.24, 0.36, 0.5, 0.36);
+        segment(g.behind, 0.24, 0.5, 0.4, 0.5);
+        circle(g.body, 0.64, 0.64, 0.17);
+        segment(g.detail, 0.77, 0.77, 0.92, 0.92);
+    }
+    {
+        Glyph& g = add("heart.text.square");
+        roundedBox(g.body, 0.1, 0.1, 0.8, 0.8, 0.18);
+        g.cut = QTransform::fromTranslate(0.36, 0.2).scale(0.28, 0.28).map(heartShape());
+        segment(g.cut, 0.3, 0.6, 0.7, 0.6);
+        segment(g.cut, 0.3, 0.74, 0.58, 0.74);
+    }
+    {
+        Glyph& g = add("chart.xyaxis.line");
+        polyline(g.detail, {{0.1, 0.1}, {0.1, 0.9}, {0.9, 0.9}});
+        polyline(g.detail, {{0.24, 0.7}, {0.42, 0.46}, {0.6, 0.58}, {0.86, 0.24}});
+    }
+
+    // Rest and motion.
+    {
+        // A double bed from the side: the headboard, two pillows on the mattress, the foot.
+        Glyph& g = add("bed.double");
+        segment(g.detail, 0.08, 0.22, 0.08, 0.86);
+        segment(g.detail, 0.92, 0.52, 0.92, 0.86);
+        roundedBox(g.body, 0.08, 0.52, 0.84, 0.18, 0.04);
+        roundedBox(g.body, 0.18, 0.36, 0.28, 0.14, 0.06);
+        roundedBox(g.body, 0.54, 0.36, 0.28, 0.14, 0.06);
+    }
+    {
+        Glyph& g = add("figure.run");
+        circle(g.dots, 0.62, 0.14, 0.09);
+        segment(g.detail, 0.56, 0.32, 0.44, 0.58);
+        polyline(g.detail, {{0.28, 0.42}, {0.5, 0.32}, {0.64, 0.46}, {0.8, 0.42}});
+        polyline(g.detail, {{0.44, 0.58}, {0.64, 0.7}, {0.6, 0.92}});
+        polyline(g.detail, {{0.44, 0.58}, {0.34, 0.76}, {0.14, 0.8}});
+    }
+    {
+        // The person in a circle, with a round badge holding a plus at its lower right.
+        Glyph& g = add("person.crop.circle.badge.plus");
+        circle(g.behind, 0.44, 0.44, 0.38);
+        circle(g.behind, 0.44, 0.35, 0.12);
+        g.behind.moveTo(0.2, 0.72);
+        g.behind.cubicTo(0.26, 0.52, 0.62, 0.52, 0.68, 0.72);
+        circle(g.body, 0.76, 0.76, 0.18);
+        plusMark(g.cut, 0.76, 0.76, 0.08);
     }
     return all;
 }

@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignExitProtection.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -28,6 +29,8 @@
 namespace tessary {
 
 namespace {
+
+constexpr const char* exitOwner = "vault.editor";
 
 QLabel* editorCaption(const QString& text, QWidget* parent)
 {
@@ -146,11 +149,22 @@ NativeVaultEditorView::~NativeVaultEditorView()
 {
     ++cardCheck_;
     model_.clearSensitiveValues();
+    if (guard_)
+        guard_->release(QString::fromLatin1(exitOwner));
 }
 
 void NativeVaultEditorView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!guard_)
+        guard_ = MiniDesignExitProtection::find(this);
+    if (guard_) {
+        reportedDirty_ = model_.hasChanges();
+        reportedBusy_ = model_.busy();
+        guard_->update(QString::fromLatin1(exitOwner), reportedDirty_, reportedBusy_);
+    }
     if (presetAsked_ || !session_.services().client)
         return;
     presetAsked_ = true;
@@ -164,8 +178,25 @@ void NativeVaultEditorView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // The scanner sheet stands in the editor's place for a while; that is no leaving.
-    if (!event->spontaneous() && !scannerCoverActive_)
+    if (event->spontaneous())
+        return;
+    const bool untouched = !model_.hasChanges() && !model_.busy();
+    if (!scannerCoverActive_)
         model_.clearSensitiveValues();
+    if (guard_)
+        guard_->release(QString::fromLatin1(exitOwner));
+    // Asked before the wipe, which leaves the draft different from the item.
+    if (untouched && !scannerCoverActive_)
+        emit leftUntouched();
+}
+
+void NativeVaultEditorView::reportExitGuard()
+{
+    if (!guard_ || !isVisible() || (model_.hasChanges() == reportedDirty_ && model_.busy() == reportedBusy_))
+        return;
+    reportedDirty_ = model_.hasChanges();
+    reportedBusy_ = model_.busy();
+    guard_->update(QString::fromLatin1(exitOwner), reportedDirty_, reportedBusy_);
 }
 
 void NativeVaultEditorView::wipeAndClose()
@@ -298,6 +329,7 @@ void NativeVaultEditorView::render()
     save_->setBusy(model_.busy());
     save_->setEnabled(!model_.saveDisabled());
     cancel_->setEnabled(!model_.busy());
+    reportExitGuard();
 }
 
 void NativeVaultEditorView::save()

@@ -19,6 +19,7 @@ namespace tessary {
 
 class KitTextButton;
 class MiniDesignAction;
+class MiniDesignExitProtection;
 class MiniDesignNotice;
 struct NativeContact;
 class NativeVaultEditorOptions;
@@ -62,6 +63,8 @@ public:
 signals:
     void saved(const NativeVaultItem& item);
     void closeRequested();
+    // It disappeared without edits or a running save, so nothing of it is lost when it goes.
+    void leftUntouched();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,6 +74,8 @@ private:
     void render();
     void closeScanner();
     void wipeAndClose();
+    // Tells the mini app's guard about unsaved edits and a running save, so its close asks first.
+    void reportExitGuard();
 
     VaultSession& session_;
     NativeVaultEditorModel model_;
@@ -96,6 +101,9 @@ private:
     bool moreOpen_ = false;
     qint64 cardCheck_ = 0;
     QString noticeShown_;
+    QPointer<MiniDesignExitProtection> guard_;
+    bool reportedDirty_ = false;
+    bool reportedBusy_ = false;
 };
 
 } // namespace tessary

@@ -13,14 +13,17 @@
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -131,7 +134,7 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
                             QStringLiteral("Vault"), this);
     back_->setFlat(true);
     back_->setAccessibleName(QStringLiteral("Back"));
-    connect(back_, &QPushButton::clicked, this, &NativeVaultView::back);
+    connect(back_, &QPushButton::clicked, this, &NativeVaultView::goBack);
     bar->addWidget(back_);
     bar->addStretch(1);
     title_ = vaultLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText().current(), this);
@@ -195,6 +198,8 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     emptyColumn->addWidget(emptyMessage_);
     emptyColumn->addWidget(addFirst_, 0, Qt::AlignHCenter);
     listColumn->addWidget(emptyBlock_);
+    filler_ = new QWidget(listPage);
+    listColumn->addWidget(filler_, 1);
     pages_->addWidget(listPage);
     column->addWidget(pages_, 1);
 
@@ -230,8 +235,27 @@ NativeVaultView::~NativeVaultView() = default;
 void NativeVaultView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        if (reopenEdit_ && detail_ && pages_->currentWidget() == detail_)
+            openEditor(detail_->item(), NativeVaultTemplate::login);
+        else if (reopenNew_ && chooser_ && pages_->currentWidget() == chooser_)
+            chooseTemplate(*reopenNew_);
+        reopenEdit_ = false;
+        reopenNew_.reset();
+    }
     keyedLoad();
 }
+
+void NativeVaultView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel) && pages_->count() > 1) {
+        goBack();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 
 void NativeVaultView::resizeEvent(QResizeEvent* event)
 {
@@ -322,6 +346,8 @@ void NativeVaultView::reset()
     error_.reset();
     query_.clear();
     search_->clear();
+    reopenEdit_ = false;
+    reopenNew_.reset();
     while (pages_->count() > 1)
         back();
     refreshRows();
@@ -376,6 +402,7 @@ void NativeVaultView::render()
     chips_->addStretch(1);
     const bool empty = model_->rowCount() == 0;
     list_->setVisible(!empty);
+    filler_->setVisible(empty);
     loadingBlock_->setVisible(loading_);
     loadingBlock_->titleView()->setText(items_.empty() ? QStringLiteral("Loading Vault") : QStringLiteral("Refreshing Vault"));
     errorBlock_->setVisible(error_.has_value());
@@ -400,7 +427,26 @@ void NativeVaultView::push(QWidget* page)
 {
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
+    holdFocus();
     render();
+}
+
+void NativeVaultView::holdFocus()
+{
+    // The control that changed the page went with the page; Escape must still reach the vault, not
+    // the mini app's close.
+    if (isVisible() && !isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void NativeVaultView::goBack()
+{
+    if (editor_ && pages_->currentWidget() == editor_) {
+        if (editor_->cancelButton()->isEnabled())
+            editor_->cancel();
+        return;
+    }
+    back();
 }
 
 void NativeVaultView::back()
@@ -421,6 +467,7 @@ void NativeVaultView::back()
         contact_ = nullptr;
     // After the signal that asked for it has returned; nested event loops run this too.
     QTimer::singleShot(0, this, [page = QPointer<QWidget>(top)] { delete page.data(); });
+    holdFocus();
     render();
 }
 
@@ -483,6 +530,17 @@ void NativeVaultView::openEditor(std::optional<NativeVaultItem> existing, Native
     auto* page = new NativeVaultEditorView(session_, std::move(existing), templ, pages_);
     editor_ = page;
     connect(page, &NativeVaultEditorView::closeRequested, this, &NativeVaultView::back);
+    // Its wipe on disappearing would leave an unedited editor changed and without its username, so
+    // it goes with the vault instead (deleted once the hiding is over). One with edits stays as left.
+    connect(page, &NativeVaultEditorView::leftUntouched, this, [this, page] {
+        if (page != editor_ || pages_->currentWidget() != page || isVisible())
+            return;
+        if (page->model().existing())
+            reopenEdit_ = true;
+        else
+            reopenNew_ = page->model().editorTemplate();
+        back();
+    });
     connect(page, &NativeVaultEditorView::saved, this, [this](const NativeVaultItem& item) {
         back();
         if (detail_ && pages_->currentWidget() == detail_) {
@@ -501,9 +559,13 @@ void NativeVaultView::openNewItem()
 {
     if (pages_->count() > 1)
         return;
-    auto* page = new QWidget(pages_);
-    page->setAccessibleName(QStringLiteral("Add to Vault"));
-    chooser_ = page;
+    // It scrolls rather than squeeze its heading when the window is short.
+    auto* scroll = new QScrollArea(pages_);
+    scroll->setAccessibleName(QStringLiteral("Add to Vault"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    chooser_ = scroll;
+    auto* page = new QWidget(scroll);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 12, 24, 24);
     column->setSpacing(12);
@@ -523,7 +585,8 @@ void NativeVaultView::openNewItem()
     column->addWidget(vaultLabel(QStringLiteral("Only you can reveal protected details."), MiniDesignText::font(TextStyle::caption),
                                  Palette::secondaryText().current(), page));
     column->addStretch(1);
-    push(page);
+    scroll->setWidget(page);
+    push(scroll);
 }
 
 void NativeVaultView::chooseTemplate(NativeVaultTemplate templ)

@@ -79,11 +79,16 @@ public:
     void openNewItem();
     void chooseTemplate(NativeVaultTemplate templ);
     void openContact(const QString& contactID);
+    // Takes the top page away at once.
     void back();
+    // The back control and Escape: the editor leaves through its own cancel, which asks first when
+    // there are changes, and never while it saves.
+    void goBack();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void keyedLoad();
@@ -92,6 +97,7 @@ private:
     void refreshRows();
     void render();
     void push(QWidget* page);
+    void holdFocus();
     void openEditor(std::optional<NativeVaultItem> existing, NativeVaultTemplate templ);
     void syncCover();
 
@@ -109,6 +115,10 @@ private:
     KeyedTask keyed_;
     LoadOutcomeReport report_;
     std::optional<QString> openedID_;
+    // An editor without edits goes when the vault disappears and comes back afresh when it shows
+    // again: a new item's by its template, an item's from its page.
+    std::optional<NativeVaultTemplate> reopenNew_;
+    bool reopenEdit_ = false;
 
     NativeVaultListModel* model_;
     QPushButton* back_;
@@ -123,6 +133,8 @@ private:
     MiniDesignNotice* notice_ = nullptr;
     MiniDesignAction* retry_;
     QWidget* emptyBlock_;
+    // Takes the room the list leaves while it is hidden, so the blocks above keep their places.
+    QWidget* filler_;
     QLabel* emptyTitle_;
     QLabel* emptyMessage_;
     MiniDesignAction* addFirst_;

@@ -30,7 +30,9 @@ const char* const kUsedNames[] = {
     "slider.horizontal.3", "personalhotspot.slash", "wallet.bifold", "heart", "powerplug", "mappin",
     "play.fill", "pause.fill", "gobackward.10", "goforward.10", "delete.left", "circle.grid.3x3.fill",
     "phone.badge.waveform",
-    "repeat",
+    "repeat", "creditcard", "key", "bag", "building.columns", "lock.doc", "doc.text.magnifyingglass",
+    "heart.text.square", "chart.xyaxis.line", "bed.double", "figure.run", "person.crop.circle.badge.plus",
+    "keyboard", "video", "flashlight.on.fill", "flashlight.off.fill",
 };
 
 constexpr int kMargin = 2;
