@@ -51,7 +51,6 @@
 #include "Tessary/api/SideChatAPI.h"
 #include "Tessary/api/APIClient.h"
 #include "Tessary/app/HealthSyncHost.h"
-#include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/features/health/HealthFeature.h"
 #include "Tessary/ui/navigation/InteractiveLeadingDrawer.h"
 #include "Tessary/ui/style/Theme.h"
@@ -346,12 +345,8 @@ TessaryApp::TessaryApp(QObject* parent, Services where) : QObject(parent), servi
     VaultFeature::install(ConnectionsFeature::store());
     health_ = new HealthSyncHost(*appState_, settings(), this);
     HealthFeature::install(health_->engine());
-    ConnectionsFeature::setHealthPage([](QWidget* parent) {
-        QPointer<QWidget> holder(parent);
-        return HealthFeature::appleHealthScreen(false, [holder] {
-            if (NavigationStack* stack = holder ? NavigationStack::of(holder) : nullptr)
-                stack->pop();
-        }, parent);
+    ConnectionsFeature::setHealthPage([](std::function<void()> done, QWidget* parent) {
+        return HealthFeature::appleHealthScreen(false, std::move(done), parent);
     });
     SettingsRoutes::install(
         {.companionRow = [companion = QPointer<FennickController>(companion_)](QWidget* parent) -> QWidget* {

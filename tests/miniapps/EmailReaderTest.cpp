@@ -8,6 +8,7 @@
 #include "tests/support/StandInFixture.h"
 #include "tests/support/Wait.h"
 
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -206,6 +207,34 @@ TEST_F(EmailReaderTest, APlainBodyFillsASliceAtATimeWithinItsBudget)
     EXPECT_TRUE(huge.isCut());
     EXPECT_EQ(huge.plainView()->previewText().size(), ReaderBudget::maxPlainCharacters);
     EXPECT_EQ(huge.plainView()->height(), MiniAppEmailReader::maximumPlainHeight);
+}
+
+} // namespace
+
+namespace {
+
+// Short plain bodies show whole, without scrolling inside, whatever width they are wrapped at.
+TEST_F(EmailReaderTest, AShortPlainBodyShowsWholeWithoutScrollingInside)
+{
+    const QString bodies[] = {
+        QStringLiteral("Thanks, Ana. I'll read them before Thursday."),
+        QStringLiteral("Hi,\n\nHere are the files for Thursday: the report, the chart, my notes and the archive.\n"
+                       "<b>This stays plain text.</b>\n\nAna"),
+        QStringLiteral("Wwwww wwwww wwwww wwwww wwwww wwwww wwwww wwwww wwwww wwwww wwwww wwwww wwwww wwwww "
+                       "wwwww wwwww wwwww wwwww wwwww wwwww wwwww wwwww wwwww wwwww wwwww wwwww wwwww."),
+        QStringLiteral("Last line\n"),
+    };
+    for (const QString& body : bodies)
+        for (const int width : {760, 640, 300}) {
+            MiniAppEmailReader reader(body, std::nullopt);
+            ready(reader);
+            reader.resize(width, 400);
+            ASSERT_TRUE(waitUntil([&] { return reader.plainView()->width() == width; }));
+            QCoreApplication::processEvents();
+            const QScrollBar* inner = reader.plainView()->verticalScrollBar();
+            EXPECT_EQ(inner->maximum(), 0) << width << " " << body.toStdString();
+            EXPECT_LT(reader.plainView()->height(), MiniAppEmailReader::maximumPlainHeight);
+        }
 }
 
 } // namespace

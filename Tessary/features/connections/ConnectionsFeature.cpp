@@ -167,14 +167,14 @@ QWidget* customMCPScreen(const std::optional<QUuid>& activeID, bool startSignIn,
 }
 
 namespace {
-std::function<QWidget*(QWidget*)>& healthPage()
+std::function<QWidget*(std::function<void()>, QWidget*)>& healthPage()
 {
-    static std::function<QWidget*(QWidget*)> page;
+    static std::function<QWidget*(std::function<void()>, QWidget*)> page;
     return page;
 }
 } // namespace
 
-void setHealthPage(std::function<QWidget*(QWidget* parent)> page)
+void setHealthPage(std::function<QWidget*(std::function<void()> done, QWidget* parent)> page)
 {
     healthPage() = std::move(page);
 }
@@ -185,14 +185,23 @@ QWidget* connectionsList(QWidget* parent)
     QPointer<AppState> state(env ? env->appState() : nullptr);
     NativeConnectionsListModel::Sources sources{
         &store(), [state] { return state ? state->assistantPreferences().name : QString(); }, deviceContacts().status, {}};
+    // The health page opens inside the list, not on the settings' stack: its "Done" closes it there.
+    auto list = std::make_shared<QPointer<NativeConnectionsView>>();
     auto* view = new NativeConnectionsView(
         sources, tokenOf(parent),
-        [](const ConnectionService& service, QWidget* holder) {
-            if (service.provider == u"apple-health")
-                return healthPage() ? healthPage()(holder) : nullptr;
+        [list](const ConnectionService& service, QWidget* holder) -> QWidget* {
+            if (service.provider == u"apple-health") {
+                if (!healthPage())
+                    return nullptr;
+                return healthPage()([list] {
+                    if (NativeConnectionsView* shown = *list)
+                        shown->closeOpened();
+                }, holder);
+            }
             return connectionPage(service, false, holder);
         },
         [](const std::optional<QUuid>& server, QWidget* holder) { return customMCPScreen(server, false, holder); }, parent);
+    *list = view;
     if (state) {
         QObject::connect(state, &AppState::didChange, view, [view](AppState::Field field) {
             if (field == AppState::Field::token)

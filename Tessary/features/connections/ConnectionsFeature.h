@@ -49,8 +49,9 @@ QWidget* connectorStore(QWidget* parent);
 
 // The Connections list, for the settings' connections page.
 QWidget* connectionsList(QWidget* parent);
-// The page the list opens for Desktop Health, which the device connects (the health feature's).
-void setHealthPage(std::function<QWidget*(QWidget* parent)> page);
+// The page the list opens for Desktop Health, which the device connects (the health feature's);
+// `done` closes it, back to the list as it was left.
+void setHealthPage(std::function<QWidget*(std::function<void()> done, QWidget* parent)> page);
 // One provider's connection page.
 QWidget* connectionPage(const ConnectionService& service, bool reportsInitialLoad, QWidget* parent);
 // The connection page of the service with `serviceID` in a sheet over `parent`; `dismissed` runs when the

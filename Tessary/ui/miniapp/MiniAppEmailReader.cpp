@@ -9,6 +9,8 @@
 
 #include <QEvent>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,20 +20,26 @@ namespace tessary {
 
 namespace {
 
-// The lines a text takes at `perRow` characters a row: the view lays out only what is on screen,
-// so its height is reckoned from the text rather than from a layout.
-qsizetype wrappedLines(QStringView text, qsizetype perRow)
+// The height the text's lines take at `width`, laid out as the plain view lays out its blocks,
+// counted only up to `limit`: past it the view scrolls inside anyway, so a long body costs no more
+// than the lines a screen holds.
+double laidOutHeight(const QTextDocument& document, const QFont& font, double width, double limit)
 {
-    qsizetype lines = 0;
-    qsizetype at = 0;
-    while (at <= text.size()) {
-        qsizetype end = text.indexOf(u'\n', at);
-        if (end < 0)
-            end = text.size();
-        lines += std::max<qsizetype>(1, (end - at + perRow - 1) / perRow);
-        at = end + 1;
+    double height = 0;
+    for (QTextBlock block = document.begin(); block.isValid() && height <= limit; block = block.next()) {
+        QTextLayout layout(block.text(), font);
+        layout.setTextOption(document.defaultTextOption());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            height += line.height();
+            if (line.leading() < 0)
+                height += std::ceil(line.leading());
+        }
+        layout.endLayout();
     }
-    return lines;
+    return height;
 }
 
 } // namespace
@@ -110,6 +118,11 @@ void MiniAppEmailReader::showPlain(const QString& text, bool cut)
     plain_->viewport()->installEventFilter(this);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, plain_);
     connect(plain_, &TextPreviewView::completed, this, &MiniAppEmailReader::ready);
+    // A body that fills in several slices is measured again once it is all in.
+    connect(plain_, &TextPreviewView::completed, this, [this] {
+        if (plain_->height() < maximumPlainHeight)
+            fitPlain();
+    });
     showCut(cut);
     // Filled from the next turn of the event loop, a slice a turn: what made the reader does not
     // pay for the first slice as well.
@@ -121,12 +134,14 @@ void MiniAppEmailReader::showPlain(const QString& text, bool cut)
 
 void MiniAppEmailReader::fitPlain()
 {
-    const QFontMetricsF metrics(plain_->font());
-    const double margins = 2 * plain_->document()->documentMargin() + 2 * plain_->frameWidth();
-    const double width = std::max(1.0, plain_->viewport()->width() - 2 * plain_->document()->documentMargin());
-    const auto perRow = std::max<qsizetype>(1, qsizetype(width / std::max(1.0, metrics.averageCharWidth())));
-    const double content = double(wrappedLines(plain_->previewText(), perRow)) * metrics.lineSpacing() + margins;
-    plain_->setFixedHeight(int(std::ceil(std::clamp(content, metrics.lineSpacing() + margins, double(maximumPlainHeight)))));
+    const QTextDocument& document = *plain_->document();
+    const double margin = document.documentMargin();
+    const double width = std::max(1.0, plain_->viewport()->width() - 2 * margin);
+    // The view scrolls unless its viewport holds every line below the top margin, and a point more.
+    const double chrome = 2 * margin + 2 * plain_->frameWidth() + 1;
+    const double lines = laidOutHeight(document, plain_->font(), width, maximumPlainHeight);
+    const double least = QFontMetricsF(plain_->font()).lineSpacing();
+    plain_->setFixedHeight(int(std::ceil(std::clamp(std::max(lines, least) + chrome, 0.0, double(maximumPlainHeight)))));
 }
 
 bool MiniAppEmailReader::eventFilter(QObject* watched, QEvent* event)

@@ -375,7 +375,7 @@ void ConversationCallContent::build()
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll_->setStyleSheet(QLatin1String(CallsStyle::transparentScrollArea));
     outer->addWidget(scroll_, 0, 0);
     // Only what the user does moves this; the view's own scrolling does not.
     connect(scroll_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { userScrolled(); });

@@ -1,5 +1,6 @@
 #include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
 
+#include "Tessary/features/calls/CallsStyle.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/platform/media/TextPreview.h"
@@ -106,7 +107,7 @@ NativeLiveCallDetailView::NativeLiveCallDetailView(QString id, std::function<voi
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(QLatin1String(CallsStyle::transparentScrollArea));
     auto* page = new QWidget;
     column_ = new QVBoxLayout(page);
     column_->setContentsMargins(20, 20, 20, 20);

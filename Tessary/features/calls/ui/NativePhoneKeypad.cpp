@@ -133,7 +133,7 @@ NativePhoneKeypad::NativePhoneKeypad(QString value, std::function<void(const QSt
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(QLatin1String(CallsStyle::transparentScrollArea));
     auto* page = new QWidget;
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(24, 24, 24, 24);

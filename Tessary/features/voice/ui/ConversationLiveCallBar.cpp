@@ -4,6 +4,7 @@
 #include "Tessary/features/voice/LiveCallPresentation.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "QuibbCharacter/QuibbAvatarView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -15,11 +16,35 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace tessary {
 
 namespace {
 
 constexpr double radius = 28;
+constexpr int returnHeight = 52;
+constexpr double chevronPoints = 12;
+constexpr int chevronPadding = 8;
+
+// "chevron.up": the call is above, a press away.
+class ChevronUp : public QWidget {
+public:
+    explicit ChevronUp(QWidget* parent) : QWidget(parent)
+    {
+        setFixedWidth(int(std::ceil(SystemSymbol::side(chevronPoints))) + 2 * chevronPadding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double side = SystemSymbol::side(chevronPoints);
+        SystemSymbol::paint(p, QRectF((width() - side) / 2, (height() - side) / 2, side, side), QStringLiteral("chevron.up"),
+                            Palette::primaryText().current(), chevronPoints, true);
+    }
+};
 
 } // namespace
 
@@ -31,25 +56,31 @@ ConversationLiveCallBar::ConversationLiveCallBar(ConversationLiveVoice& voice, Q
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(4);
 
-    auto* back = new KitTextButton(QString(), MiniDesignText::font(TextStyle::subheadline), 52, 0, this);
-    back->setObjectName(QStringLiteral("live-call-return"));
-    auto* face = new QHBoxLayout(back);
-    face->setContentsMargins(0, 0, 0, 0);
-    face->setSpacing(4);
-    avatar_ = new QuibbAvatarView(QuibbAvatarReaction::blink, false, false, color_, 0.5, false, back);
-    avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    face->addWidget(avatar_);
+    // The way back: the avatar, who the call is with and how long it has run, and a chevron; the
+    // whole face takes the press.
+    auto* face = new QWidget;
+    face->setMinimumHeight(returnHeight);
+    auto* faceRow = new QHBoxLayout(face);
+    faceRow->setContentsMargins(0, 0, 0, 0);
+    faceRow->setSpacing(4);
+    avatar_ = new QuibbAvatarView(QuibbAvatarReaction::blink, false, false, color_, 0.5, false, face);
+    faceRow->addWidget(avatar_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     title_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
-                                 Palette::primaryText(), back);
-    status_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::primaryText(), back);
+                                 Palette::primaryText(), face);
+    status_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::primaryText(), face);
     for (MiniDesignLabel* label : {title_, status_}) {
         label->setTextFormat(Qt::PlainText);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(label);
     }
-    face->addLayout(texts, 1);
+    texts->setAlignment(Qt::AlignVCenter);
+    faceRow->addLayout(texts, 1);
+    faceRow->addWidget(new ChevronUp(face));
+    auto* back = new KitRowButton(face, this);
+    back->layout()->setContentsMargins(0, 0, 0, 0);
+    back->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    back->setObjectName(QStringLiteral("live-call-return"));
     row->addWidget(back, 1);
     back_ = back;
     connect(back, &QAbstractButton::clicked, this, [this] {

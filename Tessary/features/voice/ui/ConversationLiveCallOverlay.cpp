@@ -78,6 +78,7 @@ ConversationLiveCallOverlay::ConversationLiveCallOverlay(QWidget* covered, Conve
 ConversationLiveCallOverlay::~ConversationLiveCallOverlay()
 {
     resetCallContent();
+    inset(0);
 }
 
 AppState* ConversationLiveCallOverlay::appState() const
@@ -146,10 +147,9 @@ void ConversationLiveCallOverlay::refresh()
     screen_->setVisible(presentation_.fullScreen);
     bar_->setVisible(presentation_.bar);
     setVisible(presentation_.visible);
-    if (presentation_.visible) {
-        place();
+    place();
+    if (presentation_.visible)
         raise();
-    }
     // The full call takes over: editing in the chat below ends.
     if (presentation_.fullScreen && !wasFullScreen)
         if (QWidget* focused = QApplication::focusWidget(); focused && !isAncestorOf(focused))
@@ -160,16 +160,32 @@ void ConversationLiveCallOverlay::place()
 {
     if (!covered_)
         return;
+    if (!presentation_.bar)
+        inset(0);
     if (presentation_.fullScreen) {
         setGeometry(covered_->rect());
         screen_->setGeometry(rect());
         return;
     }
+    if (!presentation_.bar)
+        return;
     const int width = std::min(covered_->width() - 2 * barSideMargin, barMaxWidth);
     const int height = bar_->sizeHint().height();
     const int total = height + 2 * barVerticalMargin;
     setGeometry(0, covered_->height() - total, covered_->width(), total);
     bar_->setGeometry((covered_->width() - width) / 2, barVerticalMargin, width, height);
+    inset(total);
+}
+
+void ConversationLiveCallOverlay::inset(int bottom)
+{
+    // The bar stands below what it covers, which lays itself out above it and stays usable.
+    if (!covered_ || bottom == inset_)
+        return;
+    QMargins margins = covered_->contentsMargins();
+    margins.setBottom(margins.bottom() - inset_ + bottom);
+    inset_ = bottom;
+    covered_->setContentsMargins(margins);
 }
 
 bool ConversationLiveCallOverlay::eventFilter(QObject* watched, QEvent* event)

@@ -20,9 +20,10 @@ struct LiveCallOverlayPresentation : LiveCallPresentation::Overlay {
 };
 
 // A running call over the widget it covers: the full call screen, or the minimised bar along its
-// bottom edge. Only an enabled overlay shows the call and merges what is shared; its clean-up
-// runs either way. Shared links open in the desktop's browser; shared files are downloaded into
-// a private folder and opened, and that folder goes whenever the call or the session changes.
+// bottom edge, which the covered widget's contents make room for. Only an enabled overlay shows the
+// call and merges what is shared; its clean-up runs either way. Shared links open in the desktop's
+// browser; shared files are downloaded into a private folder and opened, and that folder goes
+// whenever the call or the session changes.
 class ConversationLiveCallOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +52,7 @@ protected:
 private:
     void refresh();
     void place();
+    void inset(int bottom);
     void collectSharedItems();
     void resetCallContent();
     AppState* appState() const;
@@ -67,6 +69,8 @@ private:
     std::optional<QString> fileError_;
     QString directory_;
     qint64 fileGeneration_ = 0;
+    // How much of the covered widget's bottom the bar takes now.
+    int inset_ = 0;
     std::optional<QUuid> lastCallID_;
     std::optional<QString> lastToken_;
     QPointer<AppState> watchedState_;

@@ -5,6 +5,9 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,51 @@ TEST(ConversationLiveCallOverlay, ShowsTheFullCallOrTheBarOnlyWhileEnabled)
 
     voice.setStateForTesting(State::idle);
     EXPECT_FALSE(overlay->isVisible());
+}
+
+// The minimised call: its return part names the call and takes a press anywhere on it; the bar
+// stands below what it covers rather than over it.
+TEST(ConversationLiveCallOverlay, TheBarReturnsToTheCallAndInsetsWhatItCovers)
+{
+    QWidget host;
+    host.resize(800, 600);
+    auto* column = new QVBoxLayout(&host);
+    auto* composer = new QWidget(&host);
+    composer->setFixedHeight(40);
+    column->addStretch(1);
+    column->addWidget(composer);
+    ConversationLiveVoice voice;
+    auto* overlay = new ConversationLiveCallOverlay(&host, voice, true);
+    host.show();
+    voice.setStateForTesting(State::live);
+    voice.minimize();
+    settle();
+    ConversationLiveCallBar* bar = overlay->bar();
+    ASSERT_TRUE(bar->isVisible());
+
+    // The composer stays above the bar, usable.
+    const QRect barOnHost(bar->mapTo(&host, QPoint(0, 0)), bar->size());
+    EXPECT_LE(composer->geometry().bottom(), overlay->geometry().top());
+    EXPECT_FALSE(barOnHost.intersects(composer->geometry()));
+
+    auto* back = bar->findChild<QAbstractButton*>(QStringLiteral("live-call-return"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_GT(back->width(), bar->width() / 2) << "the return part takes what the controls leave";
+    bool titled = false;
+    for (QLabel* label : back->findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("Live with ")))
+            titled = label->isVisible() && label->width() > 80 && back->rect().contains(label->geometry());
+    EXPECT_TRUE(titled);
+
+    for (const int x : {40, back->width() / 2, back->width() - 10}) {
+        voice.minimize();
+        settle();
+        ASSERT_TRUE(voice.minimized());
+        QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(x, back->height() / 2));
+        EXPECT_FALSE(voice.minimized()) << "pressed at " << x;
+    }
+    // Back to the full call, nothing is inset.
+    EXPECT_EQ(composer->geometry().bottom(), host.contentsRect().bottom() - column->contentsMargins().bottom());
 }
 
 TEST(ConversationLiveCallOverlay, IgnoresUnsafeLinksAndOpensNoFileWithoutACall)
