@@ -46,6 +46,13 @@ TEST_F(HealthRoads, ConnectContentThenCardsHourlyBarsRecordsAndAWorkout)
     shot(QStringLiteral("health-connect"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Done"))));
     ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Connect Health on iPhone or iPad"))));
+    // Done goes back to the connections as they were left, the Available list still chosen.
+    ASSERT_TRUE(app.waitUntil([&] {
+        const auto available = app.find(Match::named(QStringLiteral("Available"), QStringLiteral("check box")));
+        return available && available->checked;
+    })) << app.dump().toStdString();
+    desktop->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(app.waitGone(Match::named(QStringLiteral("Available"), QStringLiteral("check box"))));
     desktop->key(QStringLiteral("Escape"));
 
     // Connected on the phone: the reader's cards and the recent workouts.

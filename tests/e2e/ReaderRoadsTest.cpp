@@ -44,7 +44,7 @@ TEST_F(ReaderRoads, AHostileMailShowsWhatFitsWhileTheWindowKeepsAnswering)
     // answering, and the conversation's header is there long before the body.
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("From ")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::named(QStringLiteral("Message details"), QStringLiteral("check box")))) << app.dump().toStdString();
     EXPECT_LT(clock.elapsed(), 20000);
     ASSERT_TRUE(app.waitFor(Match::containing(QStringLiteral("After")), 60000)) << app.dump().toStdString();
     shot(QStringLiteral("hostile-mail"));
