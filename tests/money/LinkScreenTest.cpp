@@ -15,11 +15,8 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
-#include <QDialog>
 #include <QMenu>
-#include <QScrollArea>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -311,19 +308,6 @@ TEST(LinkSetupSheet, FitsASmallWindowAndDrawsNoPresetAsChosen)
     }
     for (auto* button : sheet->findChildren<QPushButton*>())
         EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->text().toStdString();
-
-    // A sheet whose layout can't shrink that far scrolls instead.
-    QDialog tall(&window);
-    auto* column = new QVBoxLayout(&tall);
-    auto* block = new QWidget(&tall);
-    block->setMinimumHeight(900);
-    column->addWidget(block);
-    tall.show();
-    QCoreApplication::processEvents();
-    EXPECT_LE(tall.height(), window.height());
-    auto* scroll = tall.findChild<QScrollArea*>();
-    ASSERT_TRUE(scroll);
-    EXPECT_TRUE(scroll->widget()->isAncestorOf(block));
 }
 
 } // namespace

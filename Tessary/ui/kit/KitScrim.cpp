@@ -3,11 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
-#include <QFrame>
-#include <QLayout>
 #include <QPalette>
-#include <QScrollArea>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace tessary {
@@ -70,23 +66,6 @@ void KitSheetFit::fit(QDialog* dialog)
     const auto space = room(dialog);
     if (!space)
         return;
-    QLayout* layout = dialog->layout();
-    // A layout that can't get short enough goes into a scroll view of its own, once.
-    if (layout && layout->minimumSize().height() > space->height()
-        && !dialog->findChild<QScrollArea*>(QStringLiteral("sheet-scroll"), Qt::FindDirectChildrenOnly)) {
-        auto* content = new QWidget;
-        content->setLayout(layout); // takes the layout and its widgets off the dialog
-        auto* scroll = new QScrollArea(dialog);
-        scroll->setObjectName(QStringLiteral("sheet-scroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidget(content);
-        auto* outer = new QVBoxLayout(dialog);
-        outer->setContentsMargins(0, 0, 0, 0);
-        outer->addWidget(scroll);
-        outer->activate();
-    }
     const QSize now = dialog->size();
     const QSize fitted(std::min(now.width(), space->width()), std::min(now.height(), space->height()));
     if (fitted != now)

@@ -30,8 +30,8 @@ private:
 };
 
 // Keeps every sheet within the window it opens over: a sheet taller or wider than its window is
-// made smaller when it shows, and its content scrolls when it can't shrink that far. Installed once
-// on the application; it watches every dialog that has a parent window.
+// made smaller when it shows, as far as its layout lets it (a sheet that holds much scrolls its own
+// content). Installed once on the application; it watches every dialog that has a parent window.
 class KitSheetFit : public QObject {
     Q_OBJECT
 public:
