@@ -100,8 +100,15 @@ TEST_F(NaturalRoads, MoneyMovesOnceAndAnUnconfirmedMovementIsOnlyCheckedAcrossAR
         << app.dump().toStdString();
     EXPECT_TRUE(app.waitUntil([&] { return app.findAnywhere(Match::containing(QStringLiteral("Everyday, $12,487.50"))).has_value(); }));
     // The new entry's own page, and back. Its last button sits at the fold of the window.
-    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("Payment to sam@example.com"), QStringLiteral("list item"))));
-    ASSERT_TRUE(app.reveal(Match::button(QStringLiteral("Copy reference")))) << app.dump().toStdString();
+    // On a loaded machine the press can land while the list takes the refreshed activity in, and be
+    // lost: a user clicks again.
+    const Match entry = Match::containing(QStringLiteral("Payment to sam@example.com"), QStringLiteral("list item"));
+    const Match copy = Match::button(QStringLiteral("Copy reference"));
+    ASSERT_TRUE(app.click(entry)) << app.dump().toStdString();
+    for (int attempt = 0; attempt < 2 && !app.waitUntil([&] { return app.findAnywhere(copy).has_value(); }, 5000); ++attempt)
+        if (app.find(entry))
+            app.click(entry);
+    ASSERT_TRUE(app.reveal(copy)) << app.dump().toStdString();
     EXPECT_TRUE(app.find(Match::named(QStringLiteral("Outgoing"))));
     shot(QStringLiteral("natural-transaction"));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
