@@ -127,12 +127,16 @@ TEST(GmailScreen, InboxSearchAndConversationWithRestAndHandOff)
     auto* reader = thread->messages()->findChild<MiniAppEmailReader*>();
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->htmlView()) << "an HTML body is drawn as HTML";
-    // A block the thread's answer replaced is hidden at once and deleted later.
-    NativeGmailMessageBlock* block = nullptr;
-    for (auto* shown : thread->messages()->findChildren<NativeGmailMessageBlock*>())
-        if (shown->isVisibleTo(thread))
-            block = shown;
-    ASSERT_TRUE(block);
+    // A new block shows on the next turn of the event loop; one the answer replaced is hidden at once
+    // and deleted later.
+    const auto shownBlock = [thread]() -> NativeGmailMessageBlock* {
+        for (auto* shown : thread->messages()->findChildren<NativeGmailMessageBlock*>())
+            if (shown->isVisibleTo(thread))
+                return shown;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownBlock() != nullptr; }));
+    NativeGmailMessageBlock* block = shownBlock();
     EXPECT_EQ(block->sender()->text(), QStringLiteral("Ann"));
     EXPECT_FALSE(block->detailsToggle()->isChecked());
     EXPECT_FALSE(block->details()->isVisibleTo(thread)) << "the details start closed";
