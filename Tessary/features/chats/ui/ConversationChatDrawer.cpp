@@ -127,7 +127,8 @@ ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* mode
 
     QWidget* divider = kitDivider(this);
     auto* dividerRow = new QHBoxLayout;
-    dividerRow->setContentsMargins(24, 16, 24, 16);
+    // The line sat in the middle of three points.
+    dividerRow->setContentsMargins(24, 17, 24, 17);
     dividerRow->addWidget(divider);
     column->addLayout(dividerRow);
 
