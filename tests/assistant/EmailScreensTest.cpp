@@ -11,6 +11,7 @@
 #include "Tessary/ui/miniapp/AssistantEmailSetupView.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "tests/assistant/AssistantScreensFixture.h"
+#include "tests/support/KitLook.h"
 #include "tests/support/TestCertificate.h"
 
 #include <QAccessible>
@@ -107,6 +108,10 @@ TEST_F(EmailScreens, TheSetupCardLeadsToTheSettingsWhereAUsernameActivatesTheMai
     }));
     ASSERT_TRUE(click(settings, QStringLiteral("Copy address")));
     EXPECT_EQ(pasteboard.copied, QStringLiteral("nova@agentmail.example"));
+    auto* manage = settings->findChild<QToolButton*>(QStringLiteral("email-manage"));
+    ASSERT_TRUE(manage && manage->menu());
+    ScopedKitStyle kit;
+    EXPECT_FALSE(drawsMenuArrow(manage)) << "its symbol and title say it opens a menu";
 }
 
 TEST_F(EmailScreens, AThreadOpensItsPdfInThePreviewAndOffersItsArchiveForSaving)

@@ -9,6 +9,7 @@
 #include "TessaryCore/base/ManualClock.h"
 #include "tests/assistant/AssistantScreensFixture.h"
 #include "tests/assistant/FakeAssistantClients.h"
+#include "tests/support/KitLook.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -63,6 +64,10 @@ TEST_F(ScheduledScreens, AScheduleIsPausedItsRunsReadToTheEndAndItsTimingHandedT
     // Pause, from the actions menu in the bar.
     QToolButton* menu = detail->menuButton();
     ASSERT_TRUE(menu && menu->isVisible());
+    {
+        ScopedKitStyle kit;
+        EXPECT_FALSE(drawsMenuArrow(menu)) << "the symbol alone says it opens a menu";
+    }
     QAction* pause = menu->menu()->actions().value(0);
     ASSERT_TRUE(pause);
     EXPECT_EQ(pause->text(), QStringLiteral("Pause"));

@@ -16,6 +16,7 @@
 #include "Tessary/ui/miniapp/MiniAppReaderText.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 #include "tests/notes/NotesFixture.h"
+#include "tests/support/KitLook.h"
 #include "tests/support/Wait.h"
 
 #include <QAbstractButton>
@@ -265,6 +266,10 @@ TEST_F(NotesAppsOverHTTP, NotionHomeSectionsSearchPagingAndTheReader)
     ASSERT_TRUE(waitUntil([&] { return pages->outcome().has_value(); }));
     EXPECT_EQ(pages->outcome(), MiniAppLoadVisit::Outcome::ready);
     EXPECT_EQ(stack->title(), QStringLiteral("Home"));
+    {
+        ScopedKitStyle kit;
+        EXPECT_FALSE(drawsMenuArrow(pages->optionsButton())) << "the symbol alone says it opens a menu";
+    }
     const QStringList titles = rowTitles(pages->list());
     for (const char* section : {"Favorites", "Recently viewed", "Private", "Shared"})
         EXPECT_TRUE(titles.contains(QString::fromLatin1(section))) << section;

@@ -2,11 +2,6 @@
 
 namespace tessary::CallsStyle {
 
-// A scroll area over the painted background: the area and its page see through, and nothing else
-// inside it is styled (a style sheet reaching the scroll bars would draw them in the plain style).
-inline constexpr char transparentScrollArea[] =
-    "QScrollArea, QScrollArea > #qt_scrollarea_viewport > QWidget { background: transparent; }";
-
 // The call sheet.
 inline constexpr int sectionSpacing = 28;
 inline constexpr int contentSideMargin = 24;

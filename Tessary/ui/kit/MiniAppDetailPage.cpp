@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 
+#include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -18,7 +19,6 @@ MiniAppDetailPage::MiniAppDetailPage(MiniDesignPageLayout layout, QWidget* paren
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setAutoFillBackground(false);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll_->viewport()->setAutoFillBackground(false);
 
     auto* content = new QWidget;
@@ -97,13 +97,9 @@ void KitRowButton::paintEvent(QPaintEvent*)
 
 QWidget* kitDivider(QWidget* parent)
 {
-    auto* line = new QWidget(parent);
+    // Painted, so the line takes the separator of the appearance it is drawn in.
+    auto* line = new KitPanel(Palette::separator(), 0, false, parent);
     line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::separator().current());
-    line->setPalette(palette);
-    line->setAutoFillBackground(true);
     return line;
 }
 

@@ -19,8 +19,12 @@ OTPInputView::OTPInputView(int length, QWidget* parent) : QWidget(parent), lengt
     // Invisible but still able to take the focus, the keys and pasted text.
     input_->setGeometry(0, 0, 1, 1);
     input_->setFrame(false);
-    input_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: transparent; border: none; "
-                                         "selection-background-color: transparent; selection-color: transparent; }"));
+    // Clear in every appearance: no colour of the moment to keep, so a palette rather than a sheet.
+    QPalette clear = input_->palette();
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Text, QPalette::Highlight, QPalette::HighlightedText,
+                                     QPalette::PlaceholderText})
+        clear.setColor(role, Qt::transparent);
+    input_->setPalette(clear);
     input_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     input_->installEventFilter(this);
     setFocusProxy(input_);

@@ -1,10 +1,10 @@
 #include "Tessary/ui/kit/PendingScreen.h"
 
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -13,11 +13,8 @@ namespace tessary {
 PendingScreen::PendingScreen(const QString& text, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(text, this);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new MiniDesignLabel(text, QFont(), Palette::secondaryText(), this);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::secondaryText().current().name()));
     layout->addWidget(label);
 }
 

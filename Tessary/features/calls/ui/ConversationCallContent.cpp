@@ -3,6 +3,8 @@
 #include "Tessary/features/calls/CallsStyle.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -42,18 +44,9 @@ bool reduceMotion()
     return Theme::traits().reduceMotion;
 }
 
-QString colourStyle(const DynamicColour& colour)
-{
-    return QStringLiteral("color: %1;").arg(colour.current().name(QColor::HexArgb));
-}
-
 QLabel* textLabel(const QFont& font, const DynamicColour& colour, QWidget* parent, bool selectable = false)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setStyleSheet(colourStyle(colour));
+    auto* label = new MiniDesignLabel(QString(), font, colour, parent);
     if (selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
@@ -375,7 +368,6 @@ void ConversationCallContent::build()
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QLatin1String(CallsStyle::transparentScrollArea));
     outer->addWidget(scroll_, 0, 0);
     // Only what the user does moves this; the view's own scrolling does not.
     connect(scroll_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { userScrolled(); });
@@ -548,14 +540,21 @@ void ConversationCallContent::build()
     column_->addStretch(1);
 
     scroll_->setWidget(readableWidth(page, MiniDesignPageLayout::reader));
+    makeSeeThrough(scroll_);
 
     auto* jump = new QPushButton(QStringLiteral("Jump to latest"), this);
-    jump->setIcon(SystemSymbol::icon(QStringLiteral("arrow.down"), Palette::primaryText().current(), SystemSymbol::points(14)));
     jump->setFont(MiniDesignText::font(TextStyle::subheadline));
     jump->setCursor(Qt::PointingHandCursor);
-    jump->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
-                                       " padding: 12px 18px; }")
-                            .arg(Palette::sage().name(), Palette::primaryText().current().name()));
+    // A sage pill: a look of its own, so its ink follows the appearance by hand.
+    followAppearance(jump, [jump] {
+        const QColor ink = Palette::primaryText().current();
+        jump->setIcon(SystemSymbol::icon(QStringLiteral("arrow.down"), ink, SystemSymbol::points(14)));
+        const QString sheet = QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
+                                             " padding: 12px 18px; }")
+                                  .arg(Palette::sage().name(), ink.name());
+        if (jump->styleSheet() != sheet)
+            jump->setStyleSheet(sheet);
+    });
     connect(jump, &QPushButton::clicked, this, &ConversationCallContent::jumpToLatest);
     jump_ = jump;
     outer->addWidget(jump_, 0, 0, Qt::AlignHCenter | Qt::AlignBottom);
@@ -709,12 +708,9 @@ void ConversationCallContent::appendRow(const PhoneCallDetail& call, qsizetype i
     QFont digits = MiniDesignText::font(TextStyle::caption);
     row.time = textLabel(digits, Palette::tertiaryText(), widget);
     row.time->setWordWrap(false);
-    auto* button = new QPushButton(widget);
-    button->setFlat(true);
-    button->setFont(digits);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; %1 }").arg(colourStyle(Palette::secondaryText())));
-    connect(button, &QPushButton::clicked, this, [this, index] {
+    auto* button = new KitTextButton(QString(), digits, 0, 0, widget);
+    button->setInk(Palette::secondaryText());
+    connect(button, &QAbstractButton::clicked, this, [this, index] {
         const std::optional<PhoneCallDetail>& current = store_.call();
         if (!current || index >= qsizetype(current->transcript.size()))
             return;

@@ -3,6 +3,7 @@
 #include "Tessary/features/calls/CallsStyle.h"
 #include "Tessary/features/calls/ui/CallsSheet.h"
 #include "Tessary/features/calls/ui/ConversationCallSheet.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "TessaryCore/calls/NativeCallsListModel.h"
 #include "Tessary/features/calls/ui/NativeLiveCallDetailView.h"
 #include "Tessary/features/calls/ui/NativePhoneKeypad.h"
@@ -227,7 +228,7 @@ NativeCallsView::NativeCallsView(std::function<void()> onStartLive, std::functio
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setMouseTracking(true);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    makeSeeThrough(list_);
     list_->setItemDelegate(new CallRowDelegate(*model_, *list_, [this] {
         return (services_.appState ? services_.appState->assistantPreferences() : AssistantPreferences()).tint();
     }));

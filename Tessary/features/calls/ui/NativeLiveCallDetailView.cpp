@@ -4,6 +4,7 @@
 #include "Tessary/features/calls/ui/CallsSheet.h"
 #include "Tessary/platform/media/DecodingService.h"
 #include "Tessary/platform/media/TextPreview.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
 #include "Tessary/state/AppState.h"
@@ -40,11 +41,7 @@ namespace {
 QLabel* plainLabel(const QString& text, const QFont& font, const DynamicColour& colour, QWidget* parent,
                    bool selectable = false)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.current().name(QColor::HexArgb)));
+    auto* label = new MiniDesignLabel(text, font, colour, parent);
     if (selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
@@ -55,7 +52,9 @@ QPushButton* rowButton(const QString& text, const QString& glyph, QWidget* paren
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setMinimumHeight(44);
-    button->setIcon(SystemSymbol::icon(glyph, Palette::primaryText().current(), SystemSymbol::points(16)));
+    followAppearance(button, [button, glyph] {
+        button->setIcon(SystemSymbol::icon(glyph, Palette::primaryText().current(), SystemSymbol::points(16)));
+    });
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; }"));
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -107,13 +106,13 @@ NativeLiveCallDetailView::NativeLiveCallDetailView(QString id, std::function<voi
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QLatin1String(CallsStyle::transparentScrollArea));
     auto* page = new QWidget;
     column_ = new QVBoxLayout(page);
     column_->setContentsMargins(20, 20, 20, 20);
     column_->setSpacing(24);
     column_->addStretch(1);
     scroll->setWidget(readableWidth(page, MiniDesignPageLayout::reader));
+    makeSeeThrough(scroll);
     outer->addWidget(scroll);
 
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);

@@ -2,6 +2,8 @@
 
 #include "Tessary/features/calls/CallsStyle.h"
 #include "Tessary/platform/Pasteboard.h"
+#include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignFooter.h"
@@ -133,7 +135,6 @@ NativePhoneKeypad::NativePhoneKeypad(QString value, std::function<void(const QSt
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QLatin1String(CallsStyle::transparentScrollArea));
     auto* page = new QWidget;
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(24, 24, 24, 24);
@@ -151,7 +152,9 @@ NativePhoneKeypad::NativePhoneKeypad(QString value, std::function<void(const QSt
     field_->setFont(MiniDesignText::font(TextStyle::largeTitle));
     field_->setMinimumHeight(CallsStyle::numberFieldHeight);
     field_->setFrame(false);
-    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    QPalette clear = field_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    field_->setPalette(clear);
     field_->setAccessibleName(QStringLiteral("Phone number"));
     field_->setAccessibleDescription(
         QStringLiteral("US numbers or international numbers with plus country code. Double-tap to edit or paste."));
@@ -189,14 +192,11 @@ NativePhoneKeypad::NativePhoneKeypad(QString value, std::function<void(const QSt
     layout->addWidget(grid_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     scroll->setWidget(page);
+    makeSeeThrough(scroll);
     outer->addWidget(scroll, 1);
 
     // The bar under the page, in every mode.
-    auto* bar = new QWidget(this);
-    bar->setAutoFillBackground(true);
-    QPalette barPalette = bar->palette();
-    barPalette.setColor(QPalette::Window, Palette::background().current());
-    bar->setPalette(barPalette);
+    auto* bar = new KitPanel(Palette::background(), 0, false, this);
     auto* barColumn = new QWidget(bar);
     auto* barLayout = new QVBoxLayout(barColumn);
     barLayout->setContentsMargins(24, 12, 24, 12);

@@ -3,6 +3,7 @@
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -124,11 +125,10 @@ ConversationChatDrawer::ConversationChatDrawer(ConversationChatDrawerModel* mode
     mainGroup_->addWidget(apps_);
     column->addLayout(mainGroup_);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: rgba(128,128,128,60);"));
+    QWidget* divider = kitDivider(this);
     auto* dividerRow = new QHBoxLayout;
-    dividerRow->setContentsMargins(24, 16, 24, 16);
+    // The line sat in the middle of three points.
+    dividerRow->setContentsMargins(24, 17, 24, 17);
     dividerRow->addWidget(divider);
     column->addLayout(dividerRow);
 

@@ -1,6 +1,7 @@
 #include "Tessary/features/companion/ui/FennickSettings.h"
 
 #include "Tessary/features/companion/FennickController.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QCheckBox>
@@ -19,18 +20,12 @@ FennickSettings::FennickSettings(FennickController* companion, QWidget* parent) 
 
     QFont footnote = font();
     footnote.setPointSizeF(footnote.pointSizeF() * 0.85);
-    const QString style = QStringLiteral("color: %1;").arg(Palette::secondaryText().current().name());
-    auto* about = new QLabel(QStringLiteral("A little company while you work. Click Quibb to open chat, or drop a file or "
-                                            "link onto him to add it to your message."),
-                             this);
-    notice_ = new QLabel(this);
-    for (QLabel* label : {about, notice_}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setFont(footnote);
-        label->setStyleSheet(style);
-        layout->addWidget(label);
-    }
+    auto* about = new MiniDesignLabel(QStringLiteral("A little company while you work. Click Quibb to open chat, or drop a file or "
+                                                     "link onto him to add it to your message."),
+                                      footnote, Palette::secondaryText(), this);
+    notice_ = new MiniDesignLabel(QString(), footnote, Palette::secondaryText(), this);
+    layout->addWidget(about);
+    layout->addWidget(notice_);
     connect(toggle_, &QCheckBox::toggled, this, [this](bool on) {
         if (on != companion_->enabled())
             companion_->setEnabled(on);

@@ -6,6 +6,7 @@
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignFooter.h"
@@ -215,10 +216,10 @@ void NativeConnectionDetailView::rebuild()
     if (m.message())
         column->addWidget(label(*m.message(), TextStyle::body, Palette::secondaryText(), page));
     if (m.showsDisconnect()) {
-        auto* disconnect = new QPushButton(QStringLiteral("Disconnect ") + m.title(), page);
-        disconnect->setFlat(true);
-        disconnect->setStyleSheet(QStringLiteral("color: #C62828; padding: 12px 0;"));
-        connect(disconnect, &QPushButton::clicked, this, [this] {
+        auto* disconnect = new KitTextButton(QStringLiteral("Disconnect ") + m.title(), QFont(), 0, 0, page);
+        disconnect->setInk(Palette::destructive());
+        disconnect->setPadding(QMargins(0, 12, 0, 12));
+        connect(disconnect, &QAbstractButton::clicked, this, [this] {
             model_->requestDisconnect();
             confirm();
         });

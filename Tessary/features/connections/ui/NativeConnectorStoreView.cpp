@@ -4,6 +4,7 @@
 #include "Tessary/features/connections/ui/ConnectionSheet.h"
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -59,11 +60,14 @@ NativeStoreAction::NativeStoreAction(const QString& title, bool disabled, std::f
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
     setFont(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold));
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px;"
-                                 " padding: 0 18px; min-height: 36px; max-height: 36px; }"
-                                 "QPushButton:disabled { color: %3; }")
-                      .arg(Palette::softFill().current().name(), Palette::kitInk().current().name(),
-                           Palette::tertiaryText().current().name()));
+    // A pill of its own: the kit draws no such button.
+    setAppearanceSheet(this, [] {
+        return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px;"
+                              " padding: 0 18px; min-height: 36px; max-height: 36px; }"
+                              "QPushButton:disabled { color: %3; }")
+            .arg(Palette::softFill().current().name(), Palette::kitInk().current().name(),
+                 Palette::tertiaryText().current().name());
+    });
     setEnabled(!disabled && title != u"Unavailable");
     connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action)

@@ -6,6 +6,7 @@
 #include "Tessary/features/contacts/ui/PhoneContactsOrbit.h"
 #include "Tessary/platform/contacts/DesktopAddressBook.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
@@ -249,6 +250,11 @@ void PhoneContactsView::buildOnboarding()
     connect_->setCursor(Qt::PointingHandCursor);
     connect_->setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
     connect_->setMinimumHeight(QFontMetrics(connect_->font()).height() + 36);
+    // A filled pill of its own, drawn by a sheet that follows the appearance.
+    setAppearanceSheet(connect_, [] {
+        return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; padding: 18px; }")
+            .arg(Palette::accent().current().name(), Palette::elevatedSurface().current().name());
+    });
     connect(connect_, &QPushButton::clicked, this, &PhoneContactsView::connectContacts);
     column->addWidget(connect_);
     note_ = screenText(QStringLiteral("You control Contacts access in Settings.\nYou stay in control of calls and emails."),
@@ -397,10 +403,6 @@ void PhoneContactsView::render()
     openSettings_->setVisible(!busy && (access == AddressBookAuthorization::denied || access == AddressBookAuthorization::restricted));
     onboardingError_->setText(error);
     onboardingError_->setVisible(!error.isEmpty());
-    const QColor accent = Palette::accent().current();
-    const QColor ink = Palette::elevatedSurface().current();
-    connect_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; padding: 18px; }")
-                                .arg(accent.name(), ink.name()));
 
     // Synced.
     options_->setVisible(sync_.status() && sync_.status()->connected);

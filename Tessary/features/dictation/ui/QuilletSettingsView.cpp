@@ -6,6 +6,7 @@
 #include "Tessary/features/dictation/ui/DesktopGlobalDictationSettings.h"
 #include "Tessary/features/dictation/ui/QuilletTryStylesView.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -322,7 +323,9 @@ void QuilletWritingStyleView::rebuild()
         select->setMinimumHeight(44);
         select->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px;"));
         if (chosen)
-            select->setIcon(SystemSymbol::icon(QStringLiteral("checkmark"), Palette::kitInk().current(), 15));
+            followAppearance(select, [select] {
+                select->setIcon(SystemSymbol::icon(QStringLiteral("checkmark"), Palette::kitInk().current(), 15));
+            });
         connect(select, &QPushButton::clicked, this, [this, model, style] {
             if (model)
                 model->setDefaultStyle(style);

@@ -4,6 +4,7 @@
 #include "Tessary/features/email/ui/EmailLayout.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -301,12 +302,13 @@ void AssistantEmailSettingsSections::render()
             manage->setObjectName(QStringLiteral("email-manage"));
             manage->setText(QStringLiteral("Manage inbox"));
             manage->setAccessibleName(QStringLiteral("Manage inbox"));
-            manage->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis.circle"), Palette::kitInk().current(), 15));
+            followAppearance(manage, [manage] {
+                manage->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis.circle"), Palette::kitInk().current(), 15));
+            });
             manage->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             manage->setPopupMode(QToolButton::InstantPopup);
             manage->setAutoRaise(true);
             manage->setMinimumHeight(44);
-            manage->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
             auto* menu = new QMenu(manage);
             for (const auto& item : model_.menu()) {
                 QAction* entry = menu->addAction(SystemSymbol::icon(item.symbol, (item.destructive ? Palette::destructive()

@@ -72,7 +72,7 @@ NativeFileDetailView::NativeFileDetailView(NativeRetainedFile file, FilesClient&
         column->addWidget(retry_);
     }
     delete_ = new KitTextButton(QStringLiteral("Delete file"), MiniDesignText::font(TextStyle::body), 44, 0, this);
-    delete_->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::destructive().current().name()));
+    delete_->setInk(Palette::destructive());
     connect(delete_, &QAbstractButton::clicked, this, &NativeFileDetailView::requestDelete);
     column->addWidget(delete_);
     error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), this);

@@ -141,11 +141,10 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
     notice_ = makeFailureNotice(week_);
     retry_ = new MiniDesignAction(QStringLiteral("Try again"), std::nullopt, MiniDesignActionKind::secondary, false,
                                   std::nullopt, std::nullopt, [this] { model_.load(); }, week_);
-    empty_ = new QLabel(week_);
+    empty_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::body), Palette::secondaryText(), week_);
+    empty_->setWordWrap(false);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setContentsMargins(0, 80, 0, 80);
-    empty_->setFont(MiniDesignText::font(TextStyle::body));
-    empty_->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::secondaryText().current().name()));
     rows_ = new QWidget(week_);
     rowsLayout_ = stack(rows_, 6);
     coverage_ = new MiniDesignNotice(QStringLiteral("Recurring coverage is limited"),

@@ -5,6 +5,7 @@
 #include "Tessary/features/health/ui/NativeHealthRecordView.h"
 #include "Tessary/features/health/ui/NativeHealthRecordsView.h"
 #include "Tessary/features/health/ui/NativeHealthSummaryCard.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
@@ -336,8 +337,6 @@ NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QW
     auto* summaryScroll = new QScrollArea(pages_);
     summaryScroll->setWidgetResizable(true);
     summaryScroll->setFrameShape(QFrame::NoFrame);
-    summaryScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    summaryScroll->viewport()->setAutoFillBackground(false);
     auto* summaryPage = new QWidget;
     summaryPage->setAutoFillBackground(false);
     auto* summaryColumn = new QVBoxLayout(summaryPage);
@@ -346,6 +345,7 @@ NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QW
     summaryColumn->addWidget(overview_);
     summaryColumn->addStretch();
     summaryScroll->setWidget(summaryPage);
+    makeSeeThrough(summaryScroll);
     pages_->addWidget(summaryScroll);
     records_ = new NativeHealthRecordsView(services_, pages_);
     pages_->addWidget(records_);

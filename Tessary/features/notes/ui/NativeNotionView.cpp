@@ -5,6 +5,7 @@
 #include "Tessary/features/notes/ui/NotesRows.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/state/AssistantName.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -352,11 +353,12 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
 
     options_ = new QToolButton(this);
     options_->setAutoRaise(true);
-    options_->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::label().current(), 16));
+    followAppearance(options_, [options = options_] {
+        options->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::label().current(), 16));
+    });
     options_->setAccessibleName(QStringLiteral("Notion options"));
     options_->setToolTip(QStringLiteral("Notion options"));
     options_->setPopupMode(QToolButton::InstantPopup);
-    options_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     menu_ = new QMenu(options_);
     menu_->addSection(QStringLiteral("Collection"));
     sections_ = new QActionGroup(menu_);

@@ -1,6 +1,7 @@
 #include "Tessary/features/profile/ui/AccountListPage.h"
 
 #include "Tessary/features/profile/ProfileStyle.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -24,13 +25,13 @@ AccountListPage::AccountListPage(QWidget* parent) : QWidget(parent)
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget;
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(S::pageInset, S::sectionSpacing, S::pageInset, S::sectionSpacing);
     column_->setSpacing(S::sectionSpacing);
     column_->addStretch(1);
     scroll->setWidget(readableWidth(content, MiniDesignPageLayout::form));
+    makeSeeThrough(scroll);
     outer->addWidget(scroll);
 }
 

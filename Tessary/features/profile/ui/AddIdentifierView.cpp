@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/ConsentTextViews.h"
 #include "Tessary/ui/kit/BoxedFieldLook.h"
 #include "Tessary/ui/kit/KeyboardSwitchingTextField.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/OTPInputView.h"
 #include "Tessary/ui/kit/PrimaryCTAButtonStyle.h"
@@ -33,18 +34,14 @@ QFont serif(double points)
     return font;
 }
 
-QPushButton* plainButton(const QString& title, double points, QWidget* parent)
+// A text button in the accent, dimmed to the tertiary ink while it can't be pressed.
+KitTextButton* plainButton(const QString& title, double points, QMargins padding, QWidget* parent)
 {
-    auto* button = new QPushButton(title, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(MiniDesignText::systemFont(points, QFont::Normal));
+    auto* button = new KitTextButton(title, MiniDesignText::systemFont(points, QFont::Normal), 0, 0, parent);
+    button->setInk(Palette::accent(), Palette::tertiaryText());
+    button->setPadding(padding);
+    button->setAlignment(Qt::AlignCenter);
     return button;
-}
-
-void tint(QPushButton* button, const QColor& ink, const QString& padding)
-{
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: %2; }").arg(ink.name(), padding));
 }
 
 // The sheet's background: the painted canvas.
@@ -80,8 +77,7 @@ AddIdentifierView::AddIdentifierView(IdentifierType type, const QString& token, 
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 4, 8, 4);
-    cancel_ = plainButton(QStringLiteral("Cancel"), S::bodyPoints, canvas);
-    tint(cancel_, Palette::accent().current(), QStringLiteral("8px"));
+    cancel_ = plainButton(QStringLiteral("Cancel"), S::bodyPoints, QMargins(8, 8, 8, 8), canvas);
     bar->addWidget(cancel_);
     bar->addStretch(1);
     auto* navTitle = new MiniDesignLabel(model_->navigationTitle(), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
@@ -179,18 +175,19 @@ AddIdentifierView::AddIdentifierView(IdentifierType type, const QString& token, 
     verifyRow->setContentsMargins(S::pageInset, 0, S::pageInset, 8);
     verifyRow->addWidget(verify_);
     verifyLayout->addLayout(verifyRow);
-    resend_ = plainButton(QString(), 15, verifyStep);
+    resend_ = plainButton(QString(), 15, QMargins(0, 12, 0, 16), verifyStep);
+    resend_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     verifyLayout->addWidget(resend_);
     steps_->addWidget(verifyStep);
 
-    connect(cancel_, &QPushButton::clicked, this, &AddIdentifierView::closeRequested);
+    connect(cancel_, &QAbstractButton::clicked, this, &AddIdentifierView::closeRequested);
     connect(field_, &QLineEdit::textChanged, model_, &AddIdentifierModel::setIdentifier);
     connect(field_, &KeyboardSwitchingTextField::focusChanged, model_, &AddIdentifierModel::fieldFocusChanged);
     connect(field_, &KeyboardSwitchingTextField::submitted, model_, [this] { model_->sendCode(false); });
     connect(send_, &QPushButton::clicked, model_, [this] { model_->sendCode(true); });
     connect(code_, &OTPInputView::codeChanged, model_, &AddIdentifierModel::setCode);
     connect(verify_, &QPushButton::clicked, model_, &AddIdentifierModel::confirmCode);
-    connect(resend_, &QPushButton::clicked, model_, &AddIdentifierModel::resendCode);
+    connect(resend_, &QAbstractButton::clicked, model_, &AddIdentifierModel::resendCode);
     connect(model_, &AddIdentifierModel::finished, this, &AddIdentifierView::closeRequested);
     connect(model_, &AddIdentifierModel::changed, this, &AddIdentifierView::sync);
     sync();
@@ -222,8 +219,6 @@ void AddIdentifierView::sync()
     verify_->setBusy(model_->isLoading());
     resend_->setText(model_->cooldown().cooldown().label());
     resend_->setEnabled(model_->resendEnabled());
-    tint(resend_, model_->resendEnabled() ? Palette::accent().resolved(traits) : Palette::tertiaryText().resolved(traits),
-         QStringLiteral("12px 0 16px 0"));
 
     if (model_->showPhoneValidationAlert() && !alert_) {
         alert_ = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(AddIdentifierModel::validationMessage),

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class QPushButton;
+class QAbstractButton;
 class QStackedWidget;
 
 namespace tessary {
@@ -33,8 +33,8 @@ public:
     PrimaryCTAButton* sendButton() const { return send_; }
     OTPInputView* codeField() const { return code_; }
     PrimaryCTAButton* verifyButton() const { return verify_; }
-    QPushButton* resendButton() const { return resend_; }
-    QPushButton* cancelButton() const { return cancel_; }
+    QAbstractButton* resendButton() const { return resend_; }
+    QAbstractButton* cancelButton() const { return cancel_; }
     QWidget* consent() const { return consent_; }
     MiniDesignLabel* identifierError() const { return identifierError_; }
     MiniDesignLabel* codeError() const { return codeError_; }
@@ -49,7 +49,7 @@ private:
 
     AddIdentifierModel* model_ = nullptr;
     QStackedWidget* steps_ = nullptr;
-    QPushButton* cancel_ = nullptr;
+    QAbstractButton* cancel_ = nullptr;
     KeyboardSwitchingTextField* field_ = nullptr;
     MiniDesignLabel* identifierError_ = nullptr;
     QWidget* consent_ = nullptr;
@@ -60,7 +60,7 @@ private:
     MiniDesignLabel* codeError_ = nullptr;
     MiniDesignLabel* resendMessage_ = nullptr;
     PrimaryCTAButton* verify_ = nullptr;
-    QPushButton* resend_ = nullptr;
+    QAbstractButton* resend_ = nullptr;
     QPointer<QMessageBox> alert_;
 };
 

@@ -5,6 +5,7 @@
 #include "Tessary/features/profile/ui/AccountListPage.h"
 #include "Tessary/features/profile/ui/AddIdentifierView.h"
 #include "Tessary/state/AnalyticsScreenTracking.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/net/APIErrorMessage.h"
@@ -30,7 +31,6 @@ QPushButton* contactButton(const QString& title, QWidget* parent)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(S::rowHeight);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; }"));
     auto* layout = new QHBoxLayout(button);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* name = new MiniDesignLabel(title, MiniDesignText::font(TextStyle::body), Palette::primaryText(), button);
@@ -73,12 +73,11 @@ ProfileView::ProfileView(AccountScreenServices services, QWidget* parent) : QWid
     rowsLayout->addWidget(phone_);
     contact_ = page_->addSection(QStringLiteral("Contact"), rows);
 
-    delete_ = new QPushButton(QStringLiteral("Delete Account"));
-    delete_->setFlat(true);
-    delete_->setCursor(Qt::PointingHandCursor);
-    delete_->setMinimumHeight(S::rowHeight);
-    delete_->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; color: %1; }")
-                               .arg(Palette::destructive().current().name()));
+    auto* deleteButton = new KitTextButton(QStringLiteral("Delete Account"), QFont(), S::rowHeight);
+    deleteButton->setInk(Palette::destructive());
+    // The whole row takes the click.
+    deleteButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    delete_ = deleteButton;
     deletion_ = page_->addSection(QString(), delete_);
 
     page_->addErrorSection();
@@ -86,7 +85,7 @@ ProfileView::ProfileView(AccountScreenServices services, QWidget* parent) : QWid
     QPointer<ProfileModel> model(model_);
     connect(email_, &QPushButton::clicked, this, [this] { openSheet(IdentifierType::email); });
     connect(phone_, &QPushButton::clicked, this, [this] { openSheet(IdentifierType::phone); });
-    connect(delete_, &QPushButton::clicked, model_, &ProfileModel::tapDeleteAccount);
+    connect(delete_, &QAbstractButton::clicked, model_, &ProfileModel::tapDeleteAccount);
     // The desktop's refresh key stands in for pulling the list down.
     auto* refresh = new QShortcut(QKeySequence::Refresh, this, [model] {
         if (model)

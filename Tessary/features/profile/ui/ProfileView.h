@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class QPushButton;
 
 namespace tessary {
@@ -29,7 +30,7 @@ public:
     QWidget* loadingSection() const { return loading_; }
     QWidget* contactSection() const { return contact_; }
     QWidget* deletionSection() const { return deletion_; }
-    QPushButton* deleteButton() const { return delete_; }
+    QAbstractButton* deleteButton() const { return delete_; }
     MiniDesignLabel* errorLine() const { return page_->errorLine(); }
     QMessageBox* deletionAlert() const { return alert_; }
     AddIdentifierView* sheet() const { return sheetView_; }
@@ -49,7 +50,7 @@ private:
     QPushButton* email_ = nullptr;
     QPushButton* phone_ = nullptr;
     QWidget* deletion_ = nullptr;
-    QPushButton* delete_ = nullptr;
+    QAbstractButton* delete_ = nullptr;
     QPointer<QMessageBox> alert_;
     QPointer<QDialog> sheet_;
     QPointer<AddIdentifierView> sheetView_;

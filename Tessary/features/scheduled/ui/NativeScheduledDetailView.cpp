@@ -3,6 +3,7 @@
 #include "Tessary/features/scheduled/ui/NativeScheduledTimingView.h"
 #include "Tessary/features/scheduled/ui/ScheduledRows.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -115,8 +116,6 @@ NativeScheduledDetailView::NativeScheduledDetailView(ScheduledServices services,
     menuButton_->setAutoRaise(true);
     menuButton_->setMenu(new QMenu(menuButton_));
     menuButton_->setMinimumSize(44, 44);
-    // The symbol alone says it opens a menu.
-    menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
 
     connect(model_.get(), &ChangeNotifier::changed, this, &NativeScheduledDetailView::render);
     connect(model_.get(), &NativeScheduledDetailModel::closeRequested, this, &NativeScheduledDetailView::close);
@@ -199,7 +198,9 @@ void NativeScheduledDetailView::renderMenu()
     }
     menuButton_->setEnabled(model_->actionsEnabled());
     // A spinner in place of the symbol while a request runs.
-    menuButton_->setIcon(model_->busy() ? QIcon() : SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::kitInk().current(), 17));
+    followAppearance(menuButton_, [button = menuButton_, busy = model_->busy()] {
+        button->setIcon(busy ? QIcon() : SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::kitInk().current(), 17));
+    });
     menuButton_->setText(model_->busy() ? QStringLiteral("…") : QString());
     menuButton_->setToolButtonStyle(model_->busy() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
 }

@@ -1,5 +1,7 @@
 #include "Tessary/features/settings/ui/AssistantVoiceSelectionView.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -120,13 +122,13 @@ private:
     std::function<bool()> previewsEnabled_;
 };
 
-QPushButton* linkButton(const QString& text, QWidget* parent)
+QAbstractButton* linkButton(const QString& text, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 4px; color: %1; }")
-                              .arg(Palette::primaryText().current().name()));
+    auto* button = new KitTextButton(text, QFont(), 0, 0, parent);
+    button->setInk(Palette::primaryText());
+    button->setPadding(QMargins(4, 10, 4, 10));
+    // The whole row takes the click.
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return button;
 }
 
@@ -203,7 +205,7 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setMouseTracking(true);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    makeSeeThrough(list_);
     column->addWidget(list_, 1);
     footer_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), body);
     footer_->setWordWrap(true);
@@ -251,10 +253,10 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
     connect(search_, &QLineEdit::textEdited, model_, &AssistantVoiceSelectionModel::setSearch);
     connect(accent_, &QComboBox::activated, this, [this](int i) { model_->setAccent(accent_->itemData(i).toString()); });
     connect(gender_, &QComboBox::activated, this, [this](int i) { model_->setGender(gender_->itemData(i).toString()); });
-    connect(liveLink_, &QPushButton::clicked, this, [this] { model_->push(Page::live); });
-    connect(callLink_, &QPushButton::clicked, this, [this] { model_->push(Page::call); });
-    connect(commonLink_, &QPushButton::clicked, this, [this] { model_->push(Page::common); });
-    connect(more_, &QPushButton::clicked, this, [this] { model_->push(Page::more); });
+    connect(liveLink_, &QAbstractButton::clicked, this, [this] { model_->push(Page::live); });
+    connect(callLink_, &QAbstractButton::clicked, this, [this] { model_->push(Page::call); });
+    connect(commonLink_, &QAbstractButton::clicked, this, [this] { model_->push(Page::common); });
+    connect(more_, &QAbstractButton::clicked, this, [this] { model_->push(Page::more); });
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
         const QPoint at = list_->viewport()->mapFromGlobal(QCursor::pos());
         if (index.data(previewRole).toBool() && previewRect(list_->visualRect(index)).contains(at))

@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QAbstractButton;
 class QPushButton;
 class QVBoxLayout;
 
@@ -38,10 +39,10 @@ public:
     QComboBox* accentPicker() const { return accent_; }
     QComboBox* genderPicker() const { return gender_; }
     QPushButton* retryButton() const { return retry_; }
-    QPushButton* moreLink() const { return more_; }
-    QPushButton* liveLink() const { return liveLink_; }
-    QPushButton* callLink() const { return callLink_; }
-    QPushButton* commonLink() const { return commonLink_; }
+    QAbstractButton* moreLink() const { return more_; }
+    QAbstractButton* liveLink() const { return liveLink_; }
+    QAbstractButton* callLink() const { return callLink_; }
+    QAbstractButton* commonLink() const { return commonLink_; }
     MiniDesignLabel* sampleError() const { return sampleError_; }
     MiniDesignLabel* footer() const { return footer_; }
     // Clicks on the row at `row`: its selection part, or its preview button.
@@ -73,10 +74,10 @@ private:
     QListView* list_ = nullptr;
     MiniDesignLabel* footer_ = nullptr;
     QWidget* moreBox_ = nullptr;
-    QPushButton* liveLink_ = nullptr;
-    QPushButton* callLink_ = nullptr;
-    QPushButton* commonLink_ = nullptr;
-    QPushButton* more_ = nullptr;
+    QAbstractButton* liveLink_ = nullptr;
+    QAbstractButton* callLink_ = nullptr;
+    QAbstractButton* commonLink_ = nullptr;
+    QAbstractButton* more_ = nullptr;
     MiniDesignLabel* moreFooter_ = nullptr;
     MiniDesignLabel* sampleError_ = nullptr;
     bool syncing_ = false;

@@ -1,6 +1,7 @@
 #include "Tessary/features/settings/ui/SettingsSheetView.h"
 
 #include "Tessary/platform/URLOpener.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "TessaryCore/analytics/MiniAppLoadRecorder.h"
 #include "Tessary/state/AnalyticsScreenTracking.h"
 #include "Tessary/state/AppState.h"
@@ -13,7 +14,6 @@
 #include "Tessary/ui/style/Palette.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -98,15 +98,14 @@ SettingsSheetView::SettingsSheetView(SettingsServices services, QWidget* parent)
     column->addWidget(new MiniDesignSection(QStringLiteral("Account & preferences"), rows, page));
     column->addWidget(kitDivider(page));
 
-    auto* signOut = new QPushButton(QStringLiteral("Sign Out"), page);
-    signOut->setFlat(true);
-    signOut->setCursor(Qt::PointingHandCursor);
+    auto* signOut = new KitTextButton(QStringLiteral("Sign Out"), MiniDesignText::font(TextStyle::body), 0, 0, page);
     signOut->setObjectName(QStringLiteral("settings-sign-out"));
-    signOut->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 12px 0; border: none; }")
-                               .arg(Palette::systemRed().current().name()));
-    signOut->setFont(MiniDesignText::font(TextStyle::body));
+    signOut->setInk(Palette::systemRed());
+    signOut->setPadding(QMargins(0, 12, 0, 12));
+    signOut->setAlignment(Qt::AlignCenter);
+    signOut->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     signOut_ = signOut;
-    connect(signOut, &QPushButton::clicked, this, [this] {
+    connect(signOut, &QAbstractButton::clicked, this, [this] {
         if (services_.clock)
             SettingsHub::signOut(services_.appState, *services_.clock);
     });
@@ -120,10 +119,12 @@ SettingsSheetView::SettingsSheetView(SettingsServices services, QWidget* parent)
     legal_->setTextFormat(Qt::RichText);
     legal_->setAlignment(Qt::AlignHCenter);
     legal_->setFont(MiniDesignText::font(TextStyle::footnote));
-    const QString ink = Palette::kitInk().current().name();
-    legal_->setText(QStringLiteral("<a style=\"color:%1\" href=\"%2\">Terms</a> · <a style=\"color:%1\" href=\"%3\">Privacy Policy</a>")
-                        .arg(ink, SettingsHub::termsURL().toString(QUrl::FullyEncoded),
-                             SettingsHub::privacyURL().toString(QUrl::FullyEncoded)));
+    // The links' colour is written into the text, so the text is written again for another appearance.
+    followAppearance(legal_, [legal = legal_] {
+        legal->setText(QStringLiteral("<a style=\"color:%1\" href=\"%2\">Terms</a> · <a style=\"color:%1\" href=\"%3\">Privacy Policy</a>")
+                           .arg(Palette::kitInk().current().name(), SettingsHub::termsURL().toString(QUrl::FullyEncoded),
+                                SettingsHub::privacyURL().toString(QUrl::FullyEncoded)));
+    });
     legal_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(legal_, &QLabel::linkActivated, this, [](const QString& link) { URLOpener::open(QUrl(link)); });
     version_ = new MiniDesignLabel(SettingsHub::versionText(services_.bundle), MiniDesignText::font(TextStyle::caption),

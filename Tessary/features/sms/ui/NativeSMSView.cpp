@@ -5,7 +5,9 @@
 #include "Tessary/features/sms/ui/SmsRows.h"
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -56,13 +58,15 @@ NativeSMSView::NativeSMSView(SmsServices services, QWidget* parent)
     connect(retryNumber_, &QAbstractButton::clicked, this, [this] { model_.loadNumber(); });
     headerColumn->addWidget(retryNumber_, 0, Qt::AlignHCenter);
 
-    searchBar_ = new QWidget(header);
+    searchBar_ = new KitPanel(Palette::softFill(), 14, false, header);
     searchBar_->setObjectName(QStringLiteral("sms.search-bar"));
     auto* bar = new QHBoxLayout(searchBar_);
     bar->setContentsMargins(13, 13, 13, 13);
     bar->setSpacing(10);
     auto* glass = new QLabel(searchBar_);
-    glass->setPixmap(SystemSymbol::icon(QStringLiteral("magnifyingglass"), Palette::secondaryText().current(), 15).pixmap(18, 18));
+    followAppearance(glass, [glass] {
+        glass->setPixmap(SystemSymbol::icon(QStringLiteral("magnifyingglass"), Palette::secondaryText().current(), 15).pixmap(18, 18));
+    });
     bar->addWidget(glass);
     search_ = new QLineEdit(searchBar_);
     search_->setObjectName(QStringLiteral("sms.search"));
@@ -75,15 +79,14 @@ NativeSMSView::NativeSMSView(SmsServices services, QWidget* parent)
     auto* clear = new QToolButton(searchBar_);
     clear->setObjectName(QStringLiteral("sms.clear-search"));
     clear->setAccessibleName(QStringLiteral("Clear search"));
-    clear->setIcon(SystemSymbol::icon(QStringLiteral("xmark.circle.fill"), Palette::secondaryText().current(), 15));
+    followAppearance(clear, [clear] {
+        clear->setIcon(SystemSymbol::icon(QStringLiteral("xmark.circle.fill"), Palette::secondaryText().current(), 15));
+    });
     clear->setAutoRaise(true);
     connect(clear, &QToolButton::clicked, this, [this] { model_.setQuery(QString()); });
     connect(&model_, &ChangeNotifier::changed, clear, [this, clear] { clear->setVisible(!model_.query().isEmpty()); });
     clear->setVisible(false);
     bar->addWidget(clear);
-    searchBar_->setAutoFillBackground(false);
-    searchBar_->setStyleSheet(QStringLiteral("#sms\\.search-bar { background: %1; border-radius: 14px; }")
-                                  .arg(Palette::softFill().current().name(QColor::HexArgb)));
     headerColumn->addWidget(searchBar_);
     outer->addWidget(readableWidth(header, MiniDesignPageLayout::list));
 

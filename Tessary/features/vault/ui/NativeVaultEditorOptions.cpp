@@ -1,5 +1,6 @@
 #include "Tessary/features/vault/ui/NativeVaultEditorOptions.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -36,14 +37,18 @@ QString typeChoice(const QString& raw)
 
 QPushButton* optionsButton(const QString& text, const QString& symbol, bool destructive)
 {
-    const QColor ink = destructive ? Palette::destructive().current() : NativeVaultStyle::accent().current();
-    auto* button = new QPushButton(SystemSymbol::icon(symbol, ink, 15), text);
+    auto* button = new QPushButton(text);
     button->setAccessibleName(text);
     button->setFlat(true);
     button->setMinimumHeight(44);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, ink);
-    button->setPalette(palette);
+    // The sheet only sets the alignment; the ink is the palette's, set again for another appearance.
+    followAppearance(button, [button, symbol, destructive] {
+        const QColor ink = destructive ? Palette::destructive().current() : NativeVaultStyle::accent().current();
+        button->setIcon(SystemSymbol::icon(symbol, ink, 15));
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, ink);
+        button->setPalette(palette);
+    });
     button->setStyleSheet(QStringLiteral("text-align: left;"));
     return button;
 }

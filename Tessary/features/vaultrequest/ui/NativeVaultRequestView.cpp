@@ -2,6 +2,7 @@
 
 #include "Tessary/api/NativeVaultPublicClient.h"
 #include "Tessary/features/vaultrequest/ui/NativeVerificationFields.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
@@ -55,9 +56,7 @@ public:
     {
         scroll_->setParent(this);
         scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setAutoFillBackground(false);
-        scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        scroll_->viewport()->setAutoFillBackground(false);
+        makeSeeThrough(scroll_);
         canvas_->lower();
     }
 

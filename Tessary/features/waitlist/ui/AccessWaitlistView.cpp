@@ -1,5 +1,7 @@
 #include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "TessaryCore/net/APIErrorMessage.h"
 #include "QuibbCharacter/QuibbAvatarView.h"
@@ -10,7 +12,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -41,11 +42,9 @@ AccessWaitlistPresentation AccessWaitlistPresentation::make(std::optional<bool> 
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent)
+MiniDesignLabel* makeLabel(const DynamicColour& colour, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new MiniDesignLabel(QString(), QFont(), colour, parent);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -59,7 +58,6 @@ AccessWaitlistView::AccessWaitlistView(Actions actions, QWidget* parent) : QWidg
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     outer->addWidget(scroll);
 
     auto* page = new QWidget;
@@ -69,6 +67,7 @@ AccessWaitlistView::AccessWaitlistView(Actions actions, QWidget* parent) : QWidg
     column->setMaximumWidth(WaitlistStyle::columnMaxWidth);
     pageLayout->addWidget(column);
     scroll->setWidget(page);
+    makeSeeThrough(scroll);
 
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(24);
@@ -79,20 +78,20 @@ AccessWaitlistView::AccessWaitlistView(Actions actions, QWidget* parent) : QWidg
     avatar_ = new QuibbAvatarView(QuibbAvatarReaction::blink, false, false, QColor::fromRgbF(0.447f, 0.922f, 0.392f), 1.75, false, column);
     layout->addWidget(avatar_, 0, Qt::AlignHCenter);
 
-    spinner_ = makeLabel(column);
+    spinner_ = makeLabel(Palette::secondaryText(), column);
     layout->addWidget(spinner_);
 
     auto* texts = new QWidget(column);
     auto* textLayout = new QVBoxLayout(texts);
     textLayout->setSpacing(16);
     textLayout->setContentsMargins(0, 0, 0, 0);
-    title_ = makeLabel(texts);
+    title_ = makeLabel(Palette::primaryText(), texts);
     QFont titleFont(QStringLiteral("serif"));
     titleFont.setStyleHint(QFont::Serif);
     titleFont.setPointSizeF(20);
     titleFont.setWeight(QFont::DemiBold);
     title_->setFont(titleFont);
-    subtitle_ = makeLabel(texts);
+    subtitle_ = makeLabel(Palette::secondaryText(), texts);
     textLayout->addWidget(title_);
     textLayout->addWidget(subtitle_);
     layout->addWidget(texts);
@@ -104,11 +103,13 @@ AccessWaitlistView::AccessWaitlistView(Actions actions, QWidget* parent) : QWidg
     actionLayout->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(actionRow_);
 
-    signOut_ = new QPushButton(column);
-    signOut_->setFlat(true);
-    signOut_->setMinimumHeight(44);
-    signOut_->setCursor(Qt::PointingHandCursor);
-    connect(signOut_, &QPushButton::clicked, this, &AccessWaitlistView::pressSignOut);
+    QFont signOutFont;
+    signOutFont.setWeight(QFont::Medium);
+    auto* signOut = new KitTextButton(QString(), signOutFont, 44, 0, column);
+    signOut->setInk(Palette::secondaryText());
+    signOut->setAlignment(Qt::AlignCenter);
+    signOut_ = signOut;
+    connect(signOut_, &QAbstractButton::clicked, this, &AccessWaitlistView::pressSignOut);
     layout->addWidget(signOut_, 0, Qt::AlignHCenter);
 
     layout->addStretch(1);
@@ -160,19 +161,14 @@ void AccessWaitlistView::refresh()
 {
     presentation_ = AccessWaitlistPresentation::make(accessAllowed_, accessError_, checking_);
     const bool checkingFace = presentation_.face == AccessWaitlistPresentation::Face::checking;
-    const QColor primary = Palette::primaryText().current();
-    const QColor secondary = Palette::secondaryText().current();
 
     avatar_->setVisible(!checkingFace);
     avatar_->setMoving(!checkingFace && AccessWaitlistPresentation::avatarMoving(sceneActive_, reduceMotion_));
     spinner_->setVisible(checkingFace);
     spinner_->setText(presentation_.spinnerLabel);
-    spinner_->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name()));
     title_->parentWidget()->setVisible(!checkingFace);
     title_->setText(presentation_.title);
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(primary.name()));
     subtitle_->setText(presentation_.subtitle);
-    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name()));
     actionRow_->setVisible(!checkingFace);
     if (!checkingFace && (!action_ || action_->text() != presentation_.actionTitle)) {
         // The kit action's title is fixed at construction: a new title is a new action.
@@ -191,7 +187,6 @@ void AccessWaitlistView::refresh()
         action_->setEnabled(presentation_.actionEnabled);
     }
     signOut_->setText(presentation_.signOutTitle);
-    signOut_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 500; }").arg(secondary.name()));
 }
 
 void AccessWaitlistView::paintEvent(QPaintEvent*)

@@ -6,13 +6,13 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
-class QPushButton;
+class QAbstractButton;
 class QScrollArea;
 
 namespace tessary {
 
 class MiniDesignAction;
+class MiniDesignLabel;
 class QuibbAvatarView;
 
 // What the access check and waitlist screen shows for the access state and its own check.
@@ -70,12 +70,12 @@ private:
     AccessWaitlistPresentation presentation_;
 
     QuibbAvatarView* avatar_ = nullptr;
-    QLabel* spinner_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* subtitle_ = nullptr;
+    MiniDesignLabel* spinner_ = nullptr;
+    MiniDesignLabel* title_ = nullptr;
+    MiniDesignLabel* subtitle_ = nullptr;
     QWidget* actionRow_ = nullptr;
     MiniDesignAction* action_ = nullptr;
-    QPushButton* signOut_ = nullptr;
+    QAbstractButton* signOut_ = nullptr;
 };
 
 } // namespace tessary

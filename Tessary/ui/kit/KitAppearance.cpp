@@ -1,0 +1,82 @@
+#include "Tessary/ui/kit/KitAppearance.h"
+
+#include "Tessary/ui/style/Theme.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QScrollArea>
+
+namespace tessary {
+
+namespace {
+
+// Applies its widget's colours again when the traits they were made for are no longer the current
+// ones. The window repaints every widget when the appearance changes, so the paint is where to look.
+class AppearanceFollower : public QObject {
+public:
+    AppearanceFollower(QWidget* widget, std::function<void()> apply) : QObject(widget), widget_(widget), apply_(std::move(apply))
+    {
+        widget->installEventFilter(this);
+    }
+
+    void setApply(std::function<void()> apply) { apply_ = std::move(apply); }
+
+    void apply()
+    {
+        traits_ = Theme::traits();
+        apply_();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget_ && event->type() == QEvent::Paint && !(Theme::traits() == traits_))
+            apply();
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    std::function<void()> apply_;
+    ThemeTraits traits_;
+};
+
+} // namespace
+
+void makeSeeThrough(QScrollArea* scroll)
+{
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    if (QWidget* page = scroll->widget())
+        page->setAutoFillBackground(false);
+}
+
+void makeSeeThrough(QAbstractItemView* list)
+{
+    list->setAutoFillBackground(false);
+    list->viewport()->setAutoFillBackground(false);
+}
+
+void followAppearance(QWidget* widget, std::function<void()> apply)
+{
+    AppearanceFollower* follower = nullptr;
+    for (QObject* child : widget->children())
+        if ((follower = dynamic_cast<AppearanceFollower*>(child)))
+            break;
+    if (follower)
+        follower->setApply(std::move(apply));
+    else
+        follower = new AppearanceFollower(widget, std::move(apply));
+    follower->apply();
+}
+
+void setAppearanceSheet(QWidget* widget, std::function<QString()> sheet)
+{
+    followAppearance(widget, [widget, sheet = std::move(sheet)] {
+        const QString text = sheet();
+        if (widget->styleSheet() != text)
+            widget->setStyleSheet(text);
+    });
+}
+
+} // namespace tessary

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QAbstractItemView;
+class QScrollArea;
+class QWidget;
+
+namespace tessary {
+
+// A scroll area over a painted page: neither its viewport nor the page it scrolls fills a background,
+// and its scroll bars stay the kit's. Call it after setWidget, which turns the page's fill on.
+void makeSeeThrough(QScrollArea* scroll);
+// A list over a painted page: its viewport fills no background.
+void makeSeeThrough(QAbstractItemView* list);
+
+// Runs `apply` now, and again before the widget next paints in another appearance: for what holds a
+// colour of the moment (a style sheet, an icon) rather than resolving it as it paints. A later call for
+// the same widget replaces `apply`.
+void followAppearance(QWidget* widget, std::function<void()> apply);
+// Gives the widget a style sheet made from the colours of the appearance it is drawn in, made again
+// when the appearance changes. Only for looks the kit's widgets and style don't draw.
+void setAppearanceSheet(QWidget* widget, std::function<QString()> sheet);
+
+} // namespace tessary

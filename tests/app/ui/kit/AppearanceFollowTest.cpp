@@ -1,0 +1,211 @@
+#include "Tessary/features/calls/ui/NativePhoneKeypad.h"
+#include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
+#include "Tessary/features/profile/ui/AccountListPage.h"
+#include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
+#include "Tessary/ui/kit/KitButtons.h"
+#include "Tessary/ui/kit/KitPanel.h"
+#include "Tessary/ui/kit/MiniAppDetailPage.h"
+#include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/PendingScreen.h"
+#include "Tessary/ui/kit/WatercolorCanvas.h"
+#include "Tessary/ui/style/Palette.h"
+#include "Tessary/ui/style/ThemeTraitsSource.h"
+#include "tests/support/KitLook.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace tessary;
+
+namespace {
+
+// What a probe reads off a screen: the ink of a text, the fill of a control at a point inside it, or
+// the page at a blank point, which is the painted canvas when everything above it sees through.
+enum class Reading { ink, fill, canvas };
+
+struct Probe {
+    const char* what;
+    std::function<QWidget*()> make;
+    std::function<QWidget*(QWidget* screen)> find;
+    Reading reading;
+    DynamicColour colour; // ink and fill
+    std::optional<DynamicColour> over = std::nullopt; // the fill under an ink, when not clear
+};
+
+template <class W>
+W* childWithText(QWidget* screen, const QString& text)
+{
+    for (W* w : screen->findChildren<W*>())
+        if (w->text() == text)
+            return w;
+    return nullptr;
+}
+
+int distance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue())
+           + std::abs(a.alpha() - b.alpha());
+}
+
+// The ink of a text: the pixel furthest from what it is drawn on. On a clear background that is the
+// most covered pixel, which has the ink whole; over a fill, a pixel the glyph covers entirely (the
+// clear corners around the fill left out).
+QColor inkOf(const QImage& image, const QColor& under)
+{
+    QColor best = under;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (under.alpha() == 255 && c.alpha() < 255)
+                continue;
+            if (distance(c, under) > distance(best, under))
+                best = c;
+        }
+    return best;
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class AppearanceFollow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        original_ = QApplication::palette();
+        // No portal: the traits come from the application palette, as on a desktop without one.
+        source_ = std::make_unique<ThemeTraitsSource>(
+            QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/tessary-bus"), QStringLiteral("no-bus")));
+        source_->start();
+    }
+    void TearDown() override
+    {
+        QApplication::setPalette(original_);
+        source_.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));
+        Theme::setTraits({});
+    }
+
+    // The desktop switches appearance: a new application palette, which the traits source reads.
+    void switchTo(bool dark)
+    {
+        QPalette palette = original_;
+        palette.setColor(QPalette::Window, dark ? QColor(0x24, 0x24, 0x24) : QColor(0xEF, 0xEF, 0xEF));
+        palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Theme::traits().dark, dark);
+    }
+
+    QPalette original_;
+    std::unique_ptr<ThemeTraitsSource> source_;
+    test::ScopedKitStyle style_;
+};
+
+} // namespace
+
+TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
+{
+    const auto waitlist = [] {
+        auto* view = new AccessWaitlistView({});
+        view->setAccess(true, std::nullopt);
+        return view;
+    };
+    const std::vector<Probe> probes = {
+        {"waitlist title", waitlist,
+         [](QWidget* s) { return childWithText<QLabel>(s, QStringLiteral("I'm looking forward to meeting you.")); },
+         Reading::ink, Palette::primaryText()},
+        {"waitlist sign-out", waitlist,
+         [](QWidget* s) { return childWithText<QAbstractButton>(s, QStringLiteral("Sign out")); }, Reading::ink,
+         Palette::secondaryText()},
+        {"waitlist page", waitlist, [](QWidget* s) { return s; }, Reading::canvas, {}},
+        {"account list page", [] { return new AccountListPage; }, [](QWidget* s) { return s; }, Reading::canvas, {}},
+        {"phone keypad page",
+         [] { return new NativePhoneKeypad(QString(), {}, {}, QStringLiteral("Quibb")); },
+         [](QWidget* s) { return s; }, Reading::canvas, {}},
+        {"phone keypad bar",
+         [] { return new NativePhoneKeypad(QString(), {}, {}, QStringLiteral("Quibb")); },
+         [](QWidget* s) {
+             QWidget* w = childWithText<QAbstractButton>(s, QStringLiteral("Ask Quibb"));
+             while (w && !qobject_cast<KitPanel*>(w))
+                 w = w->parentWidget();
+             return w;
+         },
+         Reading::fill, Palette::background()},
+        {"pending notice", [] { return new PendingScreen(QStringLiteral("Not here yet.")); },
+         [](QWidget* s) { return childWithText<QLabel>(s, QStringLiteral("Not here yet.")); }, Reading::ink,
+         Palette::secondaryText()},
+        {"store action", [] { return new NativeStoreAction(QStringLiteral("Add"), false, {}); },
+         [](QWidget* s) { return s; }, Reading::fill, Palette::softFill()},
+        {"store action's title", [] { return new NativeStoreAction(QStringLiteral("Add"), false, {}); },
+         [](QWidget* s) { return s; }, Reading::ink, Palette::kitInk(), Palette::softFill()},
+        {"kit divider",
+         [] {
+             auto* holder = new QWidget;
+             (new QVBoxLayout(holder))->addWidget(kitDivider(holder));
+             return holder;
+         },
+         [](QWidget* s) { return s->findChild<QWidget*>(); }, Reading::fill, Palette::separator()},
+    };
+
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.what);
+        // Built in the light appearance, then dark, then light again: what was made in either holds.
+        switchTo(false);
+        std::unique_ptr<QWidget> screen(probe.make());
+        screen->resize(700, 800);
+        screen->show();
+        QCoreApplication::processEvents();
+        for (const bool dark : {true, false}) {
+            SCOPED_TRACE(dark ? "dark" : "light again");
+            switchTo(dark);
+            QWidget* target = probe.find(screen.get());
+            ASSERT_TRUE(target);
+            // Only what the widgets paint: no background of the window's under them.
+            QWidget* drawn = probe.reading == Reading::canvas ? screen.get() : target;
+            QImage image(drawn->size(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            drawn->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+            switch (probe.reading) {
+            case Reading::ink: {
+                const QColor ink = inkOf(image, probe.over ? probe.over->current() : QColor(Qt::transparent));
+                const QColor expected = probe.colour.current();
+                EXPECT_TRUE(near(ink, expected, 6))
+                    << ink.name().toStdString() << " drawn, " << expected.name().toStdString() << " expected";
+                break;
+            }
+            case Reading::fill: {
+                const QColor fill = image.pixelColor(8, image.height() / 2);
+                const QColor expected = probe.colour.current();
+                EXPECT_TRUE(near(fill, expected, 2))
+                    << fill.name().toStdString() << " drawn, " << expected.name().toStdString() << " expected";
+                break;
+            }
+            case Reading::canvas: {
+                QImage canvas(image.size(), QImage::Format_ARGB32);
+                canvas.fill(Qt::transparent);
+                {
+                    QPainter painter(&canvas);
+                    WatercolorCanvas::paint(painter, QRectF(canvas.rect()), false, Theme::traits());
+                }
+                // At the side, beside any content and away from any scroll bar.
+                const QPoint blank(4, image.height() / 2);
+                EXPECT_TRUE(near(image.pixelColor(blank), canvas.pixelColor(blank), 2))
+                    << image.pixelColor(blank).name().toStdString() << " drawn over the canvas's "
+                    << canvas.pixelColor(blank).name().toStdString();
+                break;
+            }
+            }
+        }
+    }
+}
