@@ -230,7 +230,12 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     syncCover();
 }
 
-NativeVaultView::~NativeVaultView() = default;
+NativeVaultView::~NativeVaultView()
+{
+    // The pages hide as the vault goes (an unedited editor says so then): nothing is left to hear it.
+    for (int i = 0; i < pages_->count(); ++i)
+        disconnect(pages_->widget(i), nullptr, this, nullptr);
+}
 
 void NativeVaultView::showEvent(QShowEvent* event)
 {
