@@ -3,8 +3,10 @@
 #include "Tessary/state/ScreenEnvironment.h"
 #include "tests/connections/ConnectionsFixture.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QTest>
 
 #include <QJsonArray>
 
@@ -139,6 +141,40 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
     EXPECT_EQ(customScreens, 1);
     view->searchField()->setText(QStringLiteral("zzz"));
     ASSERT_TRUE(waitUntil([&] { return view->findChild<QWidget*>(QStringLiteral("store-empty")) != nullptr; }));
+}
+
+TEST_F(AppStore, AWordTypedIntoTheSearchFiltersAsItGoesAndKeepsTheFocus)
+{
+    QWidget host;
+    auto* view = new NativeConnectorStoreView(
+        *store, [&]() -> std::optional<QString> { return token; }, {}, {}, &host);
+    host.resize(800, 900);
+    view->resize(800, 900);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    const auto shownRow = [&](const QString& name) {
+        for (auto* b : view->findChildren<QPushButton*>())
+            if (b->accessibleName() == QStringLiteral("View ") + name && b->isVisibleTo(view))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownRow(QStringLiteral("Gmail")); }));
+    QLineEdit* search = view->searchField();
+    search->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }));
+
+    // Keys go where the window's focus is, as the keyboard's do; each letter rebuilds the list.
+    const QString word = QStringLiteral("notion");
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        QTest::keyClick(host.windowHandle(), char(word[i].toLatin1()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), search) << "after " << i + 1 << " letters";
+        EXPECT_EQ(search->text(), word.left(i + 1));
+    }
+    EXPECT_TRUE(search->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return shownRow(QStringLiteral("Notion")); }));
+    EXPECT_FALSE(shownRow(QStringLiteral("Gmail")));
+    EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("store-empty")));
 }
 
 } // namespace

@@ -81,6 +81,19 @@ TEST_F(ConnectRoads, ACustomServerIsAddedFromTheStoreAndConnects)
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("View"), QStringLiteral("menu item"))));
     ASSERT_TRUE(app.click(Match::named(QStringLiteral("Show Apps"), QStringLiteral("menu item"))));
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Connect Store")))) << app.dump().toStdString();
+    // A word typed after one click narrows the list as it is typed: the field keeps the keyboard.
+    const Match search = Match::named(QStringLiteral("Search apps"), QStringLiteral("text"));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("View Gmail")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.typeInto(search, QStringLiteral("notion")));
+    // The whole word arrived: the one entry it names is the only one left, not all with an "n".
+    const Match entries = Match::containing(QStringLiteral("View "), QStringLiteral("push button"));
+    EXPECT_TRUE(app.waitUntil([&] {
+        const auto first = app.find(entries);
+        return first && first->name == u"View Notion" && !app.find(entries.nth(1));
+    })) << app.dump().toStdString();
+    desktop->key(QStringLiteral("ctrl+a"));
+    desktop->key(QStringLiteral("BackSpace"));
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("View Gmail")))) << app.dump().toStdString();
     ASSERT_TRUE(app.click(Match::button(QStringLiteral("Add custom MCP")))) << app.dump().toStdString();
     ASSERT_TRUE(app.typeInto(Match::named(QStringLiteral("Server URL"), QStringLiteral("text")),
                              QStringLiteral("https://open.tools.test/mcp")));

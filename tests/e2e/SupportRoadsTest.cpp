@@ -38,6 +38,24 @@ TEST_F(SupportRoads, TheFAQShowsOverTLSFromTheHelpMenu)
         for (int x = 0; x < screen.width(); x += 4)
             page += screen.pixel(x, y) == qRgb(0xF2, 0xF0, 0xE9) ? 1 : 0;
     EXPECT_GT(page, 5000) << "the FAQ page's background covers the window";
+
+    ASSERT_TRUE(app.click(Match::button(QStringLiteral("Back"))));
+    ASSERT_TRUE(app.waitGone(Match::button(QStringLiteral("Email support")))) << app.dump().toStdString();
+
+    // Opened from Settings, the page holds the keyboard once clicked; Escape still goes back to Settings,
+    // as it goes back from every other page there.
+    desktop->key(QStringLiteral("ctrl+comma"));
+    ASSERT_TRUE(app.click(Match::containing(QStringLiteral("FAQ & Support"), QStringLiteral("push button"))))
+        << app.dump().toStdString();
+    ASSERT_TRUE(app.waitFor(Match::button(QStringLiteral("Email support")))) << app.dump().toStdString();
+    ASSERT_TRUE(app.waitUntil([&] { return !app.find(Match::containing(QStringLiteral("Loading FAQ"))); }, 60000));
+    const auto again = app.find(Match::button(QStringLiteral("Email support")));
+    ASSERT_TRUE(again);
+    desktop->click(QPoint(again->rect.center().x() - 200, again->rect.bottom() + 200));
+    settle(500);
+    desktop->key(QStringLiteral("Escape"));
+    EXPECT_TRUE(app.waitGone(Match::button(QStringLiteral("Email support")), 10000)) << app.dump().toStdString();
+    EXPECT_TRUE(app.find(Match::button(QStringLiteral("Dictation")))) << app.dump().toStdString();
     EXPECT_TRUE(app.running()) << app.output().toStdString();
 }
 

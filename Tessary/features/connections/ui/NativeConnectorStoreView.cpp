@@ -91,6 +91,7 @@ NativeConnectorStoreView::NativeConnectorStoreView(NativeConnectionStore& store,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     search_->setPlaceholderText(QStringLiteral("Search apps"));
+    search_->setAccessibleName(QStringLiteral("Search apps"));
     search_->setObjectName(QStringLiteral("store-search"));
     search_->setClearButtonEnabled(true);
     search_->setMinimumHeight(40);
@@ -247,16 +248,19 @@ QWidget* NativeConnectorStoreView::listing(const Entry& entry, QWidget* parent)
 void NativeConnectorStoreView::rebuild()
 {
     const bool showing = !list_ || stack_->currentWidget() == list_;
-    if (list_) {
-        stack_->removeWidget(list_);
-        list_->deleteLater();
-    }
+    // The new list takes the old one's place before the old one goes: the stack never passes through
+    // having no list on screen, which would hide the search and take the focus from it mid-word.
+    QWidget* old = list_;
     auto* page = new MiniAppDetailPage(MiniDesignPageLayout::list, stack_);
     page->setObjectName(QStringLiteral("store-list"));
     list_ = page;
     stack_->insertWidget(0, page);
     if (showing)
         stack_->setCurrentWidget(page);
+    if (old) {
+        stack_->removeWidget(old);
+        old->deleteLater();
+    }
     QVBoxLayout* column = page->column();
     column->addWidget(label(model_.title(), TextStyle::largeTitle, Palette::primaryText(), page, QFont::DemiBold));
     const QString q = query();

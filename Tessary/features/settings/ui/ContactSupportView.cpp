@@ -11,8 +11,10 @@
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -75,8 +77,31 @@ FAQPageView::FAQPageView(QUrl address, Clock& clock, QWidget* parent)
         buildWebView();
     });
     connect(model_, &FAQPageModel::changed, this, &FAQPageView::sync);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { watchKeys(now); });
     buildWebView();
     sync();
+}
+
+void FAQPageView::watchKeys(QWidget* focused)
+{
+    // The engine gives the keyboard to a child of its own making, and remakes it at will.
+    if (web_ && focused && web_->widget()->isAncestorOf(focused))
+        focused->installEventFilter(this);
+}
+
+bool FAQPageView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Escape is the way back here as on every other page: the engine claims it as a shortcut override
+    // and then keeps it, so it never reaches the page. Unclaimed, the window's shortcut or a holder that
+    // claims it has it; the key press goes up from here.
+    const bool escape = (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel);
+    if (!escape)
+        return QWidget::eventFilter(watched, event);
+    event->ignore();
+    if (event->type() == QEvent::KeyPress)
+        QCoreApplication::sendEvent(this, event);
+    return true;
 }
 
 FAQPageView::~FAQPageView()

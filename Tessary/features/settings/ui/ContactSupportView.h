@@ -33,8 +33,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watchKeys(QWidget* focused);
     void buildWebView();
     void dismantleWebView();
     void sync();

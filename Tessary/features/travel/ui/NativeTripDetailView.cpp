@@ -6,6 +6,7 @@
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
@@ -459,7 +460,7 @@ void NativeTripDetailView::render()
     }
     column->addStretch(1);
     const int scrolled = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
-    scroll_->setWidget(page);
+    scroll_->setWidget(readableWidth(page, MiniDesignPageLayout::reader));
     content_ = page;
     scroll_->verticalScrollBar()->setValue(scrolled);
 }

@@ -7,6 +7,7 @@
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -100,7 +101,7 @@ NativeTripsView::NativeTripsView(TripsSession& session, QWidget* parent)
     connect(list_, &PaintedListView::clicked, this, [this](const QModelIndex& index, QPoint) { open(index.row()); });
     connect(list_, &PaintedListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeTripsView::checkPaging);
-    pages_->addWidget(listPage);
+    pages_->addWidget(readableWidth(listPage, MiniDesignPageLayout::list));
     column->addWidget(pages_, 1);
 
     if (session_.services().artwork)

@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/KitAlert.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/vault/NativeVaultCard.h"
@@ -276,7 +277,7 @@ void NativeVaultDetailView::render()
     column->addStretch(1);
     // The old page and its rows go now: their holders wipe what they showed.
     delete scroll_->takeWidget();
-    scroll_->setWidget(page);
+    scroll_->setWidget(readableWidth(page, MiniDesignPageLayout::reader));
     syncAccess();
 }
 

@@ -6,6 +6,7 @@
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/PendingScreen.h"
@@ -200,7 +201,7 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     listColumn->addWidget(emptyBlock_);
     filler_ = new QWidget(listPage);
     listColumn->addWidget(filler_, 1);
-    pages_->addWidget(listPage);
+    pages_->addWidget(readableWidth(listPage, MiniDesignPageLayout::list));
     column->addWidget(pages_, 1);
 
     // Over everything while the window is not active: nothing of the vault shows in a switcher or
@@ -230,7 +231,12 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     syncCover();
 }
 
-NativeVaultView::~NativeVaultView() = default;
+NativeVaultView::~NativeVaultView()
+{
+    // The pages hide as the vault goes (an unedited editor says so then): nothing is left to hear it.
+    for (int i = 0; i < pages_->count(); ++i)
+        disconnect(pages_->widget(i), nullptr, this, nullptr);
+}
 
 void NativeVaultView::showEvent(QShowEvent* event)
 {
@@ -585,7 +591,7 @@ void NativeVaultView::openNewItem()
     column->addWidget(vaultLabel(QStringLiteral("Only you can reveal protected details."), MiniDesignText::font(TextStyle::caption),
                                  Palette::secondaryText().current(), page));
     column->addStretch(1);
-    scroll->setWidget(page);
+    scroll->setWidget(readableWidth(page, MiniDesignPageLayout::form));
     push(scroll);
 }
 

@@ -18,7 +18,9 @@
 #include "tests/support/MappedLibraries.h"
 #include "tests/support/TestCertificate.h"
 
+#include <QApplication>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
+#include <QShortcut>
 #include <QSslConfiguration>
 #include <QVBoxLayout>
 
@@ -117,6 +120,73 @@ TEST_F(SupportScreen, ShowsTheStandInsFAQAndFailsOnAnErrorPage)
     const QImage shot = page->failureView()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(2, 2).alpha(), 255);
     EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() - 3).alpha(), 255);
+}
+
+// A holder of the screen that takes Escape either as a window shortcut (a menu command's) or, claiming
+// it while it has the focus inside, as a key press.
+class EscapeHolder : public QWidget {
+public:
+    explicit EscapeHolder(bool claims) : claims_(claims)
+    {
+        if (!claims_)
+            connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] { ++escapes; });
+    }
+    int escapes = 0;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (claims_ && event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (claims_ && event->key() == Qt::Key_Escape) {
+            ++escapes;
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    bool claims_;
+};
+
+TEST_F(SupportScreen, EscapeInsideTheLoadedPageReachesTheScreensHolder)
+{
+    signIn();
+    for (const bool claims : {false, true}) {
+        SCOPED_TRACE(claims ? "a holder that claims Escape" : "a window shortcut");
+        EscapeHolder holder(claims);
+        auto* column = new QVBoxLayout(&holder);
+        auto* view = new ContactSupportView(state.get(), QStringLiteral("help@tessary.app"), url(QStringLiteral("/faq/")),
+                                            Clock::system(), &holder);
+        column->addWidget(view);
+        holder.resize(600, 500);
+        holder.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&holder));
+        FAQPageView* page = view->page();
+        ASSERT_TRUE(page->webPage());
+        ASSERT_TRUE(processEventsUntil([&] { return !page->model()->isLoading(); }, 30000));
+        ASSERT_FALSE(page->model()->failed());
+        // The engine's own child holds the keyboard, as after a click into the page.
+        QWidget* web = page->webPage()->widget();
+        ASSERT_TRUE(processEventsUntil([&] {
+            for (QWidget* child : web->findChildren<QWidget*>())
+                if (child->focusPolicy() != Qt::NoFocus && !child->focusProxy())
+                    child->setFocus(Qt::MouseFocusReason);
+            return web->isAncestorOf(QApplication::focusWidget());
+        }, 10000));
+        QTest::keyClick(holder.windowHandle(), Qt::Key_Escape);
+        EXPECT_TRUE(processEventsUntil([&] { return holder.escapes == 1; }, 5000)) << "the page kept Escape";
+        QTest::keyClick(holder.windowHandle(), Qt::Key_A);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(holder.escapes, 1) << "other keys are the page's";
+    }
 }
 
 // Over TLS with the stand-in's own certificate: refused while nothing vouches for it, shown once

@@ -1,0 +1,175 @@
+// The trips and vault pages keep their content to their kind's readable width, centred, however wide
+// the window is.
+#include "Tessary/features/travel/NativeTripsListModel.h"
+#include "Tessary/features/travel/TripsSession.h"
+#include "Tessary/features/travel/ui/NativeTripDetailView.h"
+#include "Tessary/features/travel/ui/NativeTripsView.h"
+#include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/features/vault/ui/NativeVaultDetailView.h"
+#include "Tessary/features/vault/ui/NativeVaultEditorView.h"
+#include "Tessary/features/vault/ui/NativeVaultFieldView.h"
+#include "Tessary/features/vault/ui/NativeVaultView.h"
+#include "Tessary/platform/SensitivePasteboard.h"
+#include "Tessary/ui/kit/MiniDesignAction.h"
+#include "Tessary/ui/kit/MiniDesignPageLayout.h"
+#include "Tessary/ui/kit/PaintedListView.h"
+#include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
+#include "TessaryCore/base/ManualClock.h"
+#include "tests/support/RecordingPasteboard.h"
+#include "tests/support/Wait.h"
+#include "tests/travel/TravelFixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+
+namespace tessary::test {
+namespace {
+
+class ReadableWidth : public TravelFixture {
+protected:
+    void SetUp() override
+    {
+        TravelFixture::SetUp();
+        TripsSession::Services tripServices;
+        tripServices.client = trips.get();
+        tripServices.pasteboard = &board;
+        tripServices.assistantName = [] { return QStringLiteral("Quibb"); };
+        tripsSession = std::make_unique<TripsSession>(token, std::move(tripServices));
+        VaultSession::Services vaultServices;
+        vaultServices.client = vault.get();
+        vaultServices.pasteboard = &secrets;
+        vaultServices.cardsAllowed = [](QString) -> QCoro::Task<bool> { co_return true; };
+        vaultServices.clock = &clock;
+        vaultSession = std::make_unique<VaultSession>(token, std::move(vaultServices));
+    }
+    void TearDown() override
+    {
+        shown.reset();
+        vaultSession.reset();
+        tripsSession.reset();
+        TravelFixture::TearDown();
+    }
+
+    // Shows a screen in a full-HD window.
+    template <typename View>
+    View* show(std::unique_ptr<View> view)
+    {
+        View* raw = view.get();
+        raw->resize(1920, 1080);
+        raw->show();
+        shown = std::move(view);
+        return raw;
+    }
+    NativeTripsView* tripsList()
+    {
+        auto* view = show(std::make_unique<NativeTripsView>(*tripsSession));
+        return waitUntil([&] { return view->store().loadedOwner() == token; }) ? view : nullptr;
+    }
+    NativeVaultView* vaultList()
+    {
+        auto* view = show(std::make_unique<NativeVaultView>(*vaultSession));
+        return waitUntil([&] { return !view->loading() && !view->items().empty(); }) ? view : nullptr;
+    }
+    NativeVaultDetailView* vaultItem()
+    {
+        NativeVaultView* view = vaultList();
+        if (!view)
+            return nullptr;
+        for (int r = 0; r < view->model().rowCount(); ++r)
+            if (view->model().index(r).data(Qt::DisplayRole).toString() == u"Mail")
+                view->openRow(r);
+        NativeVaultDetailView* detail = view->detail();
+        return detail && waitUntil([&] { return !detail->rows().empty(); }) ? detail : nullptr;
+    }
+
+    RecordingPasteboard board;
+    ManualClock clock;
+    SensitivePasteboard secrets{board, clock};
+    std::unique_ptr<TripsSession> tripsSession;
+    std::unique_ptr<VaultSession> vaultSession;
+    std::unique_ptr<QWidget> shown;
+};
+
+template <typename T>
+T* named(QWidget* in, const QString& name)
+{
+    for (T* w : in ? in->findChildren<T*>() : QList<T*>())
+        if (w->accessibleName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+TEST_F(ReadableWidth, EachTripsAndVaultPageCentresItsContentAtItsKindsWidth)
+{
+    struct Page {
+        const char* name;
+        MiniDesignPageLayout layout;
+        // Opens the page in a full-HD window and gives a widget that spans the page's content column.
+        std::function<QWidget*()> open;
+    };
+    const Page pages[] = {
+        {"trips list", MiniDesignPageLayout::list,
+         [&]() -> QWidget* {
+             NativeTripsView* view = tripsList();
+             return view ? view->list() : nullptr;
+         }},
+        {"booking", MiniDesignPageLayout::reader,
+         [&]() -> QWidget* {
+             NativeTripsView* view = tripsList();
+             if (!view)
+                 return nullptr;
+             view->open(0);
+             NativeTripDetailView* detail = view->detail();
+             if (!detail || !waitUntil([&] { return detail->data() && !detail->loading(); }))
+                 return nullptr;
+             return named<MiniDesignAction>(detail, QStringLiteral("Discuss this trip"));
+         }},
+        {"vault list", MiniDesignPageLayout::list,
+         [&]() -> QWidget* {
+             NativeVaultView* view = vaultList();
+             return view ? view->searchField() : nullptr;
+         }},
+        {"vault item", MiniDesignPageLayout::reader,
+         [&]() -> QWidget* {
+             NativeVaultDetailView* detail = vaultItem();
+             return detail ? detail->rows().front() : nullptr;
+         }},
+        {"vault item editor", MiniDesignPageLayout::form,
+         [&]() -> QWidget* {
+             NativeVaultDetailView* detail = vaultItem();
+             if (!detail)
+                 return nullptr;
+             detail->editButton()->click();
+             NativeVaultEditorView* editor = static_cast<NativeVaultView*>(shown.get())->editor();
+             return editor ? editor->presetFields() : nullptr;
+         }},
+        {"new vault item", MiniDesignPageLayout::form,
+         [&]() -> QWidget* {
+             NativeVaultView* view = vaultList();
+             if (!view)
+                 return nullptr;
+             view->openNewItem();
+             return named<QPushButton>(view->chooser(), QStringLiteral("Login"));
+         }},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        QWidget* column = page.open();
+        ASSERT_TRUE(column);
+        QWidget* window = column->window();
+        QCoreApplication::processEvents();
+        const QRect within(column->mapTo(window, QPoint(0, 0)), column->size());
+        const int left = within.left();
+        const int right = window->width() - within.right() - 1;
+        EXPECT_LE(within.width(), maximumWidth(page.layout));
+        EXPECT_GE(within.width(), maximumWidth(page.layout) - 2 * 24 - 20) << "the column is the page's, not a narrow part of it";
+        // Centred; a vertical scroll bar takes its width from one side.
+        EXPECT_LE(std::abs(left - right), 20) << left << " left, " << right << " right";
+        shown.reset();
+    }
+}
+
+} // namespace
+} // namespace tessary::test
