@@ -26,6 +26,19 @@ MiniDesignReadableWidth::MiniDesignReadableWidth(QWidget* content, MiniDesignPag
 {
     content_->setParent(this);
     setSizePolicy(QSizePolicy::Expanding, content_->sizePolicy().verticalPolicy());
+    followHeightForWidth();
+}
+
+// A scroll area reads height-for-width from the size policy of a page that has no layout, not from
+// hasHeightForWidth(): without the flag it gave wrapped lines the height of one line each.
+void MiniDesignReadableWidth::followHeightForWidth()
+{
+    const bool wanted = content_->hasHeightForWidth();
+    if (sizePolicy().hasHeightForWidth() == wanted)
+        return;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wanted);
+    setSizePolicy(policy);
 }
 
 void MiniDesignReadableWidth::setLayoutKind(MiniDesignPageLayout layout)
@@ -76,6 +89,7 @@ void MiniDesignReadableWidth::resizeEvent(QResizeEvent* event)
 bool MiniDesignReadableWidth::event(QEvent* event)
 {
     if (event->type() == QEvent::LayoutRequest) {
+        followHeightForWidth();
         place();
         updateGeometry();
     }

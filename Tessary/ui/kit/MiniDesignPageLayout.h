@@ -39,6 +39,7 @@ protected:
 
 private:
     std::optional<int> naturalWidth() const;
+    void followHeightForWidth();
     void place();
 
     QWidget* content_;

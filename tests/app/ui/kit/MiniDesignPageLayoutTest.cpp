@@ -1,7 +1,10 @@
 #include "Tessary/ui/kit/MiniDesignGrid.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,31 @@ TEST(MiniDesignPageLayout, WidgetSwitchesFromListToForm)
     EXPECT_EQ(content->geometry(), QRect(180, 0, 640, 400));
     page.resize(300, 400);
     EXPECT_EQ(content->geometry(), QRect(0, 0, 300, 400));
+}
+
+// A scroll area asks a page without a layout of its own for its height by width through its size
+// policy: without that, wrapped lines got the height of one line each and the rows overlapped.
+TEST(MiniDesignPageLayout, APageInAScrollAreaGetsTheHeightItsWrappedLinesNeed)
+{
+    for (const MiniDesignPageLayout kind : {MiniDesignPageLayout::reader, MiniDesignPageLayout::form}) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        for (int i = 0; i < 6; ++i) {
+            auto* label = new QLabel(QStringLiteral("A line of words long enough to wrap more than once %1").arg(i));
+            label->setWordWrap(true);
+            column->addWidget(label);
+        }
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        auto* page = new MiniDesignReadableWidth(content, kind);
+        scroll.setWidget(page);
+        scroll.resize(260, 120);
+        scroll.show();
+        QApplication::processEvents();
+        for (const QLabel* label : content->findChildren<QLabel*>())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        EXPECT_GT(page->height(), scroll.viewport()->height());
+    }
 }
 
 TEST(MiniDesignGrid, ColumnsByWidthAndByTextSize)
