@@ -1,9 +1,12 @@
 #include "Tessary/ui/kit/KitAppearance.h"
 
+#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Theme.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QLabel>
 #include <QScrollArea>
 
 namespace tessary {
@@ -76,6 +79,20 @@ void setAppearanceSheet(QWidget* widget, std::function<QString()> sheet)
         const QString text = sheet();
         if (widget->styleSheet() != text)
             widget->setStyleSheet(text);
+    });
+}
+
+void setSymbolIcon(QAbstractButton* button, const QString& symbol, DynamicColour colour, double points)
+{
+    followAppearance(button, [button, symbol, colour, points] {
+        button->setIcon(SystemSymbol::icon(symbol, colour.current(), points));
+    });
+}
+
+void setSymbolPicture(QLabel* label, const QString& symbol, DynamicColour colour, double points, int side)
+{
+    followAppearance(label, [label, symbol, colour, points, side] {
+        label->setPixmap(SystemSymbol::icon(symbol, colour.current(), points).pixmap(side, side));
     });
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Tessary/ui/style/Theme.h"
+
 #include <QString>
 
 #include <functional>
 
+class QAbstractButton;
 class QAbstractItemView;
+class QLabel;
 class QScrollArea;
 class QWidget;
 
@@ -23,5 +27,9 @@ void followAppearance(QWidget* widget, std::function<void()> apply);
 // Gives the widget a style sheet made from the colours of the appearance it is drawn in, made again
 // when the appearance changes. Only for looks the kit's widgets and style don't draw.
 void setAppearanceSheet(QWidget* widget, std::function<QString()> sheet);
+// A button's icon, or a label's picture `side` pixels square: the named symbol in the colour of the
+// appearance it is drawn in.
+void setSymbolIcon(QAbstractButton* button, const QString& symbol, DynamicColour colour, double points);
+void setSymbolPicture(QLabel* label, const QString& symbol, DynamicColour colour, double points, int side);
 
 } // namespace tessary

@@ -52,9 +52,7 @@ QPushButton* rowButton(const QString& text, const QString& glyph, QWidget* paren
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setMinimumHeight(44);
-    followAppearance(button, [button, glyph] {
-        button->setIcon(SystemSymbol::icon(glyph, Palette::primaryText().current(), SystemSymbol::points(16)));
-    });
+    setSymbolIcon(button, glyph, Palette::primaryText(), SystemSymbol::points(16));
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; }"));
     button->setCursor(Qt::PointingHandCursor);
     return button;

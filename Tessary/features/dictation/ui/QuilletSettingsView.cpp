@@ -323,9 +323,7 @@ void QuilletWritingStyleView::rebuild()
         select->setMinimumHeight(44);
         select->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px;"));
         if (chosen)
-            followAppearance(select, [select] {
-                select->setIcon(SystemSymbol::icon(QStringLiteral("checkmark"), Palette::kitInk().current(), 15));
-            });
+            setSymbolIcon(select, QStringLiteral("checkmark"), Palette::kitInk(), 15);
         connect(select, &QPushButton::clicked, this, [this, model, style] {
             if (model)
                 model->setDefaultStyle(style);

@@ -302,9 +302,7 @@ void AssistantEmailSettingsSections::render()
             manage->setObjectName(QStringLiteral("email-manage"));
             manage->setText(QStringLiteral("Manage inbox"));
             manage->setAccessibleName(QStringLiteral("Manage inbox"));
-            followAppearance(manage, [manage] {
-                manage->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis.circle"), Palette::kitInk().current(), 15));
-            });
+            setSymbolIcon(manage, QStringLiteral("ellipsis.circle"), Palette::kitInk(), 15);
             manage->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             manage->setPopupMode(QToolButton::InstantPopup);
             manage->setAutoRaise(true);

@@ -353,9 +353,7 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
 
     options_ = new QToolButton(this);
     options_->setAutoRaise(true);
-    followAppearance(options_, [options = options_] {
-        options->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::label().current(), 16));
-    });
+    setSymbolIcon(options_, QStringLiteral("ellipsis"), Palette::label(), 16);
     options_->setAccessibleName(QStringLiteral("Notion options"));
     options_->setToolTip(QStringLiteral("Notion options"));
     options_->setPopupMode(QToolButton::InstantPopup);

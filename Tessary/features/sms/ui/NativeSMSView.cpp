@@ -16,7 +16,6 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/ScenePhaseWatcher.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
@@ -64,9 +63,7 @@ NativeSMSView::NativeSMSView(SmsServices services, QWidget* parent)
     bar->setContentsMargins(13, 13, 13, 13);
     bar->setSpacing(10);
     auto* glass = new QLabel(searchBar_);
-    followAppearance(glass, [glass] {
-        glass->setPixmap(SystemSymbol::icon(QStringLiteral("magnifyingglass"), Palette::secondaryText().current(), 15).pixmap(18, 18));
-    });
+    setSymbolPicture(glass, QStringLiteral("magnifyingglass"), Palette::secondaryText(), 15, 18);
     bar->addWidget(glass);
     search_ = new QLineEdit(searchBar_);
     search_->setObjectName(QStringLiteral("sms.search"));
@@ -79,9 +76,7 @@ NativeSMSView::NativeSMSView(SmsServices services, QWidget* parent)
     auto* clear = new QToolButton(searchBar_);
     clear->setObjectName(QStringLiteral("sms.clear-search"));
     clear->setAccessibleName(QStringLiteral("Clear search"));
-    followAppearance(clear, [clear] {
-        clear->setIcon(SystemSymbol::icon(QStringLiteral("xmark.circle.fill"), Palette::secondaryText().current(), 15));
-    });
+    setSymbolIcon(clear, QStringLiteral("xmark.circle.fill"), Palette::secondaryText(), 15);
     clear->setAutoRaise(true);
     connect(clear, &QToolButton::clicked, this, [this] { model_.setQuery(QString()); });
     connect(&model_, &ChangeNotifier::changed, clear, [this, clear] { clear->setVisible(!model_.query().isEmpty()); });
