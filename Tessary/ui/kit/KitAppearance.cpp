@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 
 namespace tessary {
@@ -58,6 +59,14 @@ void makeSeeThrough(QAbstractItemView* list)
 {
     list->setAutoFillBackground(false);
     list->viewport()->setAutoFillBackground(false);
+}
+
+void makeSeeThrough(QLineEdit* field)
+{
+    field->setFrame(false);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(palette);
 }
 
 void followAppearance(QWidget* widget, std::function<void()> apply)

@@ -9,6 +9,7 @@
 class QAbstractButton;
 class QAbstractItemView;
 class QLabel;
+class QLineEdit;
 class QScrollArea;
 class QWidget;
 
@@ -19,6 +20,8 @@ namespace tessary {
 void makeSeeThrough(QScrollArea* scroll);
 // A list over a painted page: its viewport fills no background.
 void makeSeeThrough(QAbstractItemView* list);
+// A line edit inside a panel that is its box: no frame and no fill of its own.
+void makeSeeThrough(QLineEdit* field);
 
 // Runs `apply` now, and again before the widget next paints in another appearance: for what holds a
 // colour of the moment (a style sheet, an icon) rather than resolving it as it paints. A later call for

@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/MiniDesignField.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/kit/MiniDesignEditing.h"
@@ -32,11 +33,8 @@ MiniDesignField::MiniDesignField(const QString& label, Qt::Alignment verticalAli
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // The box is the field's one border: a line edit inside it draws none of its own.
     if (auto* edit = qobject_cast<QLineEdit*>(content_)) {
-        edit->setFrame(false);
+        makeSeeThrough(edit);
         edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-        QPalette palette = edit->palette();
-        palette.setColor(QPalette::Base, Qt::transparent);
-        edit->setPalette(palette);
     }
     applyLook();
 }

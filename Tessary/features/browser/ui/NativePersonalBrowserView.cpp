@@ -1,6 +1,7 @@
 #include "Tessary/features/browser/ui/NativePersonalBrowserView.h"
 
 #include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniDesignFooter.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
@@ -64,10 +65,7 @@ NativePersonalBrowserView::NativePersonalBrowserView(PersonalBrowserClient& clie
     address_->setPlaceholderText(QStringLiteral("example.com"));
     address_->setAccessibleName(QStringLiteral("Website address"));
     address_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    address_->setFrame(false);
-    QPalette clear = address_->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    address_->setPalette(clear);
+    makeSeeThrough(address_);
     row->addWidget(address_, 1);
     cardColumn->addWidget(addressRow);
     open_ = new QPushButton(cards);

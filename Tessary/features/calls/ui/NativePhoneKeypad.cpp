@@ -151,10 +151,7 @@ NativePhoneKeypad::NativePhoneKeypad(QString value, std::function<void(const QSt
     field_->setAlignment(Qt::AlignCenter);
     field_->setFont(MiniDesignText::font(TextStyle::largeTitle));
     field_->setMinimumHeight(CallsStyle::numberFieldHeight);
-    field_->setFrame(false);
-    QPalette clear = field_->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    field_->setPalette(clear);
+    makeSeeThrough(field_);
     field_->setAccessibleName(QStringLiteral("Phone number"));
     field_->setAccessibleDescription(
         QStringLiteral("US numbers or international numbers with plus country code. Double-tap to edit or paste."));

@@ -8,6 +8,7 @@
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/ui/kit/AccessibleRow.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniAppIconArt.h"
@@ -408,10 +409,7 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
     search_->setPlaceholderText(QStringLiteral("Search apps"));
     search_->setObjectName(QStringLiteral("apps-search"));
     search_->setAccessibleName(QStringLiteral("Search apps"));
-    search_->setFrame(false);
-    QPalette clear = search_->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    search_->setPalette(clear);
+    makeSeeThrough(search_);
     row->addWidget(search_, 1);
     auto* clearSearch = new QToolButton(searchBox);
     clearSearch->setObjectName(QStringLiteral("apps-search-clear"));
