@@ -7,7 +7,6 @@
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -59,7 +58,7 @@ NativePersonalBrowserView::NativePersonalBrowserView(PersonalBrowserClient& clie
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
     auto* globe = new QLabel(addressRow);
-    globe->setPixmap(SystemSymbol::icon(QStringLiteral("globe"), Palette::secondaryText().current(), 15).pixmap(18, 18));
+    setSymbolPicture(globe, QStringLiteral("globe"), Palette::secondaryText(), 15, 18);
     row->addWidget(globe);
     address_ = new QLineEdit(addressRow);
     address_->setPlaceholderText(QStringLiteral("example.com"));

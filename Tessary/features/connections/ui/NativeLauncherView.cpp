@@ -403,7 +403,7 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
     row->setContentsMargins(13, 0, 13, 0);
     row->setSpacing(9);
     auto* glass = new QLabel(searchBox);
-    glass->setPixmap(SystemSymbol::icon(QStringLiteral("magnifyingglass"), Palette::secondaryText().current(), 15).pixmap(18, 18));
+    setSymbolPicture(glass, QStringLiteral("magnifyingglass"), Palette::secondaryText(), 15, 18);
     row->addWidget(glass);
     search_->setParent(searchBox);
     search_->setPlaceholderText(QStringLiteral("Search apps"));

@@ -2,6 +2,7 @@
 #include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
 #include "Tessary/features/profile/ui/AccountListPage.h"
 #include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
@@ -148,6 +149,13 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
          [](QWidget* s) { return s; }, Reading::fill, Palette::softFill()},
         {"store action's title", [] { return new NativeStoreAction(QStringLiteral("Add"), false, {}); },
          [](QWidget* s) { return s; }, Reading::ink, Palette::kitInk(), Palette::softFill()},
+        {"symbol picture",
+         [] {
+             auto* label = new QLabel;
+             setSymbolPicture(label, QStringLiteral("magnifyingglass"), Palette::secondaryText(), 15, 18);
+             return label;
+         },
+         [](QWidget* s) { return s; }, Reading::ink, Palette::secondaryText()},
         {"kit divider",
          [] {
              auto* holder = new QWidget;
