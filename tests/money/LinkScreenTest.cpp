@@ -228,7 +228,8 @@ TEST_F(LinkScreen, LostAccessShowsTheConnectCardAndNothingOfTheWallet)
                                                                QJsonObject{{"status", "reconnect_required"}});
     auto view = screen();
     ASSERT_TRUE(waitUntil([&] { return view->store().connection().has_value(); }));
-    EXPECT_TRUE(showsText(*view, QStringLiteral("Reconnect Link")));
+    // The card's widgets show a turn after the layout takes them.
+    EXPECT_TRUE(waitUntil([&] { return showsText(*view, QStringLiteral("Reconnect Link")); }));
     EXPECT_FALSE(showsText(*view, QStringLiteral("Visa Signature")));
     EXPECT_EQ(view->shell().loadOutcome(), MiniAppLoadVisit::Outcome::accessRequired);
     // The card's action and the options menu both open the connection sheet; "Manage in Link" stays.
