@@ -4,7 +4,8 @@
 # libraries 5 s after the map, and wake-ups over the next 5 s. Release build in build/release.
 #   scripts/startup-figures.sh [rounds]           rounds of bare program, Nheko (where installed), Tessary
 #                                                 signed out, the dictation helper and Tessary signed in
-#                                                 (chat), interleaved
+#                                                 (chat), interleaved; Tessary signed out once more
+#                                                 beside a running bare program
 # Each run gets a fresh home (data, config, runtime folders) and a private D-Bus session with a throwaway
 # keyring; SIGNED_IN_SETTLE (12 s by default) waits out the caret's blink timeout (10 s after the last input)
 # before the rest of the chat and of a second signed-out run.
@@ -56,6 +57,15 @@ dbus-run-session -- bash -c '
     "$probe" --label tessary-signed-out -- "$APP_DIR/Tessary"
     fresh_home "out-rest-$round"
     "$probe" --label tessary-signed-out-caret-rested --settle "$SIGNED_IN_SETTLE" -- "$APP_DIR/Tessary"
+    # The same beside another Qt Widgets program, as on a desktop that runs one: the two share the pages of Qt
+    # and of the libraries under it, which PSS divides between them.
+    fresh_home "out-beside-$round"
+    "$BUILD_DIR/bench/tessary-bare-window" >/dev/null 2>&1 &
+    beside=$!
+    sleep 2
+    "$probe" --label tessary-signed-out-beside-bare --settle "$SIGNED_IN_SETTLE" -- "$APP_DIR/Tessary"
+    kill "$beside" 2>/dev/null || true
+    wait "$beside" 2>/dev/null || true
     fresh_home "helper-$round"
     # The helper maps no window until it is asked for one: measured at rest from its start.
     "$APP_DIR/quibb-dictation" >/dev/null 2>&1 &
