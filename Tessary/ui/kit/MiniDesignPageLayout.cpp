@@ -56,15 +56,22 @@ std::optional<int> MiniDesignReadableWidth::naturalWidth() const
     return content_->sizeHint().width();
 }
 
+// The content's own minimum and maximum sizes hold as a layout would hold them: a field given a
+// minimum height was otherwise cut to the height of its hint.
 QSize MiniDesignReadableWidth::sizeHint() const
 {
-    const QSize hint = content_->sizeHint();
+    const QSize hint = content_->sizeHint().expandedTo(content_->minimumSize()).boundedTo(content_->maximumSize());
     return QSize(std::min(hint.width(), tessary::maximumWidth(layout_)), hint.height());
 }
 
 QSize MiniDesignReadableWidth::minimumSizeHint() const
 {
-    const QSize hint = content_->minimumSizeHint();
+    QSize hint = content_->minimumSizeHint();
+    if (content_->minimumWidth() > 0)
+        hint.setWidth(content_->minimumWidth());
+    if (content_->minimumHeight() > 0)
+        hint.setHeight(content_->minimumHeight());
+    hint = hint.boundedTo(content_->maximumSize());
     return QSize(std::min(hint.width(), tessary::maximumWidth(layout_)), hint.height());
 }
 

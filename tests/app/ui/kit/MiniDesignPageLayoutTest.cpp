@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -74,6 +75,21 @@ TEST(MiniDesignPageLayout, APageInAScrollAreaGetsTheHeightItsWrappedLinesNeed)
             EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
         EXPECT_GT(page->height(), scroll.viewport()->height());
     }
+}
+
+TEST(MiniDesignPageLayout, AFieldKeepsTheMinimumHeightItWasGiven)
+{
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    auto* field = new QLineEdit;
+    field->setMinimumHeight(40);
+    layout->addWidget(readableWidth(field, MiniDesignPageLayout::list));
+    layout->addStretch(1);
+    column.resize(1200, 300);
+    column.show();
+    QApplication::processEvents();
+    EXPECT_GE(field->parentWidget()->height(), 40) << "the field is cut by its holder";
+    EXPECT_EQ(field->height(), field->parentWidget()->height());
 }
 
 TEST(MiniDesignGrid, ColumnsByWidthAndByTextSize)
