@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 
 #include <QJsonArray>
@@ -175,6 +176,35 @@ TEST_F(AppStore, AWordTypedIntoTheSearchFiltersAsItGoesAndKeepsTheFocus)
     ASSERT_TRUE(waitUntil([&] { return shownRow(QStringLiteral("Notion")); }));
     EXPECT_FALSE(shownRow(QStringLiteral("Gmail")));
     EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("store-empty")));
+}
+
+TEST_F(AppStore, InAWideWindowTheSearchLinesUpWithTheListsColumn)
+{
+    QWidget host;
+    auto* view = new NativeConnectorStoreView(
+        *store, [&]() -> std::optional<QString> { return token; }, {}, {}, &host);
+    host.resize(1920, 1000);
+    view->resize(1920, 1000);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QPushButton* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* b : view->findChildren<QPushButton*>())
+            if (b->accessibleName() == QStringLiteral("View Gmail") && b->isVisibleTo(view))
+                row = b;
+        return row != nullptr;
+    }));
+    QCoreApplication::processEvents();
+    // The listing holds the row's button and its action across the list's column.
+    QWidget* listing = row->parentWidget();
+    QLineEdit* search = view->searchField();
+    const QRect field(search->mapTo(view, QPoint(0, 0)), search->size());
+    const QRect list(listing->mapTo(view, QPoint(0, 0)), listing->size());
+    EXPECT_LE(field.width(), 820);
+    EXPECT_EQ(field.width(), list.width());
+    // The list's column is centred beside its scroll bar, the field over the whole page.
+    const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_LE(std::abs(field.center().x() - list.center().x()), bar / 2 + 1);
 }
 
 } // namespace

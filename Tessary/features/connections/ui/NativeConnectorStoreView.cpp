@@ -95,7 +95,12 @@ NativeConnectorStoreView::NativeConnectorStoreView(NativeConnectionStore& store,
     search_->setObjectName(QStringLiteral("store-search"));
     search_->setClearButtonEnabled(true);
     search_->setMinimumHeight(40);
-    layout->addWidget(search_);
+    // The field lines up with the list's column below it rather than spanning a wide window.
+    auto* searchBar = new QWidget(this);
+    auto* searchRow = new QVBoxLayout(searchBar);
+    searchRow->setContentsMargins(24, 12, 24, 0);
+    searchRow->addWidget(readableWidth(search_, MiniDesignPageLayout::list));
+    layout->addWidget(searchBar);
     layout->addWidget(stack_, 1);
     const auto queue = ConnectionsWidgets::oncePerTurn(this, [this] {
         setWindowTitle(model_.title());
@@ -108,7 +113,7 @@ NativeConnectorStoreView::NativeConnectorStoreView(NativeConnectionStore& store,
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
     // The search belongs to the list: a detail or the custom server screen pushed over it has none.
     connect(stack_, &QStackedWidget::currentChanged, this,
-            [this] { search_->setVisible(stack_->currentWidget() == list_); });
+            [this, searchBar] { searchBar->setVisible(stack_->currentWidget() == list_); });
     rebuild();
     refresh();
 }
