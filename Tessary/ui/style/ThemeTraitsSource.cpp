@@ -75,6 +75,44 @@ ThemeTraitsSource::ThemeTraitsSource(QDBusConnection bus, QObject* parent) : QOb
     qDBusRegisterMetaType<Namespaces>();
 }
 
+ThemeTraitsSource::~ThemeTraitsSource()
+{
+    // The application is left with the palette it had, which this source must not hear as a change.
+    if (qApp)
+        qApp->removeEventFilter(this);
+    if (paletteReplaced_ && qGuiApp)
+        QGuiApplication::setPalette(startPalette_);
+}
+
+QPalette ThemeTraitsSource::paletteFor(const ThemeTraits& traits)
+{
+    const auto colour = [&traits](const DynamicColour& c) { return c.resolved(traits); };
+    const QColor window = colour(Palette::background());
+    const QColor ink = colour(Palette::primaryText());
+    const QColor base = colour(Palette::surface());
+    const QColor light = window.lighter(150);
+    const QColor dark = window.darker(150);
+    const QColor mid = window.darker(130);
+    QPalette palette(ink, window, light, dark, mid, ink, base);
+    palette.setColor(QPalette::Midlight, mid.lighter(110));
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, ink);
+    palette.setColor(QPalette::Shadow, dark.darker(135));
+    palette.setColor(QPalette::AlternateBase, colour(Palette::softFill()));
+    palette.setColor(QPalette::ToolTipBase, colour(Palette::elevatedSurface()));
+    palette.setColor(QPalette::ToolTipText, ink);
+    palette.setColor(QPalette::PlaceholderText, colour(Palette::placeholder()));
+    palette.setColor(QPalette::Highlight, colour(Palette::accent()));
+    palette.setColor(QPalette::HighlightedText, colour(Palette::onAccent()));
+    palette.setColor(QPalette::Link, colour(Palette::accent()));
+    palette.setColor(QPalette::BrightText, colour(Palette::onAccent()));
+    const QColor faint = colour(Palette::tertiaryText());
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, faint);
+    palette.setColor(QPalette::Disabled, QPalette::Base, window);
+    return palette;
+}
+
 ThemeTraits ThemeTraitsSource::traitsFrom(const PortalAppearance& portal, const QPalette& palette)
 {
     ThemeTraits traits;
@@ -125,6 +163,8 @@ void ThemeTraitsSource::start()
 {
     if (qApp)
         qApp->installEventFilter(this);
+    if (qGuiApp)
+        startPalette_ = QGuiApplication::palette();
     apply();
     if (!bus_.isConnected()) {
         settled_ = true;
@@ -174,10 +214,29 @@ void ThemeTraitsSource::apply()
         emit cursorBlinkChanged(blink);
     }
     const ThemeTraits traits = traitsFrom(portal_, QApplication::palette());
-    if (traits == Theme::traits())
+    if (traits == Theme::traits()) {
+        followScheme(traits);
         return;
+    }
     Theme::setTraits(traits);
+    // Before the signal: what repaints on it reads the new palette too.
+    followScheme(traits);
     emit traitsChanged(traits);
+}
+
+// The platform's palette is made once, for the scheme of the moment; where the portal names another
+// scheme, Qt's own widgets and every text drawn in the palette's ink would keep the old one.
+void ThemeTraitsSource::followScheme(const ThemeTraits& traits)
+{
+    if (!qGuiApp || !portal_.colorScheme || *portal_.colorScheme == 0)
+        return;
+    const auto darkPalette = [](const QPalette& p) { return p.color(QPalette::Window).lightness() < 128; };
+    if (darkPalette(QGuiApplication::palette()) == traits.dark)
+        return;
+    const bool back = darkPalette(startPalette_) == traits.dark;
+    paletteReplaced_ = !back;
+    // The change of palette comes back here through the event filter, with the same traits.
+    QGuiApplication::setPalette(back ? startPalette_ : paletteFor(traits));
 }
 
 } // namespace tessary

@@ -43,10 +43,15 @@ class ThemeTraitsSource : public QObject {
     Q_OBJECT
 public:
     explicit ThemeTraitsSource(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    ~ThemeTraitsSource() override;
 
     static ThemeTraits traitsFrom(const PortalAppearance& portal, const QPalette& palette);
     // The settings of the namespaces read, from a ReadAll answer (a{sa{sv}}).
     static PortalAppearance appearanceFrom(const QVariant& readAllAnswer);
+    // The application palette for an appearance, drawn from the application's own colours: what text
+    // and controls that take Qt's palette show once the desktop changed its scheme under a running
+    // application.
+    static QPalette paletteFor(const ThemeTraits& traits);
 
     // Installs the palette's traits at once, asks the portal and listens for later changes; the
     // portal's answer, when it comes, replaces them.
@@ -68,12 +73,17 @@ private:
     void answered(QDBusPendingCallWatcher* watcher);
     static bool take(PortalAppearance& into, const QString& ns, const QString& key, const QVariant& value);
     void apply();
+    void followScheme(const ThemeTraits& traits);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QDBusConnection bus_;
     PortalAppearance portal_;
     CursorBlink blink_;
     bool settled_ = false;
+    // The palette the platform gave at start, for the scheme it was made for, and whether this source
+    // replaced it since.
+    QPalette startPalette_;
+    bool paletteReplaced_ = false;
 };
 
 } // namespace tessary

@@ -1,6 +1,8 @@
 // The theme traits read from a settings portal on a private session bus.
 #include "Tessary/ui/style/ThemeTraitsSource.h"
 
+#include "Tessary/ui/style/Palette.h"
+
 #include "tests/support/PrivateSessionBus.h"
 
 #include <QDBusConnection>
@@ -8,9 +10,12 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 
 #include <atomic>
+#include <memory>
 #include <QThread>
 #include <QTimer>
 
@@ -85,7 +90,12 @@ struct PortalBus : ::testing::Test {
 
 TEST_F(PortalBus, TraitsComeFromOneAnswerOfThePortalAndFollowItsChanges)
 {
-    ThemeTraitsSource source(QDBusConnection::connectToBus(address, QStringLiteral("theme-client")));
+    const auto darkPalette = [] { return QApplication::palette().color(QPalette::Window).lightness() < 128; };
+    // The platform's palette here is light; the portal prefers dark.
+    const QPalette before = QApplication::palette();
+    ASSERT_FALSE(darkPalette());
+    auto owned = std::make_unique<ThemeTraitsSource>(QDBusConnection::connectToBus(address, QStringLiteral("theme-client")));
+    ThemeTraitsSource& source = *owned;
     std::vector<CursorBlink> blinks;
     QObject::connect(&source, &ThemeTraitsSource::cursorBlinkChanged, [&](const CursorBlink& b) { blinks.push_back(b); });
     source.start();
@@ -104,6 +114,14 @@ TEST_F(PortalBus, TraitsComeFromOneAnswerOfThePortalAndFollowItsChanges)
     EXPECT_EQ(Theme::traits(), (ThemeTraits{.dark = true, .highContrast = true, .reduceMotion = true}));
     ASSERT_FALSE(blinks.empty());
     EXPECT_EQ(blinks.back(), (CursorBlink{.periodMs = 900, .timeoutSeconds = 4}));
+    // Qt's own widgets and text drawn in the palette's ink take the scheme too, not only the
+    // application's named colours.
+    EXPECT_TRUE(darkPalette());
+    EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), Palette::primaryText().current());
+    {
+        QLabel label(QStringLiteral("Me"));
+        EXPECT_EQ(label.palette().color(label.foregroundRole()), Palette::primaryText().current());
+    }
 
     QEventLoop loop;
     QObject::connect(&source, &ThemeTraitsSource::traitsChanged, &loop, &QEventLoop::quit);
@@ -117,6 +135,23 @@ TEST_F(PortalBus, TraitsComeFromOneAnswerOfThePortalAndFollowItsChanges)
     loop.exec();
     EXPECT_FALSE(Theme::traits().dark);
     EXPECT_TRUE(Theme::traits().highContrast);
+    // Back to the scheme the platform made its palette for: that palette again.
+    EXPECT_EQ(QApplication::palette(), before);
+
+    // Gone dark once more and then done with, the source leaves the palette it found.
+    QEventLoop again;
+    QObject::connect(&source, &ThemeTraitsSource::traitsChanged, &again, &QEventLoop::quit);
+    QTimer::singleShot(10000, &again, &QEventLoop::quit); // guard only
+    QDBusMessage darkAgain = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                        QStringLiteral("org.freedesktop.portal.Settings"),
+                                                        QStringLiteral("SettingChanged"));
+    darkAgain << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+              << QVariant::fromValue(QDBusVariant(uint(1)));
+    ASSERT_TRUE(QDBusConnection(QStringLiteral("fake-portal")).send(darkAgain));
+    again.exec();
+    EXPECT_TRUE(darkPalette());
+    owned.reset();
+    EXPECT_EQ(QApplication::palette(), before);
 }
 
 #include "ThemePortalTest.moc"
