@@ -11,6 +11,7 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
 #include "tests/support/KitLook.h"
@@ -176,6 +177,9 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
              return label;
          },
          [](QWidget* s) { return s; }, Reading::ink, Palette::secondaryText()},
+        {"navigation back",
+         [] { return new NavigationStack(new QWidget, {}, NavigationStack::Bar::always); },
+         [](QWidget* s) { return static_cast<NavigationStack*>(s)->backButton(); }, Reading::symbol, Palette::accent()},
         {"composer's attachment menu",
          [] {
              auto* holder = new QWidget;
