@@ -4,6 +4,7 @@
 #include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
 #include "Tessary/features/profile/ui/AccountListPage.h"
 #include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
+#include "Tessary/features/worktools/ui/WorkToolStack.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPanel.h"
@@ -93,6 +94,15 @@ QImage symbolOf(QWidget* widget)
     return icon.pixmap(32, 32).toImage();
 }
 
+class BlankToolPage : public WorkToolPage {
+public:
+    QString title() const override { return QStringLiteral("Tool"); }
+
+protected:
+    QString readKey() const override { return {}; }
+    void read(bool, CancellationToken) override {}
+};
+
 bool near(const QColor& a, const QColor& b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
@@ -180,6 +190,9 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
         {"navigation back",
          [] { return new NavigationStack(new QWidget, {}, NavigationStack::Bar::always); },
          [](QWidget* s) { return static_cast<NavigationStack*>(s)->backButton(); }, Reading::symbol, Palette::accent()},
+        {"work tool's manage button",
+         [] { return new WorkToolStack(new BlankToolPage, QStringLiteral("Manage"), [](QWidget*) { return nullptr; }); },
+         [](QWidget* s) { return static_cast<WorkToolStack*>(s)->manageButton(); }, Reading::symbol, Palette::label()},
         {"composer's attachment menu",
          [] {
              auto* holder = new QWidget;
