@@ -4,10 +4,13 @@
 #include "Tessary/ui/style/Theme.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 
 namespace tessary {
@@ -16,9 +19,11 @@ namespace {
 
 // Applies its widget's colours again when the traits they were made for are no longer the current
 // ones. The window repaints every widget when the appearance changes, so the paint is where to look.
+// It lives as long as what it colours: the widget itself, or an action shown in the widget.
 class AppearanceFollower : public QObject {
 public:
-    AppearanceFollower(QWidget* widget, std::function<void()> apply) : QObject(widget), widget_(widget), apply_(std::move(apply))
+    AppearanceFollower(QObject* owner, QWidget* widget, std::function<void()> apply)
+        : QObject(owner), widget_(widget), apply_(std::move(apply))
     {
         widget->installEventFilter(this);
     }
@@ -40,10 +45,23 @@ protected:
     }
 
 private:
-    QWidget* widget_;
+    QPointer<QWidget> widget_;
     std::function<void()> apply_;
     ThemeTraits traits_;
 };
+
+void follow(QObject* owner, QWidget* widget, std::function<void()> apply)
+{
+    AppearanceFollower* follower = nullptr;
+    for (QObject* child : owner->children())
+        if ((follower = dynamic_cast<AppearanceFollower*>(child)))
+            break;
+    if (follower)
+        follower->setApply(std::move(apply));
+    else
+        follower = new AppearanceFollower(owner, widget, std::move(apply));
+    follower->apply();
+}
 
 } // namespace
 
@@ -71,15 +89,7 @@ void makeSeeThrough(QLineEdit* field)
 
 void followAppearance(QWidget* widget, std::function<void()> apply)
 {
-    AppearanceFollower* follower = nullptr;
-    for (QObject* child : widget->children())
-        if ((follower = dynamic_cast<AppearanceFollower*>(child)))
-            break;
-    if (follower)
-        follower->setApply(std::move(apply));
-    else
-        follower = new AppearanceFollower(widget, std::move(apply));
-    follower->apply();
+    follow(widget, widget, std::move(apply));
 }
 
 void setAppearanceSheet(QWidget* widget, std::function<QString()> sheet)
@@ -103,6 +113,11 @@ void setSymbolPicture(QLabel* label, const QString& symbol, DynamicColour colour
     followAppearance(label, [label, symbol, colour, points, side] {
         label->setPixmap(SystemSymbol::icon(symbol, colour.current(), points).pixmap(side, side));
     });
+}
+
+void setSymbolIcon(QAction* action, QMenu* menu, const QString& symbol, DynamicColour colour, double points)
+{
+    follow(action, menu, [action, symbol, colour, points] { action->setIcon(SystemSymbol::icon(symbol, colour.current(), points)); });
 }
 
 } // namespace tessary

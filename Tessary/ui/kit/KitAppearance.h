@@ -8,8 +8,10 @@
 
 class QAbstractButton;
 class QAbstractItemView;
+class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QScrollArea;
 class QWidget;
 
@@ -34,5 +36,8 @@ void setAppearanceSheet(QWidget* widget, std::function<QString()> sheet);
 // appearance it is drawn in.
 void setSymbolIcon(QAbstractButton* button, const QString& symbol, DynamicColour colour, double points);
 void setSymbolPicture(QLabel* label, const QString& symbol, DynamicColour colour, double points, int side);
+// The same for an action in a menu that is kept between openings: made again when the menu next
+// paints in another appearance. A later call for the same action replaces the symbol.
+void setSymbolIcon(QAction* action, QMenu* menu, const QString& symbol, DynamicColour colour, double points);
 
 } // namespace tessary

@@ -1,5 +1,6 @@
 #include "Tessary/ui/miniapp/AssistantEmailSetupView.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -107,8 +108,7 @@ AssistantEmailSetupView::AssistantEmailSetupView(const QString& name, bool hasIn
     noteRow->addStretch(1);
     auto* shield = new QLabel(this);
     const double points = MiniDesignText::pointSize(TextStyle::footnote);
-    shield->setPixmap(SystemSymbol::icon(QStringLiteral("checkmark.shield"), Palette::secondaryText().current(), points)
-                          .pixmap(int(SystemSymbol::side(points) + 0.5)));
+    setSymbolPicture(shield, QStringLiteral("checkmark.shield"), Palette::secondaryText(), points, int(SystemSymbol::side(points) + 0.5));
     shield->setAccessibleName(QString());
     auto* noteText = new MiniDesignLabel(note(name), MiniDesignText::font(TextStyle::footnote), Palette::secondaryText(), this);
     noteRow->addWidget(shield);

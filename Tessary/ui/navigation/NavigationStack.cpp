@@ -1,7 +1,7 @@
 #include "Tessary/ui/navigation/NavigationStack.h"
 
 #include "TessaryCore/base/WidgetEnvironment.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QEvent>
@@ -48,8 +48,8 @@ NavigationStack::NavigationStack(QWidget* root, PageFactory pages, Bar bar, QWid
     bar_->setFixedHeight(44);
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(8, 0, 8, 0);
-    back_ = new QPushButton(SystemSymbol::icon(QStringLiteral("chevron.left"), Palette::accent().current(), 17), tr("Back"),
-                            bar_);
+    back_ = new QPushButton(tr("Back"), bar_);
+    setSymbolIcon(back_, QStringLiteral("chevron.left"), Palette::accent(), 17);
     back_->setObjectName(QStringLiteral("navigation-back"));
     back_->setFlat(true);
     connect(back_, &QPushButton::clicked, this, &NavigationStack::goBack);

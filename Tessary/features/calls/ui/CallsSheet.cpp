@@ -1,5 +1,6 @@
 #include "Tessary/features/calls/ui/CallsSheet.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
@@ -33,7 +34,7 @@ CallsSheet::CallsSheet(const QString& title, const QString& buttonLabel, const Q
     if (glyph.isEmpty()) {
         button->setText(buttonLabel);
     } else {
-        button->setIcon(SystemSymbol::icon(glyph, Palette::primaryText().current(), SystemSymbol::points(18)));
+        setSymbolIcon(button, glyph, Palette::primaryText(), SystemSymbol::points(18));
         button->setToolTip(buttonLabel);
     }
     button_ = button;

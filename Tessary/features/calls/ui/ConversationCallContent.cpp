@@ -489,7 +489,7 @@ void ConversationCallContent::build()
     headlineLayout->setContentsMargins(0, 0, 0, 0);
     headlineLayout->setSpacing(10);
     checkmark_ = new QLabel(headlineRow_);
-    checkmark_->setPixmap(SystemSymbol::icon(QStringLiteral("checkmark"), Palette::success().current(), SystemSymbol::points(18)).pixmap(18, 18));
+    setSymbolPicture(checkmark_, QStringLiteral("checkmark"), Palette::success(), SystemSymbol::points(18), 18);
     checkmark_->setContentsMargins(0, 3, 0, 0);
     QFont headlineFont = MiniDesignText::font(TextStyle::title2, QFont::DemiBold);
     headline_ = textLabel(headlineFont, Palette::primaryText(), headlineRow_, true);

@@ -178,13 +178,13 @@ NativeCallsView::NativeCallsView(std::function<void()> onStartLive, std::functio
     barLayout->addStretch(1);
     auto* keypad = new QPushButton(bar);
     keypad->setFlat(true);
-    keypad->setIcon(SystemSymbol::icon(QStringLiteral("circle.grid.3x3.fill"), Palette::primaryText().current(), SystemSymbol::points(18)));
+    setSymbolIcon(keypad, QStringLiteral("circle.grid.3x3.fill"), Palette::primaryText(), SystemSymbol::points(18));
     keypad->setAccessibleName(QStringLiteral("Keypad"));
     keypad->setToolTip(QStringLiteral("Keypad"));
     connect(keypad, &QPushButton::clicked, this, &NativeCallsView::pressKeypad);
     auto* live = new QPushButton(bar);
     live->setFlat(true);
-    live->setIcon(SystemSymbol::icon(QStringLiteral("phone.badge.waveform"), Palette::primaryText().current(), SystemSymbol::points(18)));
+    setSymbolIcon(live, QStringLiteral("phone.badge.waveform"), Palette::primaryText(), SystemSymbol::points(18));
     connect(live, &QPushButton::clicked, this, &NativeCallsView::pressStartLive);
     barLayout->addWidget(keypad);
     barLayout->addWidget(live);
@@ -258,7 +258,7 @@ NativeCallsView::NativeCallsView(std::function<void()> onStartLive, std::functio
     liveLayout->setContentsMargins(0, 0, 0, 0);
     auto* back = new QPushButton(QStringLiteral("Calls"), livePage_);
     back->setFlat(true);
-    back->setIcon(SystemSymbol::icon(QStringLiteral("chevron.left"), Palette::primaryText().current(), SystemSymbol::points(14)));
+    setSymbolIcon(back, QStringLiteral("chevron.left"), Palette::primaryText(), SystemSymbol::points(14));
     connect(back, &QPushButton::clicked, this, [this] { store_->closeLive(); });
     liveLayout->addWidget(back, 0, Qt::AlignLeft);
     pages_->addWidget(livePage_);

@@ -1,6 +1,7 @@
 #include "Tessary/features/chats/ui/ConversationChatDrawer.h"
 
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
@@ -233,11 +234,11 @@ QWidget* ConversationChatDrawer::chatRow(const ConversationChat& chat)
         options->setAccessibleName(QStringLiteral("Options for ") + chat.title);
         options->setEnabled(!busy);
         auto* menu = new QMenu(options);
-        menu->addAction(SystemSymbol::icon(QStringLiteral("pencil"), Palette::primaryText().current(), 14),
-                        QStringLiteral("Rename"), this, [this, chat] {
-                            if (model_)
-                                model_->beginRename(chat);
-                        });
+        QAction* rename = menu->addAction(QStringLiteral("Rename"), this, [this, chat] {
+            if (model_)
+                model_->beginRename(chat);
+        });
+        setSymbolIcon(rename, menu, QStringLiteral("pencil"), Palette::primaryText(), 14);
         connect(options, &QAbstractButton::clicked, menu, [menu, options] { menu->popup(options->mapToGlobal(QPoint(0, options->height()))); });
         layout->addWidget(options);
     }

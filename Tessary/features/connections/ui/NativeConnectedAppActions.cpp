@@ -1,8 +1,8 @@
 #include "Tessary/features/connections/ui/NativeConnectedAppActions.h"
 
 #include "Tessary/state/ScreenEnvironment.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/connectors/NativeConnectionStore.h"
@@ -23,7 +23,7 @@ NativeConnectedAppActions::NativeConnectedAppActions(QString id, const NativeCon
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
     setFont(MiniDesignText::font(TextStyle::body, QFont::DemiBold));
-    setIcon(SystemSymbol::icon(QStringLiteral("arrow.up.right"), Palette::kitInk().current(), 15));
+    setSymbolIcon(this, QStringLiteral("arrow.up.right"), Palette::kitInk(), 15);
     setLayoutDirection(Qt::RightToLeft); // the arrow after the text
     relabel();
     connect(&store_, &ChangeNotifier::changed, this, &NativeConnectedAppActions::relabel);

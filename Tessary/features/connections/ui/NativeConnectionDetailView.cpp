@@ -6,6 +6,7 @@
 #include "Tessary/features/connections/NativeConnectionDetailModel.h"
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -13,7 +14,6 @@
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/money/NativeWalletModels.h"
 
@@ -113,8 +113,7 @@ void NativeConnectionDetailView::rebuild()
         connectedRow->setSpacing(6);
         auto* mark = new QLabel(connected);
         const int side = QFontMetrics(MiniDesignText::font(TextStyle::subheadline)).height();
-        mark->setPixmap(SystemSymbol::icon(QStringLiteral("checkmark.circle"), Palette::secondaryText().current(), side)
-                            .pixmap(side, side));
+        setSymbolPicture(mark, QStringLiteral("checkmark.circle"), Palette::secondaryText(), side, side);
         connectedRow->addWidget(mark);
         connectedRow->addWidget(label(QStringLiteral("Connected"), TextStyle::subheadline, Palette::secondaryText(), connected));
         connectedRow->addStretch(1);

@@ -1,6 +1,7 @@
 #include "Tessary/features/connections/ui/NativeConnectionsView.h"
 #include "Tessary/features/connections/ui/ConnectionsWidgets.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/features/connections/ui/ConnectionLogo.h"
@@ -10,7 +11,6 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 
@@ -90,7 +90,7 @@ QPushButton* addCustomRow(QWidget* parent)
     r->setContentsMargins(4, 5, 4, 5);
     r->setSpacing(12);
     auto* symbol = new QLabel(button);
-    symbol->setPixmap(SystemSymbol::icon(QStringLiteral("plus.circle"), Palette::accent().current(), 20).pixmap(20, 20));
+    setSymbolPicture(symbol, QStringLiteral("plus.circle"), Palette::accent(), 20, 20);
     r->addWidget(symbol);
     r->addWidget(label(QStringLiteral("Add custom MCP"), TextStyle::body, Palette::accent(), button), 1);
     for (QWidget* child : button->findChildren<QWidget*>())

@@ -414,7 +414,7 @@ NativeLauncherView::NativeLauncherView(NativeLauncherModel* model, ConnectorArtw
     auto* clearSearch = new QToolButton(searchBox);
     clearSearch->setObjectName(QStringLiteral("apps-search-clear"));
     clearSearch->setAccessibleName(QStringLiteral("Clear search"));
-    clearSearch->setIcon(SystemSymbol::icon(QStringLiteral("xmark.circle.fill"), Palette::secondaryText().current(), 15));
+    setSymbolIcon(clearSearch, QStringLiteral("xmark.circle.fill"), Palette::secondaryText(), 15);
     clearSearch->setAutoRaise(true);
     clearSearch->setMinimumSize(44, 44);
     clearSearch->setVisible(false);

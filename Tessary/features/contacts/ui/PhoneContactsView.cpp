@@ -11,7 +11,6 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/USPhoneFormat.h"
@@ -282,7 +281,7 @@ void PhoneContactsView::buildSynced()
     top->addWidget(strip_, 1);
     options_ = new QToolButton(synced_);
     options_->setAutoRaise(true);
-    options_->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::primaryText().current(), 18));
+    setSymbolIcon(options_, QStringLiteral("ellipsis"), Palette::primaryText(), 18);
     options_->setAccessibleName(QStringLiteral("Contact options"));
     options_->setToolTip(QStringLiteral("Contact options"));
     options_->setPopupMode(QToolButton::InstantPopup);
@@ -303,7 +302,7 @@ void PhoneContactsView::buildSynced()
     auto* countRow = new QHBoxLayout;
     countRow->setSpacing(6);
     auto* check = new QLabel(synced_);
-    check->setPixmap(SystemSymbol::icon(QStringLiteral("checkmark.circle"), Palette::success().current(), 14).pixmap(18, 18));
+    setSymbolPicture(check, QStringLiteral("checkmark.circle"), Palette::success(), 14, 18);
     countRow->addWidget(check);
     count_ = screenText(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), synced_);
     countRow->addWidget(count_, 1);
@@ -344,7 +343,7 @@ void PhoneContactsView::buildSynced()
     emptyColumn->setContentsMargins(0, 24, 0, 24);
     emptyColumn->setSpacing(6);
     auto* emptySymbol = new QLabel(empty_);
-    emptySymbol->setPixmap(SystemSymbol::icon(QStringLiteral("person.crop.circle"), Palette::secondaryText().current(), 28).pixmap(36, 36));
+    setSymbolPicture(emptySymbol, QStringLiteral("person.crop.circle"), Palette::secondaryText(), 28, 36);
     emptyColumn->addWidget(emptySymbol, 0, Qt::AlignHCenter);
     emptyTitle_ = screenText(QString(), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(), empty_, Qt::AlignHCenter);
     emptyColumn->addWidget(emptyTitle_);

@@ -2,8 +2,8 @@
 
 #include "Tessary/features/dictation/QuilletModel.h"
 #include "Tessary/features/dictation/ui/QuilletActivationIllustration.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QHBoxLayout>
@@ -118,7 +118,7 @@ KeyboardReadyView::KeyboardReadyView(QuilletModel* model, QWidget* parent) : QWi
     close->setAccessibleName(QStringLiteral("Close"));
     close->setAutoRaise(true);
     close->setFixedSize(44, 44);
-    close->setIcon(SystemSymbol::icon(QStringLiteral("xmark"), Palette::secondaryText().current(), 17));
+    setSymbolIcon(close, QStringLiteral("xmark"), Palette::secondaryText(), 17);
     close->setIconSize(QSize(20, 20));
     close_ = close;
     closeRow->addWidget(close);

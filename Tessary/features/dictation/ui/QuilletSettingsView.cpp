@@ -16,7 +16,6 @@
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/LocalizedDateFormat.h"
@@ -209,12 +208,12 @@ void QuilletRecentsView::rebuild()
         buttons->setMinimumHeight(44);
         auto* row = new QHBoxLayout(buttons);
         row->setContentsMargins(0, 0, 0, 0);
-        auto* copy = new QPushButton(SystemSymbol::icon(QStringLiteral("doc.on.doc"), Palette::kitInk().current(), 15),
-                                     copied_ == entry.id ? QStringLiteral("Copied") : QStringLiteral("Copy"));
+        auto* copy = new QPushButton(copied_ == entry.id ? QStringLiteral("Copied") : QStringLiteral("Copy"));
+        setSymbolIcon(copy, QStringLiteral("doc.on.doc"), Palette::kitInk(), 15);
         copy->setObjectName(QStringLiteral("quillet.copy.") + id);
         copy->setFlat(true);
-        auto* remove = new QPushButton(SystemSymbol::icon(QStringLiteral("trash"), Palette::systemRed().current(), 15),
-                                       QStringLiteral("Delete"));
+        auto* remove = new QPushButton(QStringLiteral("Delete"));
+        setSymbolIcon(remove, QStringLiteral("trash"), Palette::systemRed(), 15);
         remove->setObjectName(QStringLiteral("quillet.delete.") + id);
         remove->setFlat(true);
         row->addWidget(copy);
@@ -333,7 +332,7 @@ void QuilletWritingStyleView::rebuild()
         if (style.isCustom()) {
             auto* edit = new QToolButton;
             edit->setObjectName(QStringLiteral("style.edit.") + style.id());
-            edit->setIcon(SystemSymbol::icon(QStringLiteral("pencil"), Palette::kitInk().current(), 15));
+            setSymbolIcon(edit, QStringLiteral("pencil"), Palette::kitInk(), 15);
             edit->setFixedSize(44, 44);
             edit->setAutoRaise(true);
             edit->setAccessibleName(QStringLiteral("Edit ") + style.title());

@@ -3,6 +3,7 @@
 #include "Tessary/features/email/ui/AssistantEmailMessageViews.h"
 #include "Tessary/features/email/ui/EmailLayout.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
@@ -39,8 +40,7 @@ AssistantEmailSaveSheet::AssistantEmailSaveSheet(QString path, QWidget* parent) 
     column->setSpacing(20);
     auto* symbol = new QLabel(this);
     const double points = MiniDesignText::pointSize(TextStyle::largeTitle);
-    symbol->setPixmap(SystemSymbol::icon(QStringLiteral("doc"), Palette::primaryText().current(), points)
-                          .pixmap(int(SystemSymbol::side(points) + 0.5)));
+    setSymbolPicture(symbol, QStringLiteral("doc"), Palette::primaryText(), points, int(SystemSymbol::side(points) + 0.5));
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
     auto* name = emailText(QFileInfo(path_).fileName(), MiniDesignText::titleFont(), Palette::primaryText(), this);

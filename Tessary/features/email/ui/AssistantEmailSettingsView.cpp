@@ -16,7 +16,6 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppPageStack.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -309,9 +308,8 @@ void AssistantEmailSettingsSections::render()
             manage->setMinimumHeight(44);
             auto* menu = new QMenu(manage);
             for (const auto& item : model_.menu()) {
-                QAction* entry = menu->addAction(SystemSymbol::icon(item.symbol, (item.destructive ? Palette::destructive()
-                                                                                                   : Palette::primaryText()).current(), 15),
-                                                 item.title);
+                QAction* entry = menu->addAction(item.title);
+                setSymbolIcon(entry, menu, item.symbol, item.destructive ? Palette::destructive() : Palette::primaryText(), 15);
                 connect(entry, &QAction::triggered, this, [this, action = item.action] { confirm(action); });
             }
             manage->setMenu(menu);

@@ -1,6 +1,7 @@
 #include "Tessary/state/AssistantName.h"
 #include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/features/google/calendar/QuibbCalendarStyle.h"
 #include "Tessary/platform/URLOpener.h"
@@ -11,7 +12,6 @@
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignPerson.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 
 #include <QGuiApplication>
@@ -193,8 +193,8 @@ QWidget* NativeQuibbCalendarDetail::eventSection(const QuibbCalendarEvent& event
         layout->addWidget(new MiniAppFact(QStringLiteral("Event timezone"), *event.timezone, box));
     if (event.location) {
         if (const auto link = model_.locationLink()) {
-            auto* button = new QPushButton(SystemSymbol::icon(QStringLiteral("arrow.up.right"), Palette::accent().current(), 14),
-                                           *event.location, box);
+            auto* button = new QPushButton(*event.location, box);
+            setSymbolIcon(button, QStringLiteral("arrow.up.right"), Palette::accent(), 14);
             button->setObjectName(QStringLiteral("locationLink"));
             button->setFlat(true);
             button->setCursor(Qt::PointingHandCursor);
@@ -209,7 +209,7 @@ QWidget* NativeQuibbCalendarDetail::eventSection(const QuibbCalendarEvent& event
         auto* row = new QHBoxLayout(recurring);
         row->setContentsMargins(0, 0, 0, 0);
         auto* glyph = new QLabel(recurring);
-        glyph->setPixmap(SystemSymbol::icon(QStringLiteral("repeat"), Palette::secondaryText().current(), 14).pixmap(16, 16));
+        setSymbolPicture(glyph, QStringLiteral("repeat"), Palette::secondaryText(), 14, 16);
         row->addWidget(glyph);
         row->addWidget(text(QStringLiteral("Recurring event"), TextStyle::body, Palette::secondaryText(), recurring), 1);
         layout->addWidget(recurring);

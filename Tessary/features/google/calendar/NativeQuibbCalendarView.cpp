@@ -2,6 +2,7 @@
 
 #include "Tessary/features/google/calendar/NativeQuibbCalendarDetail.h"
 #include "Tessary/features/google/calendar/QuibbCalendarRow.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/miniapp/MiniAppReloads.h"
 #include "Tessary/features/google/ui/NativeAgendaViews.h"
 #include "Tessary/state/AppState.h"
@@ -12,7 +13,6 @@
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/AssistantEmailSetupView.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/style/Palette.h"
@@ -85,8 +85,8 @@ NativeQuibbCalendarView::NativeQuibbCalendarView(Services services, QWidget* par
     bar->setContentsMargins(12, 6, 12, 6);
     auto* title = new MiniDesignLabel(QStringLiteral("Calendar"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
                                       Palette::primaryText(), root);
-    newEvent_ = new QPushButton(SystemSymbol::icon(QStringLiteral("plus"), Palette::accent().current(), 14),
-                                QStringLiteral("New event"), root);
+    newEvent_ = new QPushButton(QStringLiteral("New event"), root);
+    setSymbolIcon(newEvent_, QStringLiteral("plus"), Palette::accent(), 14);
     newEvent_->setFlat(true);
     connect(newEvent_, &QPushButton::clicked, this, [this] {
         if (services_.onAsk)

@@ -1,8 +1,8 @@
 #include "Tessary/features/google/calendar/QuibbCalendarRow.h"
 
 #include "Tessary/features/google/calendar/QuibbCalendarStyle.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +22,7 @@ QWidget* symbolLine(const QString& symbol, const QString& text, const DynamicCol
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     auto* glyph = new QLabel(line);
-    glyph->setPixmap(SystemSymbol::icon(symbol, colour.current(), 11).pixmap(12, 12));
+    setSymbolPicture(glyph, symbol, colour, 11, 12);
     layout->addWidget(glyph, 0, Qt::AlignTop);
     auto* label = new MiniDesignLabel(text, MiniDesignText::font(TextStyle::caption), colour, line);
     label->setWordWrap(true);
@@ -58,7 +58,7 @@ QuibbCalendarRow::QuibbCalendarRow(Lines lines, DynamicTypeSize size, QWidget* p
     head->addWidget(title_, 1);
     if (lines_.recurring) {
         auto* repeat = new QLabel(card_);
-        repeat->setPixmap(SystemSymbol::icon(QStringLiteral("repeat"), Palette::secondaryText().current(), 11).pixmap(12, 12));
+        setSymbolPicture(repeat, QStringLiteral("repeat"), Palette::secondaryText(), 11, 12);
         repeat->setAccessibleName(QStringLiteral("Recurring"));
         head->addWidget(repeat, 0, Qt::AlignVCenter);
     }

@@ -2,6 +2,7 @@
 #include "Tessary/features/google/ui/NativeGoogleTasksView.h"
 
 #include "Tessary/features/google/ui/NativeGoogleTaskRows.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/PaintedListView.h"
 
 #include "Tessary/state/AppState.h"
@@ -11,7 +12,6 @@
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
@@ -351,8 +351,7 @@ NativeGoogleTaskListsView::NativeGoogleTaskListsView(GoogleCommunicationClient& 
     headerFont.setPointSizeF(headerFont.pointSizeF() * 1.4);
     chooserButton_->setFont(headerFont);
     // The blue chevron follows the list's name.
-    chooserButton_->setIcon(SystemSymbol::icon(QStringLiteral("chevron.down"), Palette::systemBlue().current(),
-                                               MiniDesignText::pointSize(TextStyle::caption)));
+    setSymbolIcon(chooserButton_, QStringLiteral("chevron.down"), Palette::systemBlue(), MiniDesignText::pointSize(TextStyle::caption));
     chooserButton_->setLayoutDirection(Qt::RightToLeft);
     connect(chooserButton_, &QPushButton::clicked, this, [this] { setChoosingList(true); });
     refresh_ = new QPushButton(QStringLiteral("Refresh task lists"), main_);

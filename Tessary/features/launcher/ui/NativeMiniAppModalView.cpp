@@ -1,7 +1,7 @@
 #include "Tessary/features/launcher/ui/NativeMiniAppModalView.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignExitProtection.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/features/launcher/ui/NativeMiniAppLaunchScreen.h"
 #include "Tessary/ui/miniapp/NativeMiniAppSession.h"
 #include "Tessary/features/launcher/NativeMiniAppModal.h"
@@ -26,7 +26,7 @@ QPushButton* makeCloseButton(QWidget* parent)
     button->setObjectName(QStringLiteral("mini-app-close"));
     button->setAccessibleName(QStringLiteral("Close"));
     button->setToolTip(QStringLiteral("Close"));
-    button->setIcon(SystemSymbol::icon(QStringLiteral("xmark"), Palette::accent().current(), 17));
+    setSymbolIcon(button, QStringLiteral("xmark"), Palette::accent(), 17);
     button->setFlat(true);
     return button;
 }

@@ -4,6 +4,7 @@
 #include "Tessary/features/money/NaturalSession.h"
 #include "Tessary/features/money/ui/NativeNaturalMoneyView.h"
 #include "Tessary/features/money/ui/NativeNaturalTransactionView.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -226,7 +227,7 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     connection_->setAutoRaise(true);
     connection_->setText(QStringLiteral("Connection"));
     connection_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connection_->setIcon(SystemSymbol::icon(QStringLiteral("link"), Palette::label().current(), 16));
+    setSymbolIcon(connection_, QStringLiteral("link"), Palette::label(), 16);
     connection_->setAccessibleName(QStringLiteral("Connection"));
     barLayout->addWidget(back_);
     barLayout->addWidget(title_, 1, Qt::AlignCenter);

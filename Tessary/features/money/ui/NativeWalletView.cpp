@@ -3,6 +3,7 @@
 #include "Tessary/features/money/MoneyStyle.h"
 #include "Tessary/features/money/ui/NativeLinkBalanceView.h"
 #include "Tessary/features/money/ui/NativeMoneyView.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitSegmentedControl.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -11,7 +12,6 @@
 #include "Tessary/ui/kit/MiniDesignFinancialRow.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignSection.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/ui/style/Palette.h"
@@ -118,16 +118,17 @@ NativeWalletView::NativeWalletView(Services services, QWidget* parent)
     top->addStretch(1);
     auto* options = new QToolButton(this);
     options->setAutoRaise(true);
-    options->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::primaryText().current(), 18));
+    setSymbolIcon(options, QStringLiteral("ellipsis"), Palette::primaryText(), 18);
     options->setAccessibleName(QStringLiteral("Link options"));
     options->setToolTip(QStringLiteral("Link options"));
     options->setPopupMode(QToolButton::InstantPopup);
     options->setMinimumSize(44, 44);
     auto* menu = new QMenu(options);
-    menu->addAction(SystemSymbol::icon(QStringLiteral("link"), Palette::primaryText().current(), 16),
-                    QStringLiteral("Connection settings"), this, &NativeWalletView::openConnectionSettings);
-    menu->addAction(SystemSymbol::icon(QStringLiteral("arrow.clockwise"), Palette::primaryText().current(), 16),
-                    QStringLiteral("Refresh"), this, [this] { QMetaObject::invokeMethod(this, &NativeWalletView::retry, Qt::QueuedConnection); });
+    setSymbolIcon(menu->addAction(QStringLiteral("Connection settings"), this, &NativeWalletView::openConnectionSettings), menu,
+                  QStringLiteral("link"), Palette::primaryText(), 16);
+    setSymbolIcon(menu->addAction(QStringLiteral("Refresh"), this,
+                                  [this] { QMetaObject::invokeMethod(this, &NativeWalletView::retry, Qt::QueuedConnection); }),
+                  menu, QStringLiteral("arrow.clockwise"), Palette::primaryText(), 16);
     options->setMenu(menu);
     options_ = options;
     top->addWidget(options);

@@ -4,12 +4,12 @@
 #include "Tessary/features/notes/ui/NotesBlocks.h"
 #include "Tessary/features/notes/ui/NotesRows.h"
 #include "Tessary/state/AssistantName.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
@@ -58,7 +58,7 @@ QToolButton* granolaManageButton(const QString& label, QWidget* parent, std::fun
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::label().current(), 16));
+    setSymbolIcon(button, QStringLiteral("ellipsis"), Palette::label(), 16);
     button->setAccessibleName(label);
     button->setToolTip(label);
     QObject::connect(button, &QToolButton::clicked, parent, std::move(action));

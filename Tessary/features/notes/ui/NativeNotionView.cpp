@@ -13,7 +13,6 @@
 #include "Tessary/ui/kit/MiniDesignFooter.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/MiniAppReaderText.h"
 #include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
@@ -371,8 +370,8 @@ NativeNotionView::NativeNotionView(NotesSession& session, QWidget* parent)
     for (const NativeNotionSection section : NativeNotionSections::all)
         addSection(NativeNotionSections::title(section), section);
     menu_->addSeparator();
-    menu_->addAction(SystemSymbol::icon(QStringLiteral("link"), Palette::label().current(), 14), QStringLiteral("Manage Notion"),
-                     this, [this] { openConnectionSheet(); });
+    setSymbolIcon(menu_->addAction(QStringLiteral("Manage Notion"), this, [this] { openConnectionSheet(); }), menu_,
+                  QStringLiteral("link"), Palette::label(), 14);
     options_->setMenu(menu_);
 
     connect(model_, &ChangeNotifier::changed, this, &NativeNotionView::render);

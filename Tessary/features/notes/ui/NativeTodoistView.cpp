@@ -5,6 +5,7 @@
 #include "Tessary/features/notes/ui/NotesBlocks.h"
 #include "Tessary/features/notes/ui/NotesRows.h"
 #include "Tessary/state/AssistantName.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -12,7 +13,6 @@
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/MiniAppReaderBlocks.h"
 #include "Tessary/ui/miniapp/NativeMiniAppReopenRefresh.h"
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
@@ -41,7 +41,7 @@ QToolButton* todoistManageButton(QWidget* parent, std::function<void()> action)
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis"), Palette::label().current(), 16));
+    setSymbolIcon(button, QStringLiteral("ellipsis"), Palette::label(), 16);
     button->setAccessibleName(QStringLiteral("Manage Todoist"));
     button->setToolTip(QStringLiteral("Manage Todoist"));
     QObject::connect(button, &QToolButton::clicked, parent, std::move(action));
@@ -685,8 +685,7 @@ void NativeTodoistDetailView::renderSummary()
         auto* row = new QHBoxLayout(done);
         row->setContentsMargins(0, 0, 0, 0);
         auto* mark = new QLabel(done);
-        mark->setPixmap(SystemSymbol::icon(QStringLiteral("checkmark.circle.fill"), Palette::secondaryText().current(), 16)
-                            .pixmap(18, 18));
+        setSymbolPicture(mark, QStringLiteral("checkmark.circle.fill"), Palette::secondaryText(), 16, 18);
         row->addWidget(mark);
         row->addWidget(notesLabel(QStringLiteral("Completed task"), MiniDesignText::font(TextStyle::body), true, done), 1);
         summaryLayout_->addWidget(done);
@@ -715,9 +714,8 @@ void NativeTodoistDetailView::renderSummary()
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
             auto* mark = new QLabel(row);
-            mark->setPixmap(SystemSymbol::icon(child.checked ? QStringLiteral("checkmark.circle") : QStringLiteral("circle"),
-                                               Palette::secondaryText().current(), 16)
-                                .pixmap(18, 18));
+            setSymbolPicture(mark, child.checked ? QStringLiteral("checkmark.circle") : QStringLiteral("circle"),
+                             Palette::secondaryText(), 16, 18);
             line->addWidget(mark);
             line->addWidget(notesLabel(child.content, MiniDesignText::font(TextStyle::body), false, row), 1);
             rows->addWidget(row);

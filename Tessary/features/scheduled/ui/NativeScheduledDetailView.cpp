@@ -188,9 +188,9 @@ void NativeScheduledDetailView::renderMenu()
     QMenu* menu = menuButton_->menu();
     menu->clear();
     for (const auto& item : model_->menu()) {
-        QAction* action = menu->addAction(SystemSymbol::icon(item.symbol, (item.destructive ? Palette::destructive() : Palette::primaryText()).current(),
-                                                             MiniDesignText::pointSize(TextStyle::body)),
-                                          item.title);
+        QAction* action = menu->addAction(item.title);
+        setSymbolIcon(action, menu, item.symbol, item.destructive ? Palette::destructive() : Palette::primaryText(),
+                      MiniDesignText::pointSize(TextStyle::body));
         if (item.title == u"Delete")
             connect(action, &QAction::triggered, this, &NativeScheduledDetailView::confirmDelete);
         else

@@ -151,8 +151,8 @@ AssistantVoiceSelectionView::AssistantVoiceSelectionView(AssistantVoiceSelection
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 8, 12, 8);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), bar);
-    back_ = new QPushButton(SystemSymbol::icon(QStringLiteral("chevron.left"), Palette::accent().current(), 17),
-                            QStringLiteral("Back"), bar);
+    back_ = new QPushButton(QStringLiteral("Back"), bar);
+    setSymbolIcon(back_, QStringLiteral("chevron.left"), Palette::accent(), 17);
     title_ = new QLabel(bar);
     title_->setTextFormat(Qt::PlainText);
     title_->setAlignment(Qt::AlignCenter);

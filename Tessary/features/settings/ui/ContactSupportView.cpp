@@ -4,10 +4,10 @@
 #include "Tessary/platform/WebEnginePart.h"
 #include "Tessary/state/AnalyticsScreenTracking.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -53,8 +53,7 @@ FAQPageView::FAQPageView(QUrl address, Clock& clock, QWidget* parent)
     failure->setAlignment(Qt::AlignCenter);
     failure->setSpacing(10);
     auto* symbol = new QLabel(failure_);
-    symbol->setPixmap(SystemSymbol::icon(QStringLiteral("wifi.exclamationmark"), Palette::secondaryText().current(), 34)
-                          .pixmap(44, 44));
+    setSymbolPicture(symbol, QStringLiteral("wifi.exclamationmark"), Palette::secondaryText(), 34, 44);
     symbol->setAlignment(Qt::AlignCenter);
     failure->addWidget(symbol);
     auto* heading = new MiniDesignLabel(QStringLiteral("FAQ couldn’t load"), MiniDesignText::font(TextStyle::title2, QFont::DemiBold),
@@ -190,10 +189,10 @@ ContactSupportView::ContactSupportView(QPointer<AppState> appState, QString supp
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(12, 6, 12, 6);
     row->addStretch(1);
-    open_ = new QPushButton(SystemSymbol::icon(QStringLiteral("safari"), Palette::accent().current(), 15),
-                            QStringLiteral("Open in browser"), actions);
-    email_ = new QPushButton(SystemSymbol::icon(QStringLiteral("envelope"), Palette::accent().current(), 15),
-                             QStringLiteral("Email support"), actions);
+    open_ = new QPushButton(QStringLiteral("Open in browser"), actions);
+    setSymbolIcon(open_, QStringLiteral("safari"), Palette::accent(), 15);
+    email_ = new QPushButton(QStringLiteral("Email support"), actions);
+    setSymbolIcon(email_, QStringLiteral("envelope"), Palette::accent(), 15);
     for (QPushButton* button : {open_, email_}) {
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);

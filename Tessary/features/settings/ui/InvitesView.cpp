@@ -2,6 +2,7 @@
 
 #include "Tessary/state/AppState.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitScrim.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
@@ -259,8 +260,8 @@ InvitesView::InvitesView(QPointer<AppState> appState, InvitesAPI* api, QWidget* 
                                  std::nullopt, [this] { textFriend(); }, resultView_);
     text_->setObjectName(QStringLiteral("invites.text"));
     result->addWidget(text_);
-    qr_ = new QPushButton(SystemSymbol::icon(QStringLiteral("qrcode"), Palette::primaryText().current(), 15),
-                          QStringLiteral("Show QR code"), resultView_);
+    qr_ = new QPushButton(QStringLiteral("Show QR code"), resultView_);
+    setSymbolIcon(qr_, QStringLiteral("qrcode"), Palette::primaryText(), 15);
     qr_->setFlat(true);
     qr_->setObjectName(QStringLiteral("invites.qr"));
     result->addWidget(qr_, 0, Qt::AlignHCenter);

@@ -5,10 +5,10 @@
 #include "Tessary/platform/Pasteboard.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/base/InternetDateTime.h"
@@ -185,15 +185,15 @@ NativeTripDetailView::NativeTripDetailView(TripsSession& session, NativeTripRefe
     bar->setContentsMargins(20, 0, 20, 0);
     bar->addStretch(1);
     share_ = new QToolButton(this);
-    share_->setIcon(SystemSymbol::icon(QStringLiteral("square.and.arrow.up"), Palette::primaryText().current(), 17));
+    setSymbolIcon(share_, QStringLiteral("square.and.arrow.up"), Palette::primaryText(), 17);
     share_->setAccessibleName(QStringLiteral("Share trip"));
     share_->setToolTip(QStringLiteral("Share trip"));
     share_->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(share_);
-    menu->addAction(SystemSymbol::icon(QStringLiteral("photo"), Palette::primaryText().current(), 15),
-                    QStringLiteral("Share itinerary"), this, [this] { prepareShare(false); });
-    menu->addAction(SystemSymbol::icon(QStringLiteral("doc"), Palette::primaryText().current(), 15),
-                    QStringLiteral("Save as PDF"), this, [this] { prepareShare(true); });
+    setSymbolIcon(menu->addAction(QStringLiteral("Share itinerary"), this, [this] { prepareShare(false); }), menu,
+                  QStringLiteral("photo"), Palette::primaryText(), 15);
+    setSymbolIcon(menu->addAction(QStringLiteral("Save as PDF"), this, [this] { prepareShare(true); }), menu, QStringLiteral("doc"),
+                  Palette::primaryText(), 15);
     share_->setMenu(menu);
     bar->addWidget(share_);
     column->addLayout(bar);
@@ -423,7 +423,8 @@ void NativeTripDetailView::render()
         heading->addStretch(1);
         if (loading_)
             heading->addWidget(tripLabel(QStringLiteral("Checking…"), MiniDesignText::font(TextStyle::caption), secondary, page));
-        auto* refresh = new QPushButton(SystemSymbol::icon(QStringLiteral("arrow.clockwise"), primary, 13), QStringLiteral("Refresh"), page);
+        auto* refresh = new QPushButton(QStringLiteral("Refresh"), page);
+        setSymbolIcon(refresh, QStringLiteral("arrow.clockwise"), Palette::primaryText(), 13);
         refresh->setFont(MiniDesignText::font(TextStyle::caption));
         refresh->setEnabled(!loading_);
         refresh->setAccessibleName(QStringLiteral("Refresh change and refund eligibility"));

@@ -5,12 +5,12 @@
 #include "Tessary/features/travel/ui/NativeTripCardDelegate.h"
 #include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "Tessary/platform/media/ConnectorArtworkCache.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PaintedListView.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/NativeFinanceSupport.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -34,8 +34,8 @@ NativeTripsView::NativeTripsView(TripsSession& session, QWidget* parent)
     column->setSpacing(0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 8, 16, 8);
-    back_ = new QPushButton(SystemSymbol::icon(QStringLiteral("chevron.left"), Palette::primaryText().current(), 15),
-                            QStringLiteral("Trips"), this);
+    back_ = new QPushButton(QStringLiteral("Trips"), this);
+    setSymbolIcon(back_, QStringLiteral("chevron.left"), Palette::primaryText(), 15);
     back_->setFlat(true);
     back_->setAccessibleName(QStringLiteral("Back"));
     connect(back_, &QPushButton::clicked, this, &NativeTripsView::back);

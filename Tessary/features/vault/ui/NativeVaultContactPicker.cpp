@@ -1,12 +1,12 @@
 #include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
 
 #include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultStyle.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -42,7 +42,7 @@ public:
         line->addWidget(row, 1);
         if (linked) {
             auto* check = new QLabel(this);
-            check->setPixmap(SystemSymbol::icon(QStringLiteral("checkmark"), NativeVaultStyle::accent().current(), 15).pixmap(18, 18));
+            setSymbolPicture(check, QStringLiteral("checkmark"), NativeVaultStyle::accent(), 15, 18);
             check->setAccessibleName(QStringLiteral("Linked"));
             line->addWidget(check);
         }

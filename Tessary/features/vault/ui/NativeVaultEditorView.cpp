@@ -4,13 +4,13 @@
 #include "Tessary/features/vault/ui/NativeVaultContactPicker.h"
 #include "Tessary/features/vault/ui/NativeVaultEditorOptions.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignExitProtection.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultStyle.h"
 #include "Tessary/ui/style/Palette.h"
@@ -61,7 +61,8 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(16, 4, 24, 4);
-    cancel_ = new QPushButton(SystemSymbol::icon(QStringLiteral("xmark"), NativeVaultStyle::accent().current(), 15), QString(), formPage_);
+    cancel_ = new QPushButton(formPage_);
+    setSymbolIcon(cancel_, QStringLiteral("xmark"), NativeVaultStyle::accent(), 15);
     cancel_->setAccessibleName(QStringLiteral("Cancel"));
     cancel_->setToolTip(QStringLiteral("Cancel"));
     cancel_->setFlat(true);
@@ -86,8 +87,8 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
         model_.presetID(), false, model_.existing().has_value(), form);
     column_->addWidget(presetFields_);
     if (model_.isCardDraft()) {
-        scanButton_ = new QPushButton(SystemSymbol::icon(QStringLiteral("camera"), NativeVaultStyle::accent().current(), 15),
-                                      QStringLiteral("Scan card"), form);
+        scanButton_ = new QPushButton(QStringLiteral("Scan card"), form);
+        setSymbolIcon(scanButton_, QStringLiteral("camera"), NativeVaultStyle::accent(), 15);
         scanButton_->setAccessibleName(QStringLiteral("Scan card"));
         scanButton_->setMinimumHeight(44);
         connect(scanButton_, &QPushButton::clicked, this, &NativeVaultEditorView::scanCard);

@@ -1,8 +1,8 @@
 #include "Tessary/features/vault/ui/NativeVaultFieldView.h"
 
 #include "Tessary/features/vault/VaultSession.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QHBoxLayout>
@@ -34,7 +34,6 @@ NativeVaultFieldView::NativeVaultFieldView(VaultSession& session, QString itemID
     value_->setFont(MiniDesignText::font(TextStyle::body));
     value_->setMinimumHeight(44);
     line->addWidget(value_, 1);
-    const QColor ink = Palette::primaryText().current();
     if (field_.concealed) {
         reveal_ = new QToolButton(this);
         reveal_->setMinimumSize(44, 44);
@@ -43,7 +42,7 @@ NativeVaultFieldView::NativeVaultFieldView(VaultSession& session, QString itemID
     }
     copy_ = new QToolButton(this);
     copy_->setMinimumSize(44, 44);
-    copy_->setIcon(SystemSymbol::icon(QStringLiteral("doc.on.doc"), ink, 17));
+    setSymbolIcon(copy_, QStringLiteral("doc.on.doc"), Palette::primaryText(), 17);
     connect(copy_, &QToolButton::clicked, this, &NativeVaultFieldView::copy);
     line->addWidget(copy_);
     column->addLayout(line);
@@ -102,14 +101,13 @@ void NativeVaultFieldView::load(bool copy)
 
 void NativeVaultFieldView::render()
 {
-    const QColor ink = Palette::primaryText().current();
     value_->setText(shownValue());
     // The value never reaches assistive technologies: they read the label and whether it is hidden.
     value_->setAccessibleName(field_.concealed ? field_.label + (secret_.value() ? QStringLiteral(", shown") : QStringLiteral(", hidden"))
                                                : field_.label + QStringLiteral(", ") + field_.value.value_or(QString()));
     if (reveal_) {
         const bool shown = secret_.value().has_value();
-        reveal_->setIcon(SystemSymbol::icon(shown ? QStringLiteral("eye.slash") : QStringLiteral("eye"), ink, 17));
+        setSymbolIcon(reveal_, shown ? QStringLiteral("eye.slash") : QStringLiteral("eye"), Palette::primaryText(), 17);
         reveal_->setText(shown ? QStringLiteral("Hide") : QStringLiteral("Reveal"));
         reveal_->setToolTip(reveal_->text());
         reveal_->setAccessibleName(reveal_->text() + u' ' + field_.label);

@@ -3,6 +3,7 @@
 #include "Tessary/features/vault/VaultSession.h"
 #include "Tessary/features/vault/ui/NativeVaultDetailView.h"
 #include "Tessary/features/vault/ui/NativeVaultEditorView.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
@@ -131,8 +132,8 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     column->setSpacing(0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 8, 16, 8);
-    back_ = new QPushButton(SystemSymbol::icon(QStringLiteral("chevron.left"), Palette::primaryText().current(), 15),
-                            QStringLiteral("Vault"), this);
+    back_ = new QPushButton(QStringLiteral("Vault"), this);
+    setSymbolIcon(back_, QStringLiteral("chevron.left"), Palette::primaryText(), 15);
     back_->setFlat(true);
     back_->setAccessibleName(QStringLiteral("Back"));
     connect(back_, &QPushButton::clicked, this, &NativeVaultView::goBack);

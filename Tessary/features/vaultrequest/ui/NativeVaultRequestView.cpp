@@ -9,7 +9,6 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/ProgressSpinner.h"
 #include "Tessary/ui/kit/ScenePhaseWatcher.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultPresetFields.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultStyle.h"
@@ -80,7 +79,7 @@ QWidget* symbolLabel(const QString& symbol, const QString& text)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     auto* icon = new QLabel;
-    icon->setPixmap(SystemSymbol::icon(symbol, Palette::primaryText().current(), 22).pixmap(26, 26));
+    setSymbolPicture(icon, symbol, Palette::primaryText(), 22, 26);
     layout->addWidget(icon);
     auto* label = new MiniDesignLabel(text, headingFont(), Palette::primaryText());
     label->setAccessibleName(text);

@@ -2,6 +2,7 @@
 
 #include "Tessary/api/NativeVaultPublicClient.h"
 #include "Tessary/platform/media/DecodingService.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
@@ -134,14 +135,17 @@ void NativeVerificationFields::refresh()
 
 void NativeVerificationFields::showIcon()
 {
-    if (!favicon_.isNull()) {
-        const QImage fitted = favicon_.scaled(iconSide * 2, iconSide * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        QPixmap pixmap = QPixmap::fromImage(fitted);
-        pixmap.setDevicePixelRatio(2);
-        icon_->setPixmap(pixmap);
-        return;
-    }
-    icon_->setPixmap(SystemSymbol::icon(QStringLiteral("lock.shield"), Palette::secondaryText().current(), 20).pixmap(20, 20));
+    // The site's own picture keeps its colours; the shield in its place takes the appearance's.
+    followAppearance(icon_, [this] {
+        if (!favicon_.isNull()) {
+            const QImage fitted = favicon_.scaled(iconSide * 2, iconSide * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            QPixmap pixmap = QPixmap::fromImage(fitted);
+            pixmap.setDevicePixelRatio(2);
+            icon_->setPixmap(pixmap);
+            return;
+        }
+        icon_->setPixmap(SystemSymbol::icon(QStringLiteral("lock.shield"), Palette::secondaryText().current(), 20).pixmap(20, 20));
+    });
 }
 
 void NativeVerificationFields::showEvent(QShowEvent* event)

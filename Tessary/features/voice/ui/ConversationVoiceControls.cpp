@@ -3,7 +3,7 @@
 #include "Tessary/features/voice/ConversationLiveVoice.h"
 #include "Tessary/features/voice/ui/ConversationCallButton.h"
 #include "Tessary/platform/VoiceAudioSession.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QActionGroup>
@@ -112,9 +112,9 @@ void ConversationVoiceControls::rebuildMenu()
 {
     menu_->clear();
     auto* group = new QActionGroup(menu_);
-    const QColor ink = Palette::primaryText().current();
     const auto add = [&](const QString& title, const QString& symbol, const LiveVoiceAudioOutput& output) {
-        QAction* action = menu_->addAction(SystemSymbol::icon(symbol, ink, 14), title);
+        QAction* action = menu_->addAction(title);
+        setSymbolIcon(action, menu_, symbol, Palette::primaryText(), 14);
         action->setCheckable(true);
         action->setChecked(picker_.selectedOutput == output);
         group->addAction(action);

@@ -1,6 +1,6 @@
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
 
-#include "Tessary/ui/kit/SystemSymbol.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/miniapp/MiniAppStackBar.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -55,7 +55,7 @@ WorkToolStack::WorkToolStack(WorkToolPage* root, QString manageLabel, std::funct
     title_ = bar.title;
     manage_ = new QToolButton(bar.bar);
     manage_->setAutoRaise(true);
-    manage_->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis.circle"), Palette::label().current(), 16));
+    setSymbolIcon(manage_, QStringLiteral("ellipsis.circle"), Palette::label(), 16);
     manage_->setAccessibleName(manageLabel);
     manage_->setToolTip(manageLabel);
     bar.layout->addWidget(manage_);

@@ -1,7 +1,10 @@
 #include "Tessary/features/calls/ui/NativePhoneKeypad.h"
+#include "Tessary/features/chat/composer/ComposerState.h"
+#include "Tessary/features/chat/composer/ui/ComposerView.h"
 #include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
 #include "Tessary/features/profile/ui/AccountListPage.h"
 #include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
+#include "Tessary/features/worktools/ui/WorkToolStack.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPanel.h"
@@ -9,12 +12,16 @@
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
+#include "Tessary/ui/navigation/NavigationStack.h"
 #include "Tessary/ui/style/Palette.h"
 #include "Tessary/ui/style/ThemeTraitsSource.h"
 #include "tests/support/KitLook.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -27,9 +34,10 @@ using namespace tessary;
 
 namespace {
 
-// What a probe reads off a screen: the ink of a text, the fill of a control at a point inside it, or
-// the page at a blank point, which is the painted canvas when everything above it sees through.
-enum class Reading { ink, fill, canvas };
+// What a probe reads off a screen: the ink of a text, the fill of a control at a point inside it, the
+// page at a blank point, which is the painted canvas when everything above it sees through, or the
+// ink of the symbol a button, label or menu holds once it painted (beside a text in another ink).
+enum class Reading { ink, fill, canvas, symbol };
 
 struct Probe {
     const char* what;
@@ -71,6 +79,29 @@ QColor inkOf(const QImage& image, const QColor& under)
         }
     return best;
 }
+
+// The symbol a button or label holds, or the first one among a menu's actions.
+QImage symbolOf(QWidget* widget)
+{
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->pixmap().toImage();
+    QIcon icon;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        icon = button->icon();
+    for (const QAction* action : widget->actions())
+        if (icon.isNull())
+            icon = action->icon();
+    return icon.pixmap(32, 32).toImage();
+}
+
+class BlankToolPage : public WorkToolPage {
+public:
+    QString title() const override { return QStringLiteral("Tool"); }
+
+protected:
+    QString readKey() const override { return {}; }
+    void read(bool, CancellationToken) override {}
+};
 
 bool near(const QColor& a, const QColor& b, int tolerance)
 {
@@ -156,6 +187,26 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
              return label;
          },
          [](QWidget* s) { return s; }, Reading::ink, Palette::secondaryText()},
+        {"navigation back",
+         [] { return new NavigationStack(new QWidget, {}, NavigationStack::Bar::always); },
+         [](QWidget* s) { return static_cast<NavigationStack*>(s)->backButton(); }, Reading::symbol, Palette::accent()},
+        {"work tool's manage button",
+         [] { return new WorkToolStack(new BlankToolPage, QStringLiteral("Manage"), [](QWidget*) { return nullptr; }); },
+         [](QWidget* s) { return static_cast<WorkToolStack*>(s)->manageButton(); }, Reading::symbol, Palette::label()},
+        {"composer's attachment menu",
+         [] {
+             auto* holder = new QWidget;
+             auto* state = new ComposerState;
+             (new QVBoxLayout(holder))->addWidget(new ComposerView(state, nullptr, nullptr, holder));
+             state->setParent(holder); // after the composer, so it goes after it
+             return holder;
+         },
+         [](QWidget* s) {
+             auto* menu = s->findChild<QMenu*>();
+             menu->adjustSize();
+             return menu;
+         },
+         Reading::symbol, Palette::primaryText()},
         {"kit divider",
          [] {
              auto* holder = new QWidget;
@@ -185,8 +236,11 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
             drawn->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
 
             switch (probe.reading) {
-            case Reading::ink: {
-                const QColor ink = inkOf(image, probe.over ? probe.over->current() : QColor(Qt::transparent));
+            case Reading::ink:
+            case Reading::symbol: {
+                const QColor ink = probe.reading == Reading::symbol
+                                       ? inkOf(symbolOf(target), Qt::transparent)
+                                       : inkOf(image, probe.over ? probe.over->current() : QColor(Qt::transparent));
                 const QColor expected = probe.colour.current();
                 EXPECT_TRUE(near(ink, expected, 6))
                     << ink.name().toStdString() << " drawn, " << expected.name().toStdString() << " expected";

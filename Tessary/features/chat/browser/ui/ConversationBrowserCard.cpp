@@ -2,6 +2,7 @@
 
 #include "Tessary/features/chat/browser/ui/ConversationBrowserSheet.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -86,7 +87,7 @@ ConversationBrowserCard::ConversationBrowserCard(ConversationBrowser browser, bo
     action->setContentsMargins(14, 14, 14, 14);
     open_ = new KitTextButton(QStringLiteral("Open live browser"), MiniDesignText::font(TextStyle::body, QFont::Medium), 44,
                               0, card_);
-    open_->setIcon(SystemSymbol::icon(QStringLiteral("arrow.up.forward.app"), Palette::primaryText().current(), 14));
+    setSymbolIcon(open_, QStringLiteral("arrow.up.forward.app"), Palette::primaryText(), 14);
     action->addWidget(open_);
     action->addStretch(1);
     column->addLayout(action);

@@ -8,10 +8,10 @@
 #include "Tessary/features/chat/composer/ui/ConversationCameraPicker.h"
 #include "Tessary/features/chat/ui/ConversationContextCard.h"
 #include "Tessary/features/chat/ui/QuibbComposerContextView.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/navigation/DesktopMenuTarget.h"
 #include "Tessary/ui/style/Palette.h"
 #include "TessaryCore/conversation/ConversationComposerRules.h"
@@ -127,14 +127,13 @@ ComposerView::ComposerView(ComposerState* state, ComposerDelegate* delegate, Con
 
     attach_ = new ComposerCircleButton(QStringLiteral("plus"), 22, false, QStringLiteral("Add attachment"), controls_);
     menu_ = new QMenu(attach_);
-    filesAction_ = menu_->addAction(SystemSymbol::icon(QStringLiteral("doc"), Palette::primaryText().current(), 14),
-                                    QStringLiteral("Files"), this, &ComposerView::chooseFiles);
+    filesAction_ = menu_->addAction(QStringLiteral("Files"), this, &ComposerView::chooseFiles);
     pasteAction_ = menu_->addAction(QStringLiteral("Paste"), this, &ComposerView::pasteImages);
-    cameraAction_ = menu_->addAction(SystemSymbol::icon(QStringLiteral("camera"), Palette::primaryText().current(), 14),
-                                     QStringLiteral("Camera"), this, &ComposerView::openCamera);
-    photosAction_ = menu_->addAction(
-        SystemSymbol::icon(QStringLiteral("photo.on.rectangle"), Palette::primaryText().current(), 14),
-        QStringLiteral("Photo Library"), this, &ComposerView::chooseFromPictures);
+    cameraAction_ = menu_->addAction(QStringLiteral("Camera"), this, &ComposerView::openCamera);
+    photosAction_ = menu_->addAction(QStringLiteral("Photo Library"), this, &ComposerView::chooseFromPictures);
+    setSymbolIcon(filesAction_, menu_, QStringLiteral("doc"), Palette::primaryText(), 14);
+    setSymbolIcon(cameraAction_, menu_, QStringLiteral("camera"), Palette::primaryText(), 14);
+    setSymbolIcon(photosAction_, menu_, QStringLiteral("photo.on.rectangle"), Palette::primaryText(), 14);
     connect(attach_, &QAbstractButton::clicked, this, [this] {
         // A camera plugged in or out since the last look counts now, before the menu shows.
         if (const bool camera = ConversationCameraPicker::isAvailable(); camera != cameraAvailable_) {
