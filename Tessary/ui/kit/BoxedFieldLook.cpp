@@ -1,5 +1,8 @@
 #include "Tessary/ui/kit/BoxedFieldLook.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
+#include "Tessary/ui/kit/KitPainting.h"
+
 #include <QLineEdit>
 #include <QVariant>
 
@@ -8,24 +11,24 @@ namespace tessary {
 namespace {
 // Properties rather than a style sheet: a sheet brings its own style and CSS parser into every window
 // that shows the field, and is parsed again at each change of look.
+constexpr const char* fillKey = "boxedFieldFill";
 constexpr const char* outlineKey = "boxedFieldOutline";
 constexpr const char* radiusKey = "boxedFieldRadius";
 constexpr const char* paddingKey = "boxedFieldPadding";
+constexpr const char* textKey = "boxedFieldText";
 } // namespace
 
 void BoxedFieldLook::applyTo(QLineEdit& field) const
 {
-    QPalette palette = field.palette();
-    palette.setColor(QPalette::Base, fill);
-    palette.setColor(QPalette::Text, text);
+    setPaletteColour(&field, QPalette::Base, fill);
+    setPaletteColour(&field, QPalette::Text, text);
     // The hint in an empty field: the text's colour at half its opacity.
-    QColor hint = text;
-    hint.setAlpha((text.alpha() + 1) / 2);
-    palette.setColor(QPalette::PlaceholderText, hint);
-    field.setPalette(palette);
-    field.setProperty(outlineKey, outline);
+    setPaletteColour(&field, QPalette::PlaceholderText, KitPainting::faded(text, 0.5));
+    field.setProperty(fillKey, QVariant::fromValue(fill));
+    field.setProperty(outlineKey, QVariant::fromValue(outline));
     field.setProperty(radiusKey, radius);
     field.setProperty(paddingKey, horizontalPadding);
+    field.setProperty(textKey, QVariant::fromValue(text));
     field.updateGeometry();
     field.update();
 }
@@ -35,11 +38,11 @@ std::optional<BoxedFieldLook> BoxedFieldLook::of(const QWidget* field)
     const QVariant outline = field ? field->property(outlineKey) : QVariant();
     if (!outline.isValid())
         return std::nullopt;
-    return BoxedFieldLook{.fill = field->palette().color(QPalette::Base),
-                          .outline = outline.value<QColor>(),
+    return BoxedFieldLook{.fill = field->property(fillKey).value<DynamicColour>(),
+                          .outline = outline.value<DynamicColour>(),
                           .radius = field->property(radiusKey).toDouble(),
                           .horizontalPadding = field->property(paddingKey).toInt(),
-                          .text = field->palette().color(QPalette::Text)};
+                          .text = field->property(textKey).value<DynamicColour>()};
 }
 
 } // namespace tessary

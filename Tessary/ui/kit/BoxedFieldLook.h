@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QColor>
+#include "Tessary/ui/style/Theme.h"
 
 #include <optional>
 
@@ -10,13 +10,14 @@ class QWidget;
 namespace tessary {
 
 // A text field drawn as a box: its fill, a 1-point outline, the corner radius, the inner margin on both
-// sides and the text colour. The kit's style draws it from what `applyTo` leaves on the field.
+// sides and the text colour. The kit's style draws it from what `applyTo` leaves on the field, in the
+// appearance it is drawn in.
 struct BoxedFieldLook {
-    QColor fill;
-    QColor outline;
+    DynamicColour fill;
+    DynamicColour outline;
     double radius = 12;
     int horizontalPadding = 16;
-    QColor text;
+    DynamicColour text;
 
     void applyTo(QLineEdit& field) const;
     // The look last applied to a field, if any.

@@ -1,5 +1,6 @@
 #include "Tessary/ui/kit/KeyboardSwitchingTextField.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/style/Palette.h"
 
@@ -124,11 +125,9 @@ void KeyboardSwitchingTextField::focusOutEvent(QFocusEvent* event)
 
 void KeyboardSwitchingTextField::applyColours()
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Text, Palette::primaryText().current());
-    p.setColor(QPalette::Highlight, Palette::accent().current());
-    p.setColor(QPalette::PlaceholderText, Palette::tertiaryText().current());
-    setPalette(p);
+    setPaletteColour(this, QPalette::Text, Palette::primaryText());
+    setPaletteColour(this, QPalette::Highlight, Palette::accent());
+    setPaletteColour(this, QPalette::PlaceholderText, Palette::tertiaryText());
 }
 
 void KeyboardSwitchingTextField::later(std::function<void()> work)

@@ -103,12 +103,11 @@ QLineEdit* KitAlert::addField(const QString& placeholder)
     field->setPlaceholderText(placeholder);
     field->setFixedHeight(44);
     field->setFont(MiniDesignText::font(TextStyle::body));
-    const ThemeTraits traits = Theme::traits();
-    BoxedFieldLook{.fill = Palette::surface().resolved(traits),
-                   .outline = Palette::controlOutline().resolved(traits),
+    BoxedFieldLook{.fill = Palette::surface(),
+                   .outline = Palette::controlOutline(),
                    .radius = Metrics::cardRadius,
                    .horizontalPadding = 12,
-                   .text = Palette::primaryText().resolved(traits)}
+                   .text = Palette::primaryText()}
         .applyTo(*field);
     column_->insertWidget(column_->indexOf(message_) + 1, field);
     return field;

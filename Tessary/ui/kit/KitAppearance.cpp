@@ -4,6 +4,7 @@
 #include "Tessary/ui/style/Theme.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QAbstractItemView>
 #include <QEvent>
@@ -13,6 +14,8 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include <map>
+
 namespace tessary {
 
 namespace {
@@ -20,23 +23,22 @@ namespace {
 // Applies its widget's colours again when the traits they were made for are no longer the current
 // ones. The window repaints every widget when the appearance changes, so the paint is where to look.
 // It lives as long as what it colours: the widget itself, or an action shown in the widget.
-class AppearanceFollower : public QObject {
+class AppearanceWatch : public QObject {
 public:
-    AppearanceFollower(QObject* owner, QWidget* widget, std::function<void()> apply)
-        : QObject(owner), widget_(widget), apply_(std::move(apply))
+    AppearanceWatch(QObject* owner, QWidget* widget) : QObject(owner), widget_(widget)
     {
         widget->installEventFilter(this);
     }
 
-    void setApply(std::function<void()> apply) { apply_ = std::move(apply); }
-
     void apply()
     {
         traits_ = Theme::traits();
-        apply_();
+        applyColours();
     }
 
 protected:
+    virtual void applyColours() = 0;
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == widget_ && event->type() == QEvent::Paint && !(Theme::traits() == traits_))
@@ -46,8 +48,52 @@ protected:
 
 private:
     QPointer<QWidget> widget_;
-    std::function<void()> apply_;
     ThemeTraits traits_;
+};
+
+class AppearanceFollower : public AppearanceWatch {
+public:
+    AppearanceFollower(QObject* owner, QWidget* widget, std::function<void()> apply)
+        : AppearanceWatch(owner, widget), apply_(std::move(apply))
+    {
+    }
+
+    void setApply(std::function<void()> apply) { apply_ = std::move(apply); }
+
+protected:
+    void applyColours() override { apply_(); }
+
+private:
+    std::function<void()> apply_;
+};
+
+// The palette colours a widget holds by role, kept apart from its follower so that a widget can
+// have both (a button's icon and its text).
+class PaletteFollower : public AppearanceWatch {
+public:
+    // A text view paints in its viewport, never in itself.
+    explicit PaletteFollower(QWidget* widget)
+        : AppearanceWatch(widget, qobject_cast<QAbstractScrollArea*>(widget)
+                                      ? static_cast<QAbstractScrollArea*>(widget)->viewport()
+                                      : widget),
+          widget_(widget)
+    {
+    }
+
+    void set(QPalette::ColorRole role, const DynamicColour& colour) { colours_[role] = colour; }
+
+protected:
+    void applyColours() override
+    {
+        QPalette palette = widget_->palette();
+        for (const auto& [role, colour] : colours_)
+            palette.setColor(role, colour.current());
+        widget_->setPalette(palette);
+    }
+
+private:
+    QWidget* widget_;
+    std::map<QPalette::ColorRole, DynamicColour> colours_;
 };
 
 void follow(QObject* owner, QWidget* widget, std::function<void()> apply)
@@ -99,6 +145,18 @@ void setAppearanceSheet(QWidget* widget, std::function<QString()> sheet)
         if (widget->styleSheet() != text)
             widget->setStyleSheet(text);
     });
+}
+
+void setPaletteColour(QWidget* widget, QPalette::ColorRole role, DynamicColour colour)
+{
+    PaletteFollower* follower = nullptr;
+    for (QObject* child : widget->children())
+        if ((follower = dynamic_cast<PaletteFollower*>(child)))
+            break;
+    if (!follower)
+        follower = new PaletteFollower(widget);
+    follower->set(role, colour);
+    follower->apply();
 }
 
 void setSymbolIcon(QAbstractButton* button, const QString& symbol, DynamicColour colour, double points)

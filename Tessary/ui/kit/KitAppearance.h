@@ -2,6 +2,7 @@
 
 #include "Tessary/ui/style/Theme.h"
 
+#include <QPalette>
 #include <QString>
 
 #include <functional>
@@ -32,6 +33,10 @@ void followAppearance(QWidget* widget, std::function<void()> apply);
 // Gives the widget a style sheet made from the colours of the appearance it is drawn in, made again
 // when the appearance changes. Only for looks the kit's widgets and style don't draw.
 void setAppearanceSheet(QWidget* widget, std::function<QString()> sheet);
+// The widget's palette holds `colour` in `role` in the appearance it is drawn in: for the text of a
+// field, a text view or a button, which read their palette as they paint. A later call for the same
+// role replaces its colour; it leaves what followAppearance applies alone.
+void setPaletteColour(QWidget* widget, QPalette::ColorRole role, DynamicColour colour);
 // A button's icon, or a label's picture `side` pixels square: the named symbol in the colour of the
 // appearance it is drawn in.
 void setSymbolIcon(QAbstractButton* button, const QString& symbol, DynamicColour colour, double points);

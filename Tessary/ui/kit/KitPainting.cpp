@@ -49,4 +49,11 @@ QColor KitPainting::faded(QColor colour, double opacity)
     return colour;
 }
 
+DynamicColour KitPainting::faded(DynamicColour colour, double opacity)
+{
+    for (QColor* c : {&colour.light, &colour.dark, &colour.highContrastLight, &colour.highContrastDark})
+        *c = faded(*c, opacity);
+    return colour;
+}
+
 } // namespace tessary

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tessary/ui/style/Theme.h"
+
 #include <QColor>
 #include <QPainterPath>
 #include <QRectF>
@@ -18,6 +20,7 @@ struct KitPainting {
     static void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& colour);
     // A colour at a fraction of its own opacity.
     static QColor faded(QColor colour, double opacity);
+    static DynamicColour faded(DynamicColour colour, double opacity);
     // True when the text has nothing but white space and line breaks.
     static bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 };

@@ -279,7 +279,7 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
             // A boxed field keeps the outline its owner chose; any other takes the accent's with the focus.
             const std::optional<BoxedFieldLook> boxed = BoxedFieldLook::of(widget);
             const bool focused = option->state & State_HasFocus;
-            const QColor outline = boxed                  ? boxed->outline
+            const QColor outline = boxed                  ? boxed->outline.current()
                                    : focused               ? Palette::accent().current()
                                                            : Palette::controlOutline().current();
             const double radius = boxed ? boxed->radius : 10;

@@ -159,15 +159,14 @@ void WelcomeSignUpView::showEvent(QShowEvent* event)
 
 void WelcomeSignUpView::sync()
 {
-    const ThemeTraits traits = Theme::traits();
     const auto border = model_->border();
-    const QColor outline = border == WelcomeSignUpModel::Border::destructive ? Palette::destructive().resolved(traits)
-                           : border == WelcomeSignUpModel::Border::accent   ? Palette::accent().resolved(traits)
-                                                                            : Palette::controlOutline().resolved(traits);
-    BoxedFieldLook{.fill = Palette::surface().resolved(traits),
+    const DynamicColour outline = border == WelcomeSignUpModel::Border::destructive ? Palette::destructive()
+                                  : border == WelcomeSignUpModel::Border::accent   ? Palette::accent()
+                                                                                   : Palette::controlOutline();
+    BoxedFieldLook{.fill = Palette::surface(),
                    .outline = outline,
                    .radius = S::fieldRadius,
-                   .text = Palette::primaryText().resolved(traits)}
+                   .text = Palette::primaryText()}
         .applyTo(*field_);
     const auto text = model_->messageText();
     message_->setVisible(text.has_value());

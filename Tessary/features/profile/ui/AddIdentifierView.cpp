@@ -195,13 +195,12 @@ AddIdentifierView::AddIdentifierView(IdentifierType type, const QString& token, 
 
 void AddIdentifierView::sync()
 {
-    const ThemeTraits traits = Theme::traits();
     const bool verifying = model_->step() == AddIdentifierModel::Step::verifyCode;
     steps_->setCurrentIndex(verifying ? 1 : 0);
     const auto error = model_->errorText();
-    BoxedFieldLook{.fill = Palette::background().resolved(traits),
-                   .outline = error ? Palette::destructive().resolved(traits) : Palette::separator().resolved(traits),
-                   .text = Palette::primaryText().resolved(traits)}
+    BoxedFieldLook{.fill = Palette::background(),
+                   .outline = error ? Palette::destructive() : Palette::separator(),
+                   .text = Palette::primaryText()}
         .applyTo(*field_);
     field_->setReadOnly(verifying);
     identifierError_->setVisible(!verifying && error.has_value());

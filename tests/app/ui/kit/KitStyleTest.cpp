@@ -170,7 +170,9 @@ TEST(KitStyle, ABoxedFieldShowsTheLookItWasGiven)
     field.setStyle(&style);
     field.resize(240, 44);
     const QColor fill(0x20, 0x60, 0xC0), outline(0xE0, 0x20, 0x20), ink(0x10, 0xA0, 0x30);
-    BoxedFieldLook{.fill = fill, .outline = outline, .radius = 8, .horizontalPadding = 20, .text = ink}.applyTo(field);
+    const auto same = [](const QColor& c) { return DynamicColour{c, c, c, c}; };
+    BoxedFieldLook{.fill = same(fill), .outline = same(outline), .radius = 8, .horizontalPadding = 20, .text = same(ink)}
+        .applyTo(field);
     EXPECT_TRUE(field.styleSheet().isEmpty());
     EXPECT_EQ(field.palette().color(QPalette::Text), ink);
     QImage image = drawn(field);
@@ -185,7 +187,8 @@ TEST(KitStyle, ABoxedFieldShowsTheLookItWasGiven)
     EXPECT_EQ(style.subElementRect(QStyle::SE_LineEditContents, &frame, &field).left(), 21) << "the margin inside the outline";
 
     const QColor calm(0x80, 0x80, 0x80);
-    BoxedFieldLook{.fill = fill, .outline = calm, .radius = 8, .horizontalPadding = 4, .text = ink}.applyTo(field);
+    BoxedFieldLook{.fill = same(fill), .outline = same(calm), .radius = 8, .horizontalPadding = 4, .text = same(ink)}
+        .applyTo(field);
     image = drawn(field);
     EXPECT_EQ(pixelsNear(image, outline, 60), 0);
     EXPECT_EQ(style.subElementRect(QStyle::SE_LineEditContents, &frame, &field).left(), 5);
