@@ -81,15 +81,9 @@ private:
     QUrl url_;
 };
 
-QLabel* tripLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+QLabel* tripLabel(const QString& text, const QFont& font, const DynamicColour& colour, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    auto* label = new MiniDesignLabel(text, font, colour, parent);
     label->setAccessibleName(text);
     return label;
 }
@@ -100,9 +94,9 @@ QWidget* factRow(const QString& label, const QString& value, QWidget* parent)
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(tripLabel(label, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText().current(), row));
+    line->addWidget(tripLabel(label, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), row));
     line->addStretch(1);
-    auto* shown = tripLabel(value, MiniDesignText::font(TextStyle::subheadline), Palette::primaryText().current(), row);
+    auto* shown = tripLabel(value, MiniDesignText::font(TextStyle::subheadline), Palette::primaryText(), row);
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     line->addWidget(shown);
@@ -129,18 +123,18 @@ QWidget* factsPanel(const NativeTripSection& section, QWidget* parent)
     if (section.title == u"Flight") {
         const auto [airline, number] = tripCarrier(section);
         column->addWidget(tripLabel(airline, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold),
-                                    Palette::primaryText().current(), panel));
+                                    Palette::primaryText(), panel));
         if (number)
-            column->addWidget(tripLabel(*number, MiniDesignText::font(TextStyle::caption), Palette::secondaryText().current(), panel));
+            column->addWidget(tripLabel(*number, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), panel));
         const auto from = section.value(u"From");
         const auto to = section.value(u"To");
         if (from && to)
             column->addWidget(tripLabel(*from + QStringLiteral("  →  ") + *to,
                                         MiniDesignText::font(TextStyle::largeTitle, QFont::DemiBold),
-                                        Palette::primaryText().current(), panel));
+                                        Palette::primaryText(), panel));
     } else {
         column->addWidget(tripLabel(section.title, MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                    Palette::primaryText().current(), panel));
+                                    Palette::primaryText(), panel));
     }
     for (const auto& fact : tripVisibleFacts(section))
         column->addWidget(factRow(fact.label, tripDateText(fact.value), panel));
@@ -374,8 +368,8 @@ void NativeTripDetailView::render()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 12, 24, 24);
     column->setSpacing(16);
-    const QColor primary = Palette::primaryText().current();
-    const QColor secondary = Palette::secondaryText().current();
+    const DynamicColour primary = Palette::primaryText();
+    const DynamicColour secondary = Palette::secondaryText();
     if (loading_ && !data_)
         column->addWidget(new NativeFinanceLoading(QStringLiteral("booking"), page));
     if (error_)
@@ -385,7 +379,7 @@ void NativeTripDetailView::render()
         auto* reference = factRow(QStringLiteral("Booking"), d.bookingReference, page);
         column->addWidget(reference);
         column->addWidget(tripLabel(tripStatusLabel(d.status), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                    d.status == u"completed" ? Palette::success().current() : primary, page));
+                                    d.status == u"completed" ? Palette::success() : primary, page));
         auto* copy = new MiniDesignAction(copied_ ? QStringLiteral("Reference copied") : QStringLiteral("Copy booking reference"),
                                           copied_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
                                           MiniDesignActionKind::secondary, false, std::nullopt, std::nullopt,

@@ -53,13 +53,9 @@ NativeTripsView::NativeTripsView(TripsSession& session, QWidget* parent)
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(8);
-    header_ = new QLabel(listPage);
-    header_->setTextFormat(Qt::PlainText);
-    header_->setFont(MiniDesignText::font(TextStyle::subheadline));
+    header_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), listPage);
+    header_->setWordWrap(false);
     header_->setContentsMargins(20, 0, 20, 0);
-    QPalette headerPalette = header_->palette();
-    headerPalette.setColor(QPalette::WindowText, Palette::secondaryText().current());
-    header_->setPalette(headerPalette);
     listColumn->addWidget(header_);
     error_ = new NativeFinanceError(QString(), [this] { refresh(); }, listPage);
     listColumn->addWidget(error_);
