@@ -23,22 +23,6 @@
 
 namespace tessary {
 
-namespace {
-
-QLabel* detailLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
-} // namespace
-
 NativeVaultDetailView::NativeVaultDetailView(VaultSession& session, NativeVaultItem item, QWidget* parent)
     : QWidget(parent), session_(session), item_(std::move(item))
 {
@@ -64,8 +48,8 @@ NativeVaultDetailView::NativeVaultDetailView(VaultSession& session, NativeVaultI
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll_, 1);
-    checking_ = detailLabel(QStringLiteral("Checking card access…"), MiniDesignText::font(TextStyle::caption),
-                            Palette::secondaryText().current(), this);
+    checking_ = new MiniDesignLabel(QStringLiteral("Checking card access…"), MiniDesignText::font(TextStyle::caption),
+                                    Palette::secondaryText(), this);
     checking_->setAlignment(Qt::AlignCenter);
     column->addWidget(checking_, 1);
     connect(&session_, &VaultSession::tokenChanged, this, [this] {
@@ -223,16 +207,16 @@ void NativeVaultDetailView::render()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 12, 24, 24);
     column->setSpacing(12);
-    const QColor primary = Palette::primaryText().current();
-    const QColor secondary = Palette::secondaryText().current();
+    const DynamicColour primary = Palette::primaryText();
+    const DynamicColour secondary = Palette::secondaryText();
     preview_ = nullptr;
     if (item_.isCard()) {
         preview_ = new NativeVaultCardPreview(item_, page);
         column->addWidget(preview_);
     }
-    column->addWidget(detailLabel(item_.title, MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold), primary, page));
-    column->addWidget(detailLabel(item_.isCard() ? item_.cardSummary() : item_.kindLabel(), MiniDesignText::font(TextStyle::caption),
-                                  secondary, page));
+    column->addWidget(new MiniDesignLabel(item_.title, MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold), primary, page));
+    column->addWidget(new MiniDesignLabel(item_.isCard() ? item_.cardSummary() : item_.kindLabel(), MiniDesignText::font(TextStyle::caption),
+                                          secondary, page));
     contact_ = nullptr;
     if (item_.contact_id) {
         const QString name = item_.person_name.value_or(QStringLiteral("Linked contact"));
@@ -251,7 +235,7 @@ void NativeVaultDetailView::render()
         connect(contact_, &QPushButton::clicked, this, [this, id] { emit contactRequested(id); });
         column->addWidget(contact_);
     }
-    column->addWidget(detailLabel(QStringLiteral("Details"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
+    column->addWidget(new MiniDesignLabel(QStringLiteral("Details"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), primary, page));
     const QString itemID = item_.id.value_or(QString());
     for (const auto& field : item_.fields) {
         if (item_.isCard() && (field.label == NativeVaultCard::lastFour || field.label == NativeVaultCard::network))
@@ -261,16 +245,16 @@ void NativeVaultDetailView::render()
         column->addWidget(row);
     }
     if (item_.kind == u"login" && item_.additional_websites && !item_.additional_websites->empty()) {
-        column->addWidget(detailLabel(QStringLiteral("Additional sign-in websites"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
-                                      primary, page));
+        column->addWidget(new MiniDesignLabel(QStringLiteral("Additional sign-in websites"), MiniDesignText::font(TextStyle::body, QFont::DemiBold),
+                                              primary, page));
         for (const QString& site : *item_.additional_websites) {
-            auto* line = detailLabel(site, MiniDesignText::font(TextStyle::subheadline), primary, page);
+            auto* line = new MiniDesignLabel(site, MiniDesignText::font(TextStyle::subheadline), primary, page);
             line->setTextInteractionFlags(Qt::TextSelectableByMouse);
             column->addWidget(line);
         }
     }
-    column->addWidget(detailLabel(QStringLiteral("Everything in this item is stored securely. Hidden values can be revealed when needed."),
-                                  MiniDesignText::font(TextStyle::caption), secondary, page));
+    column->addWidget(new MiniDesignLabel(QStringLiteral("Everything in this item is stored securely. Hidden values can be revealed when needed."),
+                                          MiniDesignText::font(TextStyle::caption), secondary, page));
     if (error_)
         column->addWidget(new MiniDesignNotice(QStringLiteral("Change couldn’t be confirmed"), *error_,
                                                QStringLiteral("exclamationmark.circle"), page));

@@ -34,14 +34,7 @@ constexpr const char* exitOwner = "vault.editor";
 
 QLabel* editorCaption(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(MiniDesignText::font(TextStyle::caption));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Palette::secondaryText().current());
-    label->setPalette(palette);
-    return label;
+    return new MiniDesignLabel(text, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), parent);
 }
 
 } // namespace

@@ -19,12 +19,8 @@ NativeVaultFieldView::NativeVaultFieldView(VaultSession& session, QString itemID
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(4);
-    auto* label = new QLabel(field_.label, this);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(MiniDesignText::font(TextStyle::caption));
-    QPalette secondary = label->palette();
-    secondary.setColor(QPalette::WindowText, Palette::secondaryText().current());
-    label->setPalette(secondary);
+    auto* label = new MiniDesignLabel(field_.label, MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
+    label->setWordWrap(false);
     column->addWidget(label);
     auto* line = new QHBoxLayout;
     line->setSpacing(4);
@@ -46,10 +42,8 @@ NativeVaultFieldView::NativeVaultFieldView(VaultSession& session, QString itemID
     connect(copy_, &QToolButton::clicked, this, &NativeVaultFieldView::copy);
     line->addWidget(copy_);
     column->addLayout(line);
-    status_ = new QLabel(this);
-    status_->setTextFormat(Qt::PlainText);
-    status_->setFont(MiniDesignText::font(TextStyle::caption));
-    status_->setPalette(secondary);
+    status_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), this);
+    status_->setWordWrap(false);
     column->addWidget(status_);
     connect(&secret_, &NativeVaultSecret::changed, this, &NativeVaultFieldView::render);
     connect(&session_, &VaultSession::tokenChanged, this, [this] { secret_.clear(); });

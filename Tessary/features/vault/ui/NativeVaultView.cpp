@@ -81,18 +81,6 @@ public:
     }
 };
 
-QLabel* vaultLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 void NativeVaultListModel::setRows(const std::vector<NativeVaultItem>* items, std::vector<int> rows)
@@ -139,7 +127,7 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     connect(back_, &QPushButton::clicked, this, &NativeVaultView::goBack);
     bar->addWidget(back_);
     bar->addStretch(1);
-    title_ = vaultLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText().current(), this);
+    title_ = new MiniDesignLabel(QStringLiteral("Vault"), MiniDesignText::font(TextStyle::body, QFont::DemiBold), Palette::primaryText(), this);
     bar->addWidget(title_);
     bar->addStretch(1);
     add_ = new QPushButton(SystemSymbol::icon(QStringLiteral("plus"), vaultAccent, 15), QString(), this);
@@ -154,8 +142,8 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(24, 0, 24, 0);
     listColumn->setSpacing(14);
-    listColumn->addWidget(vaultLabel(QStringLiteral("Encrypted. Private by default."), MiniDesignText::font(TextStyle::caption, QFont::Medium),
-                                     Palette::secondaryText().current(), listPage));
+    listColumn->addWidget(new MiniDesignLabel(QStringLiteral("Encrypted. Private by default."), MiniDesignText::font(TextStyle::caption, QFont::Medium),
+                                              Palette::secondaryText(), listPage));
     search_ = new QLineEdit(listPage);
     search_->setPlaceholderText(QStringLiteral("Search Vault"));
     search_->setAccessibleName(QStringLiteral("Search Vault"));
@@ -188,9 +176,9 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     auto* emptyColumn = new QVBoxLayout(emptyBlock_);
     emptyColumn->setContentsMargins(0, 40, 0, 40);
     emptyColumn->setSpacing(22);
-    emptyTitle_ = vaultLabel(QString(), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), Palette::primaryText().current(), emptyBlock_);
+    emptyTitle_ = new MiniDesignLabel(QString(), MiniDesignText::serifFont(TextStyle::title2, QFont::DemiBold), Palette::primaryText(), emptyBlock_);
     emptyTitle_->setAlignment(Qt::AlignHCenter);
-    emptyMessage_ = vaultLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText().current(), emptyBlock_);
+    emptyMessage_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), emptyBlock_);
     emptyMessage_->setAlignment(Qt::AlignHCenter);
     addFirst_ = new MiniDesignAction(QStringLiteral("Add your first item"), QStringLiteral("plus"), MiniDesignActionKind::primary, false,
                                      std::nullopt, std::nullopt, [this] { openNewItem(); }, emptyBlock_);
@@ -576,10 +564,10 @@ void NativeVaultView::openNewItem()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 12, 24, 24);
     column->setSpacing(12);
-    column->addWidget(vaultLabel(QStringLiteral("A place for\nyour essentials."), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
-                                 Palette::primaryText().current(), page));
-    column->addWidget(vaultLabel(QStringLiteral("Choose what you’d like to keep safe."), MiniDesignText::font(TextStyle::subheadline),
-                                 Palette::secondaryText().current(), page));
+    column->addWidget(new MiniDesignLabel(QStringLiteral("A place for\nyour essentials."), MiniDesignText::serifFont(TextStyle::largeTitle, QFont::DemiBold),
+                                          Palette::primaryText(), page));
+    column->addWidget(new MiniDesignLabel(QStringLiteral("Choose what you’d like to keep safe."), MiniDesignText::font(TextStyle::subheadline),
+                                          Palette::secondaryText(), page));
     for (const NativeVaultTemplate templ : NativeVaultTemplate::allCases()) {
         if (templ == NativeVaultTemplate::card && !cardsAllowed_)
             continue;
@@ -589,8 +577,8 @@ void NativeVaultView::openNewItem()
         connect(tile, &QPushButton::clicked, this, [this, templ] { chooseTemplate(templ); });
         column->addWidget(tile);
     }
-    column->addWidget(vaultLabel(QStringLiteral("Only you can reveal protected details."), MiniDesignText::font(TextStyle::caption),
-                                 Palette::secondaryText().current(), page));
+    column->addWidget(new MiniDesignLabel(QStringLiteral("Only you can reveal protected details."), MiniDesignText::font(TextStyle::caption),
+                                          Palette::secondaryText(), page));
     column->addStretch(1);
     scroll->setWidget(readableWidth(page, MiniDesignPageLayout::form));
     push(scroll);
