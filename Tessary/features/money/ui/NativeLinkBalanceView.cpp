@@ -117,10 +117,7 @@ NativeLinkBalanceSetupView::NativeLinkBalanceSetupView(NativeLinkBalanceSetupMod
     unavailable_ = plainLabel(QStringLiteral("Your balance is unavailable. Close this sheet and refresh Link before adding money."),
                               MiniDesignText::font(TextStyle::subheadline), this);
     layout->addWidget(unavailable_);
-    error_ = plainLabel(QString(), MiniDesignText::font(TextStyle::subheadline), this);
-    QPalette red = error_->palette();
-    red.setColor(QPalette::WindowText, Palette::destructive().current());
-    error_->setPalette(red);
+    error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::destructive(), this);
     layout->addWidget(error_);
     note_ = plainLabel(QString(), MiniDesignText::font(TextStyle::footnote), this);
     note_->setAlignment(Qt::AlignCenter);

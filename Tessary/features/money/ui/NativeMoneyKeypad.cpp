@@ -2,6 +2,7 @@
 
 #include "Tessary/features/money/NaturalMoneySheet.h"
 #include "Tessary/platform/HapticFeedback.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
@@ -273,6 +274,10 @@ NaturalMoneyKeypad::NaturalMoneyKeypad(KitBinding<QString> amount, QColor accent
             onChoose_(QStringLiteral("request"));
     });
     column->addWidget(choices_);
+    // Black or white against the keypad's own fill, white or black by the appearance.
+    const DynamicColour ink{Qt::black, Qt::white, Qt::black, Qt::white};
+    setPaletteColour(amount_, QPalette::WindowText, ink);
+    setPaletteColour(currency_, QPalette::WindowText, KitPainting::faded(ink, 0.7));
     refresh();
 }
 
@@ -290,16 +295,6 @@ void NaturalMoneyKeypad::refresh()
     amount_->setFont(amountFont(text, std::max(40, width() - 48)));
     const bool valid = NativeMoneyKeypadRules::valid(amount);
     choices_->setEnabled(valid);
-    const bool dark = Theme::traits().dark;
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
-    for (QLabel* l : {currency_, amount_})
-        l->setPalette(palette);
-    QPalette faded = palette;
-    QColor soft = dark ? Qt::white : Qt::black;
-    soft.setAlphaF(0.7);
-    faded.setColor(QPalette::WindowText, soft);
-    currency_->setPalette(faded);
     // Dimmed as a whole while the amount is not valid.
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(choices_->graphicsEffect());
     if (!effect) {

@@ -47,11 +47,7 @@ QLabel* plainText(const QString& text, const QFont& font, QWidget* parent)
 
 QLabel* secondaryText(const QString& text, QWidget* parent)
 {
-    auto* label = plainText(text, MiniDesignText::font(TextStyle::subheadline), parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Palette::secondaryText().current());
-    label->setPalette(palette);
-    return label;
+    return new MiniDesignLabel(text, MiniDesignText::font(TextStyle::subheadline), Palette::secondaryText(), parent);
 }
 
 // Layout items are removed and their widgets deleted later: a button that asked for the redraw may be one.
@@ -138,10 +134,7 @@ NaturalMoneyDetails::NaturalMoneyDetails(std::shared_ptr<NaturalMoneyStore> stor
         new MiniDesignFooter(QStringLiteral("USD only. Check the amount, recipient, and wallet. Fees are not quoted."), false, walletBox));
     column->addWidget(walletBox);
 
-    error_ = plainText(QString(), MiniDesignText::font(TextStyle::subheadline), form_);
-    QPalette red = error_->palette();
-    red.setColor(QPalette::WindowText, Palette::destructive().current());
-    error_->setPalette(red);
+    error_ = new MiniDesignLabel(QString(), MiniDesignText::font(TextStyle::subheadline), Palette::destructive(), form_);
     column->addWidget(error_);
 
     submit_ = new MiniDesignAction(QString(), std::nullopt, MiniDesignActionKind::primary, false, std::nullopt,

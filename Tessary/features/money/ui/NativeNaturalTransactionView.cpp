@@ -4,6 +4,7 @@
 #include "Tessary/features/money/NaturalSession.h"
 #include "Tessary/platform/HapticFeedback.h"
 #include "Tessary/platform/Pasteboard.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignMetric.h"
@@ -23,9 +24,7 @@ QLabel* noteLabel(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Palette::secondaryText().current());
-    label->setPalette(palette);
+    setPaletteColour(label, QPalette::WindowText, Palette::secondaryText());
     return label;
 }
 

@@ -56,8 +56,7 @@ void paintWith(QLabel* label, const QColor& colour)
 
 QLabel* sectionHeader(const QString& text, QWidget* parent)
 {
-    auto* label = textLabel(text, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), parent);
-    paintWith(label, Palette::secondaryText().current());
+    auto* label = new MiniDesignLabel(text, MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold), Palette::secondaryText(), parent);
     label->setAccessibleName(text);
     return label;
 }
@@ -302,9 +301,8 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
                                         QStringLiteral("Review wallet access in Natural."), std::nullopt, MoneyStyle::emptyTitleFont(),
                                         connected_);
     sections->addWidget(walletsEmpty_);
-    moreWallets_ = textLabel(QStringLiteral("Only returned wallets are shown. More wallets are available in Natural."),
-                             MiniDesignText::font(TextStyle::caption), connected_);
-    paintWith(moreWallets_, Palette::secondaryText().current());
+    moreWallets_ = new MiniDesignLabel(QStringLiteral("Only returned wallets are shown. More wallets are available in Natural."),
+                                       MiniDesignText::font(TextStyle::caption), Palette::secondaryText(), connected_);
     sections->addWidget(moreWallets_);
     walletsLoading_ = new MiniDesignLoading(QStringLiteral("Loading balances"), 4, connected_);
     sections->addWidget(walletsLoading_);
@@ -347,8 +345,8 @@ NativeNaturalView::NativeNaturalView(NaturalSession& session, QWidget* parent)
     pageRetry_ = new QWidget(connected_);
     auto* retryRow = new QHBoxLayout(pageRetry_);
     retryRow->setContentsMargins(0, 0, 0, 0);
-    auto* retryText = textLabel(QStringLiteral("Could not load more activity."), MiniDesignText::font(TextStyle::caption), pageRetry_);
-    paintWith(retryText, Palette::secondaryText().current());
+    auto* retryText = new MiniDesignLabel(QStringLiteral("Could not load more activity."), MiniDesignText::font(TextStyle::caption),
+                                          Palette::secondaryText(), pageRetry_);
     pageRetryButton_ = new QPushButton(QStringLiteral("Try again"), pageRetry_);
     connect(pageRetryButton_, &QPushButton::clicked, this, &NativeNaturalView::loadMore);
     retryRow->addWidget(retryText, 1);

@@ -1,5 +1,6 @@
 #include "Tessary/features/money/ui/NativeQuickBooksView.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppIcon.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -20,11 +21,8 @@ QLabel* words(const QString& text, const QFont& font, QWidget* parent, bool seco
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
-    if (secondary) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, Palette::secondaryText().current());
-        label->setPalette(p);
-    }
+    if (secondary)
+        setPaletteColour(label, QPalette::WindowText, Palette::secondaryText());
     return label;
 }
 

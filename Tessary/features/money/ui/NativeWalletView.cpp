@@ -41,11 +41,8 @@ QLabel* textOf(const QString& text, const QFont& font, QWidget* parent, bool sec
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
-    if (secondary) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, Palette::secondaryText().current());
-        label->setPalette(p);
-    }
+    if (secondary)
+        setPaletteColour(label, QPalette::WindowText, Palette::secondaryText());
     return label;
 }
 
