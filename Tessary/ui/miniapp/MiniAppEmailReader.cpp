@@ -2,6 +2,7 @@
 
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/platform/media/DecodingService.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/TextPreviewView.h"
 #include "Tessary/ui/miniapp/MiniAppLinkRule.h"
@@ -111,8 +112,8 @@ void MiniAppEmailReader::showPlain(const QString& text, bool cut)
     plain_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QPalette colours = plain_->palette();
     colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, Palette::primaryText().current());
     plain_->setPalette(colours);
+    setPaletteColour(plain_, QPalette::Text, Palette::primaryText());
     plain_->viewport()->setAutoFillBackground(false);
     // Its height follows the width its text is wrapped at.
     plain_->viewport()->installEventFilter(this);

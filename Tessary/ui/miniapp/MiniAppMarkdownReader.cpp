@@ -1,6 +1,7 @@
 #include "Tessary/ui/miniapp/MiniAppMarkdownReader.h"
 
 #include "Tessary/platform/URLOpener.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/miniapp/MiniAppImageLoader.h"
 #include "Tessary/ui/miniapp/MiniAppLinkRule.h"
@@ -18,9 +19,9 @@ MiniAppMarkdownReader::MiniAppMarkdownReader(const QString& text, std::optional<
     if (baseURL)
         setBaseURL(*baseURL);
     QPalette colours = palette();
-    colours.setColor(QPalette::Text, Palette::primaryText().current());
     colours.setColor(QPalette::Base, Qt::transparent);
     setPalette(colours);
+    setPaletteColour(this, QPalette::Text, Palette::primaryText());
     viewport()->setAutoFillBackground(false);
 
     const QFont body = MiniDesignText::font(TextStyle::body);

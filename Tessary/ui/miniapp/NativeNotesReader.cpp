@@ -1,6 +1,7 @@
 #include "Tessary/ui/miniapp/NativeNotesReader.h"
 
 #include "Tessary/platform/URLOpener.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -188,8 +189,8 @@ NativeSafeNoteText::NativeSafeNoteText(const QString& text, QWidget* parent)
     setObjectName(QStringLiteral("safe-note-text"));
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, Palette::primaryText().current());
     setPalette(colours);
+    setPaletteColour(this, QPalette::Text, Palette::primaryText());
     viewport()->setAutoFillBackground(false);
     const QFont body = MiniDesignText::font(TextStyle::body);
     setFont(body);

@@ -320,8 +320,8 @@ NativeGranolaDetailView::NativeGranolaDetailView(QString id, NotesSession& sessi
     {
         QPalette colours = transcriptText_->palette();
         colours.setColor(QPalette::Base, Qt::transparent);
-        colours.setColor(QPalette::Text, Palette::primaryText().current());
         transcriptText_->setPalette(colours);
+        setPaletteColour(transcriptText_, QPalette::Text, Palette::primaryText());
         transcriptText_->viewport()->setAutoFillBackground(false);
     }
     transcriptEmpty_ = notesLabel(QStringLiteral("No transcript returned for this meeting."),

@@ -551,8 +551,8 @@ NativeNotionDetailView::NativeNotionDetailView(QString id, NotesSession& session
     blocks_ = new MiniAppReaderText(0, 0, 24000, content_);
     QPalette colours = blocks_->palette();
     colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, Palette::primaryText().current());
     blocks_->setPalette(colours);
+    setPaletteColour(blocks_, QPalette::Text, Palette::primaryText());
     blocks_->viewport()->setAutoFillBackground(false);
     noContent_ = notesLabel(QStringLiteral("No page content returned."), MiniDesignText::font(TextStyle::body), true, content_);
     moreBlocks_ = notesLabel(QString(), MiniDesignText::font(TextStyle::caption), true, content_);
