@@ -37,9 +37,9 @@ QString recordFailure()
     return QStringLiteral("Could not load record details.");
 }
 
-QColor secondary()
+DynamicColour secondary()
 {
-    return Palette::secondaryText().current();
+    return Palette::secondaryText();
 }
 
 QWidget* stack(QWidget* parent, const std::vector<QWidget*>& children, int spacing)
@@ -122,10 +122,10 @@ void AppleHealthView::rebuild()
 
     std::vector<QWidget*> connection;
     connection.push_back(HealthParts::text(QStringLiteral("Desktop Health connected"), int(TextStyle::body),
-                                           Palette::primaryText().current(), nullptr, true));
+                                           Palette::primaryText(), nullptr, true));
     if (status->last_synced_at)
         connection.push_back(HealthParts::text(QStringLiteral("Last successful sync: ") + *status->last_synced_at,
-                                               int(TextStyle::footnote), Palette::primaryText().current(), nullptr));
+                                               int(TextStyle::footnote), Palette::primaryText(), nullptr));
     if (engine_->progress())
         connection.push_back(HealthParts::text(*engine_->progress(), int(TextStyle::footnote), secondary(), nullptr));
     connection.push_back(HealthParts::text(
@@ -144,13 +144,13 @@ void AppleHealthView::rebuild()
             const HealthTypeDescriptor* type = AppleHealthCatalog::type(coverage.type_identifier);
             std::vector<QWidget*> lines{
                 HealthParts::text(type ? type->name : coverage.type_identifier, int(TextStyle::body),
-                                  Palette::primaryText().current(), nullptr),
+                                  Palette::primaryText(), nullptr),
                 HealthParts::text(coverage.status + QStringLiteral(" · ") + coverage.granularity,
                                   int(TextStyle::caption), secondary(), nullptr)};
             if (coverage.earliest && coverage.through)
                 lines.push_back(HealthParts::text(coverage.earliest->left(10) + QStringLiteral(" through ")
                                                       + coverage.through->left(10),
-                                                  int(TextStyle::caption), Palette::primaryText().current(), nullptr));
+                                                  int(TextStyle::caption), Palette::primaryText(), nullptr));
             available.push_back(stack(nullptr, lines, 3));
         }
         column->addWidget(new MiniAppSection(QStringLiteral("Available data"), stack(nullptr, available, 10)));
@@ -183,7 +183,7 @@ void AppleHealthView::rebuild()
     }
 
     if (engine_->error())
-        column->addWidget(HealthParts::text(*engine_->error(), int(TextStyle::body), Palette::destructive().current(), nullptr));
+        column->addWidget(HealthParts::text(*engine_->error(), int(TextStyle::body), Palette::destructive(), nullptr));
     column->addWidget(HealthParts::text(
         QStringLiteral("You choose access in the Health permission screens on your iPhone or iPad. Missing records may mean no data or limited "
                        "access. Health data is read-only; Quibb does not change your Health records."),
@@ -198,7 +198,7 @@ void AppleHealthView::rebuild()
 
 QWidget* AppleHealthView::summariesSection()
 {
-    const QColor primary = Palette::primaryText().current();
+    const DynamicColour primary = Palette::primaryText();
     std::vector<QWidget*> rows;
     auto* interval = new QComboBox;
     interval->addItem(QStringLiteral("Daily · past 30 days"), QStringLiteral("daily"));
@@ -243,7 +243,7 @@ QWidget* AppleHealthView::summariesSection()
     if (!metric_.isEmpty() && points_.empty() && !metricError_)
         rows.push_back(HealthParts::text(QStringLiteral("No recorded summaries in this period."), int(TextStyle::body), secondary(), nullptr));
     if (metricError_)
-        rows.push_back(HealthParts::text(*metricError_, int(TextStyle::body), Palette::destructive().current(), nullptr));
+        rows.push_back(HealthParts::text(*metricError_, int(TextStyle::body), Palette::destructive(), nullptr));
     rows.push_back(HealthParts::text(QStringLiteral("Missing is not zero. Hourly values summarize the period, not an exact-minute "
                                                     "reading. Underlying reading counts are unavailable."),
                                      int(TextStyle::footnote), primary, nullptr));
@@ -305,12 +305,12 @@ QWidget* AppleHealthView::recordRow(const AppleHealthRecord& record)
             QString name = key;
             column->addWidget(HealthParts::text(NativeHealthDisplay::capitalisedWords(name.replace(u'_', u' ')),
                                                 int(TextStyle::caption), secondary(), row));
-            QLabel* text = HealthParts::text(value.text(), int(TextStyle::body), Palette::primaryText().current(), row);
+            QLabel* text = HealthParts::text(value.text(), int(TextStyle::body), Palette::primaryText(), row);
             text->setTextInteractionFlags(Qt::TextSelectableByMouse);
             column->addWidget(text);
         }
         if (state.error)
-            column->addWidget(HealthParts::text(*state.error, int(TextStyle::body), Palette::destructive().current(), row));
+            column->addWidget(HealthParts::text(*state.error, int(TextStyle::body), Palette::destructive(), row));
     }
     return row;
 }

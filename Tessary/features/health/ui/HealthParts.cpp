@@ -1,5 +1,6 @@
 #include "Tessary/features/health/ui/HealthParts.h"
 
+#include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
 #include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/style/Palette.h"
@@ -17,15 +18,15 @@ QColor pink()
     return QColor(0xFF, 0x2D, 0x55);
 }
 
-QColor tint(HealthRecordTint tint)
+DynamicColour tint(HealthRecordTint tint)
 {
     switch (tint) {
-    case HealthRecordTint::indigo: return QColor(0x58, 0x56, 0xD6);
-    case HealthRecordTint::pink: return pink();
-    case HealthRecordTint::orange: return QColor(0xFF, 0x95, 0x00);
+    case HealthRecordTint::indigo: return KitDiscButton::fixed(QColor(0x58, 0x56, 0xD6));
+    case HealthRecordTint::pink: return KitDiscButton::fixed(pink());
+    case HealthRecordTint::orange: return KitDiscButton::fixed(QColor(0xFF, 0x95, 0x00));
     case HealthRecordTint::accent: break;
     }
-    return Palette::accent().current();
+    return Palette::accent();
 }
 
 QColor cardTint(QStringView identifier)
@@ -90,16 +91,10 @@ void paintSymbol(QPainter& p, const QRectF& box, const QString& name, const QCol
     p.restore();
 }
 
-QLabel* text(const QString& content, int style, const QColor& colour, QWidget* parent, bool bold)
+QLabel* text(const QString& content, int style, const DynamicColour& colour, QWidget* parent, bool bold)
 {
-    auto* label = new QLabel(content, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(MiniDesignText::font(TextStyle(style), bold ? QFont::DemiBold : QFont::Normal));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
+    return new MiniDesignLabel(content, MiniDesignText::font(TextStyle(style), bold ? QFont::DemiBold : QFont::Normal), colour,
+                               parent);
 }
 
 void reportOutcome(const QWidget* screen, std::optional<int> outcome)

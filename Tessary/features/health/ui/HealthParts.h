@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tessary/ui/style/Theme.h"
 #include "TessaryCore/health/NativeHealthReader.h"
 
 #include <QColor>
@@ -30,14 +31,14 @@ struct NativeHealthServices {
 };
 
 namespace HealthParts {
-QColor tint(HealthRecordTint tint);
+DynamicColour tint(HealthRecordTint tint);
 // The summary card's colour: heart red, step and energy orange, distance blue, respiratory indigo, else pink.
 QColor cardTint(QStringView identifier);
 QColor pink();
 // A health type's symbol: the few the kit has not got are drawn here, the rest by the kit.
 void paintSymbol(QPainter& painter, const QRectF& box, const QString& name, const QColor& colour, double points);
 // A plain-text label in a kit style.
-QLabel* text(const QString& text, int style, const QColor& colour, QWidget* parent, bool bold = false);
+QLabel* text(const QString& text, int style, const DynamicColour& colour, QWidget* parent, bool bold = false);
 // Tells the mini app hosting `screen` how its load went; nothing while it has not settled.
 void reportOutcome(const QWidget* screen, std::optional<int> outcome);
 // A column with no margins.

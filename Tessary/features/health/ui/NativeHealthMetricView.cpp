@@ -224,7 +224,7 @@ NativeHealthMetricView::NativeHealthMetricView(NativeHealthStatus status, std::o
     auto picker = [&](const QString& title, const QDateTime& value) {
         auto* box = new QVBoxLayout;
         box->setSpacing(4);
-        box->addWidget(HealthParts::text(title, int(TextStyle::caption), Palette::secondaryText().current(), controls));
+        box->addWidget(HealthParts::text(title, int(TextStyle::caption), Palette::secondaryText(), controls));
         auto* edit = new QDateEdit(value.toTimeZone(zone).date(), controls);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -245,7 +245,7 @@ NativeHealthMetricView::NativeHealthMetricView(NativeHealthStatus status, std::o
     column->addWidget(results_);
     column->addWidget(HealthParts::text(QStringLiteral("Missing is not zero. Averages describe recorded summaries, not "
                                                        "continuous monitoring. Underlying measurement counts are unavailable."),
-                                        int(TextStyle::footnote), Palette::secondaryText().current(), nullptr));
+                                        int(TextStyle::footnote), Palette::secondaryText(), nullptr));
     column->addStretch();
 
     auto fillMetrics = [this] {
@@ -460,7 +460,7 @@ void NativeHealthMetricView::rebuild()
         delete item;
     }
     chart_ = nullptr;
-    const QColor secondary = Palette::secondaryText().current();
+    const DynamicColour secondary = Palette::secondaryText();
     if (available().empty())
         resultsLayout_->addWidget(new MiniDesignEmpty(QStringLiteral("chart.xyaxis.line"), QStringLiteral("No shared summaries"),
                                                       QStringLiteral("Try the Daily interval or view your shared Records."),
@@ -470,7 +470,7 @@ void NativeHealthMetricView::rebuild()
         resultsLayout_->addWidget(HealthParts::text(QStringLiteral("Choose a valid range of up to ")
                                                         + (grouping_ == u"hourly" ? QStringLiteral("7") : QStringLiteral("367"))
                                                         + QStringLiteral(" days."),
-                                                    int(TextStyle::body), Palette::destructive().current(), nullptr));
+                                                    int(TextStyle::body), Palette::destructive(), nullptr));
     if (loading_)
         resultsLayout_->addWidget(HealthParts::text(QStringLiteral("Loading summaries"), int(TextStyle::footnote), secondary, nullptr));
     if (error_) {
@@ -491,10 +491,10 @@ void NativeHealthMetricView::rebuild()
         QVBoxLayout* lines = HealthParts::column(details, 10);
         const auto reading = point->reading();
         QLabel* value = HealthParts::text(reading ? NativeHealthMetric::valueText(*reading, *point) : QStringLiteral("Not recorded"),
-                                          int(TextStyle::title2), Palette::primaryText().current(), details, true);
+                                          int(TextStyle::title2), Palette::primaryText(), details, true);
         value->setAccessibleName(QStringLiteral("Selected value"));
         lines->addWidget(value);
-        QLabel* period = HealthParts::text(point->label(), int(TextStyle::body), Palette::primaryText().current(), details);
+        QLabel* period = HealthParts::text(point->label(), int(TextStyle::body), Palette::primaryText(), details);
         period->setAccessibleName(QStringLiteral("Selected period: ") + point->label());
         lines->addWidget(period);
         lines->addWidget(HealthParts::text(NativeHealthMetric::kindText(*point), int(TextStyle::caption), secondary, details));
@@ -503,7 +503,7 @@ void NativeHealthMetricView::rebuild()
             for (const QString& s : point->sources)
                 sources << s;
             lines->addWidget(HealthParts::text(QStringLiteral("Sources: ") + sources.join(QStringLiteral(", ")),
-                                               int(TextStyle::caption), Palette::primaryText().current(), details));
+                                               int(TextStyle::caption), Palette::primaryText(), details));
         }
         if (point->minimum)
             lines->addWidget(new MiniAppFact(QStringLiteral("Minimum"), NativeHealthMetric::valueText(*point->minimum, *point), details));

@@ -87,10 +87,11 @@ protected:
         QPainterPath tile;
         const QRectF icon(0, (height() - 42) / 2.0, 38, 42);
         tile.addRoundedRect(icon, 12, 12);
-        QColor soft = tint_;
+        const QColor tint = tint_.current();
+        QColor soft = tint;
         soft.setAlphaF(0.09f);
         p.fillPath(tile, soft);
-        HealthParts::paintSymbol(p, icon, symbol_, tint_, 15);
+        HealthParts::paintSymbol(p, icon, symbol_, tint, 15);
         p.setPen(Palette::primaryText().current());
         p.setFont(MiniDesignText::font(TextStyle::subheadline, QFont::DemiBold));
         p.drawText(QRect(50, 8, width() - 150, 22), Qt::AlignLeft | Qt::AlignVCenter, label_.title);
@@ -106,7 +107,7 @@ protected:
 
 private:
     NativeHealthRecordLabel label_;
-    QColor tint_;
+    DynamicColour tint_;
     QString symbol_;
 };
 
@@ -245,7 +246,7 @@ void NativeHealthOverview::rebuild()
     cards_.clear();
     content_ = new QWidget(this);
     QVBoxLayout* column = HealthParts::column(content_, 12);
-    const QColor secondary = Palette::secondaryText().current();
+    const DynamicColour secondary = Palette::secondaryText();
     const auto zone = status_ ? status_->timezone : std::nullopt;
 
     auto* cardsBox = new QWidget;
@@ -356,8 +357,8 @@ NativeHealthReaderView::NativeHealthReaderView(NativeHealthServices services, QW
     aboutColumn->setContentsMargins(20, 4, 20, 8);
     aboutColumn->setSpacing(2);
     aboutColumn->addWidget(HealthParts::text(QStringLiteral("Missing records may mean no data or limited access. Health records are read-only."),
-                                             int(TextStyle::footnote), Palette::secondaryText().current(), about));
-    lastSynced_ = HealthParts::text(QString(), int(TextStyle::caption), Palette::secondaryText().current(), about);
+                                             int(TextStyle::footnote), Palette::secondaryText(), about));
+    lastSynced_ = HealthParts::text(QString(), int(TextStyle::caption), Palette::secondaryText(), about);
     aboutColumn->addWidget(lastSynced_);
     about->setAccessibleName(QStringLiteral("About shared Health data"));
     column->addWidget(about);

@@ -90,8 +90,8 @@ void NativeHealthRecordView::rebuild()
     QVBoxLayout* column = page->column();
     const AppleHealthRecord& shown = displayed();
     const NativeHealthRecordFacts facts = NativeHealthRecordFacts::of(shown, timezone_);
-    const QColor primary = Palette::primaryText().current();
-    const QColor secondary = Palette::secondaryText().current();
+    const DynamicColour primary = Palette::primaryText();
+    const DynamicColour secondary = Palette::secondaryText();
 
     auto* summary = new QWidget;
     QVBoxLayout* summaryColumn = HealthParts::column(summary, 8);

@@ -68,7 +68,7 @@ QVariant NativeHealthRecordRows::data(const QModelIndex& index, int role) const
         return QStringList{label.title, label.time, label.value.value_or(QString()), label.unit.value_or(QString())};
     }
     if (role == TintRole)
-        return HealthParts::tint(healthRecordTint(record.type_identifier));
+        return HealthParts::tint(healthRecordTint(record.type_identifier)).current();
     if (role == SymbolRole)
         return NativeHealthDisplay::symbol(record.type_identifier);
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
@@ -257,7 +257,7 @@ NativeHealthRecordsView::NativeHealthRecordsView(NativeHealthServices services, 
     headerLayout->addWidget(search_);
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(HealthParts::text(QStringLiteral("Shared records"), int(TextStyle::subheadline),
-                                           Palette::secondaryText().current(), header));
+                                           Palette::secondaryText(), header));
     filterRow->addStretch();
     family_ = new QComboBox(header);
     family_->addItems({QStringLiteral("All records"), QStringLiteral("Workouts"), QStringLiteral("Sleep"),
