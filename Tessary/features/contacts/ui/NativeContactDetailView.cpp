@@ -2,6 +2,7 @@
 
 #include "Tessary/features/contacts/ui/NativeContactEditor.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
@@ -28,14 +29,8 @@ namespace {
 QLabel* plain(const QString& text, const QFont& font, const DynamicColour& colour, QWidget* parent,
               Qt::Alignment alignment = Qt::AlignLeft)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
+    auto* label = new MiniDesignLabel(text, font, colour, parent);
     label->setAlignment(alignment);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour.current());
-    label->setPalette(p);
     return label;
 }
 
@@ -220,9 +215,7 @@ void NativeContactDetailView::render()
                 auto* remove = new QPushButton(QStringLiteral("Delete"), actions);
                 remove->setAccessibleName(QStringLiteral("Delete"));
                 remove->setFlat(true);
-                QPalette p = remove->palette();
-                p.setColor(QPalette::ButtonText, Palette::destructive().current());
-                remove->setPalette(p);
+                setPaletteColour(remove, QPalette::ButtonText, Palette::destructive());
                 remove->setEnabled(!model_->busy());
                 connect(remove, &QPushButton::clicked, this, &NativeContactDetailView::confirmDelete);
                 row->addWidget(remove);

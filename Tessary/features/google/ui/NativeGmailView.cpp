@@ -7,6 +7,7 @@
 #include "Tessary/platform/URLOpener.h"
 #include "Tessary/state/AppState.h"
 #include "Tessary/state/AssistantName.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
 #include "Tessary/ui/kit/MiniDesignEmpty.h"
 #include "Tessary/ui/kit/MiniDesignLoading.h"
@@ -78,9 +79,7 @@ NativeGmailMessageBlock::NativeGmailMessageBlock(std::function<void(const Native
     detailsToggle_->setAutoRaise(true);
     detailsToggle_->setFont(MiniDesignText::font(TextStyle::caption));
     detailsToggle_->setMinimumHeight(44);
-    QPalette ink = detailsToggle_->palette();
-    ink.setColor(QPalette::ButtonText, Palette::secondaryText().current());
-    detailsToggle_->setPalette(ink);
+    setPaletteColour(detailsToggle_, QPalette::ButtonText, Palette::secondaryText());
     column->addWidget(detailsToggle_, 0, Qt::AlignLeft);
     details_ = new QWidget(this);
     detailLines_ = new QVBoxLayout(details_);
