@@ -2,9 +2,14 @@
 #include "Tessary/features/chat/composer/ComposerState.h"
 #include "Tessary/features/chat/composer/ui/ComposerView.h"
 #include "Tessary/features/connections/ui/NativeConnectorStoreView.h"
+#include "Tessary/features/money/ui/NativeMoneyKeypad.h"
 #include "Tessary/features/profile/ui/AccountListPage.h"
+#include "Tessary/features/travel/TripsSession.h"
+#include "Tessary/features/travel/ui/NativeTripDetailView.h"
 #include "Tessary/features/waitlist/ui/AccessWaitlistView.h"
 #include "Tessary/features/worktools/ui/WorkToolStack.h"
+#include "Tessary/platform/HapticFeedback.h"
+#include "Tessary/ui/kit/BoxedFieldLook.h"
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPanel.h"
@@ -18,6 +23,7 @@
 #include "tests/support/KitLook.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -152,6 +158,15 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
         view->setAccess(true, std::nullopt);
         return view;
     };
+    // A booking's page from what was read before, for an account that is signed out: nothing is asked for.
+    const auto tripPage = [] {
+        auto* holder = new QWidget;
+        auto* session = new TripsSession(std::nullopt, {});
+        NativeTripDetail trip{.id = QStringLiteral("t1"), .bookingReference = QStringLiteral("ABC123"), .status = QStringLiteral("confirmed"), .items = {}};
+        (new QVBoxLayout(holder))->addWidget(new NativeTripDetailView(*session, {trip.id, trip.bookingReference}, trip, {}, holder));
+        session->setParent(holder); // after the page, so it goes after it
+        return holder;
+    };
     const std::vector<Probe> probes = {
         {"waitlist title", waitlist,
          [](QWidget* s) { return childWithText<QLabel>(s, QStringLiteral("I'm looking forward to meeting you.")); },
@@ -214,6 +229,26 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
              return holder;
          },
          [](QWidget* s) { return s->findChild<QWidget*>(); }, Reading::fill, Palette::separator()},
+        {"trip page's fact", tripPage, [](QWidget* s) { return childWithText<QLabel>(s, QStringLiteral("Booking")); },
+         Reading::ink, Palette::secondaryText()},
+        {"trip page's fact value", tripPage,
+         [](QWidget* s) { return childWithText<QLabel>(s, QStringLiteral("ABC123")); }, Reading::ink, Palette::primaryText()},
+        {"boxed field's text",
+         [] {
+             auto* field = new QLineEdit(QStringLiteral("Ada"));
+             field->setFocusPolicy(Qt::NoFocus); // no caret, which is drawn inverted
+             BoxedFieldLook{.fill = Palette::surface(), .outline = Palette::controlOutline(), .text = Palette::primaryText()}
+                 .applyTo(*field);
+             return field;
+         },
+         [](QWidget* s) { return s; }, Reading::ink, Palette::primaryText(), Palette::surface()},
+        {"money keypad's amount",
+         [] {
+             return new NaturalMoneyKeypad({[] { return QStringLiteral("12"); }, [](const QString&) {}}, Qt::darkGreen, {},
+                                           HapticFeedback::system());
+         },
+         [](QWidget* s) { return static_cast<NaturalMoneyKeypad*>(s)->amountLabel(); }, Reading::ink,
+         DynamicColour{Qt::black, Qt::white, Qt::black, Qt::white}},
     };
 
     for (const Probe& probe : probes) {
