@@ -14,7 +14,27 @@
 namespace tessary::test {
 namespace {
 
-class AppStore : public ConnectionsFixture {};
+class AppStore : public ConnectionsFixture {
+protected:
+    // The store alone in a window of the given size, signed in with the fixture's account.
+    NativeConnectorStoreView* showStore(QWidget& host, QSize size)
+    {
+        auto* view = new NativeConnectorStoreView(
+            *store, [this]() -> std::optional<QString> { return token; }, {}, {}, &host);
+        host.resize(size);
+        view->resize(size);
+        host.show();
+        return view;
+    }
+    // The button that views the named service, where its listing shows.
+    static QPushButton* shownListing(NativeConnectorStoreView* view, const QString& name)
+    {
+        for (auto* b : view->findChildren<QPushButton*>())
+            if (b->accessibleName() == QStringLiteral("View ") + name && b->isVisibleTo(view))
+                return b;
+        return nullptr;
+    }
+};
 
 TEST_F(AppStore, SectionsSearchStatusesAndActions)
 {
@@ -147,18 +167,9 @@ TEST_F(AppStore, TheScreenListsSetsUpInASheetOpensAndFollowsTheAccount)
 TEST_F(AppStore, AWordTypedIntoTheSearchFiltersAsItGoesAndKeepsTheFocus)
 {
     QWidget host;
-    auto* view = new NativeConnectorStoreView(
-        *store, [&]() -> std::optional<QString> { return token; }, {}, {}, &host);
-    host.resize(800, 900);
-    view->resize(800, 900);
-    host.show();
+    NativeConnectorStoreView* view = showStore(host, QSize(800, 900));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-    const auto shownRow = [&](const QString& name) {
-        for (auto* b : view->findChildren<QPushButton*>())
-            if (b->accessibleName() == QStringLiteral("View ") + name && b->isVisibleTo(view))
-                return true;
-        return false;
-    };
+    const auto shownRow = [&](const QString& name) { return shownListing(view, name) != nullptr; };
     ASSERT_TRUE(waitUntil([&] { return shownRow(QStringLiteral("Gmail")); }));
     QLineEdit* search = view->searchField();
     search->setFocus(Qt::MouseFocusReason);
@@ -181,19 +192,10 @@ TEST_F(AppStore, AWordTypedIntoTheSearchFiltersAsItGoesAndKeepsTheFocus)
 TEST_F(AppStore, InAWideWindowTheSearchLinesUpWithTheListsColumn)
 {
     QWidget host;
-    auto* view = new NativeConnectorStoreView(
-        *store, [&]() -> std::optional<QString> { return token; }, {}, {}, &host);
-    host.resize(1920, 1000);
-    view->resize(1920, 1000);
-    host.show();
+    NativeConnectorStoreView* view = showStore(host, QSize(1920, 1000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QPushButton* row = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto* b : view->findChildren<QPushButton*>())
-            if (b->accessibleName() == QStringLiteral("View Gmail") && b->isVisibleTo(view))
-                row = b;
-        return row != nullptr;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return (row = shownListing(view, QStringLiteral("Gmail"))) != nullptr; }));
     QCoreApplication::processEvents();
     // The listing holds the row's button and its action across the list's column.
     QWidget* listing = row->parentWidget();

@@ -123,32 +123,27 @@ TEST_F(PortalBus, TraitsComeFromOneAnswerOfThePortalAndFollowItsChanges)
         EXPECT_EQ(label.palette().color(label.foregroundRole()), Palette::primaryText().current());
     }
 
-    QEventLoop loop;
-    QObject::connect(&source, &ThemeTraitsSource::traitsChanged, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit); // guard only: the signal ends the wait
-    QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                      QStringLiteral("org.freedesktop.portal.Settings"),
-                                                      QStringLiteral("SettingChanged"));
-    changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-            << QVariant::fromValue(QDBusVariant(uint(2)));
-    ASSERT_TRUE(QDBusConnection(QStringLiteral("fake-portal")).send(changed));
-    loop.exec();
+    // The desktop announces another scheme; the wait ends with the traits that follow it.
+    const auto announceScheme = [&](uint scheme) {
+        QEventLoop loop;
+        QObject::connect(&source, &ThemeTraitsSource::traitsChanged, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit); // guard only: the signal ends the wait
+        QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                          QStringLiteral("org.freedesktop.portal.Settings"),
+                                                          QStringLiteral("SettingChanged"));
+        changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+                << QVariant::fromValue(QDBusVariant(scheme));
+        EXPECT_TRUE(QDBusConnection(QStringLiteral("fake-portal")).send(changed));
+        loop.exec();
+    };
+    announceScheme(2);
     EXPECT_FALSE(Theme::traits().dark);
     EXPECT_TRUE(Theme::traits().highContrast);
     // Back to the scheme the platform made its palette for: that palette again.
     EXPECT_EQ(QApplication::palette(), before);
 
     // Gone dark once more and then done with, the source leaves the palette it found.
-    QEventLoop again;
-    QObject::connect(&source, &ThemeTraitsSource::traitsChanged, &again, &QEventLoop::quit);
-    QTimer::singleShot(10000, &again, &QEventLoop::quit); // guard only
-    QDBusMessage darkAgain = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                        QStringLiteral("org.freedesktop.portal.Settings"),
-                                                        QStringLiteral("SettingChanged"));
-    darkAgain << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-              << QVariant::fromValue(QDBusVariant(uint(1)));
-    ASSERT_TRUE(QDBusConnection(QStringLiteral("fake-portal")).send(darkAgain));
-    again.exec();
+    announceScheme(1);
     EXPECT_TRUE(darkPalette());
     owned.reset();
     EXPECT_EQ(QApplication::palette(), before);
