@@ -2,6 +2,7 @@
 
 #include "Tessary/features/vaultrequest/VaultrequestFeature.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QEvent>
@@ -95,9 +96,7 @@ void VaultRequestPresenter::sync()
     auto* backdrop = new SheetBackdrop(window_);
     backdrop->panel = VaultrequestFeature::requestForm(*wanted, done, backdrop);
     backdrop->panel->setAutoFillBackground(true);
-    QPalette palette = backdrop->panel->palette();
-    palette.setColor(QPalette::Window, Palette::background().current());
-    backdrop->panel->setPalette(palette);
+    setPaletteColour(backdrop->panel, QPalette::Window, Palette::background());
     sheet_ = backdrop;
     place();
     backdrop->place();

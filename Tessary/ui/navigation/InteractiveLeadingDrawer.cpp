@@ -1,5 +1,6 @@
 #include "Tessary/ui/navigation/InteractiveLeadingDrawer.h"
 
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/style/Palette.h"
 
 #include <QApplication>
@@ -249,9 +250,7 @@ void InteractiveLeadingDrawer::relayout()
     shadow_->raise();
     shadow_->update();
 
-    QPalette palette = drawerFrame_->palette();
-    palette.setColor(QPalette::Window, Palette::background().current());
-    drawerFrame_->setPalette(palette);
+    setPaletteColour(drawerFrame_, QPalette::Window, Palette::background());
     drawerFrame_->setGeometry(frame);
     drawerFrame_->setVisible(visible);
     drawerFrame_->setAttribute(Qt::WA_TransparentForMouseEvents, !isPresented);

@@ -197,9 +197,7 @@ NativeVaultView::NativeVaultView(VaultSession& session, QWidget* parent)
     // a screen grab of the inactive window.
     cover_ = new QWidget(this);
     cover_->setAutoFillBackground(true);
-    QPalette coverPalette = cover_->palette();
-    coverPalette.setColor(QPalette::Window, Palette::background().current());
-    cover_->setPalette(coverPalette);
+    setPaletteColour(cover_, QPalette::Window, Palette::background());
     cover_->setAccessibleName(QStringLiteral("Vault hidden"));
     cover_->hide();
 
