@@ -101,6 +101,10 @@ PaintedListView::PaintedListView(QWidget* parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(20);
+    // The rows sit on their page: its canvas shows between and behind them, in every appearance,
+    // rather than the palette's base colour.
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
     tree_.push_back(0);
 }
 

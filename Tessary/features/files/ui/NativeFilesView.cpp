@@ -4,6 +4,7 @@
 #include "Tessary/features/files/ui/NativeFileDetailView.h"
 #include "Tessary/features/files/ui/NativeFileThumbnailView.h"
 #include "Tessary/state/AppState.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/KitPainting.h"
 #include "Tessary/ui/kit/MiniDesignAction.h"
@@ -213,6 +214,7 @@ NativeFilesView::NativeFilesView(FilesClient& client, AppState* appState, std::f
     column_->addWidget(errorBlock_);
     column_->addStretch(1);
     scroll->setWidget(content);
+    makeSeeThrough(scroll);
     outer->addWidget(scroll, 1);
 
     connect(search_, &QLineEdit::textChanged, model_, &NativeFilesModel::setQuery);
