@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPdfDocument>
 
 #include <cstdio>
@@ -54,9 +55,16 @@ int main(int argc, char** argv)
                                .toSize()
                                .boundedTo(QSize(maxSide, maxSide))
                                .expandedTo(QSize(1, 1));
-        const QImage image = document.render(page, size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
+        const QImage drawn = document.render(page, size);
+        if (drawn.isNull())
             return 5;
+        // A page leaves its paper unpainted; it is shown as paper, white, in every appearance.
+        QImage image(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter paper(&image);
+            paper.drawImage(0, 0, drawn);
+        }
         const QByteArray imageHead =
             "image " + QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) + '\n';
         if (!tessary::helperio::writeStandardOutput(imageHead.constData(), imageHead.size()))

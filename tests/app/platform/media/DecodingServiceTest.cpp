@@ -232,6 +232,7 @@ TEST(DecodingService, PdfPagesRenderWithinTheirSize)
     ASSERT_FALSE(page.image.isNull());
     EXPECT_LE(page.image.width(), 120);
     EXPECT_EQ(page.image.height(), 120);
+    EXPECT_EQ(page.image.pixelColor(0, 0), QColor(Qt::white)) << "the page's paper, not a see-through page";
 
     const PdfPage measured = DecodingService::renderPdfNow(HostileMedia::pdf(20000), 0, {});
     EXPECT_EQ(measured.pageCount, 20000) << "a large page tree opens";
