@@ -15,6 +15,7 @@
 #include "Tessary/ui/kit/KitPanel.h"
 #include "Tessary/ui/kit/MiniAppDetailPage.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
+#include "Tessary/ui/kit/PaintedListView.h"
 #include "Tessary/ui/kit/PendingScreen.h"
 #include "Tessary/ui/kit/WatercolorCanvas.h"
 #include "Tessary/ui/navigation/NavigationStack.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -242,6 +244,17 @@ TEST_F(AppearanceFollow, ScreensBuiltInOneAppearanceDrawInTheNextOne)
              return field;
          },
          [](QWidget* s) { return s; }, Reading::ink, Palette::primaryText(), Palette::surface()},
+        {"painted list over its page",
+         [] {
+             auto* page = new QWidget;
+             auto* stack = new QStackedLayout(page);
+             stack->setStackingMode(QStackedLayout::StackAll);
+             stack->addWidget(new WatercolorCanvas(false, page));
+             stack->addWidget(new PaintedListView(page));
+             stack->setCurrentIndex(1);
+             return page;
+         },
+         [](QWidget* s) { return s; }, Reading::canvas, {}},
         {"money keypad's amount",
          [] {
              return new NaturalMoneyKeypad({[] { return QStringLiteral("12"); }, [](const QString&) {}}, Qt::darkGreen, {},
