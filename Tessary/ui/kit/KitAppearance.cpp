@@ -96,12 +96,19 @@ private:
     std::map<QPalette::ColorRole, DynamicColour> colours_;
 };
 
+// The follower of that kind the owner already has, if any.
+template <class Follower>
+Follower* followerOf(QObject* owner)
+{
+    for (QObject* child : owner->children())
+        if (auto* follower = dynamic_cast<Follower*>(child))
+            return follower;
+    return nullptr;
+}
+
 void follow(QObject* owner, QWidget* widget, std::function<void()> apply)
 {
-    AppearanceFollower* follower = nullptr;
-    for (QObject* child : owner->children())
-        if ((follower = dynamic_cast<AppearanceFollower*>(child)))
-            break;
+    AppearanceFollower* follower = followerOf<AppearanceFollower>(owner);
     if (follower)
         follower->setApply(std::move(apply));
     else
@@ -149,10 +156,7 @@ void setAppearanceSheet(QWidget* widget, std::function<QString()> sheet)
 
 void setPaletteColour(QWidget* widget, QPalette::ColorRole role, DynamicColour colour)
 {
-    PaletteFollower* follower = nullptr;
-    for (QObject* child : widget->children())
-        if ((follower = dynamic_cast<PaletteFollower*>(child)))
-            break;
+    PaletteFollower* follower = followerOf<PaletteFollower>(widget);
     if (!follower)
         follower = new PaletteFollower(widget);
     follower->set(role, colour);

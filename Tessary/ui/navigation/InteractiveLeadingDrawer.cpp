@@ -87,6 +87,7 @@ InteractiveLeadingDrawer::InteractiveLeadingDrawer(QWidget* parent, Clock& clock
     shadow_->setAccessibleDescription(QStringLiteral("hidden"));
     drawerFrame_ = new QWidget(this);
     drawerFrame_->setAutoFillBackground(true);
+    setPaletteColour(drawerFrame_, QPalette::Window, Palette::background());
     auto* frameLayout = new QVBoxLayout(drawerFrame_);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     drawerInner_ = new QWidget(drawerFrame_);
@@ -250,7 +251,6 @@ void InteractiveLeadingDrawer::relayout()
     shadow_->raise();
     shadow_->update();
 
-    setPaletteColour(drawerFrame_, QPalette::Window, Palette::background());
     drawerFrame_->setGeometry(frame);
     drawerFrame_->setVisible(visible);
     drawerFrame_->setAttribute(Qt::WA_TransparentForMouseEvents, !isPresented);

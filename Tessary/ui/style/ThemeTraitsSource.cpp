@@ -23,6 +23,11 @@ constexpr int kPortalTimeoutMs = 5000;
 
 using Namespaces = QMap<QString, QVariantMap>;
 
+bool isDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
 // Portal values arrive as variants, sometimes nested (the older Read method wraps twice).
 QVariant unwrap(QVariant v)
 {
@@ -119,7 +124,7 @@ ThemeTraits ThemeTraitsSource::traitsFrom(const PortalAppearance& portal, const 
     if (portal.colorScheme && *portal.colorScheme != 0)
         traits.dark = *portal.colorScheme == 1;
     else
-        traits.dark = palette.color(QPalette::Window).lightness() < 128;
+        traits.dark = isDark(palette);
     traits.highContrast = portal.contrast.value_or(0) == 1;
     traits.reduceMotion = portal.enableAnimations.has_value() && !*portal.enableAnimations;
     return traits;
@@ -230,10 +235,9 @@ void ThemeTraitsSource::followScheme(const ThemeTraits& traits)
 {
     if (!qGuiApp || !portal_.colorScheme || *portal_.colorScheme == 0)
         return;
-    const auto darkPalette = [](const QPalette& p) { return p.color(QPalette::Window).lightness() < 128; };
-    if (darkPalette(QGuiApplication::palette()) == traits.dark)
+    if (isDark(QGuiApplication::palette()) == traits.dark)
         return;
-    const bool back = darkPalette(startPalette_) == traits.dark;
+    const bool back = isDark(startPalette_) == traits.dark;
     paletteReplaced_ = !back;
     // The change of palette comes back here through the event filter, with the same traits.
     QGuiApplication::setPalette(back ? startPalette_ : paletteFor(traits));

@@ -3,7 +3,6 @@
 #include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/KitButtons.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
-#include "Tessary/ui/kit/SystemSymbol.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultInput.h"
 #include "Tessary/ui/miniapp/vault/NativeVaultStyle.h"
 #include "Tessary/ui/style/Palette.h"
@@ -41,14 +40,10 @@ QPushButton* optionsButton(const QString& text, const QString& symbol, bool dest
     button->setAccessibleName(text);
     button->setFlat(true);
     button->setMinimumHeight(44);
-    // The sheet only sets the alignment; the ink is the palette's, set again for another appearance.
-    followAppearance(button, [button, symbol, destructive] {
-        const QColor ink = destructive ? Palette::destructive().current() : NativeVaultStyle::accent().current();
-        button->setIcon(SystemSymbol::icon(symbol, ink, 15));
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, ink);
-        button->setPalette(palette);
-    });
+    // The sheet only sets the alignment; the ink is the palette's.
+    const DynamicColour ink = destructive ? Palette::destructive() : NativeVaultStyle::accent();
+    setSymbolIcon(button, symbol, ink, 15);
+    setPaletteColour(button, QPalette::ButtonText, ink);
     button->setStyleSheet(QStringLiteral("text-align: left;"));
     return button;
 }
