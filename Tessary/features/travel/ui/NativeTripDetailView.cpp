@@ -456,6 +456,7 @@ void NativeTripDetailView::render()
     column->addStretch(1);
     const int scrolled = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
     scroll_->setWidget(readableWidth(page, MiniDesignPageLayout::reader));
+    makeSeeThrough(scroll_);
     content_ = page;
     scroll_->verticalScrollBar()->setValue(scrolled);
 }

@@ -5,6 +5,7 @@
 #include "Tessary/features/vault/ui/NativeVaultFieldView.h"
 #include "Tessary/ui/kit/MiniDesignRow.h"
 #include "Tessary/ui/kit/KitAlert.h"
+#include "Tessary/ui/kit/KitAppearance.h"
 #include "Tessary/ui/kit/MiniDesignNotice.h"
 #include "Tessary/ui/kit/MiniDesignPageLayout.h"
 #include "Tessary/ui/kit/MiniDesignText.h"
@@ -262,6 +263,7 @@ void NativeVaultDetailView::render()
     // The old page and its rows go now: their holders wipe what they showed.
     delete scroll_->takeWidget();
     scroll_->setWidget(readableWidth(page, MiniDesignPageLayout::reader));
+    makeSeeThrough(scroll_);
     syncAccess();
 }
 

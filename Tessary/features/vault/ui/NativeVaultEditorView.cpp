@@ -100,6 +100,7 @@ NativeVaultEditorView::NativeVaultEditorView(VaultSession& session, std::optiona
     }
     column_->addStretch(1);
     scroll->setWidget(new MiniDesignReadableWidth(form, MiniDesignPageLayout::form));
+    makeSeeThrough(scroll);
     outer->addWidget(scroll, 1);
 
     auto* bar = new QHBoxLayout;

@@ -579,6 +579,7 @@ void NativeVaultView::openNewItem()
                                           Palette::secondaryText(), page));
     column->addStretch(1);
     scroll->setWidget(readableWidth(page, MiniDesignPageLayout::form));
+    makeSeeThrough(scroll);
     push(scroll);
 }
 
